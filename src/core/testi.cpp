@@ -1,0 +1,188 @@
+#include "core/testi.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+// Numbers 1..137 in order, without gaps; identical words under two numbers stay two
+// entries. Source file is UTF-8.
+const char* const kTesti[] = {
+    /*   1 */ "LISTE DES REFERENCES",
+    /*   2 */ "LISTE DES REFERENCES",
+    /*   3 */ "PROCHAIN",
+    /*   4 */ "EFFACER",
+    /*   5 */ "CATALOGUE",
+    /*   6 */ "RENTRER LES DONNEES",
+    /*   7 */ "RENTRER LES IMAGES",
+    /*   8 */ "TRAITER LES DONNEES",
+    /*   9 */ "ELABORER LE CATALOGUE",
+    /*  10 */ "ELABORER L' INDICE",
+    /*  11 */ "SVP, ATTENDRE",
+    /*  12 */ "Etiquette de la clef",
+    /*  13 */ "INFO",
+    /*  14 */ "FERMER",
+    /*  15 */ "ELIMINER",
+    /*  16 */ "TOUT",
+    /*  17 */ "AUCUN",
+    /*  18 */ "ETIQUETTES",
+    /*  19 */ "CATALOGUE",
+    /*  20 */ "Aucun profil selectionne !",
+    /*  21 */ "Vous voulez effacer le profil selectionne ?",
+    /*  22 */ "Effacez le document PDF!",
+    /*  23 */ "Installez avant Acrobat Reader (inclus dans le CD)",
+    /*  24 */ "Elaborer le document imprimable ? (Cette operation peut durer quelques secondes)",
+    /*  25 */ "MARGES",
+    /*  26 */ "IMPRIMER",
+    /*  27 */ "OPTION DE MARQUE",
+    /*  28 */ "PERSONNALISATION DE LA MARQUE",
+    /*  29 */ "IMAGE ACTUELLE",
+    /*  30 */ "Dim. Max (Pixel) 170 x 140",
+    /*  31 */ "CHANGER L' IMAGE",
+    /*  32 */ "RESTAURER",
+    /*  33 */ "Image assez grande !",
+    /*  34 */ "Changement comple !",
+    /*  35 */ "Une erreur est arrivee pendant le telechargement de l'archive!",
+    /*  36 */ "OPTION DE CONNEXION",
+    /*  37 */ "NUMERO DU PROXY",
+    /*  38 */ "NUMERO DU PORT",
+    /*  39 */ "APPLIQUER",
+    /*  40 */ "SVP, reinitialisez le catalogue interactif pour appliquer les changements !",
+    /*  41 */ "Chercher",
+    /*  42 */ "Voir le catalogue",
+    /*  43 */ "Generer le document PDF",
+    /*  44 */ "Generer le catalogue du pays",
+    /*  45 */ "Liste",
+    /*  46 */ "Actualisation",
+    /*  47 */ "Options",
+    /*  48 */ "Connection",
+    /*  49 */ "Marque",
+    /*  50 */ "Info",
+    /*  51 */ "Sortir",
+    /*  52 */ "LOGIN",
+    /*  53 */ "USAGER ET LE MOT DE PASSE",
+    /*  54 */ "USAGER",
+    /*  55 */ "MOT DE PASSE",
+    /*  56 */ "CONFIRMER",
+    /*  57 */ "Il est arrive une erreur lors de la connexion !",
+    /*  58 */ "Erreur de login !",
+    /*  59 */ "CATEGORIE",
+    /*  60 */ "SERRURE",
+    /*  61 */ "MARQUE DU VEHICULE",
+    /*  62 */ "MODELE DU VEHICULE",
+    /*  63 */ "DEPUIS LA DATE",
+    /*  64 */ "NOUVEAUTE",
+    /*  65 */ "VOSTREL",
+    /*  66 */ "COMPARATIVE",
+    /*  67 */ "Texte complet",
+    /*  68 */ "Texte partial",
+    /*  69 */ "AJOUTER A LA LISTE",
+    /*  70 */ "CHERCHER",
+    /*  71 */ "EFFACER",
+    /*  72 */ "EN TRAIN DE CHERCHER...",
+    /*  73 */ "AUCUN PRODUIT TROUVE AVEC CES PARAMETRES!",
+    /*  74 */ "PAYS",
+    /*  75 */ "Transponder",
+    /*  76 */ "IMPRIMER LA LISTE",
+    /*  77 */ "ACTUALISATION",
+    /*  78 */ "Il y a de nouvelles donnees disponibles. Proceder avec l'actualisation ?",
+    /*  79 */ "Actualisation pas disponible !",
+    /*  80 */ "Actualisation completee avec succes. Vous vouleez actualiser le catalogue local ?",
+    /*  81 */ "Il est imposible de creer le document imprimable. Pour actualiser le catalogue, installez avant Acrobat Reader inclus dans le CD et selectionner \"Generer\" dans le menu \"Imprimer\"",
+    /*  82 */ "ACTUALISER LA TABLE |1 / |2",
+    /*  83 */ "ACTUALISER LA IMAGE |1 / |2",
+    /*  84 */ "ACTUALISATION COMPLETEE !",
+    /*  85 */ "Selectionnez le pays!",
+    /*  86 */ "ZOOM",
+    /*  87 */ "Result de la recherche",
+    /*  88 */ "Imprimer",
+    /*  89 */ "(dd/mm/aa)",
+    /*  90 */ "Actualisation Completee !",
+    /*  91 */ "CATALOGUE DU PAYS",
+    /*  92 */ "PAYS",
+    /*  93 */ "CODE",
+    /*  94 */ "CATEGORIE",
+    /*  95 */ "FABRICANT DE LA SERRURE",
+    /*  96 */ "MARQUE",
+    /*  97 */ "MACHINES DUPLICATRICES",
+    /*  98 */ "CROCHET N°",
+    /*  99 */ "Mise à jour des donnés",
+    /* 100 */ "Mise à jour du software",
+    /* 101 */ "Vérifier s'il ya des mise à jour dans le server",
+    /* 102 */ "Catalogue des clés transpondeurs",
+    /* 103 */ "Mise à jour disponible; procéder avec le download? (Attention! On doit etre des administrateurs du système pour faire un correcte mise à jour du catalogue.)",
+    /* 104 */ "Mise à jour disponible; procéder avec le download?",
+    /* 105 */ "Choisissez la duplicatrices",
+    /* 106 */ "TYPE DE RECHERCHE",
+    /* 107 */ "SYSTÈME",
+    /* 108 */ "DUPLICATRICES",
+    /* 109 */ "Articles",
+    /* 110 */ "Accessoires",
+    /* 111 */ "Generer le catalogue accessoires",
+    /* 112 */ "Generer le catalogue duplicatrices",
+    /* 113 */ "CATALOGUE DUPLICATRICES",
+    /* 114 */ "MACHINES DUPLICATRICES",
+    /* 115 */ "TRANSPONDER",
+    /* 116 */ "INDEX",
+    /* 117 */ "VERGLEICHSLISTE",
+    /* 118 */ "INDEX",
+    /* 119 */ "Disposition d'impression",
+    /* 120 */ "marques alternatives",
+    /* 121 */ "Vergleichsliste",
+    /* 122 */ "Disponible",
+    /* 123 */ "Choisi",
+    /* 124 */ "Ordre",
+    /* 125 */ "Section de carbook",
+    /* 126 */ "Crochet n°",
+    /* 127 */ "Generer carbook",
+    /* 128 */ "RECHERCHE DE PRODUIT",
+    /* 129 */ "SUBSTITUTIF",
+    /* 130 */ "COMPARATIVE",
+    /* 131 */ "Generer le catalogue cylindre",
+    /* 132 */ "IMPRIMER LE PRODUIT",
+    /* 133 */ "LISTE PERSONNALISEE",
+    /* 134 */ "CRITERE DE RECHERCHE",
+    /* 135 */ "RECHECHE D'ACCESSORIES",
+    /* 136 */ " TOUS",
+    /* 137 */ " TOUTES",
+};
+static_assert(std::size(kTesti) == 137, "the text table holds numbers 1 to 137");
+
+QString comeTesto(const QVariant& valore)
+{
+    switch (valore.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = valore.toDouble();
+        if (std::isfinite(d)) {
+            // The way the user's locale writes a number: its decimal sign, no grouping,
+            // no more digits than a double really holds.
+            QLocale loc;
+            loc.setNumberOptions(QLocale::OmitGroupSeparator);
+            return loc.toString(d, 'g', 15);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return valore.toString();
+}
+
+} // namespace
+
+QString TestoRisorsa(int numero, const QVariantList& coppie)
+{
+    if (numero < 1 || numero > static_cast<int>(std::size(kTesti)))
+        return QString();
+    QString testo = QString::fromUtf8(kTesti[numero - 1]);
+    for (qsizetype i = 0; i + 1 < coppie.size(); i += 2) {
+        const QString segnaposto = comeTesto(coppie.at(i));
+        if (segnaposto.isEmpty())
+            continue;
+        testo.replace(segnaposto, comeTesto(coppie.at(i + 1)), Qt::CaseSensitive);
+    }
+    return testo;
+}
