@@ -1,0 +1,274 @@
+#include "xdbsql.h"
+
+#include "platform/engine.h"
+
+#include <QFileInfo>
+#include <QMetaType>
+#include <QTextStream>
+
+namespace xdbsql {
+
+namespace {
+
+struct Word {
+    QString text; // upper case
+    int depth;    // parenthesis depth where it stands
+};
+
+// The words of a statement outside quoted texts and bracketed names, up to the end
+// or, when stopAtSemicolon, the first top-level ';' (whose position goes to *end).
+QVector<Word> words(const QString& sql, bool stopAtSemicolon = false, int* end = nullptr)
+{
+    QVector<Word> result;
+    int depth = 0;
+    int i = 0;
+    const int n = int(sql.size());
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote inside a text just closes and reopens it: same outcome.
+            const int close = int(sql.indexOf(c, i + 1));
+            i = close < 0 ? n : close + 1;
+        } else if (c == u'[') {
+            const int close = int(sql.indexOf(u']', i + 1));
+            i = close < 0 ? n : close + 1;
+        } else if (c == u'(') {
+            ++depth;
+            ++i;
+        } else if (c == u')') {
+            --depth;
+            ++i;
+        } else if (c == u';' && stopAtSemicolon) {
+            if (end)
+                *end = i;
+            return result;
+        } else if (c.isLetterOrNumber() || c == u'_') {
+            int j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+                ++j;
+            result.push_back({sql.mid(i, j - i).toUpper(), depth});
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (end)
+        *end = n;
+    return result;
+}
+
+QString formatValue(const QVariant& v, int fieldType)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int id = v.metaType().id();
+    if (id == QMetaType::Bool || fieldType == db::dbBoolean)
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (fieldType == db::dbDate && (id == QMetaType::Double || id == QMetaType::Float
+                                    || id == QMetaType::LongLong || id == QMetaType::Int))
+        return db::daySerialLiteral(v.toDouble());
+    if (id == QMetaType::Float || (id == QMetaType::Double && fieldType == db::dbSingle))
+        return QString::number(v.toDouble(), 'g', 7);
+    if (id == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 15); // always a point, whatever the locale
+    if (id == QMetaType::QByteArray)
+        return QString::fromLatin1(v.toByteArray().toHex());
+    return v.toString();
+}
+
+QString engineMessage(const QString& message)
+{
+    return message.isEmpty() ? QStringLiteral("the statement failed") : message;
+}
+
+// Runs one statement (or a saved query given by name) in a transaction of its own;
+// on success its output goes to out, on failure nothing is kept and *error is set.
+bool runStatement(db::Database& database, const QString& statement, QTextStream& out, QString* error)
+{
+    const QString text = statement.trimmed();
+    const std::optional<db::QueryDef> saved = database.queryDef(text);
+    const Kind kind = classify(saved ? saved->sql : text);
+
+    if (!database.beginTrans()) {
+        *error = engineMessage(database.lastError());
+        return false;
+    }
+    QString output;
+    if (kind == Kind::Select) {
+        std::unique_ptr<db::Recordset> rs = database.openRecordset(text, db::dbOpenForwardOnly);
+        if (!rs) {
+            *error = engineMessage(database.lastError());
+            database.rollback();
+            return false;
+        }
+        const int columns = rs->fieldCount();
+        QVector<int> types(columns);
+        QStringList header;
+        for (int i = 0; i < columns; ++i) {
+            header << rs->fieldName(i);
+            types[i] = rs->fieldType(i);
+        }
+        output += header.join(u'\t') + u'\n';
+        QStringList fields;
+        while (!rs->eof()) {
+            fields.clear();
+            for (int i = 0; i < columns; ++i)
+                fields << formatValue(rs->value(i), types[i]);
+            output += fields.join(u'\t') + u'\n';
+            if (!rs->moveNext() && !rs->eof()) {
+                *error = engineMessage(rs->lastError());
+                database.rollback();
+                return false;
+            }
+        }
+        rs->close();
+    } else {
+        int rows = 0;
+        if (!database.execute(text, &rows)) {
+            *error = engineMessage(database.lastError());
+            database.rollback();
+            return false;
+        }
+        output = QString::number(rows) + u'\n';
+    }
+    if (!database.commitTrans()) {
+        *error = engineMessage(database.lastError());
+        database.rollback();
+        return false;
+    }
+    out << output;
+    return true;
+}
+
+void listTables(db::Database& database, QTextStream& out)
+{
+    for (const QString& name : database.tableNames()) {
+        const std::optional<db::TableDef> def = database.tableDef(name);
+        if (!def)
+            continue;
+        for (const db::FieldDef& f : def->fields)
+            out << name << u'\t' << f.name << u'\t' << f.type << u'\t' << f.size << u'\n';
+    }
+}
+
+void listQueries(db::Database& database, QTextStream& out)
+{
+    for (const QString& name : database.queryNames()) {
+        const std::optional<db::QueryDef> def = database.queryDef(name);
+        out << name << u'\t' << (def ? def->sql : QString()) << u'\n';
+    }
+}
+
+void usage(QTextStream& s)
+{
+    s << "usage: xdbsql DATABASE [\"SQL\" | QUERYNAME]\n"
+         "       xdbsql --queries DATABASE\n"
+         "       xdbsql --tables DATABASE\n"
+         "Without SQL, statements are read from standard input, one per line.\n";
+}
+
+} // namespace
+
+Kind classify(const QString& sql)
+{
+    int end = 0;
+    QVector<Word> w = words(sql, true, &end);
+    if (!w.isEmpty() && w.first().text == u"PARAMETERS")
+        w = words(sql.mid(end + 1));
+    else
+        w = words(sql);
+    if (w.isEmpty())
+        return Kind::Action;
+    const Word& first = w.first();
+    if (first.text == u"TRANSFORM")
+        return Kind::Select;
+    if (first.text != u"SELECT")
+        return Kind::Action;
+    // SELECT ... INTO table FROM ... makes a table.
+    for (const Word& x : w) {
+        if (x.depth != first.depth)
+            continue;
+        if (x.text == u"FROM")
+            break;
+        if (x.text == u"INTO")
+            return Kind::Action;
+    }
+    return Kind::Select;
+}
+
+int run(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream& err)
+{
+    bool queries = false;
+    bool tables = false;
+    QStringList positional;
+    for (const QString& a : args) {
+        if (a == u"--queries")
+            queries = true;
+        else if (a == u"--tables")
+            tables = true;
+        else if (a == u"--help" || a == u"-h") {
+            usage(out);
+            return 0;
+        } else if (a.startsWith(u"--")) {
+            err << "xdbsql: unknown option " << a << u'\n';
+            usage(err);
+            return 2;
+        } else
+            positional << a;
+    }
+    if (positional.isEmpty() || positional.size() > 2 || (queries && tables)
+        || ((queries || tables) && positional.size() > 1)) {
+        usage(err);
+        return 2;
+    }
+
+    const QString path = positional.first();
+    // Opening a missing file would create an empty database.
+    if (!QFileInfo(path).isFile()) {
+        err << "xdbsql: no such database: " << path << u'\n';
+        return 1;
+    }
+    QString openError;
+    std::unique_ptr<db::Database> database = db::Database::open(path, &openError);
+    if (!database) {
+        err << engineMessage(openError) << u'\n';
+        return 1;
+    }
+
+    if (queries) {
+        listQueries(*database, out);
+        return 0;
+    }
+    if (tables) {
+        listTables(*database, out);
+        return 0;
+    }
+
+    QString error;
+    if (positional.size() == 2) {
+        if (!runStatement(*database, positional.at(1), out, &error)) {
+            err << error << u'\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    bool failed = false;
+    int lineNumber = 0;
+    QString line;
+    while (in.readLineInto(&line)) {
+        ++lineNumber;
+        if (line.trimmed().isEmpty())
+            continue;
+        if (!runStatement(*database, line, out, &error)) {
+            out.flush();
+            err << "line " << lineNumber << ": " << error << u'\n';
+            err.flush();
+            failed = true;
+        }
+        out.flush();
+    }
+    return failed ? 1 : 0;
+}
+
+} // namespace xdbsql
