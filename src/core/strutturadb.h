@@ -1,0 +1,42 @@
+#pragma once
+// The structure merge: brings a target database's tables, fields and, on request, its
+// saved queries into line with a template database. Rows are never copied, changed or
+// deleted, except that a dropped field takes its values with it.
+//
+// Shared by the catalogue program (start-up, with the template DBAux.xdb) and the
+// updater (each database file of an update that is not copied over its destination),
+// so it depends on the database engine only.
+
+#include "platform/engine.h"
+
+#include <QString>
+
+// Merges the structure of the database at `templatePath` into the one at `targetPath`.
+//
+// - Only ordinary tables of the template (attributes 0) take part. A table the target
+//   lacks is created empty, with the template's fields (name, type, size and the
+//   allow-zero-length flag) in the template's order and no index. In a table both
+//   have, the template's missing fields are appended and the target's surplus fields
+//   are dropped, each after an index named exactly like it. Same-named fields keep
+//   their own type and size.
+// - With `ImportQuery` every saved query of the target is replaced by the template's.
+// - `ImportTable` is accepted and never read.
+//
+// Every failing step is skipped and the merge goes on. A surplus field the engine
+// refuses to delete, and a saved query it refuses to delete, stay where they are.
+//
+// Returns false, with the target left unchanged, when the template or the target
+// cannot be opened; true otherwise (whatever single steps were skipped). Both callers
+// go on regardless.
+bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
+                         bool ImportTable);
+
+// Copies the one field property the merge carries over: when both fields have the same
+// type code, the target field's allow-zero-length flag becomes the template field's.
+// Only text and memo fields have the flag; for other types nothing is set.
+//
+// On a field definition not yet stored (a table about to be created):
+void CopiaProprietaCampo(const db::FieldDef& campoModello, db::FieldDef& campoDest);
+// On a stored field `campoDest` of the table `tabellaDest` of `dbDest`:
+void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
+                         const QString& tabellaDest, const db::FieldDef& campoDest);
