@@ -1,0 +1,140 @@
+#include "core/ui/finestre.h"
+
+#include "core/ui/sostituti.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace finestre {
+
+namespace {
+
+struct Registro {
+    QHash<QString, std::function<FinestraModale*()>> fabbricheModali;
+    QHash<QString, QPointer<FinestraModale>> modali;
+    std::function<GeneraBase*()> fabbricaGenera;
+    QPointer<GeneraBase> genera;
+    std::function<FrmComparativi2Base*()> fabbricaComparativi2;
+    QPointer<FrmComparativi2Base> comparativi2;
+    std::function<FrmStampaAccessoriBase*()> fabbricaStampaAccessori;
+    QPointer<FrmStampaAccessoriBase> stampaAccessori;
+    QPointer<QWidget> areaClient;
+    QHash<QString, QPointer<ChildWindow>> figlie;
+    std::function<void(const QString&)> selettore;
+};
+
+Registro& reg()
+{
+    static Registro r;
+    return r;
+}
+
+} // namespace
+
+void registraModale(const QString& nome, std::function<FinestraModale*()> fabbrica)
+{
+    reg().fabbricheModali.insert(nome, std::move(fabbrica));
+}
+void registraGenera(std::function<GeneraBase*()> fabbrica) { reg().fabbricaGenera = std::move(fabbrica); }
+void registraComparativi2(std::function<FrmComparativi2Base*()> fabbrica)
+{
+    reg().fabbricaComparativi2 = std::move(fabbrica);
+}
+void registraStampaAccessori(std::function<FrmStampaAccessoriBase*()> fabbrica)
+{
+    reg().fabbricaStampaAccessori = std::move(fabbrica);
+}
+
+FinestraModale* modale(const QString& nome)
+{
+    auto& r = reg();
+    QPointer<FinestraModale>& p = r.modali[nome];
+    if (!p) {
+        const auto f = r.fabbricheModali.value(nome);
+        p = f ? f() : new SostitutoModale(nome);
+    }
+    return p;
+}
+
+GeneraBase* genera()
+{
+    auto& r = reg();
+    if (!r.genera)
+        r.genera = r.fabbricaGenera ? r.fabbricaGenera() : new SostitutoGenera;
+    return r.genera;
+}
+
+FrmComparativi2Base* comparativi2()
+{
+    auto& r = reg();
+    if (!r.comparativi2)
+        r.comparativi2 = r.fabbricaComparativi2 ? r.fabbricaComparativi2() : new SostitutoComparativi2;
+    return r.comparativi2;
+}
+
+FrmStampaAccessoriBase* stampaAccessori()
+{
+    auto& r = reg();
+    if (!r.stampaAccessori)
+        r.stampaAccessori =
+            r.fabbricaStampaAccessori ? r.fabbricaStampaAccessori() : new SostitutoStampaAccessori;
+    return r.stampaAccessori;
+}
+
+void impostaAreaClient(QWidget* area) { reg().areaClient = area; }
+QWidget* areaClient() { return reg().areaClient; }
+
+ChildWindow* figlia(const QString& nome)
+{
+    auto& r = reg();
+    QPointer<ChildWindow>& p = r.figlie[nome];
+    if (!p) {
+        const Factory f = factory(nome);
+        QWidget* area = r.areaClient;
+        ChildWindow* w = nullptr;
+        if (f)
+            w = f(area);
+        else if (nome == QLatin1String(RicercaAccessori))
+            w = new SostitutoRicercaAccessori(area);
+        else
+            w = new SostitutoFiglia(nome, area);
+        w->hide();
+        p = w;
+    }
+    return p;
+}
+
+FrmRicercaAccessoriBase* ricercaAccessori()
+{
+    return qobject_cast<FrmRicercaAccessoriBase*>(figlia(QString::fromLatin1(RicercaAccessori)));
+}
+
+void impostaSelettore(std::function<void(const QString&)> selettore) { reg().selettore = std::move(selettore); }
+
+void mostraFiglia(const QString& nome)
+{
+    if (reg().selettore)
+        reg().selettore(nome);
+}
+
+void azzera()
+{
+    auto& r = reg();
+    for (auto& p : r.modali)
+        delete p.data();
+    r.modali.clear();
+    r.fabbricheModali.clear();
+    delete r.genera.data();
+    delete r.comparativi2.data();
+    delete r.stampaAccessori.data();
+    r.fabbricaGenera = nullptr;
+    r.fabbricaComparativi2 = nullptr;
+    r.fabbricaStampaAccessori = nullptr;
+    for (auto& p : r.figlie)
+        delete p.data();
+    r.figlie.clear();
+    r.areaClient = nullptr;
+    r.selettore = nullptr;
+}
+
+} // namespace finestre

@@ -1,0 +1,134 @@
+#pragma once
+// The windows of other subsystems that the main window drives, and where each
+// subsystem registers its real window.
+//
+// Every window is created on first use and afterwards only shown and hidden. Until a
+// subsystem registers its window, a stand-in (core/ui/sostituti.h) takes its place: it
+// records what it was handed and shows nothing.
+//
+// How a subsystem plugs in its window (from its registration function, called by the
+// program's main() before start-up):
+//
+//   finestre::registraGenera([] { return new Genera; });           // class Genera : public GeneraBase
+//   finestre::registraModale(finestre::Sincronia, [] { return new Sincronia; });
+//   finestre::registerFactory(finestre::Ricerca, [](QWidget* p) { return new Ricerca(p); });
+//
+// Child windows (Ricerca, RicercaStampa, ListaPers, frmRicercaAccessori) derive from
+// ChildWindow (core/ui/childwindow.h); the main window calls activate() right after
+// showing one and deactivate() right before hiding it.
+
+#include "core/ui/childwindow.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+// A dialog shown modally with no arguments: Sincronia, PSW, OpzioniConn, StampaPaese,
+// frmScDuplicatrice, Info, Opzioni01.
+class FinestraModale : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    // Shows the window modally and returns when it is hidden or closed again. The
+    // window's own work on showing runs inside (e.g. the accessories catalogue's whole
+    // generation).
+    virtual void mostraModale() { exec(); }
+};
+
+// `Genera`: the key-blank catalogue generator (print hand-off).
+class GeneraBase : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    qint16 Carb = 0;              // category selector; no effect on the document
+    bool SoloTransponder = false; // the next run is transponder-only
+    QString QuerySQL;             // products listed by lock brand ("" = none)
+    QString QuerySQL2;            // products listed by vehicle make ("" = none)
+    QString QuerySQL_Trans;       // vehicle products with a transponder
+    QString NomePDF;              // file name below STAMPE/
+    // Runs one generation in the generator's modal window and returns when the window
+    // hides at the end of the run. parTipo: 0 substitute brands, 1 competitor codes
+    // chosen in frmComparativi2, 2 two fixed firms (cylinder guide).
+    virtual void OpenForm(qint16 parTipo) = 0;
+};
+
+// `frmComparativi2`: the print-layout dialog in front of the generator.
+class FrmComparativi2Base : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    qint16 Carb = 0;
+    QString QuerySQL;
+    QString QuerySQL2;
+    QString QuerySQL_Trans;
+    QString NomePDF;
+    // Prepares and shows the dialog modally; returns when it is hidden again (after the
+    // whole generation when the user went on).
+    virtual void Activate() = 0;
+};
+
+// `frmStampaAccessori`: the accessories / key-machine catalogue generator.
+class FrmStampaAccessoriBase : public FinestraModale {
+    Q_OBJECT
+public:
+    using FinestraModale::FinestraModale;
+    QString SQL;              // SELECT on QGuidaVedozedadaa whose rows make the catalogue
+    qint32 CatalogueType = 0; // 0 accessories catalogue, 1 one key-cutting machine
+};
+
+// `frmRicercaAccessori`: the accessory search, a child window of the main window.
+class FrmRicercaAccessoriBase : public ChildWindow {
+    Q_OBJECT
+public:
+    using ChildWindow::ChildWindow;
+    // Handed over by the detail panels of the key search before they show this window;
+    // its activation then searches at once. Every deactivation empties all three.
+    QString SrcProfilo;
+    QString SrcDuplicatrice;
+    QString SrcMarca;
+};
+
+namespace finestre {
+
+// Names of the modal dialogs created through the registry.
+inline constexpr const char* Sincronia = "Sincronia";
+inline constexpr const char* PSW = "PSW";
+inline constexpr const char* OpzioniConn = "OpzioniConn";
+inline constexpr const char* StampaPaese = "StampaPaese";
+inline constexpr const char* ScDuplicatrice = "frmScDuplicatrice";
+inline constexpr const char* Info = "Info";
+inline constexpr const char* Opzioni01 = "Opzioni01";
+
+// --- Registration (before the window is first used) ---
+void registraModale(const QString& nome, std::function<FinestraModale*()> fabbrica);
+void registraGenera(std::function<GeneraBase*()> fabbrica);
+void registraComparativi2(std::function<FrmComparativi2Base*()> fabbrica);
+void registraStampaAccessori(std::function<FrmStampaAccessoriBase*()> fabbrica);
+// Child windows register with finestre::registerFactory (core/ui/childwindow.h).
+
+// --- The one instance of each window, created on first use ---
+FinestraModale* modale(const QString& nome);
+GeneraBase* genera();
+FrmComparativi2Base* comparativi2();
+FrmStampaAccessoriBase* stampaAccessori();
+
+// The child windows live in the main window's client area, which the main window
+// names here when it is created. figlia() creates a child window on first use (its
+// load runs then) and keeps it hidden.
+void impostaAreaClient(QWidget* area);
+QWidget* areaClient();
+ChildWindow* figlia(const QString& nome);
+FrmRicercaAccessoriBase* ricercaAccessori();
+
+// The main window's switcher: hides the four child windows and shows `nome` (one of
+// Ricerca, RicercaStampa, ListaPers, frmRicercaAccessori). The search windows use it
+// to hand over to the accessory search. Installed by the main window.
+void impostaSelettore(std::function<void(const QString&)> selettore);
+void mostraFiglia(const QString& nome);
+
+// Tests: deletes every instance created so far and forgets the registrations made
+// through this header (child-window factories stay).
+void azzera();
+
+} // namespace finestre
