@@ -1,8 +1,9 @@
 #include "core/seams.h"
 
+#include "platform/shell.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -66,12 +67,12 @@ void installa(Uscita* u) { uscitaAttiva = u ? u : &uscitaDefault; }
 bool AvviatoreDesktop::avviaProgramma(const QString& programma, const QStringList& argomenti,
                                       const QString& cartellaLavoro)
 {
-    return QProcess::startDetached(programma, argomenti, cartellaLavoro);
+    return shell::startProgram(programma, argomenti, cartellaLavoro);
 }
 
 bool AvviatoreDesktop::apriDocumento(const QString& percorso, const QString& cartellaLavoro)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {percorso}, cartellaLavoro);
+    return shell::openDocument(percorso, cartellaLavoro);
 }
 
 void UscitaProcesso::termina(int codice)
