@@ -1,0 +1,257 @@
+#include "core/modulomain.h"
+
+#include "core/seams.h"
+#include "core/strutturadb.h"
+#include "core/testi.h"
+#include "core/verificaquery.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+
+#ifndef VOSTREL_DATA_SERVICE_HOST
+#define VOSTREL_DATA_SERVICE_HOST "dati.vostrel.example"
+#endif
+
+QString CartellaProgramma;
+QString PercorsoDB;
+QString PercorsoImmagini;
+QString PercorsoProfili;
+QString PercorsoFront;
+QString PercorsoThumb;
+QString PercorsoImmaginiAcc;
+QString PercorsoGrChiave_G;
+QString PercorsoGrChiave_T;
+QString PercorsoKitOpz_G;
+QString PercorsoKitOpz_T;
+QString PercorsoDup_G;
+QString PercorsoDup_T;
+QString PercorsoTipoParte_G;
+QString PercorsoTipoParte_T;
+QString PercorsoAcrobat;
+QString IndirizzoServer;
+std::unique_ptr<db::Database> dbCatalogo;
+std::unique_ptr<db::Recordset> rsOpzioni;
+QString TitoloIndice;
+QString TitoloIndiceAcc;
+QString TitoloComparativi;
+
+namespace {
+
+// The accessory tables synchronised like the catalogue tables, with their key columns.
+struct TabellaAccessori {
+    const char* tabella;
+    const char* chiave;
+};
+constexpr TabellaAccessori kTabelleAccessori[] = {
+    {"ASS_COMP_ACC", "IDASS_COMP_ACC"},
+    {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE"},
+    {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ"},
+    {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE"},
+    {"DUPLICAZIONI", "IDDUPLICAZIONE"},
+    {"GR_ARTICOLI", "IDGR_ARTICOLO"},
+    {"GR_CHIAVI", "IDGR_CHIAVE"},
+    {"GR_OPZ", "IDGR_OPZ"},
+    {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL"},
+    {"KIT_OPZ", "IDKIT_OPZ"},
+    {"MAT_UTENSILI", "IDMAT_UTENSILE"},
+    {"MOD_SERR", "IDMOD_SERR"},
+    {"PARTI", "IDPARTE"},
+    {"PISTONI", "IDPISTONE"},
+    {"SERIE_SERR", "IDSERIE_SERR"},
+    {"TAGLIENTI", "IDTAGLIENTE"},
+    {"TIPO_PARTI", "IDTIPO_PARTE"},
+    {"CAT_ST_OPZ", "IDCAT_ST_OPZ"},
+};
+
+bool esisteFile(const QString& percorso) { return !percorso.isEmpty() && QFileInfo(percorso).isFile(); }
+
+// Deletes a file the way the old program did without forcing: a read-only file stays.
+// (On Linux the owner could delete it all the same; the program keeps the old rule.)
+bool eliminaNonForzato(const QString& percorso)
+{
+    QFileInfo fi(percorso);
+    if (!fi.exists())
+        return false;
+    if (!(QFile::permissions(percorso) & QFileDevice::WriteOwner))
+        return false;
+    return QFile::remove(percorso);
+}
+
+QString senzaSeparatoreFinale(QString p)
+{
+    while (p.size() > 1 && (p.endsWith(QLatin1Char('/')) || p.endsWith(QLatin1Char('\\'))))
+        p.chop(1);
+    return p;
+}
+
+} // namespace
+
+QString LeggiPercorsoAcrobat() { return shell::pdfReaderPath(); }
+
+void ImpostaPercorsi(const QString& cartellaProgramma)
+{
+    files::setProgramFolder(cartellaProgramma);
+    CartellaProgramma = files::programFolder();
+
+    PercorsoAcrobat = LeggiPercorsoAcrobat();
+
+    PercorsoDB = files::below(QStringLiteral("\\DB\\CatalogoZT.xdb"));
+    PercorsoImmagini = files::below(QStringLiteral("\\IMMAGINI\\"));
+    PercorsoProfili = files::below(QStringLiteral("\\Img\\Profili\\"));
+    PercorsoFront = files::below(QStringLiteral("\\Img\\Front\\"));
+    PercorsoThumb = files::below(QStringLiteral("\\Img\\Thumb\\"));
+    PercorsoImmaginiAcc = files::below(QStringLiteral("\\Immagini\\"));
+    PercorsoGrChiave_G = files::below(QStringLiteral("\\Img\\GrChiave_G\\"));
+    PercorsoGrChiave_T = files::below(QStringLiteral("\\Img\\GrChiave_T\\"));
+    PercorsoKitOpz_G = files::below(QStringLiteral("\\Img\\KitOpz_G\\"));
+    PercorsoKitOpz_T = files::below(QStringLiteral("\\Img\\KitOpz_T\\"));
+    PercorsoDup_G = files::below(QStringLiteral("\\Img\\Dup_G\\"));
+    PercorsoDup_T = files::below(QStringLiteral("\\Img\\Dup_T\\"));
+    PercorsoTipoParte_G = files::below(QStringLiteral("\\Img\\TipoParte_G\\"));
+    PercorsoTipoParte_T = files::below(QStringLiteral("\\Img\\TipoParte_T\\"));
+
+    IndirizzoServer = QStringLiteral("https://" VOSTREL_DATA_SERVICE_HOST "/zt/prodotti/chiavi/");
+}
+
+void AggiornaUpdater()
+{
+    const QString pendente = files::below(QStringLiteral("Update.Ex_"));
+    if (!esisteFile(pendente))
+        return;
+    const QString updater = files::below(QStringLiteral("Update"));
+
+    // Copy over the updater, overwriting. A read-only updater is not overwritten (as a
+    // running or protected one was not on Windows): the pending file then stays for the
+    // next start. The copy goes to a temporary name first and is renamed over the
+    // updater, so a failed copy never leaves a half-written program behind.
+    QFileInfo dest(updater);
+    if (dest.exists() && (!dest.isFile() || !(QFile::permissions(updater) & QFileDevice::WriteOwner)))
+        return;
+    const QString temporaneo = updater + QStringLiteral(".nuovo");
+    QFile::remove(temporaneo);
+    if (!QFile::copy(pendente, temporaneo))
+        return;
+    QFile::setPermissions(temporaneo, QFile::permissions(pendente) | QFileDevice::ReadOwner
+                                          | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(updater).constData()) != 0) {
+        QFile::remove(temporaneo);
+        return;
+    }
+    eliminaNonForzato(pendente);
+}
+
+void RegistraTabella(const QString& tabella, const QString& chiave)
+{
+    if (!dbCatalogo)
+        return;
+    auto rs = dbCatalogo->openRecordset(
+        QStringLiteral("SELECT * FROM TABELLE WHERE TABELLA = ") + db::sqlText(tabella));
+    if (!rs)
+        return;
+    if (rs->bof() && rs->eof()) {
+        if (rs->addNew()) {
+            rs->setValue(QStringLiteral("TABELLA"), tabella);
+            rs->setValue(QStringLiteral("ID"), chiave);
+            if (!rs->update())
+                rs->cancelUpdate();
+        }
+    }
+    rs->close();
+}
+
+bool CorreggiDataFoto()
+{
+    if (!dbCatalogo)
+        return false;
+    const QString a = db::daySerialLiteral(db::toDaySerial(2012, 4, 6, 10, 0, 0));
+    const QString b = db::daySerialLiteral(db::toDaySerial(2012, 6, 4, 10, 0, 0));
+    const QString c = db::daySerialLiteral(db::toDaySerial(2012, 6, 4, 10, 0, 1));
+    const QString sql = QStringLiteral("UPDATE TABELLE SET DATAMOD = ") + a
+        + QStringLiteral(" WHERE (TABELLA = 'FOTOCOPY') AND (DATAMOD >= ") + b
+        + QStringLiteral(") AND (DATAMOD <= ") + c + QStringLiteral(")");
+    if (!dbCatalogo->execute(sql))
+        return false; // the picture removal below belongs to the same one-off step
+    const QString obsoleta = files::fileIn(PercorsoImmaginiAcc, QStringLiteral("SG_SepFronte_0.jpg"));
+    if (esisteFile(obsoleta))
+        eliminaNonForzato(obsoleta);
+    return true;
+}
+
+EsitoAvvio AvvioDati(const QString& cartellaProgramma)
+{
+    ImpostaPercorsi(cartellaProgramma);
+
+    // No catalogue: start the data package when it is there, and end without a window.
+    if (!esisteFile(PercorsoDB)) {
+        const QString dati = files::below(QStringLiteral("dati"));
+        if (esisteFile(dati))
+            seams::avviatore().avviaProgramma(dati, {}, CartellaProgramma);
+        return EsitoAvvio::DatabaseMancante;
+    }
+
+    AggiornaUpdater();
+
+    dbCatalogo = db::Database::open(PercorsoDB);
+    if (dbCatalogo)
+        rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
+
+    // Only the last level is created: without \Img\ the creations fail silently.
+    for (const QString* cartella : {&PercorsoGrChiave_G, &PercorsoGrChiave_T, &PercorsoKitOpz_G,
+                                    &PercorsoKitOpz_T, &PercorsoDup_G, &PercorsoDup_T,
+                                    &PercorsoTipoParte_G, &PercorsoTipoParte_T}) {
+        const QString p = senzaSeparatoreFinale(*cartella);
+        if (!QFileInfo(p).isDir())
+            QDir().mkdir(p);
+    }
+
+    const QString modello = files::below(QStringLiteral("DBAux.xdb"));
+    if (esisteFile(modello)) {
+        AggiornaStrutturaDB(modello, PercorsoDB, true, false);
+        eliminaNonForzato(modello);
+    }
+
+    for (const auto& t : kTabelleAccessori)
+        RegistraTabella(QString::fromLatin1(t.tabella), QString::fromLatin1(t.chiave));
+
+    if (dbCatalogo)
+        VerificaQuery(*dbCatalogo);
+
+    CorreggiDataFoto();
+
+    TitoloIndice = TestoRisorsa(116);
+    TitoloComparativi = TestoRisorsa(117);
+    TitoloIndiceAcc = TestoRisorsa(118);
+    return EsitoAvvio::Continua;
+}
+
+void ChiudiDati()
+{
+    if (rsOpzioni)
+        rsOpzioni->close();
+    rsOpzioni.reset();
+    if (dbCatalogo)
+        dbCatalogo->close();
+    dbCatalogo.reset();
+    TitoloIndice.clear();
+    TitoloIndiceAcc.clear();
+    TitoloComparativi.clear();
+}
+
+QString CartellaDiLavoro(const QString& percorso)
+{
+    const int i = std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
+    return i < 0 ? QString() : percorso.left(i + 1);
+}
+
+void ApriDocumento(const QString& percorso)
+{
+    seams::avviatore().apriDocumento(percorso, CartellaDiLavoro(percorso));
+}
