@@ -75,6 +75,8 @@
 // * StartPage takes the size in PAGE_PDFWidth x PAGE_PDFHeight; a size that is not
 //   positive makes it fail. A page takes the resolution in force when it starts.
 
+#include "platform/textmetrics.h"
+
 #include <QString>
 
 #include <memory>
@@ -128,7 +130,7 @@ public:
 };
 
 // Where the Liberation Sans files are looked for (fonts-liberation2).
-inline constexpr const char* kDefaultFontDir = "/usr/share/fonts/truetype/liberation2";
+inline constexpr const char* kDefaultFontDir = textmetrics::kFontDir;
 
 // The kit that writes PDF files. fontDir holds LiberationSans-Regular.ttf and
 // LiberationSans-Bold.ttf; an empty text means kDefaultFontDir.

@@ -1,0 +1,547 @@
+// The PDF kit over libharu. See pdfkit.h for the units and the behaviour.
+//
+// libharu keeps the whole document in memory until EndDoc saves it. JPEG files are
+// copied into the document as they are (DCTDecode); other pictures are decoded by
+// Qt and stored as Flate-compressed RGB. Texts use a simple TrueType font with
+// WinAnsiEncoding (cp1252), which extracts cleanly with every reader.
+
+#include "platform/pdfkit.h"
+#include "platform/textmetrics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace pdfkit {
+
+namespace {
+
+constexpr double kItalicSlant = 0.2126; // tan(12 degrees)
+// Arial's underline position and thickness, in ems (post table: -217, 150 / 2048).
+constexpr double kUnderlinePos = 217.0 / 2048.0;
+constexpr double kUnderlineThickness = 150.0 / 2048.0;
+
+void onHaruError(HPDF_STATUS error, HPDF_STATUS detail, void* user)
+{
+    // The kit reports failures through the calls' results; remember the code so
+    // the failing call can see it.
+    auto* last = static_cast<HPDF_STATUS*>(user);
+    *last = error ? error : detail;
+}
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb rgbOf(int colour)
+{
+    return {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
+            float((colour >> 16) & 0xFF) / 255.0f};
+}
+
+bool isJpeg(const QByteArray& data)
+{
+    return data.size() > 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8
+        && uchar(data[2]) == 0xFF;
+}
+
+class HaruPdfKit final : public PdfKit {
+public:
+    explicit HaruPdfKit(const QString& fontDir)
+        : fontDir_(fontDir.isEmpty() ? QString::fromLatin1(kDefaultFontDir) : fontDir)
+    {
+    }
+    ~HaruPdfKit() override { dropDocument(); }
+
+    void setPAGE_PDFWidth(int v) override { width_ = v; }
+    void setPAGE_PDFHeight(int v) override { height_ = v; }
+    void setPAGE_PDFXRes(int v) override { xres_ = v; }
+    void setPAGE_PDFYRes(int v) override { yres_ = v; }
+    int PAGE_PDFWidth() const override { return width_; }
+    int PAGE_PDFHeight() const override { return height_; }
+    int PAGE_PDFXRes() const override { return xres_; }
+    int PAGE_PDFYRes() const override { return yres_; }
+
+    bool StartEngine(const QString& dllName) override;
+    bool BeginDoc(const QString& fileName, int useStream) override;
+    bool StartPage() override { return StartPageEx(width_, height_, 0); }
+    bool StartPageEx(int width, int height, int rotation) override;
+    bool EndPage() override;
+    bool EndDoc() override;
+
+    bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
+                     bool underline) override;
+    bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold,
+                       bool italic, bool underline, int colour) override;
+    bool SetPenAttr(int style, int width, int colour) override;
+    bool SetBrushAttr(int style, int colour) override;
+
+    bool TextOut(int x, int y, const QString& text) override;
+    int TextRect(int x, int y, int w, int h, const QString& text, int startPos,
+                 int alignment) override;
+    bool MoveTo(int x, int y) override;
+    bool LineTo(int x, int y) override;
+    bool Rectangle(int x, int y, int w, int h) override;
+
+    int DrawBitmapFile(int x, int y, int w, int h, const QString& file) override;
+    bool DrawBitmapClone(int x, int y, int w, int h, int bitmapId) override;
+
+private:
+    // Page pixels / drawing units to PDF points on the open page.
+    double pxX(double px) const { return px * ptPerPxX_; }
+    double pxY(double py) const { return pageHeightPt_ - py * ptPerPxY_; }
+    double duX(double x) const { return pxX(x / kDrawingUnitsPerPixel); }
+    double duY(double y) const { return pxY(y / kDrawingUnitsPerPixel); }
+    double duLenX(double w) const { return w / kDrawingUnitsPerPixel * ptPerPxX_; }
+    double duLenY(double h) const { return h / kDrawingUnitsPerPixel * ptPerPxY_; }
+
+    bool ok()
+    {
+        if (lastError_ == HPDF_OK)
+            return true;
+        lastError_ = HPDF_OK;
+        if (doc_)
+            HPDF_ResetError(doc_);
+        return false;
+    }
+    void dropDocument();
+    HPDF_Font font(bool bold);
+    const textmetrics::FontMetrics& metrics(bool bold) const
+    {
+        return bold ? *boldMetrics_ : *regularMetrics_;
+    }
+    void applyPen();
+    void writeLine(double leftPt, double topPt, const QString& text);
+    HPDF_Image loadImage(const QByteArray& data);
+
+    QString fontDir_;
+    std::unique_ptr<textmetrics::FontMetrics> regularMetrics_, boldMetrics_;
+    bool started_ = false;
+    HPDF_STATUS lastError_ = HPDF_OK;
+
+    int width_ = 0, height_ = 0, xres_ = 72, yres_ = 72;
+
+    struct {
+        int style = 0, width = 1, colour = 0;
+    } pen_;
+    struct {
+        int style = 0, colour = 0xFFFFFF;
+    } brush_;
+    struct {
+        double size = 10;
+        bool bold = false, italic = false, underline = false;
+        int colour = 0;
+    } text_;
+    double curX_ = 0, curY_ = 0; // current point, drawing units
+
+    HPDF_Doc doc_ = nullptr;
+    QByteArray fileName_;
+    HPDF_Font fontRegular_ = nullptr, fontBold_ = nullptr;
+    int pageCount_ = 0;
+    HPDF_Page page_ = nullptr;
+    double pageHeightPt_ = 0, ptPerPxX_ = 1, ptPerPxY_ = 1;
+    QHash<QString, int> idByPath_;
+    std::vector<HPDF_Image> images_;
+};
+
+bool HaruPdfKit::StartEngine(const QString& /*dllName*/)
+{
+    // The old kit loaded its engine from a library in the program folder; this one
+    // loads no code at all. It is ready when the fonts read and libharu takes them.
+    if (started_)
+        return true;
+    const QDir dir(fontDir_);
+    const QString regular = dir.filePath(QString::fromLatin1(textmetrics::kRegularFile));
+    const QString bold = dir.filePath(QString::fromLatin1(textmetrics::kBoldFile));
+    regularMetrics_ = textmetrics::FontMetrics::load(regular);
+    boldMetrics_ = textmetrics::FontMetrics::load(bold);
+    if (!regularMetrics_ || !boldMetrics_)
+        return false;
+    HPDF_STATUS err = HPDF_OK;
+    HPDF_Doc probe = HPDF_New(onHaruError, &err);
+    if (!probe)
+        return false;
+    const bool fontsLoad = HPDF_LoadTTFontFromFile(probe, QFile::encodeName(regular).constData(),
+                                                   HPDF_TRUE)
+        && HPDF_LoadTTFontFromFile(probe, QFile::encodeName(bold).constData(), HPDF_TRUE)
+        && err == HPDF_OK;
+    HPDF_Free(probe);
+    started_ = fontsLoad;
+    return started_;
+}
+
+bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
+{
+    if (useStream != 0 || fileName.isEmpty() || !StartEngine(QString()))
+        return false;
+    if (doc_)
+        EndDoc(); // never lose a document begun earlier
+    lastError_ = HPDF_OK;
+    doc_ = HPDF_New(onHaruError, &lastError_);
+    if (!doc_)
+        return false;
+    HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
+    fileName_ = QFile::encodeName(fileName);
+    pageCount_ = 0;
+    return ok();
+}
+
+void HaruPdfKit::dropDocument()
+{
+    if (doc_)
+        HPDF_Free(doc_);
+    doc_ = nullptr;
+    page_ = nullptr;
+    fontRegular_ = fontBold_ = nullptr;
+    idByPath_.clear();
+    images_.clear();
+    pageCount_ = 0;
+}
+
+bool HaruPdfKit::StartPageEx(int width, int height, int rotation)
+{
+    if (!doc_ || width <= 0 || height <= 0 || xres_ <= 0 || yres_ <= 0)
+        return false;
+    if (page_)
+        EndPage();
+    HPDF_Page page = HPDF_AddPage(doc_);
+    if (!page) {
+        ok();
+        return false;
+    }
+    ptPerPxX_ = 72.0 / xres_;
+    ptPerPxY_ = 72.0 / yres_;
+    pageHeightPt_ = height * ptPerPxY_;
+    HPDF_Page_SetWidth(page, HPDF_REAL(width * ptPerPxX_));
+    HPDF_Page_SetHeight(page, HPDF_REAL(pageHeightPt_));
+    if (rotation % 90 == 0 && rotation % 360 != 0)
+        HPDF_Page_SetRotate(page, HPDF_UINT16(((rotation % 360) + 360) % 360));
+    HPDF_Page_SetLineCap(page, HPDF_ROUND_END);
+    HPDF_Page_SetLineJoin(page, HPDF_ROUND_JOIN);
+    page_ = page;
+    ++pageCount_;
+    return ok();
+}
+
+bool HaruPdfKit::EndPage()
+{
+    if (!page_)
+        return false;
+    page_ = nullptr;
+    return true;
+}
+
+bool HaruPdfKit::EndDoc()
+{
+    if (!doc_)
+        return false;
+    if (page_)
+        EndPage();
+    if (pageCount_ == 0) {
+        // A PDF without pages is refused by readers: give it one blank page of the
+        // declared size (A4 when none is declared).
+        const bool declared = width_ > 0 && height_ > 0 && xres_ > 0 && yres_ > 0;
+        HPDF_Page page = HPDF_AddPage(doc_);
+        if (page) {
+            HPDF_Page_SetWidth(page, HPDF_REAL(declared ? width_ * 72.0 / xres_ : 595.28));
+            HPDF_Page_SetHeight(page, HPDF_REAL(declared ? height_ * 72.0 / yres_ : 841.89));
+        }
+    }
+    ok();
+    const bool saved = HPDF_SaveToFile(doc_, fileName_.constData()) == HPDF_OK && ok();
+    dropDocument();
+    return saved;
+}
+
+bool HaruPdfKit::SetTextAttr(const QString& /*fontName*/, double size, bool bold, bool italic,
+                             bool underline)
+{
+    // Every font name is the Arial stand-in: the catalogue prints in Arial only.
+    if (!(size > 0))
+        return false;
+    text_.size = size;
+    text_.bold = bold;
+    text_.italic = italic;
+    text_.underline = underline;
+    return true;
+}
+
+bool HaruPdfKit::SetTextAttrEx(const QString& fontName, double size, int /*charset*/, bool bold,
+                               bool italic, bool underline, int colour)
+{
+    if (!SetTextAttr(fontName, size, bold, italic, underline))
+        return false;
+    text_.colour = colour;
+    return true;
+}
+
+bool HaruPdfKit::SetPenAttr(int style, int width, int colour)
+{
+    if (width < 0)
+        return false;
+    pen_ = {style, width, colour};
+    return true;
+}
+
+bool HaruPdfKit::SetBrushAttr(int style, int colour)
+{
+    brush_ = {style, colour};
+    return true;
+}
+
+HPDF_Font HaruPdfKit::font(bool bold)
+{
+    HPDF_Font& f = bold ? fontBold_ : fontRegular_;
+    if (!f && doc_) {
+        const QString path = QDir(fontDir_).filePath(
+            QString::fromLatin1(bold ? textmetrics::kBoldFile : textmetrics::kRegularFile));
+        const char* name = HPDF_LoadTTFontFromFile(doc_, QFile::encodeName(path).constData(),
+                                                   HPDF_TRUE);
+        if (name)
+            f = HPDF_GetFont(doc_, name, "WinAnsiEncoding");
+        if (!ok())
+            f = nullptr;
+    }
+    return f;
+}
+
+void HaruPdfKit::applyPen()
+{
+    const double px = std::max(pen_.width, 1) / kDrawingUnitsPerPixel;
+    const double widthPt = px * ptPerPxX_;
+    HPDF_Page_SetLineWidth(page_, HPDF_REAL(widthPt));
+    if (pen_.style == 1) {
+        const double unit = std::max(widthPt, ptPerPxX_);
+        const HPDF_UINT16 dash[2] = {HPDF_UINT16(std::max(3.0, std::nearbyint(6 * unit))),
+                                     HPDF_UINT16(std::max(1.0, std::nearbyint(2 * unit)))};
+        HPDF_Page_SetDash(page_, dash, 2, 0);
+    } else {
+        HPDF_Page_SetDash(page_, nullptr, 0, 0);
+    }
+    const Rgb c = rgbOf(pen_.colour);
+    HPDF_Page_SetRGBStroke(page_, c.r, c.g, c.b);
+}
+
+void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
+{
+    const QByteArray bytes = textmetrics::toWinAnsi(text);
+    if (bytes.isEmpty())
+        return;
+    HPDF_Font f = font(text_.bold);
+    if (!f)
+        return;
+    const auto& m = metrics(text_.bold);
+    const double size = text_.size;
+    const double baseline = topPt - m.ascentEm() * size;
+    const Rgb c = rgbOf(text_.colour);
+    HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
+    HPDF_Page_BeginText(page_);
+    HPDF_Page_SetFontAndSize(page_, f, HPDF_REAL(size));
+    HPDF_Page_SetTextMatrix(page_, 1, 0, text_.italic ? HPDF_REAL(kItalicSlant) : 0, 1,
+                            HPDF_REAL(leftPt), HPDF_REAL(baseline));
+    HPDF_Page_ShowText(page_, bytes.constData());
+    HPDF_Page_EndText(page_);
+    if (text_.underline) {
+        const double w = m.widthEm(text) * size;
+        HPDF_Page_Rectangle(page_, HPDF_REAL(leftPt),
+                            HPDF_REAL(baseline - kUnderlinePos * size - kUnderlineThickness * size),
+                            HPDF_REAL(w), HPDF_REAL(kUnderlineThickness * size));
+        HPDF_Page_Fill(page_);
+    }
+}
+
+bool HaruPdfKit::TextOut(int x, int y, const QString& text)
+{
+    if (!page_)
+        return false;
+    writeLine(duX(x), duY(y), text);
+    return ok();
+}
+
+int HaruPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int startPos,
+                         int alignment)
+{
+    if (!page_ || startPos < 0 || startPos > text.size())
+        return -1;
+    const auto& m = metrics(text_.bold);
+    const double size = text_.size;
+    const double left = duX(x), top = duY(y);
+    const double boxW = duLenX(w), boxH = duLenY(h);
+    const double lineH = (m.ascentEm() + m.descentEm()) * size;
+    auto widthOf = [&](qsizetype from, qsizetype to) {
+        return m.widthEm(text.mid(from, to - from)) * size;
+    };
+    auto isBreak = [&](qsizetype i) { return text[i] == u'\r' || text[i] == u'\n'; };
+
+    const qsizetype n = text.size();
+    qsizetype pos = startPos;
+    int line = 0;
+    while (pos < n) {
+        // One line: as many words as fit, or letters when one word is too wide.
+        qsizetype end = pos, next = pos, lastBlank = -1;
+        double wsum = 0;
+        qsizetype j = pos;
+        for (; j < n && !isBreak(j); ++j) {
+            const double cw = m.advanceEm(text[j].unicode()) * size;
+            if (wsum + cw > boxW + 1e-9 && j > pos) {
+                if (text[j] == u' ') {
+                    end = next = j;
+                } else if (lastBlank > pos) {
+                    end = lastBlank;
+                    next = lastBlank;
+                } else {
+                    end = next = j;
+                }
+                while (next < n && text[next] == u' ')
+                    ++next;
+                break;
+            }
+            if (text[j] == u' ')
+                lastBlank = j;
+            wsum += cw;
+        }
+        if (j >= n || isBreak(j)) {
+            end = next = j;
+            if (j < n)
+                next = (text[j] == u'\r' && j + 1 < n && text[j + 1] == u'\n') ? j + 2 : j + 1;
+        }
+        if (line > 0 && (line + 1) * lineH > boxH + 1e-9)
+            return int(pos);
+        qsizetype trimmed = end;
+        while (trimmed > pos && text[trimmed - 1] == u' ')
+            --trimmed;
+        const double lw = widthOf(pos, trimmed);
+        double lx = left;
+        if (alignment == 1)
+            lx = left + (boxW - lw) / 2;
+        else if (alignment == 2)
+            lx = left + boxW - lw;
+        writeLine(lx, top - line * lineH, text.mid(pos, trimmed - pos));
+        ++line;
+        pos = next;
+    }
+    return ok() ? int(n) : -1;
+}
+
+bool HaruPdfKit::MoveTo(int x, int y)
+{
+    curX_ = x;
+    curY_ = y;
+    return true;
+}
+
+bool HaruPdfKit::LineTo(int x, int y)
+{
+    if (!page_)
+        return false;
+    applyPen();
+    HPDF_Page_MoveTo(page_, HPDF_REAL(duX(curX_)), HPDF_REAL(duY(curY_)));
+    HPDF_Page_LineTo(page_, HPDF_REAL(duX(x)), HPDF_REAL(duY(y)));
+    HPDF_Page_Stroke(page_);
+    curX_ = x;
+    curY_ = y;
+    return ok();
+}
+
+bool HaruPdfKit::Rectangle(int x, int y, int w, int h)
+{
+    if (!page_)
+        return false;
+    const double x0 = duX(std::min(x, x + w)), x1 = duX(std::max(x, x + w));
+    const double yTop = duY(std::min(y, y + h)), yBottom = duY(std::max(y, y + h));
+    applyPen();
+    HPDF_Page_Rectangle(page_, HPDF_REAL(x0), HPDF_REAL(yBottom), HPDF_REAL(x1 - x0),
+                        HPDF_REAL(yTop - yBottom));
+    if (brush_.style == 0) {
+        const Rgb c = rgbOf(brush_.colour);
+        HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
+        HPDF_Page_FillStroke(page_);
+    } else {
+        HPDF_Page_Stroke(page_);
+    }
+    return ok();
+}
+
+HPDF_Image HaruPdfKit::loadImage(const QByteArray& data)
+{
+    if (isJpeg(data)) {
+        HPDF_Image img = HPDF_LoadJpegImageFromMem(
+            doc_, reinterpret_cast<const HPDF_BYTE*>(data.constData()), HPDF_UINT(data.size()));
+        if (ok() && img)
+            return img;
+        // A JPEG libharu cannot take as it is (an unusual variant): re-encode below.
+    }
+    QImage src = QImage::fromData(data);
+    if (src.isNull())
+        return nullptr;
+    src = src.convertToFormat(QImage::Format_ARGB32);
+    const int w = src.width(), h = src.height();
+    QByteArray rgb(qsizetype(w) * h * 3, Qt::Uninitialized);
+    uchar* out = reinterpret_cast<uchar*>(rgb.data());
+    for (int row = 0; row < h; ++row) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(src.constScanLine(row));
+        for (int col = 0; col < w; ++col) {
+            // Transparent parts show the white page.
+            const QRgb p = line[col];
+            const int a = qAlpha(p);
+            *out++ = uchar((qRed(p) * a + 255 * (255 - a)) / 255);
+            *out++ = uchar((qGreen(p) * a + 255 * (255 - a)) / 255);
+            *out++ = uchar((qBlue(p) * a + 255 * (255 - a)) / 255);
+        }
+    }
+    HPDF_Image img = HPDF_LoadRawImageFromMem(doc_, reinterpret_cast<const HPDF_BYTE*>(rgb.constData()),
+                                              HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
+    return ok() ? img : nullptr;
+}
+
+int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
+{
+    if (!doc_ || file.isEmpty())
+        return 0;
+    const QFileInfo info(file);
+    const QString key = info.canonicalFilePath();
+    if (key.isEmpty() || !info.isFile())
+        return 0;
+    int id = idByPath_.value(key, 0);
+    if (id == 0) {
+        QFile f(key);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray data = f.readAll();
+        HPDF_Image img = loadImage(data);
+        if (!img)
+            return 0;
+        images_.push_back(img);
+        id = int(images_.size());
+        idByPath_.insert(key, id);
+    }
+    DrawBitmapClone(x, y, w, h, id);
+    return id;
+}
+
+bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
+{
+    if (!page_ || bitmapId <= 0 || bitmapId > int(images_.size()) || w <= 0 || h <= 0)
+        return false;
+    const double wPt = w * ptPerPxX_, hPt = h * ptPerPxY_;
+    HPDF_Page_DrawImage(page_, images_[size_t(bitmapId - 1)], HPDF_REAL(pxX(x)),
+                        HPDF_REAL(pxY(y) - hPt), HPDF_REAL(wPt), HPDF_REAL(hPt));
+    return ok();
+}
+
+} // namespace
+
+std::unique_ptr<PdfKit> makeHaruPdfKit(const QString& fontDir)
+{
+    return std::make_unique<HaruPdfKit>(fontDir);
+}
+
+} // namespace pdfkit
