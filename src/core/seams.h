@@ -25,7 +25,7 @@ namespace seams {
 enum class Pulsanti { Ok, OkAnnulla, SiNo };
 // The button the user pressed.
 enum class Risposta { Ok, Annulla, Si, No };
-// The icon of a box (a message shows the information icon unless told otherwise).
+// The icon of a box (none unless the caller names one).
 enum class Icona { Nessuna, Informazione, Domanda, Attenzione, Errore };
 
 // Message boxes of the text table. The box carries the program's title.
@@ -33,9 +33,9 @@ class Messaggi {
 public:
     virtual ~Messaggi() = default;
     // Shows text `numero` with an OK button.
-    virtual void messaggio(int numero, Icona icona = Icona::Informazione) = 0;
+    virtual void messaggio(int numero, Icona icona = Icona::Nessuna) = 0;
     // Asks text `numero` with the given buttons and returns the button pressed.
-    virtual Risposta domanda(int numero, Pulsanti pulsanti, Icona icona = Icona::Domanda) = 0;
+    virtual Risposta domanda(int numero, Pulsanti pulsanti, Icona icona = Icona::Nessuna) = 0;
 };
 
 // True when the answer lets the operation go on (OK or Yes).

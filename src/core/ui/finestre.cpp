@@ -21,6 +21,7 @@ struct Registro {
     QPointer<QWidget> areaClient;
     QHash<QString, QPointer<ChildWindow>> figlie;
     std::function<void(const QString&)> selettore;
+    std::function<void(QDialog*)> esecutore;
 };
 
 Registro& reg()
@@ -117,6 +118,21 @@ void mostraFiglia(const QString& nome)
         reg().selettore(nome);
 }
 
+void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore)
+{
+    reg().esecutore = std::move(esecutore);
+}
+
+void eseguiModale(QDialog* finestra)
+{
+    if (!finestra)
+        return;
+    if (reg().esecutore)
+        reg().esecutore(finestra);
+    else
+        finestra->exec();
+}
+
 void azzera()
 {
     auto& r = reg();
@@ -138,3 +154,5 @@ void azzera()
 }
 
 } // namespace finestre
+
+void FinestraModale::mostraModale() { finestre::eseguiModale(this); }

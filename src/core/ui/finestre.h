@@ -33,7 +33,7 @@ public:
     // Shows the window modally and returns when it is hidden or closed again. The
     // window's own work on showing runs inside (e.g. the accessories catalogue's whole
     // generation).
-    virtual void mostraModale() { exec(); }
+    virtual void mostraModale();
 };
 
 // `Genera`: the key-blank catalogue generator (print hand-off).
@@ -126,6 +126,12 @@ FrmRicercaAccessoriBase* ricercaAccessori();
 // to hand over to the accessory search. Installed by the main window.
 void impostaSelettore(std::function<void(const QString&)> selettore);
 void mostraFiglia(const QString& nome);
+
+// Every modal show of the program's dialogs goes through here: production runs the
+// dialog's own event loop (QDialog::exec); tests install an executor that records the
+// dialog and, when scripted, acts on it instead of waiting for a user.
+void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore);
+void eseguiModale(QDialog* finestra);
 
 // Tests: deletes every instance created so far and forgets the registrations made
 // through this header (child-window factories stay).
