@@ -1,0 +1,793 @@
+#include "platform/engine.h"
+
+#include "platform/engine_conn.h"
+#include "platform/engine_text.h"
+#include "platform/jetsql.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSet>
+
+#include <cmath>
+
+namespace db {
+
+using detail::bindValue;
+using detail::Conn;
+using detail::quoteIdent;
+using detail::readValue;
+using detail::StmtGuard;
+
+int TableDef::fieldIndex(const QString& fieldName) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(fieldName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const FieldDef* TableDef::field(const QString& fieldName) const
+{
+    const int i = fieldIndex(fieldName);
+    return i < 0 ? nullptr : &fields[i];
+}
+
+const IndexDef* TableDef::index(const QString& indexName) const
+{
+    for (const IndexDef& ix : indexes)
+        if (ix.name.compare(indexName, Qt::CaseInsensitive) == 0)
+            return &ix;
+    return nullptr;
+}
+
+double toDaySerial(int year, int month, int day, int hour, int minute, double second)
+{
+    const double days = double(QDate(1899, 12, 30).daysTo(QDate(year, month, day)));
+    return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+QString daySerialLiteral(double serial)
+{
+    // QString::number never uses the locale: the decimal sign is always a point.
+    return QString::number(serial, 'g', 15);
+}
+
+QString sqlText(const QString& value)
+{
+    QString q = value;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+namespace {
+
+const char* kMetaSchema[] = {
+    "CREATE TABLE IF NOT EXISTS _jet_tables (name TEXT PRIMARY KEY COLLATE NOCASE, "
+    "attributes INTEGER NOT NULL DEFAULT 0, seq INTEGER)",
+    "CREATE TABLE IF NOT EXISTS _jet_fields (tbl TEXT COLLATE NOCASE, fld TEXT COLLATE NOCASE, "
+    "type INTEGER, size INTEGER, azl INTEGER, attrs INTEGER, required INTEGER, PRIMARY KEY (tbl, fld))",
+    "CREATE TABLE IF NOT EXISTS _jet_indexes (tbl TEXT COLLATE NOCASE, idx TEXT COLLATE NOCASE, "
+    "sqlname TEXT, isprimary INTEGER, PRIMARY KEY (tbl, idx))",
+    "CREATE TABLE IF NOT EXISTS _jet_queries (name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT, seq INTEGER)",
+};
+
+bool configure(sqlite3* h, QString* err)
+{
+    if (!text::registerOn(h)) {
+        if (err)
+            *err = QStringLiteral("Cannot register the Jet text rules");
+        return false;
+    }
+    // Another connection of this process may hold a write for a moment; wait a little.
+    sqlite3_busy_timeout(h, 3000);
+    return true;
+}
+
+QString ynTrigger(const QString& table, const QString& field, bool insert)
+{
+    const QString t = quoteIdent(table);
+    const QString f = quoteIdent(field);
+    const QString name = quoteIdent(QStringLiteral("_jet_yn_%1_%2_%3").arg(table, field, insert ? "i" : "u"));
+    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 IS NULL OR NEW.%4 NOT IN (0, 1) "
+                          "BEGIN UPDATE %3 SET %4 = CASE WHEN NEW.%4 IS NULL OR NEW.%4 = 0 THEN 0 ELSE 1 END "
+                          "WHERE rowid = NEW.rowid; END")
+        .arg(name, insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE OF ") + f, t, f);
+}
+
+QString dropYnTriggers(const QString& table, const QString& field)
+{
+    return QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2")
+        .arg(quoteIdent(QStringLiteral("_jet_yn_%1_%2_i").arg(table, field)),
+             quoteIdent(QStringLiteral("_jet_yn_%1_%2_u").arg(table, field)));
+}
+
+class DatabaseImpl final : public Database {
+public:
+    explicit DatabaseImpl(std::shared_ptr<Conn> c) : m_c(std::move(c)) {}
+    ~DatabaseImpl() override { close(); }
+
+    QString path() const override { return m_c->path; }
+    bool isOpen() const override { return m_c->h != nullptr; }
+    void close() override { m_c->close(); }
+    QString lastError() const override { return m_err; }
+
+    bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
+    int recordsAffected() const override { return m_affected; }
+    std::unique_ptr<Recordset> openRecordset(const QString& source, int type, int options) override;
+
+    bool beginTrans() override { return simple(QStringLiteral("BEGIN")); }
+    bool commitTrans() override { return simple(QStringLiteral("COMMIT")); }
+    bool rollback() override { return simple(QStringLiteral("ROLLBACK")); }
+
+    QStringList tableNames() const override;
+    bool tableExists(const QString& name) const override { return !detail::tableName(*m_c, name).isEmpty(); }
+    std::optional<TableDef> tableDef(const QString& name) const override;
+    bool createTable(const TableDef& def) override;
+    bool deleteTable(const QString& name) override;
+    bool appendField(const QString& table, const FieldDef& field) override;
+    bool deleteField(const QString& table, const QString& field) override;
+    bool setAllowZeroLength(const QString& table, const QString& field, bool allow) override;
+    bool createIndex(const QString& table, const IndexDef& index) override;
+    bool deleteIndex(const QString& table, const QString& indexName) override;
+
+    QStringList queryNames() const override;
+    std::optional<QueryDef> queryDef(const QString& name) const override;
+    bool createQueryDef(const QString& name, const QString& sql) override;
+    bool deleteQueryDef(const QString& name) override;
+
+private:
+    bool fail(const QString& e) const
+    {
+        m_err = e;
+        return false;
+    }
+    bool ok() const
+    {
+        m_err.clear();
+        return true;
+    }
+    bool open() const
+    {
+        if (m_c->h)
+            return true;
+        return fail(QStringLiteral("Database is closed"));
+    }
+    bool simple(const QString& sql)
+    {
+        if (!open())
+            return false;
+        QString e;
+        if (!m_c->exec(sql, &e))
+            return fail(e);
+        return ok();
+    }
+    // Runs several statements as one unit, inside or outside a user transaction.
+    bool atomically(const std::function<bool(QString*)>& body)
+    {
+        if (!open())
+            return false;
+        QString e;
+        if (sqlite3_exec(m_c->h, "SAVEPOINT jetdef", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(detail::sqliteError(m_c->h));
+        if (!body(&e)) {
+            sqlite3_exec(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef", nullptr, nullptr, nullptr);
+            return fail(e);
+        }
+        if (sqlite3_exec(m_c->h, "RELEASE jetdef", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString msg = detail::sqliteError(m_c->h);
+            sqlite3_exec(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef", nullptr, nullptr, nullptr);
+            return fail(msg);
+        }
+        return ok();
+    }
+    bool nameTaken(const QString& name) const
+    {
+        return !detail::tableName(*m_c, name).isEmpty() || detail::savedQuerySql(*m_c, name).has_value();
+    }
+    bool validName(const QString& name) const
+    {
+        return !name.trimmed().isEmpty() && !name.startsWith(QLatin1String("_jet_"), Qt::CaseInsensitive)
+            && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
+    }
+    QString columnSql(const FieldDef& f, bool inCreate, bool* counter, QString* err) const;
+    bool addFieldMeta(const QString& table, const FieldDef& f, QString* err);
+
+    std::shared_ptr<Conn> m_c;
+    mutable QString m_err;
+    int m_affected = 0;
+};
+
+bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
+{
+    if (!open())
+        return false;
+    QString jet = sqlOrQueryName;
+    const QString trimmed = sqlOrQueryName.trimmed();
+    if (!trimmed.contains(u' ')) {
+        if (auto q = detail::savedQuerySql(*m_c, trimmed))
+            jet = *q;
+    }
+    const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
+    const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
+    detail::logStatement(jet, tr.sql);
+    if (!tr.ok)
+        return fail(tr.error);
+    QString e;
+    sqlite3_stmt* st = m_c->prepare(tr.sql, &e);
+    if (!st)
+        return fail(e);
+    StmtGuard g(st);
+    if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
+        return fail(QStringLiteral("Cannot execute a select query."));
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        return fail(detail::sqliteError(m_c->h));
+    m_affected = sqlite3_changes(m_c->h);
+    if (rowsAffected)
+        *rowsAffected = m_affected;
+    return ok();
+}
+
+std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, int type, int options)
+{
+    (void)options; // inconsistent updates and locking make no difference here
+    if (!open())
+        return nullptr;
+    QString e;
+    auto rs = detail::openRecordsetOn(m_c, source, type, &e);
+    if (!rs)
+        fail(e);
+    else
+        ok();
+    return rs;
+}
+
+QStringList DatabaseImpl::tableNames() const
+{
+    QStringList out;
+    if (!open())
+        return out;
+    sqlite3_stmt* st = m_c->prepare(
+        QStringLiteral("SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
+                       "WHERE m.type = 'table' AND substr(m.name, 1, 5) <> '_jet_' AND substr(m.name, 1, 7) <> 'sqlite_' "
+                       "ORDER BY coalesce(t.seq, 1e18), m.rowid"),
+        &m_err);
+    if (!st)
+        return out;
+    StmtGuard g(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << readValue(st, 0, dbText).toString();
+    return out;
+}
+
+std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
+{
+    if (!open())
+        return std::nullopt;
+    const QString actual = detail::tableName(*m_c, name);
+    if (actual.isEmpty()) {
+        fail(QStringLiteral("Item not found in this collection: table '%1'").arg(name));
+        return std::nullopt;
+    }
+    TableDef def;
+    def.name = actual;
+    {
+        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT attributes FROM _jet_tables WHERE name = ?1"), &m_err);
+        if (!st)
+            return std::nullopt;
+        StmtGuard g(st);
+        bindValue(st, 1, actual);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            def.attributes = sqlite3_column_int(st, 0);
+    }
+    {
+        sqlite3_stmt* st = m_c->prepare(
+            QStringLiteral("SELECT p.name, p.type, p.pk, p.\"notnull\", f.type, f.size, f.azl, f.attrs, f.required "
+                           "FROM pragma_table_info(?1) p LEFT JOIN _jet_fields f ON f.tbl = ?1 AND f.fld = p.name "
+                           "ORDER BY p.cid"),
+            &m_err);
+        if (!st)
+            return std::nullopt;
+        StmtGuard g(st);
+        bindValue(st, 1, actual);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            FieldDef f;
+            f.name = readValue(st, 0, dbText).toString();
+            const QByteArray decl = readValue(st, 1, dbText).toString().toUtf8();
+            const bool pk = sqlite3_column_int(st, 2) != 0;
+            if (sqlite3_column_type(st, 4) != SQLITE_NULL) {
+                f.type = sqlite3_column_int(st, 4);
+                f.size = sqlite3_column_int(st, 5);
+                f.allowZeroLength = sqlite3_column_int(st, 6) != 0;
+                f.attributes = sqlite3_column_int(st, 7);
+                f.required = sqlite3_column_int(st, 8) != 0;
+            } else {
+                f.type = detail::typeFromDecl(decl.constData());
+                if (f.type == 0)
+                    f.type = dbText;
+                f.required = sqlite3_column_int(st, 3) != 0;
+                if (pk && decl.toUpper() == "INTEGER")
+                    f.attributes = dbAutoIncrField;
+            }
+            if (f.size == 0) {
+                switch (f.type) {
+                case dbBoolean: case dbByte: f.size = 1; break;
+                case dbInteger: f.size = 2; break;
+                case dbLong: case dbSingle: f.size = 4; break;
+                case dbCurrency: case dbDouble: case dbDate: f.size = 8; break;
+                case dbText: f.size = 255; break;
+                case dbGUID: f.size = 16; break;
+                default: break;
+                }
+            }
+            def.fields.push_back(f);
+        }
+    }
+    {
+        sqlite3_stmt* st = m_c->prepare(
+            QStringLiteral("SELECT l.name, l.\"unique\", l.origin, x.idx, x.isprimary FROM pragma_index_list(?1) l "
+                           "LEFT JOIN _jet_indexes x ON x.tbl = ?1 AND x.sqlname = l.name ORDER BY l.seq DESC"),
+            &m_err);
+        if (!st)
+            return std::nullopt;
+        QVector<std::pair<QString, IndexDef>> list;
+        {
+            StmtGuard g(st);
+            bindValue(st, 1, actual);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                IndexDef ix;
+                const QString sqlname = readValue(st, 0, dbText).toString();
+                ix.unique = sqlite3_column_int(st, 1) != 0;
+                const QString origin = readValue(st, 2, dbText).toString();
+                if (sqlite3_column_type(st, 3) != SQLITE_NULL) {
+                    ix.name = readValue(st, 3, dbText).toString();
+                    ix.primary = sqlite3_column_int(st, 4) != 0;
+                } else {
+                    ix.name = sqlname;
+                    ix.primary = origin == QLatin1String("pk");
+                }
+                list.push_back({sqlname, ix});
+            }
+        }
+        for (auto& [sqlname, ix] : list) {
+            sqlite3_stmt* ci = m_c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"), &m_err);
+            if (!ci)
+                return std::nullopt;
+            StmtGuard g(ci);
+            bindValue(ci, 1, sqlname);
+            while (sqlite3_step(ci) == SQLITE_ROW)
+                ix.fields << readValue(ci, 0, dbText).toString();
+            def.indexes.push_back(ix);
+        }
+    }
+    ok();
+    return def;
+}
+
+QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter, QString* err) const
+{
+    const QString name = quoteIdent(f.name);
+    if (f.attributes & dbAutoIncrField) {
+        if (!inCreate || (counter && *counter) || (f.type != dbLong && f.type != 0)) {
+            *err = QStringLiteral("A counter field can only be created with its table, once, as a long integer");
+            return QString();
+        }
+        if (counter)
+            *counter = true;
+        return name + QStringLiteral(" INTEGER PRIMARY KEY");
+    }
+    const QString decl = detail::declForField(f);
+    if (decl.isEmpty()) {
+        *err = QStringLiteral("Invalid field data type %1").arg(f.type);
+        return QString();
+    }
+    QString sql = name + u' ' + decl;
+    if (f.type == dbText) {
+        const int size = f.size > 0 ? f.size : 255;
+        // Jet refuses a text longer than the field's size.
+        sql += QStringLiteral(" COLLATE JET CHECK (length(%1) <= %2)").arg(name).arg(size);
+    } else if (f.type == dbMemo) {
+        sql += QStringLiteral(" COLLATE JET");
+    } else if (f.type == dbBoolean) {
+        sql += QStringLiteral(" DEFAULT 0");
+    }
+    if (f.required && inCreate)
+        sql += QStringLiteral(" NOT NULL");
+    return sql;
+}
+
+bool DatabaseImpl::addFieldMeta(const QString& table, const FieldDef& f, QString* err)
+{
+    int size = f.size;
+    if (f.type == dbText && size <= 0)
+        size = 255;
+    if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_fields (tbl, fld, type, size, azl, attrs, required) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                   err, {table, f.name, f.type, size, f.allowZeroLength ? 1 : 0, f.attributes, f.required ? 1 : 0}))
+        return false;
+    if (f.type == dbBoolean) {
+        if (!m_c->exec(ynTrigger(table, f.name, true), err) || !m_c->exec(ynTrigger(table, f.name, false), err))
+            return false;
+    }
+    return true;
+}
+
+bool DatabaseImpl::createTable(const TableDef& def)
+{
+    if (!open())
+        return false;
+    if (!validName(def.name))
+        return fail(QStringLiteral("Invalid table name '%1'").arg(def.name));
+    if (nameTaken(def.name))
+        return fail(QStringLiteral("Table '%1' already exists.").arg(def.name));
+    if (def.fields.isEmpty())
+        return fail(QStringLiteral("Table '%1' has no fields").arg(def.name));
+    QStringList cols;
+    QSet<QString> names;
+    bool counter = false;
+    for (const FieldDef& f : def.fields) {
+        if (f.name.trimmed().isEmpty() || names.contains(f.name.toUpper()))
+            return fail(QStringLiteral("Invalid or repeated field name '%1'").arg(f.name));
+        names.insert(f.name.toUpper());
+        QString e;
+        const QString c = columnSql(f, true, &counter, &e);
+        if (c.isEmpty())
+            return fail(e);
+        cols << c;
+    }
+    return atomically([&](QString* e) {
+        if (!m_c->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(def.name), cols.join(QStringLiteral(", "))), e))
+            return false;
+        if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_tables (name, attributes, seq) VALUES "
+                                      "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM _jet_tables))"),
+                       e, {def.name, def.attributes}))
+            return false;
+        for (const FieldDef& f : def.fields)
+            if (!addFieldMeta(def.name, f, e))
+                return false;
+        return true;
+    });
+}
+
+bool DatabaseImpl::deleteTable(const QString& name)
+{
+    if (!open())
+        return false;
+    const QString actual = detail::tableName(*m_c, name);
+    if (actual.isEmpty())
+        return fail(QStringLiteral("Item not found in this collection: table '%1'").arg(name));
+    return atomically([&](QString* e) {
+        return m_c->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(actual)), e)
+            && m_c->exec(QStringLiteral("DELETE FROM _jet_tables WHERE name = ?1"), e, {actual})
+            && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1"), e, {actual})
+            && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1"), e, {actual});
+    });
+}
+
+bool DatabaseImpl::appendField(const QString& table, const FieldDef& field)
+{
+    const std::optional<TableDef> def = tableDef(table);
+    if (!def)
+        return false;
+    if (field.name.trimmed().isEmpty())
+        return fail(QStringLiteral("Invalid field name"));
+    if (def->fieldIndex(field.name) >= 0)
+        return fail(QStringLiteral("Field '%1' already exists in table '%2'.").arg(field.name, def->name));
+    QString e;
+    const QString c = columnSql(field, false, nullptr, &e);
+    if (c.isEmpty())
+        return fail(e);
+    return atomically([&](QString* err) {
+        return m_c->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(def->name), c), err)
+            && addFieldMeta(def->name, field, err);
+    });
+}
+
+bool DatabaseImpl::deleteField(const QString& table, const QString& field)
+{
+    const std::optional<TableDef> def = tableDef(table);
+    if (!def)
+        return false;
+    const FieldDef* f = def->field(field);
+    if (!f)
+        return fail(QStringLiteral("Item not found in this collection: field '%1'").arg(field));
+    const QString fname = f->name;
+    for (const IndexDef& ix : def->indexes) {
+        if (ix.fields.contains(fname, Qt::CaseInsensitive) && ix.name.compare(fname, Qt::CaseInsensitive) != 0)
+            return fail(QStringLiteral("Cannot delete a field that is part of the index '%1'.").arg(ix.name));
+    }
+    return atomically([&](QString* e) {
+        for (const IndexDef& ix : def->indexes) {
+            if (ix.name.compare(fname, Qt::CaseInsensitive) == 0) {
+                sqlite3_stmt* st = m_c->prepare(
+                    QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e);
+                if (!st)
+                    return false;
+                QString sqlname = ix.name;
+                {
+                    StmtGuard g(st);
+                    bindValue(st, 1, def->name);
+                    bindValue(st, 2, ix.name);
+                    if (sqlite3_step(st) == SQLITE_ROW)
+                        sqlname = readValue(st, 0, dbText).toString();
+                }
+                if (!m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
+                    || !m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
+                                  {def->name, ix.name}))
+                    return false;
+            }
+        }
+        if (sqlite3_exec(m_c->h, dropYnTriggers(def->name, fname).toUtf8().constData(), nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            *e = detail::sqliteError(m_c->h);
+            return false;
+        }
+        return m_c->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteIdent(def->name), quoteIdent(fname)), e)
+            && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1 AND fld = ?2"), e, {def->name, fname});
+    });
+}
+
+bool DatabaseImpl::setAllowZeroLength(const QString& table, const QString& field, bool allow)
+{
+    const std::optional<TableDef> def = tableDef(table);
+    if (!def)
+        return false;
+    const FieldDef* f = def->field(field);
+    if (!f)
+        return fail(QStringLiteral("Item not found in this collection: field '%1'").arg(field));
+    if (f->type != dbText && f->type != dbMemo)
+        return fail(QStringLiteral("Invalid operation: field '%1' has no allow-zero-length property").arg(f->name));
+    FieldDef nf = *f;
+    nf.allowZeroLength = allow;
+    QString e;
+    if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_fields (tbl, fld, type, size, azl, attrs, required) "
+                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                   &e, {def->name, nf.name, nf.type, nf.size, allow ? 1 : 0, nf.attributes, nf.required ? 1 : 0}))
+        return fail(e);
+    return ok();
+}
+
+bool DatabaseImpl::createIndex(const QString& table, const IndexDef& index)
+{
+    const std::optional<TableDef> def = tableDef(table);
+    if (!def)
+        return false;
+    if (index.name.trimmed().isEmpty() || index.fields.isEmpty())
+        return fail(QStringLiteral("Invalid index definition"));
+    if (def->index(index.name))
+        return fail(QStringLiteral("Index '%1' already exists.").arg(index.name));
+    if (index.primary) {
+        for (const IndexDef& ix : def->indexes)
+            if (ix.primary)
+                return fail(QStringLiteral("Primary key already exists."));
+    }
+    QStringList cols;
+    for (const QString& f : index.fields) {
+        const FieldDef* fd = def->field(f);
+        if (!fd)
+            return fail(QStringLiteral("Item not found in this collection: field '%1'").arg(f));
+        cols << quoteIdent(fd->name);
+    }
+    const QString sqlname = def->name + u'$' + index.name;
+    return atomically([&](QString* e) {
+        return m_c->exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                             .arg(index.unique || index.primary ? QStringLiteral("UNIQUE ") : QString(),
+                                  quoteIdent(sqlname), quoteIdent(def->name), cols.join(QStringLiteral(", "))),
+                         e)
+            && m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_indexes (tbl, idx, sqlname, isprimary) VALUES (?1, ?2, ?3, ?4)"),
+                         e, {def->name, index.name, sqlname, index.primary ? 1 : 0});
+    });
+}
+
+bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
+{
+    const std::optional<TableDef> def = tableDef(table);
+    if (!def)
+        return false;
+    const IndexDef* ix = def->index(indexName);
+    if (!ix)
+        return fail(QStringLiteral("Item not found in this collection: index '%1'").arg(indexName));
+    QString sqlname = ix->name;
+    {
+        QString e;
+        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), &e);
+        if (!st)
+            return fail(e);
+        StmtGuard g(st);
+        bindValue(st, 1, def->name);
+        bindValue(st, 2, ix->name);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            sqlname = readValue(st, 0, dbText).toString();
+    }
+    const QString ixName = ix->name;
+    return atomically([&](QString* e) {
+        return m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
+            && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e, {def->name, ixName});
+    });
+}
+
+QStringList DatabaseImpl::queryNames() const
+{
+    QStringList out;
+    if (!open())
+        return out;
+    sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT name FROM _jet_queries ORDER BY seq, rowid"), &m_err);
+    if (!st)
+        return out;
+    StmtGuard g(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        out << readValue(st, 0, dbText).toString();
+    return out;
+}
+
+std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const
+{
+    if (!open())
+        return std::nullopt;
+    sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT name, sql FROM _jet_queries WHERE name = ?1"), &m_err);
+    if (!st)
+        return std::nullopt;
+    StmtGuard g(st);
+    bindValue(st, 1, name);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        QueryDef q;
+        q.name = readValue(st, 0, dbText).toString();
+        q.sql = readValue(st, 1, dbMemo).toString();
+        ok();
+        return q;
+    }
+    fail(QStringLiteral("Item not found in this collection: query '%1'").arg(name));
+    return std::nullopt;
+}
+
+bool DatabaseImpl::createQueryDef(const QString& name, const QString& sql)
+{
+    if (!open())
+        return false;
+    if (!validName(name))
+        return fail(QStringLiteral("Invalid query name '%1'").arg(name));
+    if (nameTaken(name))
+        return fail(QStringLiteral("Object '%1' already exists.").arg(name));
+    // Jet checks a query's syntax when it is created, not the names it uses.
+    const jetsql::Translation tr = jetsql::translate(sql, {}, false);
+    if (!tr.ok)
+        return fail(QStringLiteral("Syntax error in query '%1': %2").arg(name, tr.error));
+    QString e;
+    if (!m_c->exec(QStringLiteral("INSERT INTO _jet_queries (name, sql, seq) VALUES "
+                                  "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM _jet_queries))"),
+                   &e, {name, sql}))
+        return fail(e);
+    return ok();
+}
+
+bool DatabaseImpl::deleteQueryDef(const QString& name)
+{
+    if (!open())
+        return false;
+    QString e;
+    if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
+        return fail(e);
+    if (sqlite3_changes(m_c->h) == 0)
+        return fail(QStringLiteral("Item not found in this collection: query '%1'").arg(name));
+    return ok();
+}
+
+std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
+{
+    auto c = std::make_shared<Conn>();
+    c->path = path;
+    const QByteArray p = QFile::encodeName(path);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(p.constData(), &c->h, flags, nullptr) != SQLITE_OK) {
+        if (err)
+            *err = QStringLiteral("Cannot open database '%1': %2").arg(path, detail::sqliteError(c->h));
+        c->close();
+        return nullptr;
+    }
+    if (!configure(c->h, err)) {
+        c->close();
+        return nullptr;
+    }
+    // Tell a database from any other file, and add our definition tables when missing.
+    int have = 0;
+    {
+        QString e;
+        sqlite3_stmt* st = c->prepare(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                           "('_jet_tables', '_jet_fields', '_jet_indexes', '_jet_queries')"),
+            &e);
+        if (!st || sqlite3_step(st) != SQLITE_ROW) {
+            if (err)
+                *err = QStringLiteral("Cannot open database '%1': %2").arg(path, st ? detail::sqliteError(c->h) : e);
+            c->close();
+            return nullptr;
+        }
+        have = sqlite3_column_int(st, 0);
+        sqlite3_reset(st);
+    }
+    if (have < 4) {
+        for (const char* s : kMetaSchema) {
+            if (sqlite3_exec(c->h, s, nullptr, nullptr, nullptr) != SQLITE_OK) {
+                if (err)
+                    *err = QStringLiteral("Cannot open database '%1': %2").arg(path, detail::sqliteError(c->h));
+                c->close();
+                return nullptr;
+            }
+        }
+    }
+    return c;
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::open(const QString& path, QString* err)
+{
+    if (!QFileInfo(path).isFile()) {
+        if (err)
+            *err = QStringLiteral("Could not find file '%1'.").arg(path);
+        return nullptr;
+    }
+    auto c = connect(path, false, err);
+    if (!c)
+        return nullptr;
+    return std::make_unique<DatabaseImpl>(std::move(c));
+}
+
+std::unique_ptr<Database> Database::create(const QString& path, QString* err)
+{
+    if (QFileInfo::exists(path)) {
+        if (err)
+            *err = QStringLiteral("Database '%1' already exists.").arg(path);
+        return nullptr;
+    }
+    auto c = connect(path, true, err);
+    if (!c)
+        return nullptr;
+    return std::make_unique<DatabaseImpl>(std::move(c));
+}
+
+bool Database::compact(const QString& src, const QString& dst, QString* err)
+{
+    if (!QFileInfo(src).isFile()) {
+        if (err)
+            *err = QStringLiteral("Could not find file '%1'.").arg(src);
+        return false;
+    }
+    if (QFileInfo::exists(dst)) {
+        if (err)
+            *err = QStringLiteral("Database '%1' already exists.").arg(dst);
+        return false;
+    }
+    sqlite3* h = nullptr;
+    const QByteArray p = QFile::encodeName(src);
+    if (sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (err)
+            *err = detail::sqliteError(h);
+        sqlite3_close_v2(h);
+        return false;
+    }
+    QString e;
+    bool ok = configure(h, &e);
+    if (ok) {
+        sqlite3_stmt* st = nullptr;
+        ok = sqlite3_prepare_v2(h, "VACUUM INTO ?1", -1, &st, nullptr) == SQLITE_OK;
+        if (ok) {
+            const QByteArray d = QFile::encodeName(dst);
+            sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
+            ok = sqlite3_step(st) == SQLITE_DONE;
+        }
+        if (!ok)
+            e = detail::sqliteError(h);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(h);
+    if (!ok && err)
+        *err = QStringLiteral("Cannot compact '%1' into '%2': %3").arg(src, dst, e);
+    return ok;
+}
+
+void Database::setLogHook(LogHook hook) { detail::setHook(std::move(hook)); }
+
+} // namespace db

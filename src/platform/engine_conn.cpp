@@ -1,0 +1,339 @@
+#include "platform/engine_conn.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+
+namespace db::detail {
+
+namespace {
+Database::LogHook& hookRef()
+{
+    static Database::LogHook hook;
+    return hook;
+}
+} // namespace
+
+void setHook(Database::LogHook hook) { hookRef() = std::move(hook); }
+
+void logStatement(const QString& jet, const QString& sqlite)
+{
+    if (hookRef())
+        hookRef()(jet, sqlite);
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+int typeFromDecl(const char* decl)
+{
+    if (!decl)
+        return 0;
+    QByteArray d = QByteArray(decl).toUpper();
+    const int paren = int(d.indexOf('('));
+    if (paren >= 0)
+        d.truncate(paren);
+    d = d.trimmed();
+    if (d == "YESNO" || d == "BIT" || d == "BOOLEAN")
+        return dbBoolean;
+    if (d == "BYTE")
+        return dbByte;
+    if (d == "SHORTINT" || d == "SMALLINT")
+        return dbInteger;
+    if (d == "LONGINT" || d == "INTEGER" || d == "INT" || d == "COUNTER" || d == "LONG")
+        return dbLong;
+    if (d == "CURRENCY" || d == "MONEY")
+        return dbCurrency;
+    if (d == "SINGLE" || d == "FLOAT4")
+        return dbSingle;
+    if (d == "DOUBLE" || d == "REAL" || d == "FLOAT")
+        return dbDouble;
+    if (d == "DATETIME" || d == "DATE")
+        return dbDate;
+    if (d == "BINARY" || d == "VARBINARY")
+        return dbBinary;
+    if (d == "TEXT" || d == "VARCHAR" || d == "CHAR")
+        return dbText;
+    if (d == "LONGBINARY" || d == "BLOB")
+        return dbLongBinary;
+    if (d == "LONGTEXT" || d == "MEMO")
+        return dbMemo;
+    if (d == "GUID")
+        return dbGUID;
+    return 0;
+}
+
+QString declForField(const FieldDef& f)
+{
+    switch (f.type) {
+    case dbBoolean:
+        return QStringLiteral("YESNO");
+    case dbByte:
+        return QStringLiteral("BYTE");
+    case dbInteger:
+        return QStringLiteral("SHORTINT");
+    case dbLong:
+        return QStringLiteral("LONGINT");
+    case dbCurrency:
+        return QStringLiteral("CURRENCY");
+    case dbSingle:
+        return QStringLiteral("SINGLE");
+    case dbDouble:
+        return QStringLiteral("DOUBLE");
+    case dbDate:
+        return QStringLiteral("DATETIME");
+    case dbBinary:
+        return QStringLiteral("BINARY(%1)").arg(f.size > 0 ? f.size : 255);
+    case dbText:
+        return QStringLiteral("TEXT(%1)").arg(f.size > 0 ? f.size : 255);
+    case dbLongBinary:
+        return QStringLiteral("LONGBINARY");
+    case dbMemo:
+        return QStringLiteral("LONGTEXT");
+    case dbGUID:
+        return QStringLiteral("GUID");
+    default:
+        return QString();
+    }
+}
+
+QString sqliteError(sqlite3* h)
+{
+    return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("Database is closed");
+}
+
+Conn::~Conn() { close(); }
+
+void Conn::close()
+{
+    for (sqlite3_stmt* st : std::as_const(m_cache))
+        sqlite3_finalize(st);
+    m_cache.clear();
+    if (h) {
+        sqlite3_close_v2(h);
+        h = nullptr;
+    }
+}
+
+sqlite3_stmt* Conn::prepare(const QString& sql, QString* err)
+{
+    if (!h) {
+        if (err)
+            *err = QStringLiteral("Database is closed");
+        return nullptr;
+    }
+    auto it = m_cache.constFind(sql);
+    if (it != m_cache.constEnd()) {
+        sqlite3_reset(it.value());
+        sqlite3_clear_bindings(it.value());
+        return it.value();
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK) {
+        if (err)
+            *err = sqliteError(h);
+        return nullptr;
+    }
+    if (!st) {
+        if (err)
+            *err = QStringLiteral("Empty SQL statement");
+        return nullptr;
+    }
+    if (tail) {
+        for (const char* p = tail; *p; ++p) {
+            if (!(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';')) {
+                sqlite3_finalize(st);
+                if (err)
+                    *err = QStringLiteral("Characters found after end of SQL statement");
+                return nullptr;
+            }
+        }
+    }
+    if (m_cache.size() >= 256) {
+        for (sqlite3_stmt* old : std::as_const(m_cache))
+            sqlite3_finalize(old);
+        m_cache.clear();
+    }
+    m_cache.insert(sql, st);
+    return st;
+}
+
+bool Conn::exec(const QString& sql, QString* err, const QVariantList& args)
+{
+    sqlite3_stmt* st = prepare(sql, err);
+    if (!st)
+        return false;
+    StmtGuard g(st);
+    for (int i = 0; i < args.size(); ++i)
+        bindValue(st, i + 1, args[i]);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) {
+        if (err)
+            *err = sqliteError(h);
+        return false;
+    }
+    return true;
+}
+
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType)
+{
+    if (jetType == dbBoolean) {
+        // A yes/no is never Null under Jet: anything written becomes 0 or 1.
+        bool b = false;
+        if (!v.isNull()) {
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString().trimmed();
+                bool ok = false;
+                const double d = s.toDouble(&ok);
+                b = ok ? d != 0 : (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
+                                   || s.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0
+                                   || s.compare(QStringLiteral("on"), Qt::CaseInsensitive) == 0);
+            } else {
+                b = v.toDouble() != 0 || v.toBool();
+            }
+        }
+        sqlite3_bind_int(st, index, b ? 1 : 0);
+        return;
+    }
+    if (v.isNull() || !v.isValid()) {
+        sqlite3_bind_null(st, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+        return;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        sqlite3_bind_int64(st, index, v.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, index, v.toDouble());
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case QMetaType::QDate: {
+        sqlite3_bind_double(st, index, double(QDate(1899, 12, 30).daysTo(v.toDate())));
+        return;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        const QTime t = dt.time();
+        sqlite3_bind_double(st, index, toDaySerial(dt.date().year(), dt.date().month(), dt.date().day(),
+                                                   t.hour(), t.minute(), t.second() + t.msec() / 1000.0));
+        return;
+    }
+    default: {
+        const QString s = v.toString();
+        sqlite3_bind_text16(st, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+QVariant readValue(sqlite3_stmt* st, int col, int jetType)
+{
+    const int storage = sqlite3_column_type(st, col);
+    if (storage == SQLITE_NULL)
+        return QVariant();
+    auto integer = [&]() -> QVariant {
+        const qint64 v = sqlite3_column_int64(st, col);
+        if (v >= INT_MIN && v <= INT_MAX)
+            return QVariant(int(v));
+        return QVariant(v);
+    };
+    auto text = [&]() -> QVariant {
+        const void* p = sqlite3_column_text16(st, col);
+        const int n = sqlite3_column_bytes16(st, col);
+        return QVariant(QString(reinterpret_cast<const QChar*>(p), n / 2));
+    };
+    switch (jetType) {
+    case dbBoolean:
+        if (storage == SQLITE_TEXT)
+            return text();
+        return QVariant(sqlite3_column_double(st, col) != 0);
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+        if (storage == SQLITE_INTEGER)
+            return integer();
+        if (storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDate:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(st, col));
+        break;
+    case dbText:
+    case dbMemo:
+    case dbGUID:
+        return text();
+    default:
+        break;
+    }
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return integer();
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_BLOB: {
+        const void* p = sqlite3_column_blob(st, col);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, col)));
+    }
+    default:
+        return text();
+    }
+}
+
+std::optional<QString> savedQuerySql(Conn& c, const QString& name)
+{
+    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), nullptr);
+    if (!st)
+        return std::nullopt;
+    StmtGuard g(st);
+    bindValue(st, 1, name);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        return readValue(st, 0, dbMemo).toString();
+    return std::nullopt;
+}
+
+QString tableName(Conn& c, const QString& name)
+{
+    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                "name = ?1 COLLATE NOCASE AND substr(name, 1, 5) <> '_jet_' "
+                                                "AND substr(name, 1, 7) <> 'sqlite_'"),
+                                 nullptr);
+    if (!st)
+        return QString();
+    StmtGuard g(st);
+    bindValue(st, 1, name);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        return readValue(st, 0, dbText).toString();
+    return QString();
+}
+
+} // namespace db::detail

@@ -1,0 +1,71 @@
+#pragma once
+// Private pieces of the engine shared by the database and record-set code.
+
+#include "platform/engine.h"
+
+#include <sqlite3.h>
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace db::detail {
+
+// Jet type code of a declared SQLite column type ("YESNO", "TEXT(50)", ...); 0 = unknown.
+int typeFromDecl(const char* decl);
+// Declared SQLite type for a Jet field.
+QString declForField(const FieldDef& f);
+QString quoteIdent(const QString& name);
+
+// One SQLite connection with its statement cache. Record sets share it through a
+// shared_ptr, so a closed database leaves them failing cleanly instead of dangling.
+class Conn {
+public:
+    ~Conn();
+    sqlite3* h = nullptr;
+    QString path;
+
+    // A prepared statement from the cache, reset and with its bindings cleared.
+    // nullptr on failure (err set).
+    sqlite3_stmt* prepare(const QString& sql, QString* err);
+    // Runs a statement with no rows (DDL, meta writes); false on failure (err set).
+    bool exec(const QString& sql, QString* err, const QVariantList& args = {});
+    void close();
+
+private:
+    QHash<QString, sqlite3_stmt*> m_cache;
+};
+
+// Binds a value; yes/no normalised to 0/1 when jetType is dbBoolean.
+void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType = 0);
+// Reads a column as the Jet type says (0 = by storage class).
+QVariant readValue(sqlite3_stmt* st, int col, int jetType);
+QString sqliteError(sqlite3* h);
+
+// Resets a cached statement when the scope ends, so no statement stays active.
+struct StmtGuard {
+    sqlite3_stmt* st;
+    explicit StmtGuard(sqlite3_stmt* s) : st(s) {}
+    ~StmtGuard()
+    {
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    }
+};
+
+void logStatement(const QString& jet, const QString& sqlite);
+void setHook(Database::LogHook hook);
+
+std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type,
+                                           QString* err);
+
+// Lookup used by the translator: the SQL text of a saved query, case-insensitively.
+std::optional<QString> savedQuerySql(Conn& c, const QString& name);
+// Actual name of a table (case as stored), empty when missing.
+QString tableName(Conn& c, const QString& name);
+
+} // namespace db::detail

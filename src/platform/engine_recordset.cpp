@@ -1,0 +1,779 @@
+// Record sets: every row is read when the set opens (and on requery), so no SQLite
+// statement stays active between calls and other connections can always write.
+// Edits go straight to the base rows, found by the rowids that the translator carries
+// through each level of saved-query expansion.
+
+#include "platform/engine_conn.h"
+#include "platform/jetsql.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
+namespace db::detail {
+namespace {
+
+struct Column {
+    QString name;
+    int type = 0;         // Jet type code; 0 until a value tells
+    int result = -1;      // index in the SQLite result
+    QString baseTable;    // origin table (as stored), empty for an expression
+    QString baseColumn;   // origin column
+    int rid = -1;         // index into Row::rids of the origin table's rowid, -1 when none
+    bool rowidAlias = false; // the origin column is the table's INTEGER PRIMARY KEY
+};
+
+struct Row {
+    QVector<QVariant> v;
+    QVector<qint64> rids; // 0 = no base row (rowids are never 0 for our tables)
+    quint32 serial = 0;
+};
+
+class RecordsetImpl final : public Recordset {
+public:
+    RecordsetImpl(std::shared_ptr<Conn> c, QString source, int type)
+        : m_c(std::move(c)), m_source(std::move(source)), m_type(type) {}
+
+    bool load(QString* err);
+
+    bool bof() const override { return m_bof; }
+    bool eof() const override { return m_eof; }
+    bool moveFirst() override { return moveTo(0, true); }
+    bool moveLast() override { return moveTo(int(m_rows.size()) - 1, true); }
+    bool moveNext() override
+    {
+        if (!check())
+            return false;
+        if (m_eof)
+            return fail(QStringLiteral("No current record."));
+        endEdit();
+        const int next = m_deletedCurrent ? m_pos : m_pos + 1;
+        m_deletedCurrent = false;
+        return place(next);
+    }
+    bool movePrevious() override
+    {
+        if (!check())
+            return false;
+        if (m_bof)
+            return fail(QStringLiteral("No current record."));
+        endEdit();
+        m_deletedCurrent = false;
+        return place(m_pos - 1);
+    }
+    bool move(int rows) override
+    {
+        if (!check())
+            return false;
+        if (rows == 0)
+            return current() ? ok() : fail(QStringLiteral("No current record."));
+        if ((m_bof && rows < 0) || (m_eof && rows > 0))
+            return fail(QStringLiteral("No current record."));
+        endEdit();
+        int base = m_pos;
+        if (m_deletedCurrent && rows > 0)
+            base -= 1;
+        m_deletedCurrent = false;
+        return place(base + rows);
+    }
+    int recordCount() const override { return int(m_rows.size()); }
+    int absolutePosition() const override { return current() ? m_pos : -1; }
+
+    QByteArray bookmark() const override
+    {
+        if (!current()) {
+            m_err = QStringLiteral("No current record.");
+            return QByteArray();
+        }
+        return encode(m_rows[m_pos].serial);
+    }
+    bool setBookmark(const QByteArray& bm) override
+    {
+        if (!check())
+            return false;
+        const int i = findSerial(bm);
+        if (i < 0)
+            return fail(QStringLiteral("Not a valid bookmark."));
+        endEdit();
+        m_deletedCurrent = false;
+        return place(i);
+    }
+
+    int fieldCount() const override { return int(m_cols.size()); }
+    QString fieldName(int i) const override { return i >= 0 && i < m_cols.size() ? m_cols[i].name : QString(); }
+    int fieldType(int i) const override { return i >= 0 && i < m_cols.size() ? (m_cols[i].type ? m_cols[i].type : dbText) : 0; }
+    int fieldIndex(const QString& name) const override
+    {
+        const auto it = m_index.constFind(name.toUpper());
+        return it == m_index.constEnd() ? -1 : it.value();
+    }
+    QVariant value(int i) const override
+    {
+        if (i < 0 || i >= m_cols.size()) {
+            m_err = QStringLiteral("Item not found in this collection.");
+            return QVariant();
+        }
+        if (m_mode != None)
+            return m_buf[i];
+        if (!current()) {
+            m_err = QStringLiteral("No current record.");
+            return QVariant();
+        }
+        return m_rows[m_pos].v[i];
+    }
+    QVariant value(const QString& name) const override
+    {
+        const int i = fieldIndex(name);
+        if (i < 0) {
+            m_err = QStringLiteral("Item not found in this collection: '%1'.").arg(name);
+            return QVariant();
+        }
+        return value(i);
+    }
+    bool setValue(int i, const QVariant& v) override;
+    bool setValue(const QString& name, const QVariant& v) override
+    {
+        const int i = fieldIndex(name);
+        if (i < 0)
+            return fail(QStringLiteral("Item not found in this collection: '%1'.").arg(name));
+        return setValue(i, v);
+    }
+
+    bool edit() override;
+    bool addNew() override;
+    bool update() override;
+    void cancelUpdate() override { endEdit(); }
+    QByteArray lastModified() const override { return m_lastModified; }
+    bool deleteRow() override;
+
+    bool findFirst(const QString& criteria) override { return find(criteria, 0); }
+    bool findNext(const QString& criteria) override { return find(criteria, current() ? m_pos + 1 : 0); }
+    bool noMatch() const override { return m_noMatch; }
+
+    bool requery() override
+    {
+        if (!check())
+            return false;
+        QString e;
+        if (!load(&e))
+            return fail(e);
+        return ok();
+    }
+    void close() override
+    {
+        m_open = false;
+        m_rows.clear();
+        m_mode = None;
+    }
+    bool isOpen() const override { return m_open; }
+    bool updatable() const override { return m_updatable; }
+    QString lastError() const override { return m_err; }
+
+private:
+    enum Mode { None, Editing, Adding };
+
+    bool fail(const QString& e) const
+    {
+        m_err = e;
+        return false;
+    }
+    bool ok() const
+    {
+        m_err.clear();
+        return true;
+    }
+    bool check() const
+    {
+        if (!m_open)
+            return fail(QStringLiteral("Object is closed."));
+        if (!m_c->h)
+            return fail(QStringLiteral("Database is closed"));
+        return true;
+    }
+    bool current() const { return m_open && !m_bof && !m_eof && !m_deletedCurrent && m_pos >= 0 && m_pos < m_rows.size(); }
+    void endEdit()
+    {
+        m_mode = None;
+        m_buf.clear();
+        m_dirty.clear();
+    }
+    bool moveTo(int i, bool needRows)
+    {
+        if (!check())
+            return false;
+        endEdit();
+        m_deletedCurrent = false;
+        if (needRows && m_rows.isEmpty()) {
+            m_bof = m_eof = true;
+            m_pos = -1;
+            return fail(QStringLiteral("No current record."));
+        }
+        return place(i);
+    }
+    bool place(int i)
+    {
+        const int n = int(m_rows.size());
+        if (i < 0) {
+            m_pos = -1;
+            m_bof = true;
+            m_eof = n == 0;
+        } else if (i >= n) {
+            m_pos = n;
+            m_eof = true;
+            m_bof = n == 0;
+        } else {
+            m_pos = i;
+            m_bof = m_eof = false;
+        }
+        return ok();
+    }
+    static QByteArray encode(quint32 s)
+    {
+        QByteArray b(4, '\0');
+        b[0] = char(s & 0xFF);
+        b[1] = char((s >> 8) & 0xFF);
+        b[2] = char((s >> 16) & 0xFF);
+        b[3] = char((s >> 24) & 0xFF);
+        return b;
+    }
+    int findSerial(const QByteArray& bm) const
+    {
+        if (bm.size() != 4)
+            return -1;
+        const quint32 s = quint32(uchar(bm[0])) | (quint32(uchar(bm[1])) << 8) | (quint32(uchar(bm[2])) << 16)
+            | (quint32(uchar(bm[3])) << 24);
+        if (m_pos >= 0 && m_pos < m_rows.size() && m_rows[m_pos].serial == s)
+            return m_pos;
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].serial == s)
+                return i;
+        return -1;
+    }
+    bool find(const QString& criteria, int from);
+    // Copies a written value into every loaded row that shows the same base cell.
+    void spread(const QString& table, qint64 rowid, const QString& column, const QVariant& v)
+    {
+        QVector<int> cols;
+        for (int k = 0; k < m_cols.size(); ++k)
+            if (m_cols[k].rid >= 0 && m_cols[k].baseTable == table
+                && m_cols[k].baseColumn.compare(column, Qt::CaseInsensitive) == 0)
+                cols << k;
+        if (cols.isEmpty())
+            return;
+        const int r = m_cols[cols[0]].rid;
+        for (Row& row : m_rows)
+            if (row.rids[r] == rowid)
+                for (int k : cols)
+                    row.v[k] = v;
+    }
+    // Value as the column will hold it (yes/no as bool, numbers by type).
+    static QVariant normalised(const QVariant& v, int type)
+    {
+        if (type == dbBoolean) {
+            if (v.isNull())
+                return QVariant(false);
+            if (v.typeId() == QMetaType::QString) {
+                const QString s = v.toString().trimmed();
+                bool okNum = false;
+                const double d = s.toDouble(&okNum);
+                return QVariant(okNum ? d != 0 : s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
+            }
+            return QVariant(v.toDouble() != 0 || v.toBool());
+        }
+        if (v.isNull())
+            return QVariant();
+        switch (type) {
+        case dbText:
+        case dbMemo:
+            return QVariant(v.toString());
+        case dbByte:
+        case dbInteger:
+        case dbLong: {
+            bool okNum = false;
+            const qint64 x = v.toLongLong(&okNum);
+            if (okNum && v.typeId() != QMetaType::Double)
+                return x >= INT_MIN && x <= INT_MAX ? QVariant(int(x)) : QVariant(x);
+            return v;
+        }
+        case dbCurrency:
+        case dbSingle:
+        case dbDouble:
+        case dbDate: {
+            bool okNum = false;
+            const double d = v.toDouble(&okNum);
+            return okNum ? QVariant(d) : v;
+        }
+        default:
+            return v;
+        }
+    }
+
+    std::shared_ptr<Conn> m_c;
+    QString m_source;
+    int m_type;
+    bool m_open = false;
+    bool m_updatable = false;
+    QString m_tableSet;          // table of a table-type set
+    QVector<Column> m_cols;
+    QHash<QString, int> m_index; // upper-case name -> column
+    QStringList m_ridTables;     // base tables (as stored) with a rowid per row
+    QVector<Row> m_rows;
+    quint32 m_nextSerial = 1;
+    int m_pos = -1;
+    bool m_bof = true, m_eof = true;
+    bool m_deletedCurrent = false;
+    Mode m_mode = None;
+    QVector<QVariant> m_buf;
+    QVector<bool> m_dirty;
+    QByteArray m_lastModified;
+    bool m_noMatch = true;
+    mutable QString m_err;
+};
+
+bool RecordsetImpl::load(QString* err)
+{
+    Conn& c = *m_c;
+    const QString src = m_source.trimmed();
+    QString jet = m_source;
+    m_tableSet.clear();
+    const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
+    QString sqlite;
+    QStringList ridTables;
+    if (single) {
+        const QString table = tableName(c, src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src);
+        if (!table.isEmpty()) {
+            m_tableSet = table;
+            sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
+                         .arg(quoteIdent(jetsql::hiddenPrefix() + table.toUpper()), quoteIdent(table));
+            ridTables << table.toUpper();
+        } else if (auto q = savedQuerySql(c, src)) {
+            jet = *q;
+        }
+    }
+    if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
+        *err = QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src);
+        return false;
+    }
+    if (m_tableSet.isEmpty()) {
+        const auto lookup = [this](const QString& n) { return savedQuerySql(*m_c, n); };
+        const jetsql::Translation tr = jetsql::translate(jet, lookup, true);
+        logStatement(jet, tr.sql);
+        if (!tr.ok) {
+            *err = tr.error;
+            return false;
+        }
+        sqlite = tr.sql;
+        ridTables = tr.rowidTables;
+    } else {
+        logStatement(m_source, sqlite);
+    }
+    sqlite3_stmt* st = c.prepare(sqlite, err);
+    if (!st)
+        return false;
+    StmtGuard g(st);
+    if (sqlite3_column_count(st) == 0) {
+        *err = QStringLiteral("Cannot open a record set on an action statement.");
+        return false;
+    }
+    // Columns: hidden rowids first found by name, then the visible ones.
+    QVector<Column> cols;
+    QHash<QString, int> ridResult; // upper base table -> result column
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+        if (name.startsWith(QLatin1String(jetsql::hiddenPrefix()))) {
+            QString base = name.mid(int(qstrlen(jetsql::hiddenPrefix())));
+            const int colon = int(base.indexOf(u':'));
+            if (colon >= 0)
+                base.truncate(colon);
+            if (!ridResult.contains(base.toUpper()))
+                ridResult.insert(base.toUpper(), i);
+            continue;
+        }
+        Column col;
+        col.name = name;
+        col.result = i;
+        col.type = typeFromDecl(sqlite3_column_decltype(st, i));
+        if (const char* t = sqlite3_column_table_name(st, i))
+            col.baseTable = QString::fromUtf8(t);
+        if (const char* o = sqlite3_column_origin_name(st, i))
+            col.baseColumn = QString::fromUtf8(o);
+        cols.push_back(col);
+    }
+    QStringList rids;
+    QVector<int> ridCols;
+    for (const QString& t : std::as_const(ridTables)) {
+        if (ridResult.contains(t)) {
+            rids << t;
+            ridCols << ridResult.value(t);
+        }
+    }
+    bool anyWritable = false;
+    for (Column& col : cols) {
+        if (!col.baseTable.isEmpty() && !col.baseTable.startsWith(QLatin1String("_jet_"))) {
+            col.rid = int(rids.indexOf(col.baseTable.toUpper()));
+            if (col.rid >= 0)
+                anyWritable = true;
+        }
+    }
+    // Which origin columns are their table's rowid (the engine assigns those).
+    QHash<QString, QString> pkOf;
+    for (Column& col : cols) {
+        if (col.rid < 0)
+            continue;
+        if (!pkOf.contains(col.baseTable)) {
+            QString pk;
+            sqlite3_stmt* p = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND "
+                                                       "upper(type) = 'INTEGER' AND (SELECT count(*) FROM "
+                                                       "pragma_table_info(?1) WHERE pk > 0) = 1"),
+                                        nullptr);
+            if (p) {
+                StmtGuard pg(p);
+                bindValue(p, 1, col.baseTable);
+                if (sqlite3_step(p) == SQLITE_ROW)
+                    pk = readValue(p, 0, dbText).toString();
+            }
+            pkOf.insert(col.baseTable, pk);
+        }
+        col.rowidAlias = !pkOf.value(col.baseTable).isEmpty()
+            && pkOf.value(col.baseTable).compare(col.baseColumn, Qt::CaseInsensitive) == 0;
+    }
+    QVector<Row> rows;
+    int rc;
+    quint32 serial = m_nextSerial;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r;
+        r.serial = serial++;
+        r.v.resize(cols.size());
+        for (int k = 0; k < cols.size(); ++k) {
+            r.v[k] = readValue(st, cols[k].result, cols[k].type);
+            if (cols[k].type == 0 && !r.v[k].isNull()) {
+                switch (sqlite3_column_type(st, cols[k].result)) {
+                case SQLITE_INTEGER: cols[k].type = dbLong; break;
+                case SQLITE_FLOAT: cols[k].type = dbDouble; break;
+                case SQLITE_BLOB: cols[k].type = dbLongBinary; break;
+                default: cols[k].type = dbText; break;
+                }
+            }
+        }
+        r.rids.resize(ridCols.size());
+        for (int k = 0; k < ridCols.size(); ++k)
+            r.rids[k] = sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]);
+        rows.push_back(std::move(r));
+    }
+    if (rc != SQLITE_DONE) {
+        *err = sqliteError(c.h);
+        return false;
+    }
+    m_nextSerial = serial;
+    m_cols = cols;
+    m_index.clear();
+    for (int k = m_cols.size() - 1; k >= 0; --k)
+        m_index.insert(m_cols[k].name.toUpper(), k);
+    m_ridTables.clear();
+    for (const QString& t : std::as_const(rids)) {
+        // Keep the stored spelling of each base table for the statements we write.
+        QString stored = t;
+        for (const Column& col : std::as_const(m_cols))
+            if (col.baseTable.toUpper() == t)
+                stored = col.baseTable;
+        if (stored == t) {
+            const QString actual = tableName(c, t);
+            if (!actual.isEmpty())
+                stored = actual;
+        }
+        m_ridTables << stored;
+    }
+    for (Column& col : m_cols)
+        if (col.rid >= 0)
+            col.baseTable = m_ridTables[col.rid];
+    m_rows = std::move(rows);
+    m_updatable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly && (anyWritable || !m_tableSet.isEmpty());
+    if (m_type == dbOpenForwardOnly)
+        m_updatable = false;
+    m_open = true;
+    endEdit();
+    m_deletedCurrent = false;
+    m_noMatch = true;
+    place(0);
+    return true;
+}
+
+bool RecordsetImpl::setValue(int i, const QVariant& v)
+{
+    if (!check())
+        return false;
+    if (m_mode == None)
+        return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (i < 0 || i >= m_cols.size())
+        return fail(QStringLiteral("Item not found in this collection."));
+    const Column& col = m_cols[i];
+    if (col.rid < 0 || col.baseColumn.isEmpty())
+        return fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));
+    m_buf[i] = v;
+    m_dirty[i] = true;
+    return ok();
+}
+
+bool RecordsetImpl::edit()
+{
+    if (!check())
+        return false;
+    if (!m_updatable)
+        return fail(QStringLiteral("Operation is not supported for this type of object."));
+    if (!current())
+        return fail(QStringLiteral("No current record."));
+    m_mode = Editing;
+    m_buf = m_rows[m_pos].v;
+    m_dirty = QVector<bool>(m_cols.size(), false);
+    return ok();
+}
+
+bool RecordsetImpl::addNew()
+{
+    if (!check())
+        return false;
+    if (!m_updatable)
+        return fail(QStringLiteral("Operation is not supported for this type of object."));
+    m_mode = Adding;
+    m_buf = QVector<QVariant>(m_cols.size());
+    for (int k = 0; k < m_cols.size(); ++k)
+        if (m_cols[k].type == dbBoolean && m_cols[k].rid >= 0)
+            m_buf[k] = QVariant(false);
+    m_dirty = QVector<bool>(m_cols.size(), false);
+    return ok();
+}
+
+bool RecordsetImpl::update()
+{
+    if (!check())
+        return false;
+    if (m_mode == None)
+        return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    Conn& c = *m_c;
+    QString e;
+    if (m_mode == Editing) {
+        if (!current()) {
+            endEdit();
+            return fail(QStringLiteral("No current record."));
+        }
+        Row& row = m_rows[m_pos];
+        // Group the changed fields by base table.
+        QVector<QVector<int>> byTable(m_ridTables.size());
+        for (int k = 0; k < m_cols.size(); ++k)
+            if (m_dirty[k])
+                byTable[m_cols[k].rid] << k;
+        for (int t = 0; t < byTable.size(); ++t)
+            if (!byTable[t].isEmpty() && row.rids[t] == 0)
+                return fail(QStringLiteral("Cannot update: the row of '%1' does not exist.").arg(m_ridTables[t]));
+        const bool several = std::count_if(byTable.begin(), byTable.end(), [](const auto& v) { return !v.isEmpty(); }) > 1;
+        if (several && sqlite3_exec(c.h, "SAVEPOINT jetedit", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(sqliteError(c.h));
+        for (int t = 0; t < byTable.size(); ++t) {
+            if (byTable[t].isEmpty())
+                continue;
+            QStringList sets;
+            QSet<QString> done;
+            QVector<int> bound;
+            for (int k : std::as_const(byTable[t])) {
+                const QString key = m_cols[k].baseColumn.toUpper();
+                if (done.contains(key))
+                    continue;
+                done.insert(key);
+                bound << k;
+                sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(m_cols[k].baseColumn)).arg(bound.size());
+            }
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                    .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")))
+                                    .arg(bound.size() + 1);
+            sqlite3_stmt* st = c.prepare(sql, &e);
+            bool good = st != nullptr;
+            if (st) {
+                StmtGuard g(st);
+                for (int b = 0; b < bound.size(); ++b)
+                    bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
+                sqlite3_bind_int64(st, bound.size() + 1, row.rids[t]);
+                good = sqlite3_step(st) == SQLITE_DONE;
+                if (!good)
+                    e = sqliteError(c.h);
+            }
+            if (!good) {
+                if (several)
+                    sqlite3_exec(c.h, "ROLLBACK TO jetedit; RELEASE jetedit", nullptr, nullptr, nullptr);
+                return fail(e);
+            }
+        }
+        if (several)
+            sqlite3_exec(c.h, "RELEASE jetedit", nullptr, nullptr, nullptr);
+        for (int t = 0; t < byTable.size(); ++t)
+            for (int k : std::as_const(byTable[t]))
+                spread(m_ridTables[t], row.rids[t], m_cols[k].baseColumn, normalised(m_buf[k], m_cols[k].type));
+        m_lastModified = encode(row.serial);
+        endEdit();
+        return ok();
+    }
+    // Adding: all set fields must belong to one base table.
+    int table = -1;
+    for (int k = 0; k < m_cols.size(); ++k) {
+        if (!m_dirty[k])
+            continue;
+        if (table >= 0 && table != m_cols[k].rid)
+            return fail(QStringLiteral("Cannot add a row to more than one table at once."));
+        table = m_cols[k].rid;
+    }
+    if (table < 0) {
+        if (m_ridTables.size() == 1)
+            table = 0;
+        else
+            return fail(QStringLiteral("Cannot add a row: no field was set."));
+    }
+    const QString base = m_ridTables[table];
+    QStringList names, params;
+    QVector<int> bound;
+    QSet<QString> done;
+    for (int k = 0; k < m_cols.size(); ++k) {
+        if (!m_dirty[k] || m_cols[k].rid != table)
+            continue;
+        const QString key = m_cols[k].baseColumn.toUpper();
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        bound << k;
+        names << quoteIdent(m_cols[k].baseColumn);
+        params << QStringLiteral("?%1").arg(bound.size());
+    }
+    const QString sql = bound.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+              .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    sqlite3_stmt* st = c.prepare(sql, &e);
+    if (!st)
+        return fail(e);
+    {
+        StmtGuard g(st);
+        for (int b = 0; b < bound.size(); ++b)
+            bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            return fail(sqliteError(c.h));
+    }
+    const qint64 rowid = sqlite3_last_insert_rowid(c.h);
+    Row r;
+    r.serial = m_nextSerial++;
+    r.rids = QVector<qint64>(m_ridTables.size(), 0);
+    r.rids[table] = rowid;
+    r.v.resize(m_cols.size());
+    if (!m_tableSet.isEmpty()) {
+        // A table set knows what the row holds: what was written, the engine's key,
+        // false for untouched yes/no fields and Null elsewhere.
+        for (int k = 0; k < m_cols.size(); ++k) {
+            if (m_cols[k].rowidAlias)
+                r.v[k] = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
+            else
+                r.v[k] = normalised(m_buf[k], m_cols[k].type);
+        }
+    } else {
+        QStringList cols;
+        QVector<int> which;
+        for (int k = 0; k < m_cols.size(); ++k)
+            if (m_cols[k].rid == table) {
+                cols << quoteIdent(m_cols[k].baseColumn);
+                which << k;
+            }
+        if (!which.isEmpty()) {
+            sqlite3_stmt* rd = c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                                             .arg(cols.join(QStringLiteral(", ")), quoteIdent(base)),
+                                         &e);
+            if (rd) {
+                StmtGuard g(rd);
+                sqlite3_bind_int64(rd, 1, rowid);
+                if (sqlite3_step(rd) == SQLITE_ROW)
+                    for (int w = 0; w < which.size(); ++w)
+                        r.v[which[w]] = readValue(rd, w, m_cols[which[w]].type);
+            }
+        }
+    }
+    m_lastModified = encode(r.serial);
+    m_rows.push_back(std::move(r));
+    endEdit();
+    return ok();
+}
+
+bool RecordsetImpl::deleteRow()
+{
+    if (!check())
+        return false;
+    if (!m_updatable)
+        return fail(QStringLiteral("Operation is not supported for this type of object."));
+    if (!current())
+        return fail(QStringLiteral("No current record."));
+    Row& row = m_rows[m_pos];
+    int t = -1;
+    for (int k = 0; k < row.rids.size(); ++k)
+        if (row.rids[k] != 0) {
+            t = k;
+            break;
+        }
+    if (t < 0)
+        return fail(QStringLiteral("Cannot delete: no base row."));
+    QString e;
+    sqlite3_stmt* st = m_c->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_ridTables[t])), &e);
+    if (!st)
+        return fail(e);
+    StmtGuard g(st);
+    sqlite3_bind_int64(st, 1, row.rids[t]);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        return fail(sqliteError(m_c->h));
+    endEdit();
+    m_rows.remove(m_pos);
+    m_deletedCurrent = true;
+    return ok();
+}
+
+bool RecordsetImpl::find(const QString& criteria, int from)
+{
+    if (!check())
+        return false;
+    QStringList names;
+    QStringList fields;
+    for (const Column& col : std::as_const(m_cols))
+        fields << col.name;
+    const jetsql::Translation tr = jetsql::translateCriteria(criteria, fields, &names);
+    if (!tr.ok)
+        return fail(tr.error);
+    QString e;
+    sqlite3_stmt* st = m_c->prepare(tr.sql, &e);
+    if (!st)
+        return fail(e);
+    StmtGuard g(st);
+    QVector<int> cols;
+    for (const QString& n : std::as_const(names))
+        cols << fieldIndex(n);
+    for (int i = std::max(0, from); i < m_rows.size(); ++i) {
+        sqlite3_reset(st);
+        for (int p = 0; p < cols.size(); ++p)
+            bindValue(st, p + 1, m_rows[i].v[cols[p]]);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            endEdit();
+            m_deletedCurrent = false;
+            m_noMatch = false;
+            return place(i);
+        }
+        if (rc != SQLITE_DONE)
+            return fail(sqliteError(m_c->h));
+    }
+    m_noMatch = true;
+    return ok();
+}
+
+} // namespace
+
+std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type, QString* err)
+{
+    auto rs = std::make_unique<RecordsetImpl>(std::move(conn), source, type);
+    if (!rs->load(err))
+        return nullptr;
+    return rs;
+}
+
+} // namespace db::detail

@@ -1,0 +1,293 @@
+#include "platform/engine_text.h"
+
+#include <sqlite3.h>
+
+#include <QVector>
+
+#include <cstdint>
+#include <memory>
+
+namespace db::text {
+namespace {
+
+// Weights of one character: primary = class (0 punctuation/space/symbol, 1 digit,
+// 2 letter) and base letter without accent or case; secondary = the case-folded
+// character itself, so that accents still tell letters apart.
+struct Weights {
+    uint32_t primary[0x10000];
+    uint32_t secondary[0x10000];
+    Weights()
+    {
+        for (uint32_t c = 0; c < 0x10000; ++c) {
+            const QChar ch{char16_t(c)};
+            uint32_t cls = 0;
+            uint32_t w = c;
+            const uint32_t folded = ch.toCaseFolded().unicode();
+            if (ch.isDigit()) {
+                cls = 1;
+                w = c < 0x80 ? c : uint32_t('0' + std::max(0, ch.digitValue()));
+            } else if (ch.isLetter()) {
+                cls = 2;
+                QChar base = ch;
+                for (int guard = 0; guard < 4; ++guard) {
+                    if (base.decompositionTag() != QChar::Canonical)
+                        break;
+                    const QString d = base.decomposition();
+                    if (d.isEmpty() || !d.at(0).isLetter())
+                        break;
+                    base = d.at(0);
+                }
+                w = base.toCaseFolded().unicode();
+            } else if (ch.isSurrogate()) {
+                cls = 2;
+            }
+            primary[c] = (cls << 21) | w;
+            secondary[c] = folded;
+        }
+    }
+};
+
+const Weights& weights()
+{
+    static const std::unique_ptr<Weights> w(new Weights);
+    return *w;
+}
+
+inline uint32_t decode(const unsigned char*& p, const unsigned char* end)
+{
+    uint32_t c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = 0;
+    if ((c & 0xE0) == 0xC0) {
+        c &= 0x1F;
+        extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+        c &= 0x0F;
+        extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+        c &= 0x07;
+        extra = 3;
+    } else {
+        return 0xFFFD;
+    }
+    while (extra-- > 0 && p < end && (*p & 0xC0) == 0x80)
+        c = (c << 6) | (*p++ & 0x3F);
+    return c;
+}
+
+inline uint32_t primaryOf(uint32_t c, const Weights& w)
+{
+    return c < 0x10000 ? w.primary[c] : ((2u << 21) | c);
+}
+inline uint32_t secondaryOf(uint32_t c, const Weights& w)
+{
+    return c < 0x10000 ? w.secondary[c] : c;
+}
+
+int xCompare(void*, int na, const void* a, int nb, const void* b)
+{
+    return compareUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
+}
+
+inline uint32_t foldChar(uint32_t c)
+{
+    return secondaryOf(c, weights());
+}
+
+struct RangeKey {
+    uint32_t p, s;
+    bool operator<=(const RangeKey& o) const { return p < o.p || (p == o.p && s <= o.s); }
+};
+inline RangeKey keyOf(uint32_t c)
+{
+    const Weights& w = weights();
+    return {primaryOf(c, w), secondaryOf(c, w)};
+}
+
+bool isDigitChar(uint32_t c)
+{
+    return c < 0x10000 && QChar(char16_t(c)).isDigit();
+}
+
+// Matches pattern[pi..] against value[vi..]; '*' backtracks by the usual two-pointer walk.
+bool matchFrom(const QVector<uint32_t>& pat, const QVector<uint32_t>& val)
+{
+    int p = 0, v = 0;
+    int starP = -1, starV = 0;
+    const int np = pat.size(), nv = val.size();
+    auto matchOne = [&](int& pi, uint32_t c) -> bool {
+        // Returns whether the pattern element at pi matches c; advances pi past it.
+        const uint32_t pc = pat[pi];
+        if (pc == '?') {
+            ++pi;
+            return true;
+        }
+        if (pc == '#') {
+            ++pi;
+            return isDigitChar(c);
+        }
+        if (pc == '[') {
+            int j = pi + 1;
+            bool negate = false;
+            if (j < np && pat[j] == '!') {
+                negate = true;
+                ++j;
+            }
+            bool found = false;
+            bool first = true;
+            while (j < np && (pat[j] != ']' || first)) {
+                first = false;
+                uint32_t lo = pat[j];
+                if (j + 2 < np && pat[j + 1] == '-' && pat[j + 2] != ']') {
+                    const uint32_t hi = pat[j + 2];
+                    if (keyOf(lo) <= keyOf(c) && keyOf(c) <= keyOf(hi))
+                        found = true;
+                    j += 3;
+                } else {
+                    if (foldChar(lo) == foldChar(c))
+                        found = true;
+                    ++j;
+                }
+            }
+            if (j >= np) { // no closing bracket: a literal '['
+                ++pi;
+                return foldChar('[') == foldChar(c);
+            }
+            pi = j + 1;
+            return found != negate;
+        }
+        ++pi;
+        return foldChar(pc) == foldChar(c);
+    };
+    while (v < nv) {
+        if (p < np && pat[p] == '*') {
+            starP = p++;
+            starV = v;
+            continue;
+        }
+        if (p < np) {
+            int q = p;
+            if (matchOne(q, val[v])) {
+                p = q;
+                ++v;
+                continue;
+            }
+        }
+        if (starP >= 0) {
+            p = starP + 1;
+            v = ++starV;
+            continue;
+        }
+        return false;
+    }
+    while (p < np && pat[p] == '*')
+        ++p;
+    return p == np;
+}
+
+QVector<uint32_t> codePoints(const unsigned char* s, int n)
+{
+    QVector<uint32_t> out;
+    out.reserve(n);
+    const unsigned char* end = s + n;
+    while (s < end)
+        out.push_back(decode(s, end));
+    return out;
+}
+
+QVector<uint32_t> codePoints(const QString& s)
+{
+    QVector<uint32_t> out;
+    out.reserve(s.size());
+    for (char32_t c : s.toUcs4())
+        out.push_back(uint32_t(c));
+    return out;
+}
+
+void xLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, value[, escape]): the escape argument is accepted and ignored.
+    (void)argc;
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* pat = sqlite3_value_text(argv[0]);
+    const int np = sqlite3_value_bytes(argv[0]);
+    const auto* val = sqlite3_value_text(argv[1]);
+    const int nv = sqlite3_value_bytes(argv[1]);
+    if (np == 1 && pat[0] == '*') {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
+    sqlite3_result_int(ctx, matchFrom(codePoints(pat, np), codePoints(val, nv)) ? 1 : 0);
+}
+
+} // namespace
+
+int compareUtf8(const char* a, int na, const char* b, int nb)
+{
+    const Weights& w = weights();
+    const auto* pa = reinterpret_cast<const unsigned char*>(a);
+    const auto* pb = reinterpret_cast<const unsigned char*>(b);
+    const auto* ea = pa + na;
+    const auto* eb = pb + nb;
+    // Primary pass.
+    {
+        const unsigned char* x = pa;
+        const unsigned char* y = pb;
+        while (x < ea && y < eb) {
+            const uint32_t cx = decode(x, ea);
+            const uint32_t cy = decode(y, eb);
+            if (cx == cy)
+                continue;
+            const uint32_t px = primaryOf(cx, w);
+            const uint32_t py = primaryOf(cy, w);
+            if (px != py)
+                return px < py ? -1 : 1;
+        }
+        if (x < ea)
+            return 1;
+        if (y < eb)
+            return -1;
+    }
+    // Secondary pass: same letters, maybe other accents.
+    while (pa < ea && pb < eb) {
+        const uint32_t cx = decode(pa, ea);
+        const uint32_t cy = decode(pb, eb);
+        if (cx == cy)
+            continue;
+        const uint32_t sx = secondaryOf(cx, w);
+        const uint32_t sy = secondaryOf(cy, w);
+        if (sx != sy)
+            return sx < sy ? -1 : 1;
+    }
+    return 0;
+}
+
+int compare(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
+}
+
+bool like(const QString& pattern, const QString& value)
+{
+    return matchFrom(codePoints(pattern), codePoints(value));
+}
+
+bool registerOn(sqlite3* handle)
+{
+    weights();
+    int rc = sqlite3_create_collation(handle, "JET", SQLITE_UTF8, nullptr, xCompare);
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(handle, "like", 2, flags, nullptr, xLike, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(handle, "like", 3, flags, nullptr, xLike, nullptr, nullptr);
+    return rc == SQLITE_OK;
+}
+
+} // namespace db::text

@@ -1,0 +1,23 @@
+#pragma once
+// Jet's text rules, shared by the collation, LIKE and find: letters compare without
+// regard to case (accented ones included, é = É but é <> e), and punctuation and
+// space sort before digits, digits before letters.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace db::text {
+
+// Three-way compare of two UTF-8 texts in Jet order.
+int compareUtf8(const char* a, int na, const char* b, int nb);
+int compare(const QString& a, const QString& b);
+
+// Jet LIKE: * any run, ? one character, # one digit, [abc] [a-z] [!abc] a set.
+// Letters match without regard to case, by the same rules as compare().
+bool like(const QString& pattern, const QString& value);
+
+// Registers the JET collation and Jet's like() on a connection.
+bool registerOn(sqlite3* handle);
+
+} // namespace db::text

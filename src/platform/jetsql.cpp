@@ -1,0 +1,778 @@
+#include "platform/jetsql.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QVector>
+
+#include <cmath>
+
+namespace db::jetsql {
+namespace {
+
+enum class Kind { Ident, QIdent, Str, Num, Op, LParen, RParen, Comma, Semi, Date, Raw };
+
+struct Tok {
+    Kind k;
+    QString text; // Ident/Op/Num: as written; QIdent/Str/Date: the content
+    QString up;   // upper-case text of an Ident
+};
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == u'_' || c == u'$'; }
+bool isIdentPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+bool tokenize(const QString& s, QVector<Tok>& out, QString& err)
+{
+    const int n = int(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            // Jet takes both quote kinds for text; a doubled quote stands for itself.
+            QString v;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (s.at(j) == c) {
+                    if (j + 1 < n && s.at(j + 1) == c) {
+                        v += c;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                v += s.at(j++);
+            }
+            if (!closed) {
+                err = QStringLiteral("Unterminated text literal");
+                return false;
+            }
+            out.push_back({Kind::Str, v, {}});
+            i = j;
+            continue;
+        }
+        if (c == u'[' || c == u'`') {
+            const QChar close = c == u'[' ? u']' : u'`';
+            const int j = int(s.indexOf(close, i + 1));
+            if (j < 0) {
+                err = QStringLiteral("Unterminated name in brackets");
+                return false;
+            }
+            out.push_back({Kind::QIdent, s.mid(i + 1, j - i - 1), {}});
+            i = j + 1;
+            continue;
+        }
+        if (c == u'#') {
+            const int j = int(s.indexOf(u'#', i + 1));
+            if (j < 0) {
+                err = QStringLiteral("Unterminated date literal");
+                return false;
+            }
+            out.push_back({Kind::Date, s.mid(i + 1, j - i - 1), {}});
+            i = j + 1;
+            continue;
+        }
+        if (c.isDigit() || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit()
+                            && (out.isEmpty() || (out.back().k != Kind::Ident && out.back().k != Kind::QIdent)))) {
+            int j = i;
+            while (j < n && s.at(j).isDigit())
+                ++j;
+            if (j < n && s.at(j) == u'.') {
+                ++j;
+                while (j < n && s.at(j).isDigit())
+                    ++j;
+            }
+            if (j < n && (s.at(j) == u'e' || s.at(j) == u'E')) {
+                int k = j + 1;
+                if (k < n && (s.at(k) == u'+' || s.at(k) == u'-'))
+                    ++k;
+                if (k < n && s.at(k).isDigit()) {
+                    j = k;
+                    while (j < n && s.at(j).isDigit())
+                        ++j;
+                }
+            }
+            out.push_back({Kind::Num, s.mid(i, j - i), {}});
+            i = j;
+            continue;
+        }
+        if (isIdentStart(c)) {
+            int j = i + 1;
+            while (j < n && isIdentPart(s.at(j)))
+                ++j;
+            const QString t = s.mid(i, j - i);
+            out.push_back({Kind::Ident, t, t.toUpper()});
+            i = j;
+            continue;
+        }
+        if (c == u'(') {
+            out.push_back({Kind::LParen, QStringLiteral("("), {}});
+            ++i;
+            continue;
+        }
+        if (c == u')') {
+            out.push_back({Kind::RParen, QStringLiteral(")"), {}});
+            ++i;
+            continue;
+        }
+        if (c == u',') {
+            out.push_back({Kind::Comma, QStringLiteral(","), {}});
+            ++i;
+            continue;
+        }
+        if (c == u';') {
+            out.push_back({Kind::Semi, QStringLiteral(";"), {}});
+            ++i;
+            continue;
+        }
+        static const char* two[] = {"<=", ">=", "<>", "!=", "||", "=="};
+        bool matched = false;
+        if (i + 1 < n) {
+            for (const char* t : two) {
+                if (s.at(i) == QLatin1Char(t[0]) && s.at(i + 1) == QLatin1Char(t[1])) {
+                    out.push_back({Kind::Op, QString::fromLatin1(t, 2), {}});
+                    i += 2;
+                    matched = true;
+                    break;
+                }
+            }
+        }
+        if (matched)
+            continue;
+        if (QStringLiteral("=<>+-*/&.\\^?:%|!").contains(c)) {
+            out.push_back({Kind::Op, QString(c), {}});
+            ++i;
+            continue;
+        }
+        err = QStringLiteral("Unexpected character '%1'").arg(c);
+        return false;
+    }
+    return true;
+}
+
+bool isKw(const Tok& t, const char* kw)
+{
+    return t.k == Kind::Ident && t.up == QLatin1String(kw);
+}
+
+// Words that end a table reference (so they are no alias).
+bool endsTableRef(const Tok& t)
+{
+    if (t.k != Kind::Ident)
+        return t.k != Kind::QIdent;
+    static const QSet<QString> words = {
+        QStringLiteral("ON"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"), QStringLiteral("OUTER"), QStringLiteral("CROSS"), QStringLiteral("JOIN"),
+        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
+        QStringLiteral("UNION"), QStringLiteral("LIMIT"), QStringLiteral("NATURAL"), QStringLiteral("SET"),
+        QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("INTO"), QStringLiteral("IN"),
+        QStringLiteral("WITH"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("USING")};
+    return words.contains(t.up);
+}
+
+bool isAggregate(const QString& up)
+{
+    static const QSet<QString> f = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
+                                    QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("FIRST"),
+                                    QStringLiteral("LAST"), QStringLiteral("GROUP_CONCAT"),
+                                    QStringLiteral("TOTAL"), QStringLiteral("STDEV"), QStringLiteral("VAR")};
+    return f.contains(up);
+}
+
+QString quoteIdent(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QString quoteText(const QString& v)
+{
+    QString q = v;
+    q.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + q + u'\'';
+}
+
+// #m/d/yyyy [h:mm[:ss]]# as a day serial.
+bool dateLiteral(const QString& text, QString& out)
+{
+    const QStringList parts = text.trimmed().split(u' ', Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    QDate d;
+    const QStringList dp = parts[0].split(QRegularExpression(QStringLiteral("[/-]")));
+    if (dp.size() != 3)
+        return false;
+    if (dp[0].size() == 4)
+        d = QDate(dp[0].toInt(), dp[1].toInt(), dp[2].toInt());
+    else
+        d = QDate(dp[2].toInt(), dp[0].toInt(), dp[1].toInt());
+    if (!d.isValid())
+        return false;
+    double serial = double(QDate(1899, 12, 30).daysTo(d));
+    if (parts.size() > 1) {
+        const QStringList tp = parts[1].split(u':');
+        double secs = 0;
+        if (!tp.isEmpty())
+            secs += tp[0].toInt() * 3600.0;
+        if (tp.size() > 1)
+            secs += tp[1].toInt() * 60.0;
+        if (tp.size() > 2)
+            secs += tp[2].toDouble();
+        if (parts.size() > 2 && parts[2].compare(QStringLiteral("PM"), Qt::CaseInsensitive) == 0
+            && tp[0].toInt() < 12)
+            secs += 12 * 3600.0;
+        serial += secs / 86400.0;
+    }
+    out = QString::number(serial, 'g', 15);
+    return true;
+}
+
+// Jet's & joins texts and treats Null as empty text; SQLite's || binds tighter than
+// anything, so each operand of a chain is wrapped whole.
+bool isConcatBoundary(const Tok& t)
+{
+    switch (t.k) {
+    case Kind::Comma:
+    case Kind::Semi:
+        return true;
+    case Kind::Op:
+        return t.text == QLatin1String("=") || t.text == QLatin1String("<") || t.text == QLatin1String(">")
+            || t.text == QLatin1String("<=") || t.text == QLatin1String(">=") || t.text == QLatin1String("<>")
+            || t.text == QLatin1String("!=") || t.text == QLatin1String("&");
+    case Kind::Ident: {
+        static const QSet<QString> words = {
+            QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("SELECT"),
+            QStringLiteral("WHERE"), QStringLiteral("ON"), QStringLiteral("SET"), QStringLiteral("WHEN"),
+            QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("LIKE"),
+            QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("AS"), QStringLiteral("IS"),
+            QStringLiteral("BETWEEN"), QStringLiteral("IN"), QStringLiteral("DISTINCT"), QStringLiteral("FROM"),
+            QStringLiteral("CASE"), QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("ASC"),
+            QStringLiteral("DESC"), QStringLiteral("VALUES")};
+        return words.contains(t.up);
+    }
+    default:
+        return false;
+    }
+}
+
+QVector<Tok> rewriteConcat(const QVector<Tok>& in)
+{
+    bool any = false;
+    for (const Tok& t : in)
+        if (t.k == Kind::Op && t.text == QLatin1String("&"))
+            any = true;
+    if (!any)
+        return in;
+    // Work level by level: find each run "a & b & c" between boundaries at one depth.
+    QVector<Tok> toks = in;
+    for (int amp = 0; amp < toks.size(); ++amp) {
+        if (!(toks[amp].k == Kind::Op && toks[amp].text == QLatin1String("&")))
+            continue;
+        // Start of the chain: walk left over balanced groups to a boundary.
+        int start = amp;
+        int depth = 0;
+        for (int j = amp - 1; j >= 0; --j) {
+            if (toks[j].k == Kind::RParen) {
+                ++depth;
+            } else if (toks[j].k == Kind::LParen) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && isConcatBoundary(toks[j]) && !(toks[j].k == Kind::Op && toks[j].text == "&")) {
+                break;
+            }
+            start = j;
+        }
+        // Operands of the chain, split at & of depth 0, up to the end boundary.
+        QVector<QVector<Tok>> operands(1);
+        int end = start;
+        depth = 0;
+        for (int j = start; j < toks.size(); ++j) {
+            const Tok& t = toks[j];
+            if (t.k == Kind::LParen) {
+                ++depth;
+            } else if (t.k == Kind::RParen) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && t.k == Kind::Op && t.text == QLatin1String("&")) {
+                operands.push_back({});
+                end = j + 1;
+                continue;
+            } else if (depth == 0 && isConcatBoundary(t)) {
+                break;
+            }
+            operands.back().push_back(t);
+            end = j + 1;
+        }
+        QVector<Tok> repl;
+        repl.push_back({Kind::LParen, QStringLiteral("("), {}});
+        for (int k = 0; k < operands.size(); ++k) {
+            if (k > 0)
+                repl.push_back({Kind::Op, QStringLiteral("||"), {}});
+            repl.push_back({Kind::Raw, QStringLiteral("COALESCE"), {}});
+            repl.push_back({Kind::LParen, QStringLiteral("("), {}});
+            repl.push_back({Kind::LParen, QStringLiteral("("), {}});
+            repl += operands[k];
+            repl.push_back({Kind::RParen, QStringLiteral(")"), {}});
+            repl.push_back({Kind::Comma, QStringLiteral(","), {}});
+            repl.push_back({Kind::Str, QString(), {}});
+            repl.push_back({Kind::RParen, QStringLiteral(")"), {}});
+        }
+        repl.push_back({Kind::RParen, QStringLiteral(")"), {}});
+        toks = toks.mid(0, start) + repl + toks.mid(end);
+        amp = start + int(repl.size()) - 1;
+    }
+    return toks;
+}
+
+struct Item {
+    bool query = false;
+    QString name;  // as written
+    QString alias; // how the statement refers to it
+    QString base;  // upper-case base table name (tables)
+    QString sql;   // saved query text (queries)
+    int piece = -1;
+};
+
+struct Frame {
+    enum Type { Top, Select, JoinGroup, Expr } type = Top;
+    int owner = 0; // index of the select frame this frame's FROM items belong to
+    bool isSelect = false;
+    bool plain = true;
+    bool wantRowids = false;
+    enum Clause { None, List, From, Other } clause = None;
+    bool expectTable = false;
+    int fromPiece = -1;
+    QString topN;
+    QVector<Item> items;
+    QStringList rids;
+};
+
+class Translator {
+public:
+    Translator(const QueryLookup& lookup, QSet<QString>* expanding, int level)
+        : m_lookup(lookup), m_expanding(expanding), m_level(level) {}
+
+    Translation run(QVector<Tok> toks, bool withRowids)
+    {
+        Translation tr;
+        toks = rewriteConcat(toks);
+        // A closing ";" (and anything blank after it) is dropped.
+        while (!toks.isEmpty() && toks.back().k == Kind::Semi)
+            toks.pop_back();
+        m_frames.clear();
+        Frame top;
+        top.type = Frame::Top;
+        top.owner = 0;
+        top.wantRowids = withRowids;
+        m_frames.push_back(top);
+        bool isDelete = false;
+        bool deleteFromSeen = false;
+        const int n = int(toks.size());
+        for (int i = 0; i < n; ++i) {
+            const Tok& t = toks[i];
+            Frame& f = m_frames.back();
+            Frame& sel = m_frames[f.owner];
+            switch (t.k) {
+            case Kind::Semi:
+                return fail(QStringLiteral("Characters found after end of SQL statement"));
+            case Kind::Str:
+                put(quoteText(t.text));
+                break;
+            case Kind::Num:
+            case Kind::Raw:
+                put(t.text);
+                break;
+            case Kind::Date: {
+                QString v;
+                if (!dateLiteral(t.text, v))
+                    return fail(QStringLiteral("Syntax error in date in query expression '#%1#'").arg(t.text));
+                put(v);
+                break;
+            }
+            case Kind::Comma:
+                put(QStringLiteral(","));
+                if (f.type != Frame::Expr && sel.clause == Frame::From)
+                    sel.expectTable = true;
+                break;
+            case Kind::Op:
+                if (t.text == QLatin1String(".")) {
+                    m_pieces.back() += u'.';
+                    m_glue = true;
+                } else {
+                    put(t.text);
+                }
+                break;
+            case Kind::LParen: {
+                const bool subSelect = i + 1 < n && isKw(toks[i + 1], "SELECT");
+                Frame nf;
+                if (subSelect) {
+                    nf.type = Frame::Select;
+                    nf.owner = int(m_frames.size());
+                } else if (sel.clause == Frame::From && sel.expectTable && f.type != Frame::Expr) {
+                    nf.type = Frame::JoinGroup;
+                    nf.owner = f.owner;
+                } else {
+                    nf.type = Frame::Expr;
+                    nf.owner = f.owner;
+                }
+                if (subSelect && sel.clause == Frame::From && sel.expectTable)
+                    sel.expectTable = false; // an inline sub-select stands as a table
+                put(QStringLiteral("("));
+                m_frames.push_back(nf);
+                break;
+            }
+            case Kind::RParen: {
+                if (m_frames.size() <= 1)
+                    return fail(QStringLiteral("Syntax error: unbalanced parenthesis"));
+                if (f.type == Frame::Select) {
+                    if (!finalizeSelect(int(m_frames.size()) - 1))
+                        return fail(m_error);
+                }
+                m_frames.pop_back();
+                put(QStringLiteral(")"));
+                break;
+            }
+            case Kind::QIdent:
+            case Kind::Ident: {
+                const bool afterDot = m_glue;
+                if (t.k == Kind::Ident && !afterDot) {
+                    const QString& up = t.up;
+                    if (up == QLatin1String("SELECT")) {
+                        if (f.isSelect) { // a UNION's next part
+                            if (!finalizeSelect(int(m_frames.size()) - 1))
+                                return fail(m_error);
+                            f.plain = false;
+                        }
+                        const bool keepPlain = !f.isSelect;
+                        f.isSelect = true;
+                        f.plain = keepPlain && f.plain;
+                        f.clause = Frame::List;
+                        f.items.clear();
+                        f.fromPiece = -1;
+                        f.topN.clear();
+                        put(t.text);
+                        // Predicates: ALL, DISTINCT, DISTINCTROW, TOP n [PERCENT].
+                        while (i + 1 < n) {
+                            const Tok& p = toks[i + 1];
+                            if (isKw(p, "DISTINCT")) {
+                                f.plain = false;
+                                put(p.text);
+                                ++i;
+                            } else if (isKw(p, "DISTINCTROW") || isKw(p, "ALL")) {
+                                ++i;
+                            } else if (isKw(p, "TOP") && i + 2 < n && toks[i + 2].k == Kind::Num) {
+                                f.topN = toks[i + 2].text;
+                                i += 2;
+                                if (i + 1 < n && isKw(toks[i + 1], "PERCENT"))
+                                    return fail(QStringLiteral("TOP n PERCENT is not supported"));
+                            } else {
+                                break;
+                            }
+                        }
+                        break;
+                    }
+                    if (up == QLatin1String("DELETE") && m_frames.size() == 1) {
+                        isDelete = true;
+                        put(t.text);
+                        // "DELETE * FROM T" and "DELETE T.* FROM T" are "DELETE FROM T".
+                        while (i + 1 < n && !isKw(toks[i + 1], "FROM"))
+                            ++i;
+                        break;
+                    }
+                    if (up == QLatin1String("FROM")) {
+                        if (isDelete && !deleteFromSeen && m_frames.size() == 1) {
+                            deleteFromSeen = true;
+                            put(t.text);
+                            break;
+                        }
+                        if (sel.isSelect && sel.clause == Frame::List && (f.type == Frame::Top || f.type == Frame::Select)) {
+                            sel.clause = Frame::From;
+                            sel.expectTable = true;
+                            put(t.text);
+                            sel.fromPiece = int(m_pieces.size()) - 1;
+                            break;
+                        }
+                        put(t.text);
+                        break;
+                    }
+                    if (up == QLatin1String("JOIN")) {
+                        if (sel.clause == Frame::From)
+                            sel.expectTable = true;
+                        put(t.text);
+                        break;
+                    }
+                    if (up == QLatin1String("WHERE") || up == QLatin1String("ORDER") || up == QLatin1String("LIMIT")) {
+                        if (f.type == Frame::Top || f.type == Frame::Select) {
+                            f.clause = Frame::Other;
+                            f.expectTable = false;
+                        }
+                        put(t.text);
+                        break;
+                    }
+                    if (up == QLatin1String("GROUP") || up == QLatin1String("HAVING") || up == QLatin1String("UNION")
+                        || up == QLatin1String("EXCEPT") || up == QLatin1String("INTERSECT")) {
+                        if (f.type == Frame::Top || f.type == Frame::Select) {
+                            f.clause = Frame::Other;
+                            f.expectTable = false;
+                            f.plain = false;
+                        }
+                        put(t.text);
+                        break;
+                    }
+                    if (up == QLatin1String("TRUE")) {
+                        put(QStringLiteral("1"));
+                        break;
+                    }
+                    if (up == QLatin1String("FALSE")) {
+                        put(QStringLiteral("0"));
+                        break;
+                    }
+                    if (up == QLatin1String("ON") && sel.clause == Frame::From) {
+                        sel.expectTable = false;
+                        put(t.text);
+                        break;
+                    }
+                    if (i + 1 < n && toks[i + 1].k == Kind::LParen && isAggregate(up)) {
+                        sel.plain = false;
+                        if (up == QLatin1String("FIRST")) {
+                            put(QStringLiteral("min"));
+                            break;
+                        }
+                        if (up == QLatin1String("LAST")) {
+                            put(QStringLiteral("max"));
+                            break;
+                        }
+                    }
+                }
+                // A name in table position: a table or a saved query.
+                if (!afterDot && sel.clause == Frame::From && sel.expectTable
+                    && (t.k == Kind::QIdent || !endsTableRef(t))) {
+                    sel.expectTable = false;
+                    Item it;
+                    it.name = t.text;
+                    it.alias = t.text;
+                    // Alias: "AS x" or a bare name.
+                    int j = i + 1;
+                    bool hasAlias = false;
+                    if (j < n && isKw(toks[j], "AS") && j + 1 < n
+                        && (toks[j + 1].k == Kind::Ident || toks[j + 1].k == Kind::QIdent)) {
+                        it.alias = toks[j + 1].text;
+                        hasAlias = true;
+                        j += 2;
+                    } else if (j < n && (toks[j].k == Kind::QIdent || (toks[j].k == Kind::Ident && !endsTableRef(toks[j])))) {
+                        it.alias = toks[j].text;
+                        hasAlias = true;
+                        j += 1;
+                    }
+                    const std::optional<QString> q = m_lookup ? m_lookup(t.text) : std::nullopt;
+                    if (q) {
+                        it.query = true;
+                        it.sql = *q;
+                        put(QString());
+                        it.piece = int(m_pieces.size()) - 1;
+                        put(QStringLiteral("AS ") + quoteIdent(it.alias));
+                    } else {
+                        it.base = t.text.toUpper();
+                        put(quoteIdent(t.text));
+                        if (hasAlias)
+                            put(QStringLiteral("AS ") + quoteIdent(it.alias));
+                    }
+                    sel.items.push_back(it);
+                    i = j - 1;
+                    break;
+                }
+                if (t.k == Kind::QIdent)
+                    put(quoteIdent(t.text));
+                else
+                    put(t.text);
+                break;
+            }
+            }
+        }
+        if (m_frames.size() != 1)
+            return fail(QStringLiteral("Syntax error: missing closing parenthesis"));
+        if (m_frames[0].isSelect && !finalizeSelect(0))
+            return fail(m_error);
+        tr.ok = true;
+        tr.sql = m_pieces.join(QString());
+        tr.rowidTables = m_frames[0].rids;
+        return tr;
+    }
+
+    QString m_error;
+
+private:
+    void put(const QString& s)
+    {
+        if (m_glue) {
+            m_pieces.back() += s;
+            m_pieces.push_back(QString()); // keep piece indexes meaningful
+            m_glue = false;
+            return;
+        }
+        if (s.isEmpty()) {
+            m_pieces.push_back(QString());
+            return;
+        }
+        m_pieces.push_back(m_pieces.isEmpty() ? s : u' ' + s);
+    }
+
+    Translation fail(const QString& e)
+    {
+        Translation tr;
+        tr.ok = false;
+        tr.error = e;
+        return tr;
+    }
+
+    bool finalizeSelect(int fi)
+    {
+        Frame& f = m_frames[fi];
+        const bool rowids = f.wantRowids && f.plain;
+        QHash<QString, int> seen;
+        QStringList order;
+        QStringList hidden;
+        for (Item& it : f.items) {
+            if (!it.query) {
+                hidden << QStringLiteral("%1.rowid").arg(quoteIdent(it.alias));
+                order << it.base;
+                seen[it.base]++;
+                continue;
+            }
+            const QString key = it.name.toUpper();
+            if (m_expanding->contains(key) || m_level > 40) {
+                m_error = QStringLiteral("Circular reference caused by '%1'").arg(it.name);
+                return false;
+            }
+            QVector<Tok> toks;
+            QString err;
+            if (!tokenize(it.sql, toks, err)) {
+                m_error = QStringLiteral("Saved query '%1': %2").arg(it.name, err);
+                return false;
+            }
+            m_expanding->insert(key);
+            Translator sub(m_lookup, m_expanding, m_level + 1);
+            Translation tr = sub.run(toks, rowids);
+            m_expanding->remove(key);
+            if (!tr.ok) {
+                m_error = QStringLiteral("Saved query '%1': %2").arg(it.name, tr.error);
+                return false;
+            }
+            m_pieces[it.piece] = (it.piece == 0 ? QString() : QStringLiteral(" ")) + u'(' + tr.sql + u')';
+            for (const QString& r : tr.rowidTables) {
+                hidden << QStringLiteral("%1.%2").arg(quoteIdent(it.alias), quoteIdent(hiddenPrefix() + r));
+                order << r;
+                seen[r]++;
+            }
+        }
+        if (rowids && f.fromPiece >= 0 && !order.isEmpty()) {
+            QStringList cols;
+            QSet<QString> done;
+            for (int k = 0; k < order.size(); ++k) {
+                const QString& base = order[k];
+                if (done.contains(base))
+                    continue;
+                done.insert(base);
+                const QString name = quoteIdent(hiddenPrefix() + base);
+                if (seen.value(base) > 1) {
+                    cols << QStringLiteral("NULL AS ") + name; // the same table twice: no way to tell rows apart
+                } else {
+                    cols << hidden[k] + QStringLiteral(" AS ") + name;
+                    f.rids << base;
+                }
+            }
+            m_pieces[f.fromPiece] = QStringLiteral(", ") + cols.join(QStringLiteral(", ")) + m_pieces[f.fromPiece];
+        }
+        if (!f.topN.isEmpty()) {
+            m_pieces.push_back(QStringLiteral(" LIMIT ") + f.topN);
+            f.topN.clear();
+        }
+        return true;
+    }
+
+    const QueryLookup& m_lookup;
+    QSet<QString>* m_expanding;
+    int m_level;
+    QVector<Frame> m_frames;
+    QStringList m_pieces;
+    bool m_glue = false;
+};
+
+} // namespace
+
+Translation translate(const QString& jet, const QueryLookup& lookup, bool withRowids)
+{
+    QVector<Tok> toks;
+    QString err;
+    if (!tokenize(jet, toks, err)) {
+        Translation tr;
+        tr.error = err;
+        return tr;
+    }
+    QSet<QString> expanding;
+    Translator t(lookup, &expanding, 0);
+    return t.run(toks, withRowids);
+}
+
+Translation translateCriteria(const QString& jet, const QStringList& fieldNames, QStringList* names)
+{
+    QVector<Tok> toks;
+    QString err;
+    Translation tr;
+    if (!tokenize(jet, toks, err)) {
+        tr.error = err;
+        return tr;
+    }
+    QVector<Tok> out;
+    out.push_back({Kind::Ident, QStringLiteral("SELECT"), QStringLiteral("SELECT")});
+    out.push_back({Kind::Num, QStringLiteral("1"), {}});
+    out.push_back({Kind::Ident, QStringLiteral("WHERE"), QStringLiteral("WHERE")});
+    QHash<QString, int> index;
+    for (int i = 0; i < toks.size(); ++i) {
+        const Tok& t = toks[i];
+        if ((t.k == Kind::Ident || t.k == Kind::QIdent)
+            && !(i + 1 < toks.size() && (toks[i + 1].k == Kind::LParen
+                                         || (toks[i + 1].k == Kind::Op && toks[i + 1].text == QLatin1String("."))))) {
+            const QString key = t.text.toUpper();
+            int f = -1;
+            for (int k = 0; k < fieldNames.size(); ++k)
+                if (fieldNames[k].toUpper() == key) {
+                    f = k;
+                    break;
+                }
+            if (f >= 0) {
+                // Drop a "Table." qualifier written before the field.
+                if (!out.isEmpty() && out.back().k == Kind::Op && out.back().text == QLatin1String(".")) {
+                    out.pop_back();
+                    if (!out.isEmpty() && (out.back().k == Kind::Ident || out.back().k == Kind::QIdent))
+                        out.pop_back();
+                }
+                int p = index.value(key, -1);
+                if (p < 0) {
+                    p = int(names->size());
+                    names->push_back(fieldNames[f]);
+                    index.insert(key, p);
+                }
+                out.push_back({Kind::Raw, QStringLiteral("(?%1 COLLATE JET)").arg(p + 1), {}});
+                continue;
+            }
+        }
+        out.push_back(t);
+    }
+    QSet<QString> expanding;
+    QueryLookup none;
+    Translator tx(none, &expanding, 0);
+    return tx.run(out, false);
+}
+
+} // namespace db::jetsql

@@ -1,0 +1,38 @@
+#pragma once
+// Translation of the Jet SQL the program writes into SQLite's dialect.
+//
+// Token-level rewrite: [names] and "text" literals, TRUE/FALSE, &, TOP n, a closing ;,
+// DELETE * FROM, #m/d/yyyy# dates, and saved queries standing in FROM like tables
+// (expanded into sub-selects, recursively, each time a statement is prepared).
+//
+// For record sets the translator can also carry the rowid of every base table through
+// each level of a plain select (no DISTINCT, GROUP BY, HAVING, aggregate or UNION) as
+// hidden columns named "__rid_<TABLE>", so edits reach the right base row.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace db::jetsql {
+
+// Text of the saved query of that name, nullopt when the name is no saved query.
+using QueryLookup = std::function<std::optional<QString>(const QString& name)>;
+
+struct Translation {
+    bool ok = false;
+    QString sql;         // SQLite text
+    QString error;
+    QStringList rowidTables; // base tables whose "__rid_<TABLE>" column the top select carries (upper case)
+};
+
+inline const char* hiddenPrefix() { return "__rid_"; }
+
+Translation translate(const QString& jet, const QueryLookup& lookup, bool withRowids = false);
+
+// A criteria text with every field name replaced by a parameter: used by find.
+// names receives the field name of each parameter (?1 = names[0]...).
+Translation translateCriteria(const QString& jet, const QStringList& fieldNames, QStringList* names);
+
+} // namespace db::jetsql
