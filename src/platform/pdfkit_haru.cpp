@@ -458,15 +458,17 @@ bool HaruPdfKit::Rectangle(int x, int y, int w, int h)
     const double x0 = duX(std::min(x, x + w)), x1 = duX(std::max(x, x + w));
     const double yTop = duY(std::min(y, y + h)), yBottom = duY(std::max(y, y + h));
     applyPen();
+    const bool fill = brush_.style == 0;
+    if (fill) {
+        const Rgb c = rgbOf(brush_.colour);
+        HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b); // colours cannot change inside a path
+    }
     HPDF_Page_Rectangle(page_, HPDF_REAL(x0), HPDF_REAL(yBottom), HPDF_REAL(x1 - x0),
                         HPDF_REAL(yTop - yBottom));
-    if (brush_.style == 0) {
-        const Rgb c = rgbOf(brush_.colour);
-        HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
+    if (fill)
         HPDF_Page_FillStroke(page_);
-    } else {
+    else
         HPDF_Page_Stroke(page_);
-    }
     return ok();
 }
 

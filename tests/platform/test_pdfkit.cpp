@@ -1,0 +1,387 @@
+// The PDF kit over libharu, read back with the poppler tools.
+
+#include "platform/pdfkit.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using pdfkit::PdfKit;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+};
+
+Run run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted(10000))
+        return r;
+    p.waitForFinished(60000);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    return r;
+}
+
+struct Word {
+    double xMin, yMin, xMax, yMax;
+    QString text;
+};
+
+QList<Word> words(const QString& pdf)
+{
+    const Run r = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<Word> out;
+    static const QRegularExpression re(QStringLiteral(
+        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
+    auto it = re.globalMatch(QString::fromUtf8(r.out));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                    m.captured(4).toDouble(), m.captured(5)});
+    }
+    return out;
+}
+
+// The page rendered at 150 per inch: one image pixel per page pixel.
+QImage render(const QString& pdf, const QString& dir, int page = 1)
+{
+    const QString base = dir + QStringLiteral("/render");
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    return QImage(base + QStringLiteral(".png"));
+}
+
+QByteArray jpegFile(const QString& path, int w, int h, quint32 seed)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb((x * 7 + int(seed)) & 0xFF, (y * 5) & 0xFF, rng.bounded(256)));
+    img.save(path, "JPG", 85);
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void solidPicture(const QString& path, const char* format, QColor colour)
+{
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(colour);
+    QVERIFY(img.save(path, format));
+}
+
+// A kit with the 150-per-inch page of the key-blank catalogue, document begun.
+std::unique_ptr<PdfKit> begin(const QString& file, int w = 1150, int h = 1652)
+{
+    auto kit = pdfkit::makeHaruPdfKit();
+    kit->setPAGE_PDFWidth(w);
+    kit->setPAGE_PDFHeight(h);
+    kit->setPAGE_PDFXRes(150);
+    kit->setPAGE_PDFYRes(150);
+    if (!kit->StartEngine(QStringLiteral("/nowhere/DLL/GCZT.dll")) || !kit->BeginDoc(file, 0))
+        return nullptr;
+    return kit;
+}
+
+bool near(QRgb p, int r, int g, int b, int tol = 2)
+{
+    return qAbs(qRed(p) - r) <= tol && qAbs(qGreen(p) - g) <= tol && qAbs(qBlue(p) - b) <= tol;
+}
+
+} // namespace
+
+class TestPdfKit : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp_;
+    QString path(const QString& name) const { return tmp_.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp_.isValid());
+        QVERIFY2(run(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}).exitCode >= 0,
+                 "poppler-utils (tools/deps.sh) must be installed");
+    }
+
+    void engineStartsOnlyWithItsFonts()
+    {
+        auto missing = pdfkit::makeHaruPdfKit(path(QStringLiteral("no-fonts")));
+        QVERIFY(!missing->StartEngine(QString()));
+        QVERIFY(!missing->BeginDoc(path(QStringLiteral("never.pdf")), 0));
+        QVERIFY(!QFile::exists(path(QStringLiteral("never.pdf"))));
+
+        auto kit = pdfkit::makeHaruPdfKit();
+        QVERIFY(kit->StartEngine(QStringLiteral("C:/Program/DLL/GCZT.dll")));
+        QCOMPARE(kit->PAGE_PDFXRes(), 72);
+        kit->setPAGE_PDFHeight(1653);
+        QCOMPARE(kit->PAGE_PDFHeight(), 1653);
+    }
+
+    void pageSizesInPixelsAt150PerInch()
+    {
+        const QString file = path(QStringLiteral("sizes.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->StartPage());
+        QVERIFY(kit->EndPage());
+        QVERIFY(kit->StartPageEx(1758, 1239, 0)); // the key-label sheet
+        QVERIFY(kit->EndPage());
+        QVERIFY(!kit->StartPageEx(0, 1239, 0));
+        QVERIFY(kit->EndDoc());
+        const QString info = QString::fromUtf8(
+            run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                            QStringLiteral("2"), file})
+                .out).simplified();
+        QVERIFY2(info.contains(QStringLiteral("Pages: 2")), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Page 1 size: 552 x 792.96 pts")), qPrintable(info));
+        QVERIFY2(info.contains(QStringLiteral("Page 2 size: 843.84 x 594.72 pts")), qPrintable(info));
+    }
+
+    void documentWithoutPagesOpens()
+    {
+        const QString file = path(QStringLiteral("empty.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->EndDoc());
+        const Run info = run(QStringLiteral("pdfinfo"), {file});
+        QCOMPARE(info.exitCode, 0);
+        QVERIFY(!kit->EndDoc()); // nothing open any more
+    }
+
+    void textsAtTheirTopLeftCorner()
+    {
+        // Drawing units: 1.015 to a page pixel; a pixel is 72 / 150 points.
+        struct Case {
+            int x, y;
+            double size;
+            bool bold;
+            QString text;
+        };
+        const QList<Case> cases = {
+            {0, 0, 10, false, QStringLiteral("Corner")},
+            {1015, 203, 15, false, QStringLiteral("Città")},
+            {609, 1644, 15, false, QStringLiteral("137")},
+            {101, 812, 6, true, QStringLiteral("°C")},
+            {500, 1000, 18, true, QStringLiteral("Größe")},
+        };
+        const QString file = path(QStringLiteral("texts.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(!kit->TextOut(0, 0, QStringLiteral("no page")));
+        QVERIFY(kit->StartPage());
+        for (const Case& c : cases) {
+            QVERIFY(kit->SetTextAttr(QStringLiteral("Arial"), c.size, c.bold, false, false));
+            QVERIFY(kit->TextOut(c.x, c.y, c.text));
+        }
+        QVERIFY(kit->EndDoc());
+
+        QHash<QString, Word> got;
+        for (const Word& w : words(file))
+            got.insert(w.text, w);
+        QCOMPARE(got.size(), cases.size());
+        for (const Case& c : cases) {
+            QVERIFY2(got.contains(c.text), qPrintable(c.text));
+            const Word& w = got[c.text];
+            const double x = c.x / 1.015 * 72 / 150, y = c.y / 1.015 * 72 / 150;
+            QVERIFY2(qAbs(w.xMin - x) <= 0.5 && qAbs(w.yMin - y) <= 0.5,
+                     qPrintable(QStringLiteral("%1 at %2,%3, expected %4,%5")
+                                    .arg(c.text).arg(w.xMin).arg(w.yMin).arg(x).arg(y)));
+        }
+    }
+
+    void textRectWrapsAndBreaksLines()
+    {
+        const QString file = path(QStringLiteral("rect.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->StartPage());
+        QVERIFY(kit->SetTextAttr(QStringLiteral("Arial"), 12, false, false, false));
+        // Left column: wrapped at blanks, and a CR LF starts a line of its own.
+        const QString text = QStringLiteral("alpha beta gamma delta\r\nomega");
+        QCOMPARE(kit->TextRect(203, 203, 203, 1015, text, 0, 0), text.size());
+        // Centred title of two lines in a box of 40.
+        QCOMPARE(kit->TextRect(609, 203, 406, 80, QStringLiteral("TOP\r\nRIGHT"), 0, 1), 10);
+        // A box too low for the second line: where writing stopped comes back.
+        QCOMPARE(kit->TextRect(203, 1218, 2030, 30, QStringLiteral("one\r\ntwo"), 0, 0), 5);
+        QVERIFY(kit->EndDoc());
+
+        QHash<QString, Word> byText;
+        for (const Word& w : words(file))
+            byText.insert(w.text, w);
+        QVERIFY(!byText.contains(QStringLiteral("two")));
+        const double left = 200 * 0.48, right = 400 * 0.48, top = 200 * 0.48;
+        QList<double> lineTops;
+        for (const QString& t : {QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma"),
+                                 QStringLiteral("delta"), QStringLiteral("omega")}) {
+            QVERIFY2(byText.contains(t), qPrintable(t));
+            QVERIFY(byText[t].xMin >= left - 0.5 && byText[t].xMax <= right + 0.5);
+            if (!lineTops.contains(byText[t].yMin))
+                lineTops.append(byText[t].yMin);
+        }
+        QVERIFY(qAbs(byText[QStringLiteral("alpha")].yMin - top) <= 0.5);
+        QVERIFY2(lineTops.size() >= 3, "wrapped over several lines");
+        QCOMPARE(byText[QStringLiteral("omega")].xMin, byText[QStringLiteral("alpha")].xMin);
+        QVERIFY(byText[QStringLiteral("omega")].yMin > byText[QStringLiteral("delta")].yMin);
+
+        const Word& t = byText[QStringLiteral("TOP")];
+        const Word& r = byText[QStringLiteral("RIGHT")];
+        const double centre = (600 + 1000) / 2.0 * 0.48;
+        QVERIFY(qAbs((t.xMin + t.xMax) / 2 - centre) <= 0.5);
+        QVERIFY(qAbs((r.xMin + r.xMax) / 2 - centre) <= 0.5);
+        QVERIFY(r.yMin > t.yMax - 0.5);
+    }
+
+    void coloursRectanglesAndLines()
+    {
+        const QString file = path(QStringLiteral("colours.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->StartPage());
+        // Filled with the brush: red in the low byte.
+        QVERIFY(kit->SetPenAttr(0, 0, 0x0000C0));
+        QVERIFY(kit->SetBrushAttr(0, 0x0000C0));
+        QVERIFY(kit->Rectangle(203, 203, 203, 203)); // pixels 200..400
+        // Brush style 1 leaves the inside unfilled; the pen still outlines.
+        QVERIFY(kit->SetBrushAttr(1, 0xCCCCCC));
+        QVERIFY(kit->SetPenAttr(0, 4, 0xC00000));
+        QVERIFY(kit->Rectangle(609, 203, 203, 203));
+        // A line with the pen last set, from the current point.
+        QVERIFY(kit->SetPenAttr(0, 6, 0x00C000));
+        QVERIFY(kit->MoveTo(203, 812));
+        QVERIFY(kit->LineTo(812, 812)); // pixels 200..800 at y 800
+        QVERIFY(kit->EndDoc());
+
+        const QImage page = render(file, tmp_.path());
+        QVERIFY(page.width() == 1150 && page.height() >= 1652); // poppler rounds the height up
+        QVERIFY(near(page.pixel(300, 300), 192, 0, 0));
+        QVERIFY(near(page.pixel(196, 300), 255, 255, 255));
+        QVERIFY(near(page.pixel(404, 300), 255, 255, 255));
+        QVERIFY(near(page.pixel(700, 300), 255, 255, 255)); // unfilled
+        QVERIFY(near(page.pixel(600, 300), 0, 0, 192, 40));  // its outline, blue
+        QVERIFY(near(page.pixel(500, 800), 0, 192, 0, 40));
+        QVERIFY(near(page.pixel(500, 808), 255, 255, 255));
+    }
+
+    void picturesEmbeddedOnceByteForByte()
+    {
+        QDir(tmp_.path()).mkpath(QStringLiteral("img"));
+        const QString a = path(QStringLiteral("img/a.jpg")), b = path(QStringLiteral("img/b.jpg")),
+                      c = path(QStringLiteral("img/c.jpg"));
+        const QList<QByteArray> sources = {jpegFile(a, 120, 80, 1), jpegFile(b, 64, 64, 2),
+                                           jpegFile(c, 30, 200, 3)};
+        const QString file = path(QStringLiteral("pictures.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        int ids[3] = {};
+        for (int page = 0; page < 3; ++page) {
+            QVERIFY(kit->StartPage());
+            ids[0] = kit->DrawBitmapFile(10, 10, 120, 80, a);
+            ids[1] = kit->DrawBitmapFile(200, 10, 64, 64, b);
+            // Another spelling of the same file is the same picture.
+            QCOMPARE(kit->DrawBitmapFile(300, 10, 64, 64,
+                                         path(QStringLiteral("img/../img/./b.jpg"))), ids[1]);
+            ids[2] = kit->DrawBitmapFile(400, 10, 30, 200, c);
+            QVERIFY(kit->DrawBitmapClone(500, 10, 60, 40, ids[0]));
+            QVERIFY(!kit->DrawBitmapClone(600, 10, 60, 40, 0));
+            QVERIFY(!kit->DrawBitmapClone(600, 10, 60, 40, 99));
+            QCOMPARE(kit->DrawBitmapFile(700, 10, 60, 40, path(QStringLiteral("img/missing.jpg"))), 0);
+            QVERIFY(kit->EndPage());
+        }
+        QCOMPARE(QSet<int>({ids[0], ids[1], ids[2]}).size(), 3);
+        QVERIFY(ids[0] > 0 && ids[1] > 0 && ids[2] > 0);
+        QVERIFY(kit->EndDoc());
+
+        // Every drawing listed, three distinct objects.
+        const QStringList list = QString::fromUtf8(
+            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out).split(u'\n');
+        QSet<QString> objects;
+        int drawn = 0;
+        for (const QString& line : list.mid(2)) {
+            const QStringList f = line.simplified().split(u' ');
+            if (f.size() < 12)
+                continue;
+            ++drawn;
+            QCOMPARE(f[8], QStringLiteral("jpeg"));
+            objects.insert(f[10]);
+        }
+        QCOMPARE(drawn, 15);
+        QCOMPARE(objects.size(), 3);
+
+        // Extracted as they are, every picture equals its file.
+        const QString out = path(QStringLiteral("extracted"));
+        QDir().mkpath(out);
+        QCOMPARE(run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), file, out + QStringLiteral("/x")}).exitCode, 0);
+        const QStringList extracted = QDir(out).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        QCOMPARE(extracted.size(), 15);
+        for (const QString& name : extracted) {
+            QFile f(out + u'/' + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(sources.contains(f.readAll()), qPrintable(name));
+        }
+
+        // The output is hardly bigger than its pictures.
+        const qint64 jpegBytes = sources[0].size() + sources[1].size() + sources[2].size();
+        QVERIFY(QFileInfo(file).size() < jpegBytes + 8000);
+    }
+
+    void picturesPlacedInPagePixels()
+    {
+        // A BMP and a PNG under .jpg names are decoded and embedded losslessly.
+        const QString bmp = path(QStringLiteral("brand.jpg")), png = path(QStringLiteral("other.jpg"));
+        solidPicture(bmp, "BMP", QColor(10, 200, 30));
+        solidPicture(png, "PNG", QColor(200, 20, 150));
+        const QString file = path(QStringLiteral("placed.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->StartPage());
+        const int id = kit->DrawBitmapFile(100, 200, 80, 60, bmp);
+        QVERIFY(id > 0);
+        QVERIFY(kit->DrawBitmapClone(500, 900, 40, 30, id));
+        QVERIFY(kit->DrawBitmapFile(800, 200, 40, 30, png) > 0);
+        QVERIFY(kit->EndDoc());
+
+        const QImage page = render(file, tmp_.path());
+        QVERIFY(near(page.pixel(102, 202), 10, 200, 30, 0));
+        QVERIFY(near(page.pixel(177, 257), 10, 200, 30, 0));
+        QVERIFY(near(page.pixel(97, 230), 255, 255, 255));
+        QVERIFY(near(page.pixel(183, 230), 255, 255, 255));
+        QVERIFY(near(page.pixel(520, 915), 10, 200, 30, 0));
+        QVERIFY(near(page.pixel(820, 215), 200, 20, 150, 0));
+        const QString list = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out);
+        QVERIFY2(!list.contains(QStringLiteral("jpeg")), qPrintable(list));
+    }
+
+    void picturesBelongToTheirDocument()
+    {
+        const QString a = path(QStringLiteral("again.jpg"));
+        const QByteArray bytes = jpegFile(a, 50, 50, 9);
+        for (const QString& name : {QStringLiteral("one.pdf"), QStringLiteral("two.pdf")}) {
+            auto kit = begin(path(name));
+            QVERIFY(kit);
+            QVERIFY(kit->StartPage());
+            QCOMPARE(kit->DrawBitmapFile(0, 0, 50, 50, a), 1);
+            QVERIFY(kit->EndDoc());
+            const QString list = QString::fromUtf8(
+                run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path(name)}).out);
+            QCOMPARE(list.count(QStringLiteral("jpeg")), 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPdfKit)
+#include "test_pdfkit.moc"
