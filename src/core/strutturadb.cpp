@@ -1,6 +1,5 @@
 #include "core/strutturadb.h"
 
-#include <QFileInfo>
 #include <QVector>
 
 #include <optional>
@@ -151,10 +150,6 @@ bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath,
                          bool ImportTable)
 {
     Q_UNUSED(ImportTable); // accepted for the updater's manifest; has no effect
-
-    // Opening a path that does not exist must not leave an empty database behind.
-    if (!QFileInfo(templatePath).isFile() || !QFileInfo(targetPath).isFile())
-        return false;
 
     std::unique_ptr<db::Database> dbModello = db::Database::open(templatePath);
     if (!dbModello)
