@@ -1,0 +1,605 @@
+// The database engine layer: Jet dialect, text order, record sets, definitions,
+// several connections, compaction and errors.
+
+#include "platform/engine.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace db;
+
+namespace {
+
+FieldDef text(const QString& n, int size = 50) { return {n, dbText, size}; }
+FieldDef lng(const QString& n) { return {n, dbLong}; }
+FieldDef yesno(const QString& n) { return {n, dbBoolean}; }
+FieldDef counter(const QString& n) { return {n, dbLong, 0, false, dbAutoIncrField}; }
+
+QString show(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    return v.toString();
+}
+
+// All rows of a statement, each as "a|b|c".
+QStringList rows(Database& d, const QString& sql)
+{
+    QStringList out;
+    auto rs = d.openRecordset(sql);
+    if (!rs)
+        return {QStringLiteral("ERROR: ") + d.lastError()};
+    while (!rs->eof()) {
+        QStringList r;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            r << show(rs->value(i));
+        out << r.join(u'|');
+        rs->moveNext();
+    }
+    return out;
+}
+
+bool make(Database& d, const QString& name, const QVector<FieldDef>& fields)
+{
+    TableDef t;
+    t.name = name;
+    t.fields = fields;
+    return d.createTable(t);
+}
+
+bool run(Database& d, const QString& sql)
+{
+    if (d.execute(sql))
+        return true;
+    qWarning() << sql << d.lastError();
+    return false;
+}
+
+} // namespace
+
+class TestEngine : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    QString freshPath() { return m_dir.filePath(QStringLiteral("db%1.xdb").arg(++m_n)); }
+
+    // A small catalogue: categories, profiles, publications, search result, list,
+    // vehicles; and saved queries in the shapes the program uses.
+    std::unique_ptr<Database> catalogue(QString* pathOut = nullptr)
+    {
+        const QString path = freshPath();
+        if (pathOut)
+            *pathOut = path;
+        QString err;
+        auto d = Database::create(path, &err);
+        if (!d || !d->beginTrans())
+            return nullptr;
+        bool ok = make(*d, "CATEGORIECAT", {lng("IDCATEGORIACAT"), text("CATEGORIACAT"), lng("ORDINE")})
+            && make(*d, "PROFILI", {lng("IDPROFILO"), text("PROFILO", 20), lng("IDDITTA")})
+            && make(*d, "PUBBLICAZIONI", {lng("IDPROFILO"), lng("IDCATEGORIACAT"), yesno("NOVITA"), {"DATAPUB", dbDate}})
+            && make(*d, "PAESI_PROF", {lng("IDPROFILO"), lng("IDPAESE")})
+            && make(*d, "AUTO", {lng("IDPROFILO"), lng("IDCATEGORIACAT"), text("MARCAAUTO"), text("MODAUTO"), text("V21")})
+            && make(*d, "RISRICERCA", {counter("IDRISRICERCA"), text("PROFILO", 20), text("MARCA"), lng("FRONTALE"),
+                                       lng("IDCATEGORIACAT"), yesno("SELEZIONATO")})
+            && make(*d, "LISTA", {text("PROFILO", 20), text("MARCA"), lng("IDCATEGORIACAT"), text("CODICE", 4), yesno("SELEZIONATO")});
+        ok = ok && run(*d, "INSERT INTO CATEGORIECAT VALUES (1, 'Cylinder', 2)")
+            && run(*d, "INSERT INTO CATEGORIECAT VALUES (2, 'Car', 1)")
+            && run(*d, "INSERT INTO PROFILI VALUES (10, 'AB1', 1)")
+            && run(*d, "INSERT INTO PROFILI VALUES (11, 'ab2', 1)")
+            && run(*d, "INSERT INTO PROFILI VALUES (12, 'CD3', 14)")
+            && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (10, 1, TRUE, 41005.5)")
+            && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (11, 2, FALSE, 40000)")
+            && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (12, 2, -1, 41064.25)")
+            && run(*d, "INSERT INTO PAESI_PROF VALUES (10, 100)")
+            && run(*d, "INSERT INTO PAESI_PROF VALUES (10, 101)")
+            && run(*d, "INSERT INTO AUTO VALUES (11, 2, 'Fiat', 'Punto', 'x')")
+            && run(*d, "INSERT INTO AUTO VALUES (12, 2, 'Fiat', '500', NULL)")
+            && run(*d, "INSERT INTO AUTO VALUES (12, 2, 'Opel', 'astra', 'y')");
+        // Saved queries: one over a table, one over another saved query, and the
+        // search's shape: a RIGHT JOIN over parenthesised joins of saved queries.
+        ok = ok && d->createQueryDef("QCATEGORIECAT",
+                                     "SELECT PROFILI.IDPROFILO, PROFILI.PROFILO, PUBBLICAZIONI.IDCATEGORIACAT, "
+                                     "CATEGORIECAT.CATEGORIACAT, CATEGORIECAT.ORDINE FROM (PROFILI INNER JOIN "
+                                     "PUBBLICAZIONI ON PROFILI.IDPROFILO = PUBBLICAZIONI.IDPROFILO) INNER JOIN "
+                                     "CATEGORIECAT ON PUBBLICAZIONI.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT;")
+            && d->createQueryDef("QPAESI0", "SELECT IDPROFILO, IDPAESE FROM PAESI_PROF")
+            && d->createQueryDef("QPAESI", "SELECT QPAESI0.IDPROFILO, QPAESI0.IDPAESE FROM QPAESI0")
+            && d->createQueryDef("QAuto", "SELECT AUTO.* FROM AUTO")
+            && d->createQueryDef("QRICERCA",
+                                 "SELECT QAUTO.MARCAAUTO, QCATEGORIECAT.PROFILO, QPAESI.IDPAESE, PUBBLICAZIONI.NOVITA "
+                                 "FROM QAUTO RIGHT JOIN ((QPAESI RIGHT JOIN QCATEGORIECAT ON QPAESI.IDPROFILO = "
+                                 "QCATEGORIECAT.IDPROFILO) INNER JOIN PUBBLICAZIONI ON (QCATEGORIECAT.IDCATEGORIACAT = "
+                                 "PUBBLICAZIONI.IDCATEGORIACAT) AND (QCATEGORIECAT.IDPROFILO = PUBBLICAZIONI.IDPROFILO)) "
+                                 "ON (QAUTO.IDPROFILO = PUBBLICAZIONI.IDPROFILO) AND (QAUTO.IDCATEGORIACAT = "
+                                 "PUBBLICAZIONI.IDCATEGORIACAT);")
+            && d->createQueryDef("QRISRICERCA",
+                                 "SELECT RISRICERCA.*, LISTA.PROFILO AS LISTA FROM RISRICERCA LEFT JOIN LISTA ON "
+                                 "(RISRICERCA.IDCATEGORIACAT = LISTA.IDCATEGORIACAT) AND (RISRICERCA.MARCA = LISTA.MARCA) "
+                                 "AND (RISRICERCA.PROFILO = LISTA.PROFILO);")
+            && d->createQueryDef("QLISTA",
+                                 "SELECT CATEGORIECAT.CATEGORIACAT, LISTA.IDCATEGORIACAT, LISTA.MARCA, LISTA.PROFILO, "
+                                 "LISTA.CODICE, LISTA.SELEZIONATO FROM LISTA INNER JOIN CATEGORIECAT ON "
+                                 "LISTA.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT")
+            && d->createQueryDef("QAGGLISTA",
+                                 "INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT ) SELECT QRISRICERCA.PROFILO, "
+                                 "QRISRICERCA.MARCA, QRISRICERCA.IDCATEGORIACAT FROM QRISRICERCA WHERE "
+                                 "(((QRISRICERCA.SELEZIONATO)=True) AND ((QRISRICERCA.LISTA) Is Null));")
+            && d->commitTrans();
+        if (!ok) {
+            qWarning() << d->lastError();
+            return nullptr;
+        }
+        return d;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void dialect_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("bracketed names, double-quoted text, closing ;")
+            << "SELECT [MARCAAUTO], AUTO.[V21] FROM AUTO WHERE MODAUTO = \"Punto\";" << QStringList{"Fiat|x"};
+        QTest::newRow("TRUE and FALSE, yes/no read as bool")
+            << "SELECT IDPROFILO, NOVITA FROM PUBBLICAZIONI WHERE NOVITA = TRUE ORDER BY IDPROFILO"
+            << QStringList{"10|T", "12|T"};
+        QTest::newRow("NOT and IS NOT NULL")
+            << "SELECT MODAUTO FROM AUTO WHERE (NOT V21 IS NULL) AND NOT (MARCAAUTO LIKE 'opel')"
+            << QStringList{"Punto"};
+        QTest::newRow("IS NULL") << "SELECT MODAUTO FROM AUTO WHERE V21 IS NULL" << QStringList{"500"};
+        QTest::newRow("LIKE star both sides, any case")
+            << "SELECT PROFILO FROM PROFILI WHERE PROFILO LIKE '*B*' ORDER BY PROFILO" << QStringList{"AB1", "ab2"};
+        QTest::newRow("LIKE ? # and sets")
+            << "SELECT PROFILO FROM PROFILI WHERE PROFILO LIKE '?b#' AND PROFILO LIKE '[a-b]*' AND PROFILO LIKE '*[!3]'"
+            << QStringList{"AB1", "ab2"};
+        QTest::newRow("TOP n with ORDER BY")
+            << "SELECT TOP 1 * FROM CATEGORIECAT ORDER BY ORDINE" << QStringList{"2|Car|1"};
+        QTest::newRow("& joins texts, Null as empty")
+            << "SELECT MARCAAUTO & '-' & V21 AS X FROM AUTO ORDER BY MODAUTO" << QStringList{"Fiat-", "Opel-y", "Fiat-x"};
+        QTest::newRow("DISTINCT with alias")
+            << "SELECT DISTINCT MARCAAUTO AS M FROM AUTO ORDER BY MARCAAUTO" << QStringList{"Fiat", "Opel"};
+        QTest::newRow("Max AS") << "SELECT Max(DATAPUB) AS MAXDATAPUB FROM PUBBLICAZIONI" << QStringList{"41064.25"};
+        QTest::newRow("GROUP BY with HAVING without aggregate")
+            << "SELECT PROFILO, IDCATEGORIACAT FROM QCATEGORIECAT GROUP BY PROFILO, IDCATEGORIACAT "
+               "HAVING (PROFILO LIKE '*') AND (PROFILO LIKE '*b*') ORDER BY IDCATEGORIACAT, PROFILO ASC"
+            << QStringList{"AB1|1", "ab2|2"};
+        QTest::newRow("saved query over saved query, other letter case")
+            << "SELECT IDPAESE FROM qpaesi WHERE IDPROFILO = 10 ORDER BY IDPAESE" << QStringList{"100", "101"};
+        QTest::newRow("saved query with alias")
+            << "SELECT P.IDPAESE FROM QPAESI AS P WHERE P.IDPAESE > 100" << QStringList{"101"};
+        QTest::newRow("table alias twice (self join)")
+            << "SELECT PROFILI.PROFILO, PROFILI_1.PROFILO AS P2 FROM PROFILI INNER JOIN PROFILI AS PROFILI_1 ON "
+               "PROFILI.IDDITTA = PROFILI_1.IDDITTA WHERE PROFILI.IDPROFILO < PROFILI_1.IDPROFILO"
+            << QStringList{"AB1|ab2"};
+        // The search's shape: every publication once per vehicle and country, empty where none.
+        QTest::newRow("RIGHT JOIN over parenthesised joins of saved queries")
+            << "SELECT MARCAAUTO, PROFILO, IDPAESE, NOVITA FROM QRICERCA ORDER BY PROFILO, MARCAAUTO, IDPAESE"
+            << QStringList{"NULL|AB1|100|T", "NULL|AB1|101|T", "Fiat|ab2|NULL|F", "Fiat|CD3|NULL|T", "Opel|CD3|NULL|T"};
+        QTest::newRow("date serial compare written with a point")
+            << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE(DATAPUB >= 41005.4166666667)AND (IDCATEGORIACAT > 0) ORDER BY 1"
+            << QStringList{"10", "12"};
+        QTest::newRow("sub-select in IN") << "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (SELECT IDPROFILO FROM QPAESI)"
+                                          << QStringList{"AB1"};
+    }
+
+    void dialect()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, expected);
+        auto d = catalogue();
+        QVERIFY(d);
+        QCOMPARE(rows(*d, sql), expected);
+    }
+
+    void actionStatements()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        int n = -1;
+        QVERIFY2(d->execute("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) SELECT MODAUTO, "
+                           "MARCAAUTO, 7, IDCATEGORIACAT FROM QAUTO WHERE IDCATEGORIACAT = 2",
+                           &n), qPrintable(d->lastError()));
+        QCOMPARE(n, 3);
+        QCOMPARE(d->recordsAffected(), 3);
+        QVERIFY(d->execute("UPDATE RISRICERCA SET SELEZIONATO = TRUE WHERE MARCA = 'FIAT'"));
+        QCOMPARE(d->recordsAffected(), 2);
+        QCOMPARE(rows(*d, "SELECT IDRISRICERCA, SELEZIONATO FROM RISRICERCA ORDER BY IDRISRICERCA"),
+                 (QStringList{"1|T", "2|T", "3|F"}));
+        // A saved action query by name, in any letter case; twice adds nothing more.
+        QVERIFY(d->execute("qagglista"));
+        QCOMPARE(d->recordsAffected(), 2);
+        QVERIFY(d->execute("QAGGLISTA"));
+        QCOMPARE(d->recordsAffected(), 0);
+        QVERIFY(d->execute("DELETE * FROM LISTA WHERE SELEZIONATO = FALSE"));
+        QCOMPARE(d->recordsAffected(), 2);
+        QVERIFY(d->execute("DELETE FROM RISRICERCA WHERE (IDRISRICERCA <> 1) AND (MARCA = 'Fiat');"));
+        QCOMPARE(d->recordsAffected(), 1);
+        // Yes/no: whatever is written is stored as 0 or 1.
+        QVERIFY(d->execute("UPDATE RISRICERCA SET SELEZIONATO = -1"));
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM RISRICERCA WHERE SELEZIONATO = 1"), QStringList{"2"});
+        QVERIFY(d->execute("UPDATE RISRICERCA SET SELEZIONATO = 5 WHERE IDRISRICERCA = 1"));
+        QCOMPARE(rows(*d, "SELECT SELEZIONATO + 0 AS S FROM RISRICERCA WHERE IDRISRICERCA = 1"), QStringList{"1"});
+    }
+
+    void textOrder()
+    {
+        auto d = Database::create(freshPath());
+        QVERIFY(d);
+        QVERIFY(make(*d, "MODAUTO", {lng("ID"), text("MODAUTO")}));
+        const QStringList models{"zeta", "Alfa", "_x", "é", "É2", "e", "3 Serie", "(old)", "ecole", " space", "Ébène"};
+        for (int i = 0; i < models.size(); ++i)
+            QVERIFY(run(*d, QStringLiteral("INSERT INTO MODAUTO VALUES (%1, %2)").arg(i).arg(sqlText(models[i]))));
+        // Punctuation and space first, then digits, then letters whatever their case and accent.
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO ORDER BY MODAUTO"),
+                 (QStringList{" space", "(old)", "_x", "3 Serie", "Alfa", "e", "é", "É2", "Ébène", "ecole", "zeta"}));
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO >= '_' ORDER BY MODAUTO"),
+                 (QStringList{"_x", "3 Serie", "Alfa", "e", "é", "É2", "Ébène", "ecole", "zeta"}));
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO = 'É'"), QStringList{"é"});
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO = 'ALFA'"), QStringList{"Alfa"});
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO LIKE 'é*' ORDER BY MODAUTO"),
+                 (QStringList{"é", "É2", "Ébène"}));
+        QVERIFY(run(*d, "INSERT INTO MODAUTO VALUES (99, 'ALFA')"));
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO LIKE 'a*' GROUP BY MODAUTO"), QStringList{"Alfa"});
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM (SELECT DISTINCT MODAUTO FROM MODAUTO)"), QStringList{"11"});
+        // Through a saved query the column keeps its order.
+        QVERIFY(d->createQueryDef("QMOD", "SELECT MODAUTO.MODAUTO AS M FROM MODAUTO"));
+        QCOMPARE(rows(*d, "SELECT TOP 3 M FROM QMOD WHERE M >= 'a' ORDER BY M DESC"), (QStringList{"zeta", "ecole", "Ébène"}));
+        QCOMPARE(rows(*d, "SELECT M FROM QMOD WHERE M = 'alfa'").size(), 2);
+    }
+
+    void updateThroughJoinedQueries()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        // Two rows equal in every visible column, and one already in the list.
+        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 5, 1)"));
+        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 5, 1)"));
+        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('ab2', 'Fiat', 6, 2)"));
+        QVERIFY(run(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE) VALUES ('ab2', 'Fiat', 2, '12')"));
+        auto rs = d->openRecordset("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
+                                   "ORDER BY IDCATEGORIACAT, MARCA, PROFILO",
+                                   dbOpenDynaset, dbInconsistent);
+        QVERIFY2(rs, qPrintable(d->lastError()));
+        QVERIFY(rs->updatable());
+        QCOMPARE(rs->recordCount(), 3);
+        QVERIFY(rs->value("LISTA").isNull());
+        QVERIFY(rs->moveNext());
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setValue("SELEZIONATO", 1));
+        QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        QCOMPARE(rs->value("SELEZIONATO"), QVariant(true));
+        QCOMPARE(rows(*d, "SELECT IDRISRICERCA, SELEZIONATO FROM RISRICERCA ORDER BY IDRISRICERCA"),
+                 (QStringList{"1|F", "2|T", "3|F"}));
+        QVERIFY(rs->moveNext());
+        QCOMPARE(rs->value("LISTA").toString(), QStringLiteral("ab2"));
+        // A field of an expression cannot be written.
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setValue("SELEZIONATO", true));
+        QVERIFY(rs->update());
+
+        // QLISTA: list rows joined with their category; edits reach LISTA.
+        QVERIFY(run(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE) VALUES ('ab2', 'Fiat', 2, '12')"));
+        auto lista = d->openRecordset("SELECT * FROM QLISTA ORDER BY CATEGORIACAT ASC, MARCA ASC, PROFILO ASC");
+        QVERIFY(lista);
+        QCOMPARE(lista->recordCount(), 2);
+        QVERIFY(lista->moveLast());
+        QVERIFY(lista->edit());
+        QVERIFY(lista->setValue("CODICE", "77"));
+        QVERIFY(lista->update());
+        QCOMPARE(rows(*d, "SELECT CODICE FROM LISTA ORDER BY rowid"), (QStringList{"12", "77"}));
+        // Text longer than the field: the update fails and nothing is stored.
+        QVERIFY(lista->edit());
+        QVERIFY(lista->setValue("CODICE", "12345"));
+        QVERIFY(!lista->update());
+        QVERIFY(!lista->lastError().isEmpty());
+        lista->cancelUpdate();
+        QCOMPARE(rows(*d, "SELECT CODICE FROM LISTA ORDER BY rowid"), (QStringList{"12", "77"}));
+        // The joined category column is no field of LISTA's row to write... but of its own table.
+        QVERIFY(lista->edit());
+        QVERIFY(lista->setValue("CATEGORIACAT", "Auto"));
+        QVERIFY(lista->update());
+        QCOMPARE(rows(*d, "SELECT CATEGORIACAT FROM CATEGORIECAT WHERE IDCATEGORIACAT = 2"), QStringList{"Auto"});
+        // A grouped set is read-only.
+        auto grouped = d->openRecordset("SELECT MARCA FROM RISRICERCA GROUP BY MARCA");
+        QVERIFY(grouped);
+        QVERIFY(!grouped->edit());
+    }
+
+    void tableSetAddAndKeys()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        auto rs = d->openRecordset("RISRICERCA");
+        QVERIFY(rs);
+        QVERIFY(rs->bof() && rs->eof());
+        QVERIFY(rs->addNew());
+        QVERIFY(rs->setValue("PROFILO", "X1"));
+        QVERIFY(rs->update());
+        QVERIFY(rs->addNew());
+        QVERIFY(rs->setValue("PROFILO", "X2"));
+        QVERIFY(rs->setValue("SELEZIONATO", -1));
+        QVERIFY(rs->update());
+        QVERIFY(rs->setBookmark(rs->lastModified()));
+        QCOMPARE(rs->value("IDRISRICERCA").toInt(), 2);
+        QCOMPARE(rs->value("SELEZIONATO"), QVariant(true));
+        QCOMPARE(rows(*d, "SELECT IDRISRICERCA, PROFILO, SELEZIONATO FROM RISRICERCA"), (QStringList{"1|X1|F", "2|X2|T"}));
+        QVERIFY(rs->moveFirst());
+        QVERIFY(rs->deleteRow());
+        QVERIFY(rs->moveNext());
+        QCOMPARE(rs->value("PROFILO").toString(), QStringLiteral("X2"));
+        QCOMPARE(rows(*d, "SELECT PROFILO FROM RISRICERCA"), QStringList{"X2"});
+        // A table-type set needs a table.
+        QVERIFY(!d->openRecordset("QLISTA", dbOpenTable));
+    }
+
+    void navigationBookmarksFind()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        auto rs = d->openRecordset("SELECT PROFILO, IDDITTA FROM PROFILI ORDER BY IDPROFILO", dbOpenDynaset);
+        QVERIFY(rs);
+        QVERIFY(!rs->bof() && !rs->eof());
+        QVERIFY(rs->moveLast());
+        QCOMPARE(rs->recordCount(), 3);
+        QCOMPARE(rs->absolutePosition(), 2);
+        QVERIFY(rs->moveNext());
+        QVERIFY(rs->eof());
+        QVERIFY(!rs->moveNext());
+        QVERIFY(rs->moveFirst());
+        QVERIFY(rs->move(2));
+        QCOMPARE(rs->value("PROFILO").toString(), QStringLiteral("CD3"));
+        const QByteArray mark = rs->bookmark();
+        QVERIFY(rs->move(-5));
+        QVERIFY(rs->bof());
+        QVERIFY(rs->setBookmark(mark));
+        QCOMPARE(rs->value("PROFILO").toString(), QStringLiteral("CD3"));
+        QVERIFY(rs->movePrevious());
+        QCOMPARE(rs->value(0).toString(), QStringLiteral("ab2"));
+        // Find: a match becomes current; no match leaves the position alone.
+        QVERIFY(rs->findFirst("PROFILO = 'AB2' AND IDDITTA = 1"));
+        QVERIFY(!rs->noMatch());
+        QCOMPARE(rs->absolutePosition(), 1);
+        QVERIFY(rs->findFirst("PROFILO LIKE '*d*'"));
+        QCOMPARE(rs->absolutePosition(), 2);
+        QVERIFY(rs->findFirst("PROFILO = 'ZZ'"));
+        QVERIFY(rs->noMatch());
+        QCOMPARE(rs->absolutePosition(), 2);
+        QVERIFY(rs->findFirst("IDDITTA = 1"));
+        QVERIFY(rs->findNext("IDDITTA = 1"));
+        QCOMPARE(rs->absolutePosition(), 1);
+        QVERIFY(rs->findNext("IDDITTA = 1"));
+        QVERIFY(rs->noMatch());
+        QVERIFY(!rs->findFirst("NOSUCHFIELD = 1"));
+        // Requery sees rows written since.
+        QVERIFY(run(*d, "INSERT INTO PROFILI VALUES (13, 'EF4', 2)"));
+        QVERIFY(rs->requery());
+        QCOMPARE(rs->recordCount(), 4);
+        QCOMPARE(rs->value(0).toString(), QStringLiteral("AB1"));
+        rs->close();
+        QVERIFY(!rs->isOpen());
+        QVERIFY(!rs->moveFirst());
+    }
+
+    void twoConnections()
+    {
+        QString path;
+        auto a = catalogue(&path);
+        QVERIFY(a);
+        auto b = Database::open(path);
+        QVERIFY(b);
+        // Rows, tables, fields and queries made through one are seen through the other.
+        auto rsB = b->openRecordset("SELECT * FROM QAuto");
+        QVERIFY(rsB);
+        QVERIFY(run(*a, "INSERT INTO PROFILI VALUES (20, 'NEW', 1)"));
+        QCOMPARE(rows(*b, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 20"), QStringList{"NEW"});
+        QVERIFY(make(*a, "EXTRA", {lng("ID")}));
+        QVERIFY(b->tableExists("extra"));
+        QVERIFY(b->tableNames().endsWith("EXTRA"));
+        QVERIFY(a->appendField("AUTO", text("HEAD")));
+        QVERIFY(b->tableDef("AUTO")->field("HEAD"));
+        // A field dropped and a query replaced while the other connection is open.
+        QVERIFY(b->deleteField("AUTO", "V21"));
+        QVERIFY(a->deleteQueryDef("QAuto"));
+        QVERIFY(a->createQueryDef("QAUTO", "SELECT IDPROFILO, IDCATEGORIACAT, MARCAAUTO, MODAUTO, HEAD FROM AUTO"));
+        QCOMPARE(b->queryDef("qauto")->sql, QStringLiteral("SELECT IDPROFILO, IDCATEGORIACAT, MARCAAUTO, MODAUTO, HEAD FROM AUTO"));
+        QVERIFY(rsB->requery());
+        QCOMPARE(rsB->fieldIndex("V21"), -1);
+        QVERIFY(rsB->fieldIndex("HEAD") >= 0);
+        QCOMPARE(rows(*a, "SELECT Count(*) AS N FROM QRICERCA"), QStringList{"5"});
+        QVERIFY(rows(*a, "SELECT V21 FROM AUTO").value(0).startsWith("ERROR"));
+        // An edit made by a record set of one connection is seen by the other at once.
+        auto rsA = a->openRecordset("PROFILI");
+        QVERIFY(rsA->findFirst("IDPROFILO = 20"));
+        QVERIFY(rsA->edit() && rsA->setValue("PROFILO", "NEWER") && rsA->update());
+        QCOMPARE(rows(*b, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 20"), QStringList{"NEWER"});
+        // ... and a write through b is possible while a's record set is open.
+        QVERIFY(run(*b, "DELETE FROM PROFILI WHERE IDPROFILO = 20"));
+    }
+
+    void definitions()
+    {
+        auto d = Database::create(freshPath());
+        QVERIFY(d);
+        QVERIFY(!Database::create(d->path()));
+        TableDef t;
+        t.name = "T1";
+        t.attributes = 0;
+        t.fields = {counter("ID"), text("NAME", 30), {"MEMO", dbMemo}, {"WHEN", dbDate}, yesno("FLAG"), {"AMOUNT", dbDouble}};
+        QVERIFY(d->createTable(t));
+        QVERIFY(make(*d, "A0", {lng("X")}));
+        QCOMPARE(d->tableNames(), (QStringList{"T1", "A0"}));
+        QVERIFY(!make(*d, "t1", {lng("X")}));
+        auto def = d->tableDef("t1");
+        QVERIFY(def);
+        QCOMPARE(def->name, QStringLiteral("T1"));
+        QCOMPARE(def->fields.size(), 6);
+        QCOMPARE(def->fields[0].type, int(dbLong));
+        QVERIFY(def->fields[0].attributes & dbAutoIncrField);
+        QCOMPARE(def->fields[1].type, int(dbText));
+        QCOMPARE(def->fields[1].size, 30);
+        QCOMPARE(def->fields[2].type, int(dbMemo));
+        QCOMPARE(def->fields[3].type, int(dbDate));
+        QCOMPARE(def->fields[4].type, int(dbBoolean));
+        QVERIFY(!def->fields[1].allowZeroLength);
+        QVERIFY(d->setAllowZeroLength("T1", "name", true));
+        QVERIFY(d->tableDef("T1")->field("NAME")->allowZeroLength);
+        QVERIFY(!d->setAllowZeroLength("T1", "FLAG", true));
+        // Record-set field types follow the definitions, through a saved query too.
+        QVERIFY(d->createQueryDef("QT1", "SELECT * FROM T1"));
+        auto rs = d->openRecordset("QT1");
+        QVERIFY(rs);
+        QCOMPARE(rs->fieldType(rs->fieldIndex("when")), int(dbDate));
+        QCOMPARE(rs->fieldType(rs->fieldIndex("FLAG")), int(dbBoolean));
+        QCOMPARE(rs->fieldType(rs->fieldIndex("NAME")), int(dbText));
+        // Indexes by name; a field in an index of another name cannot be dropped.
+        QVERIFY(d->createIndex("T1", {"NAME", {"NAME"}, false, false}));
+        QVERIFY(d->createIndex("T1", {"PrimaryKey", {"ID"}, true, true}));
+        QVERIFY(d->createIndex("A0", {"PrimaryKey", {"X"}, true, true}));
+        QVERIFY(d->createIndex("T1", {"ByWhen", {"WHEN", "AMOUNT"}, false, false}));
+        def = d->tableDef("T1");
+        QCOMPARE(def->indexes.size(), 3);
+        QVERIFY(def->index("primarykey")->primary);
+        QCOMPARE(def->index("ByWhen")->fields, (QStringList{"WHEN", "AMOUNT"}));
+        QVERIFY(!d->deleteField("T1", "WHEN"));
+        QVERIFY(d->deleteIndex("T1", "ByWhen"));
+        QVERIFY(d->deleteField("T1", "WHEN"));
+        QVERIFY(d->deleteField("T1", "NAME")); // its own index goes with it
+        QVERIFY(d->deleteField("T1", "FLAG"));
+        QCOMPARE(d->tableDef("T1")->fields.size(), 3);
+        QVERIFY(d->appendField("T1", yesno("FLAG2")));
+        QVERIFY(run(*d, "INSERT INTO T1 (MEMO, FLAG2) VALUES ('m', TRUE)"));
+        QCOMPARE(rows(*d, "SELECT ID, MEMO, FLAG2 FROM T1"), QStringList{"1|m|T"});
+        QVERIFY(!d->appendField("T1", counter("ID2")));
+        QVERIFY(!d->appendField("T1", text("memo")));
+        // Saved queries: creation order, text exactly as stored, names unique.
+        QVERIFY(d->createQueryDef("QB", "SELECT  *\r\nFROM A0 ;"));
+        QVERIFY(!d->createQueryDef("qb", "SELECT 1"));
+        QVERIFY(!d->createQueryDef("T1", "SELECT 1"));
+        QVERIFY(!d->createQueryDef("QBAD", "SELECT (X FROM A0"));
+        QCOMPARE(d->queryNames(), (QStringList{"QT1", "QB"}));
+        QCOMPARE(d->queryDef("QB")->sql, QStringLiteral("SELECT  *\r\nFROM A0 ;"));
+        QVERIFY(d->deleteQueryDef("QB"));
+        QVERIFY(!d->deleteQueryDef("QB"));
+        QVERIFY(!d->queryDef("QB"));
+        QVERIFY(d->deleteTable("A0"));
+        QVERIFY(!d->tableExists("A0"));
+        QVERIFY(!d->tableDef("A0"));
+        QVERIFY(!d->deleteTable("A0"));
+    }
+
+    void transactions()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        QVERIFY(d->beginTrans());
+        QVERIFY(run(*d, "DELETE FROM PROFILI"));
+        QVERIFY(d->rollback());
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI"), QStringList{"3"});
+        QVERIFY(d->beginTrans());
+        auto rs = d->openRecordset("PROFILI");
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(rs->addNew());
+            QVERIFY(rs->setValue("IDPROFILO", 1000 + i));
+            QVERIFY(rs->update());
+        }
+        QVERIFY(d->commitTrans());
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI"), QStringList{"103"});
+        QVERIFY(!d->commitTrans());
+    }
+
+    void compaction()
+    {
+        QString path;
+        auto d = catalogue(&path);
+        QVERIFY(d);
+        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO) VALUES ('Z')"));
+        const QString dst = m_dir.filePath("compacted.xdb");
+        QString err;
+        QVERIFY2(Database::compact(path, dst, &err), qPrintable(err));
+        QVERIFY(!Database::compact(path, dst, &err)); // the new file must not exist yet
+        auto c = Database::open(dst);
+        QVERIFY(c);
+        QCOMPARE(c->tableNames(), d->tableNames());
+        QCOMPARE(c->queryNames(), d->queryNames());
+        for (const QString& t : d->tableNames())
+            QCOMPARE(rows(*c, "SELECT * FROM " + t), rows(*d, "SELECT * FROM " + t));
+        QCOMPARE(rows(*c, "SELECT * FROM QRICERCA ORDER BY PROFILO").size(), 5);
+    }
+
+    void errorsAreReported()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        struct Case {
+            const char* sql;
+        };
+        const QStringList bad{"SELEC * FROM PROFILI", "SELECT * FROM NOSUCH", "SELECT * FROM PROFILI WHERE (X = 1",
+                              "SELECT 'open FROM PROFILI", "UPDATE PROFILI SET NOSUCH = 1", "SELECT * FROM PROFILI; DELETE FROM PROFILI"};
+        for (const QString& s : bad) {
+            QVERIFY2(!d->execute(s), qPrintable(s));
+            QVERIFY(!d->lastError().isEmpty());
+            QVERIFY2(!d->openRecordset(s), qPrintable(s));
+        }
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI"), QStringList{"3"});
+        QVERIFY(!d->execute("SELECT * FROM PROFILI")); // a select query cannot be executed
+        QVERIFY(!d->openRecordset("NOSUCHQUERY"));
+        QVERIFY(!d->queryDef("NOSUCHQUERY"));
+        QVERIFY(!d->tableDef("NOSUCHTABLE"));
+        QVERIFY(!d->execute("INSERT INTO LISTA (CODICE) VALUES ('12345')"));
+        QVERIFY(d->createQueryDef("QLOOP1", "SELECT * FROM QLOOP2"));
+        QVERIFY(d->createQueryDef("QLOOP2", "SELECT * FROM QLOOP1"));
+        QVERIFY(!d->openRecordset("SELECT * FROM QLOOP1"));
+        QString err;
+        QVERIFY(!Database::open(m_dir.filePath("missing.xdb"), &err));
+        QVERIFY(!err.isEmpty());
+        QFile junk(m_dir.filePath("junk.xdb"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        QVERIFY(!Database::open(junk.fileName(), &err));
+        d->close();
+        QVERIFY(!d->isOpen());
+        QVERIFY(!d->execute("DELETE FROM LISTA"));
+        QVERIFY(!d->openRecordset("LISTA"));
+    }
+
+    void statementLog()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        QStringList jet, lite;
+        Database::setLogHook([&](const QString& j, const QString& s) {
+            jet << j;
+            lite << s;
+        });
+        QVERIFY(d->execute("UPDATE LISTA SET SELEZIONATO = TRUE"));
+        Database::setLogHook({});
+        QCOMPARE(jet, QStringList{"UPDATE LISTA SET SELEZIONATO = TRUE"});
+        QVERIFY(lite.value(0).contains("= 1"));
+    }
+
+    void helpers()
+    {
+        const QLocale old;
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        QCOMPARE(daySerialLiteral(toDaySerial(2012, 4, 6, 10, 0, 0)), QStringLiteral("41005.4166666667"));
+        QCOMPARE(daySerialLiteral(toDaySerial(2012, 6, 4, 10, 0, 1)), QStringLiteral("41064.4166782407"));
+        QCOMPARE(daySerialLiteral(toDaySerial(1899, 12, 30)), QStringLiteral("0"));
+        QCOMPARE(daySerialLiteral(toDaySerial(2012, 4, 6)), QStringLiteral("41005"));
+        QLocale::setDefault(old);
+        QCOMPARE(sqlText("L'Abus"), QStringLiteral("'L''Abus'"));
+        auto d = catalogue();
+        QVERIFY(d);
+        QVERIFY(run(*d, "INSERT INTO LISTA (MARCA) VALUES (" + sqlText("D'Or") + ")"));
+        QCOMPARE(rows(*d, "SELECT MARCA FROM LISTA WHERE MARCA = 'd''or'"), QStringList{"D'Or"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "test_engine.moc"
