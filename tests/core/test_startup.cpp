@@ -1,0 +1,294 @@
+// Start-up on a temporary program folder: the missing-database rule, the pending
+// updater, the template merge, the table registrations, the stamp correction, the
+// accessory folders and the main window as start-up leaves it.
+
+#include "core/modulomain.h"
+#include "core/ui/avvio.h"
+#include "core/ui/finestre.h"
+#include "core/ui/principale.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "support/scripted_catalogo.h"
+#include "support/scripted_seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char* const kAccessori[][2] = {
+    {"ASS_COMP_ACC", "IDASS_COMP_ACC"},       {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE"},
+    {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ"},       {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE"},
+    {"DUPLICAZIONI", "IDDUPLICAZIONE"},       {"GR_ARTICOLI", "IDGR_ARTICOLO"},
+    {"GR_CHIAVI", "IDGR_CHIAVE"},             {"GR_OPZ", "IDGR_OPZ"},
+    {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL"},         {"KIT_OPZ", "IDKIT_OPZ"},
+    {"MAT_UTENSILI", "IDMAT_UTENSILE"},       {"MOD_SERR", "IDMOD_SERR"},
+    {"PARTI", "IDPARTE"},                     {"PISTONI", "IDPISTONE"},
+    {"SERIE_SERR", "IDSERIE_SERR"},           {"TAGLIENTI", "IDTAGLIENTE"},
+    {"TIPO_PARTI", "IDTIPO_PARTE"},           {"CAT_ST_OPZ", "IDCAT_ST_OPZ"},
+};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
+    }
+    void cleanup()
+    {
+        delete Principale::istanza();
+        finestre::azzera();
+        ChiudiDati();
+        shell::setPdfReaderOverride(std::nullopt);
+        db::Database::setLogHook(nullptr);
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void missingDatabase_data()
+    {
+        QTest::addColumn<bool>("conDati");
+        QTest::newRow("no data package") << false;
+        QTest::newRow("data package present") << true;
+    }
+    void missingDatabase()
+    {
+        QFETCH(bool, conDati);
+        SeamsDiProva s;
+        CartellaDiProva c;
+        if (conDati) {
+            QVERIFY(c.scrivi(QStringLiteral("dati"), "#!/bin/sh\n"));
+            QFile::setPermissions(c.file(QStringLiteral("dati")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        QVERIFY(!Main(c.percorso()));
+        QVERIFY(Principale::istanza() == nullptr);
+        QVERIFY(!dbCatalogo);
+        if (conDati) {
+            QCOMPARE(s.avviatore.programmi.size(), 1);
+            QCOMPARE(s.avviatore.programmi[0].programma, c.file(QStringLiteral("dati")));
+            QVERIFY(s.avviatore.programmi[0].argomenti.isEmpty());
+        } else {
+            QVERIFY(s.avviatore.programmi.isEmpty());
+        }
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        QVERIFY(!QFileInfo::exists(c.file(QStringLiteral("DB/CatalogoZT.xdb"))));
+    }
+
+    void pendingUpdater_data()
+    {
+        QTest::addColumn<bool>("bloccato");
+        QTest::newRow("installed") << false;
+        QTest::newRow("updater read-only: both stay") << true;
+    }
+    void pendingUpdater()
+    {
+        QFETCH(bool, bloccato);
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(c.scrivi(QStringLiteral("Update"), "vecchio"));
+        QVERIFY(c.scrivi(QStringLiteral("Update.Ex_"), "nuovo"));
+        if (bloccato)
+            QFile::setPermissions(c.file(QStringLiteral("Update")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        if (bloccato) {
+            QCOMPARE(c.leggi(QStringLiteral("Update")), QByteArray("vecchio"));
+            QCOMPARE(c.leggi(QStringLiteral("Update.Ex_")), QByteArray("nuovo"));
+        } else {
+            QCOMPARE(c.leggi(QStringLiteral("Update")), QByteArray("nuovo"));
+            QVERIFY(!QFileInfo::exists(c.file(QStringLiteral("Update.Ex_"))));
+            QVERIFY(QFileInfo(c.file(QStringLiteral("Update"))).isExecutable());
+        }
+    }
+
+    void templateMergedThenDeleted()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        {
+            auto modello = db::Database::create(c.file(QStringLiteral("DBAux.xdb")));
+            QVERIFY(modello);
+            QVERIFY(modello->createTable(db::TableDef{QStringLiteral("NUOVA"), 0,
+                                                      {{QStringLiteral("IDNUOVA"), db::dbLong, 4}}, {}}));
+            QVERIFY(modello->createQueryDef(QStringLiteral("QNUOVA"), QStringLiteral("SELECT * FROM NUOVA")));
+            modello->close();
+        }
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QVERIFY(!QFileInfo::exists(c.file(QStringLiteral("DBAux.xdb"))));
+        QVERIFY(dbCatalogo->tableExists(QStringLiteral("NUOVA")));
+        QVERIFY(dbCatalogo->queryDef(QStringLiteral("QNUOVA")).has_value());
+        // The program's own queries are written again after the merge.
+        QVERIFY(dbCatalogo->queryDef(QStringLiteral("QRICERCA")).has_value());
+    }
+
+    void registrations()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        const double timbro = db::toDaySerial(2020, 5, 6, 7, 8, 9);
+        {
+            auto d = c.apri();
+            QVERIFY(d->execute(QStringLiteral("INSERT INTO TABELLE (TABELLA, ID, DATAMOD) VALUES ('PARTI', 'IDPARTE', ")
+                               + db::daySerialLiteral(timbro) + QLatin1Char(')')));
+        }
+        for (int volta = 0; volta < 2; ++volta) {
+            QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+            ChiudiDati();
+        }
+        auto d = c.apri();
+        auto rs = d->openRecordset(QStringLiteral("SELECT TABELLA, ID, DATAMOD FROM TABELLE"));
+        QVERIFY(rs);
+        QStringList viste;
+        while (!rs->eof()) {
+            const QString t = rs->value(0).toString();
+            viste << t + QLatin1Char('=') + rs->value(1).toString();
+            if (t == QLatin1String("PARTI"))
+                QCOMPARE(rs->value(2).toDouble(), timbro);
+            else
+                QVERIFY(rs->value(2).isNull());
+            rs->moveNext();
+        }
+        QStringList attese{QStringLiteral("PARTI=IDPARTE")};
+        for (const auto& t : kAccessori)
+            if (QLatin1String(t[0]) != QLatin1String("PARTI"))
+                attese << QString::fromLatin1(t[0]) + QLatin1Char('=') + QString::fromLatin1(t[1]);
+        QCOMPARE(viste, attese);
+    }
+
+    void photoStampCorrection_data()
+    {
+        QTest::addColumn<double>("prima");
+        QTest::addColumn<double>("dopo");
+        const double corretto = db::toDaySerial(2012, 4, 6, 10, 0, 0);
+        QTest::newRow("10:00:00.5 corrected") << db::toDaySerial(2012, 6, 4, 10, 0, 0.5) << corretto;
+        QTest::newRow("10:00:00.9 corrected") << db::toDaySerial(2012, 6, 4, 10, 0, 0.9) << corretto;
+        QTest::newRow("10:00:02 kept") << db::toDaySerial(2012, 6, 4, 10, 0, 2) << db::toDaySerial(2012, 6, 4, 10, 0, 2);
+        QTest::newRow("09:59:59 kept") << db::toDaySerial(2012, 6, 4, 9, 59, 59) << db::toDaySerial(2012, 6, 4, 9, 59, 59);
+    }
+    void photoStampCorrection()
+    {
+        QFETCH(double, prima);
+        QFETCH(double, dopo);
+        // A locale whose decimal sign is a comma must not reach the statement.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(c.scrivi(QStringLiteral("IMMAGINI/SG_SepFronte_0.jpg"), "x"));
+        {
+            auto d = c.apri();
+            QVERIFY(d->execute(QStringLiteral("INSERT INTO TABELLE (TABELLA, ID, DATAMOD) VALUES ('FOTOCOPY', 'IDFOTOCOPY', ")
+                               + QString::number(prima, 'g', 17) + QLatin1Char(')')));
+        }
+        QStringList registro;
+        db::Database::setLogHook([&](const QString& jet, const QString&) { registro << jet; });
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        db::Database::setLogHook(nullptr);
+        QVERIFY2(registro.contains(QStringLiteral(
+                     "UPDATE TABELLE SET DATAMOD = 41005.4166666667 WHERE (TABELLA = 'FOTOCOPY') AND "
+                     "(DATAMOD >= 41064.4166666667) AND (DATAMOD <= 41064.4166782407)")),
+                 qPrintable(registro.filter(QStringLiteral("FOTOCOPY")).join(QLatin1Char('\n'))));
+        auto rs = dbCatalogo->openRecordset(QStringLiteral("SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'FOTOCOPY'"));
+        QVERIFY(rs && !rs->eof());
+        QVERIFY(qAbs(rs->value(0).toDouble() - dopo) < 1e-9);
+        QVERIFY(!QFileInfo::exists(c.file(QStringLiteral("IMMAGINI/SG_SepFronte_0.jpg"))));
+    }
+
+    void accessoryFolders()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(c.scrivi(QStringLiteral("Img/KitOpz_G/tenuto.jpg"), "x"));
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        for (const char* n : {"GrChiave_G", "GrChiave_T", "KitOpz_G", "KitOpz_T", "Dup_G", "Dup_T", "TipoParte_G",
+                              "TipoParte_T"})
+            QVERIFY2(QFileInfo(c.file(QStringLiteral("Img/") + QLatin1String(n))).isDir(), n);
+        QCOMPARE(c.leggi(QStringLiteral("Img/KitOpz_G/tenuto.jpg")), QByteArray("x"));
+        ChiudiDati();
+
+        // Without Img/ nothing is created.
+        CartellaDiProva senzaImg;
+        QVERIFY(senzaImg.creaCatalogo());
+        QCOMPARE(AvvioDati(senzaImg.percorso()), EsitoAvvio::Continua);
+        QVERIFY(!QFileInfo::exists(senzaImg.file(QStringLiteral("Img"))));
+    }
+
+    void paths()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(QDir().mkpath(c.file(QStringLiteral("Immagini"))));
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QCOMPARE(PercorsoDB, c.file(QStringLiteral("DB/CatalogoZT.xdb")));
+        // One folder whatever the case of its name.
+        QCOMPARE(PercorsoImmagini, c.file(QStringLiteral("Immagini/")));
+        QCOMPARE(PercorsoImmaginiAcc, PercorsoImmagini);
+        QCOMPARE(PercorsoFront, c.file(QStringLiteral("Img/Front/")));
+        QCOMPARE(PercorsoAcrobat, QStringLiteral("/usr/bin/lettore-pdf"));
+        QVERIFY(IndirizzoServer.startsWith(QLatin1String("https://")));
+        QVERIFY(IndirizzoServer.endsWith(QLatin1String("/zt/prodotti/chiavi/")));
+        QCOMPARE(TitoloIndice, QStringLiteral("INDEX"));
+        QCOMPARE(TitoloComparativi, QStringLiteral("VERGLEICHSLISTE"));
+        QCOMPARE(TitoloIndiceAcc, QStringLiteral("INDEX"));
+        QVERIFY(rsOpzioni && !rsOpzioni->eof());
+    }
+
+    void noPdfReader()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        shell::setPdfReaderOverride(QString());
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QVERIFY(PercorsoAcrobat.isEmpty());
+    }
+
+    void mainWindowAfterStartup()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(Main(c.percorso()));
+        Principale* p = Principale::istanza();
+        QVERIFY(p);
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->frameGeometry().size(), QSize(796, 638)); // 11940 x 9570 twips
+        for (const char* n : {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori}) {
+            ChildWindow* w = finestre::figlia(QString::fromLatin1(n));
+            QVERIFY(w);
+            QVERIFY2(!w->isVisible(), n);
+            QCOMPARE(w->parentWidget(), p->areaClient());
+        }
+        QCOMPARE(finestre::figlia(QString::fromLatin1(finestre::RicercaStampa))->geometry(), QRect(0, 0, 781, 580));
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        QVERIFY(s.modali.mostrate.isEmpty());
+    }
+
+    void openDocumentFolder()
+    {
+        SeamsDiProva s;
+        ApriDocumento(QStringLiteral("/opt/vostrel/STAMPE/CatalogoZT.PDF"));
+        ApriDocumento(QStringLiteral("CatalogoZT.PDF"));
+        QCOMPARE(s.avviatore.documenti.size(), 2);
+        QCOMPARE(s.avviatore.documenti[0].programma, QStringLiteral("/opt/vostrel/STAMPE/CatalogoZT.PDF"));
+        QCOMPARE(s.avviatore.documenti[0].cartella, QStringLiteral("/opt/vostrel/STAMPE/"));
+        QCOMPARE(s.avviatore.documenti[1].cartella, QString());
+        QVERIFY(s.avviatore.programmi.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
