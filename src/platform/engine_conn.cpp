@@ -113,6 +113,7 @@ void Conn::close()
     for (sqlite3_stmt* st : std::as_const(m_cache))
         sqlite3_finalize(st);
     m_cache.clear();
+    ++generation;
     if (h) {
         sqlite3_close_v2(h);
         h = nullptr;
@@ -159,6 +160,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err)
         for (sqlite3_stmt* old : std::as_const(m_cache))
             sqlite3_finalize(old);
         m_cache.clear();
+        ++generation;
     }
     m_cache.insert(sql, st);
     return st;

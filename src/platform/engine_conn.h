@@ -26,6 +26,9 @@ public:
     ~Conn();
     sqlite3* h = nullptr;
     QString path;
+    // Changes whenever cached statements are finalised, so holders of a statement
+    // pointer know when to ask again.
+    quint64 generation = 0;
 
     // A prepared statement from the cache, reset and with its bindings cleared.
     // nullptr on failure (err set).

@@ -23,10 +23,43 @@ struct Column {
     bool rowidAlias = false; // the origin column is the table's INTEGER PRIMARY KEY
 };
 
-struct Row {
-    QVector<QVariant> v;
-    QVector<qint64> rids; // 0 = no base row (rowids are never 0 for our tables)
-    quint32 serial = 0;
+// The rows of a set in three flat arrays (one allocation each, not one per row):
+// the values, the rowid of each base table (0 = no base row) and a serial per row
+// that bookmarks name.
+struct RowStore {
+    int nc = 0; // values per row
+    int nt = 0; // rowids per row
+    QVector<QVariant> vals;
+    QVector<qint64> rids;
+    QVector<quint32> serials;
+
+    int size() const { return int(serials.size()); }
+    bool isEmpty() const { return serials.isEmpty(); }
+    void clear()
+    {
+        vals.clear();
+        rids.clear();
+        serials.clear();
+    }
+    QVariant& v(int r, int c) { return vals[qsizetype(r) * nc + c]; }
+    const QVariant& v(int r, int c) const { return vals[qsizetype(r) * nc + c]; }
+    qint64& rid(int r, int t) { return rids[qsizetype(r) * nt + t]; }
+    qint64 rid(int r, int t) const { return rids[qsizetype(r) * nt + t]; }
+    quint32 serial(int r) const { return serials[r]; }
+    int append(quint32 serial)
+    {
+        vals.resize(vals.size() + nc);
+        rids.resize(rids.size() + nt);
+        serials.push_back(serial);
+        return size() - 1;
+    }
+    void remove(int r)
+    {
+        vals.remove(qsizetype(r) * nc, nc);
+        rids.remove(qsizetype(r) * nt, nt);
+        serials.remove(r);
+    }
+    QVector<QVariant> row(int r) const { return vals.mid(qsizetype(r) * nc, nc); }
 };
 
 class RecordsetImpl final : public Recordset {
@@ -85,7 +118,7 @@ public:
             m_err = QStringLiteral("No current record.");
             return QByteArray();
         }
-        return encode(m_rows[m_pos].serial);
+        return encode(m_rows.serial(m_pos));
     }
     bool setBookmark(const QByteArray& bm) override
     {
@@ -104,6 +137,12 @@ public:
     int fieldType(int i) const override { return i >= 0 && i < m_cols.size() ? (m_cols[i].type ? m_cols[i].type : dbText) : 0; }
     int fieldIndex(const QString& name) const override
     {
+        if (m_cols.size() <= 32) { // a short walk beats hashing an upper-cased copy
+            for (int k = 0; k < m_cols.size(); ++k)
+                if (m_cols[k].name.compare(name, Qt::CaseInsensitive) == 0)
+                    return k;
+            return -1;
+        }
         const auto it = m_index.constFind(name.toUpper());
         return it == m_index.constEnd() ? -1 : it.value();
     }
@@ -119,7 +158,7 @@ public:
             m_err = QStringLiteral("No current record.");
             return QVariant();
         }
-        return m_rows[m_pos].v[i];
+        return m_rows.v(m_pos, i);
     }
     QVariant value(const QString& name) const override
     {
@@ -242,10 +281,10 @@ private:
             return -1;
         const quint32 s = quint32(uchar(bm[0])) | (quint32(uchar(bm[1])) << 8) | (quint32(uchar(bm[2])) << 16)
             | (quint32(uchar(bm[3])) << 24);
-        if (m_pos >= 0 && m_pos < m_rows.size() && m_rows[m_pos].serial == s)
+        if (m_pos >= 0 && m_pos < m_rows.size() && m_rows.serial(m_pos) == s)
             return m_pos;
         for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].serial == s)
+            if (m_rows.serial(i) == s)
                 return i;
         return -1;
     }
@@ -261,10 +300,10 @@ private:
         if (cols.isEmpty())
             return;
         const int r = m_cols[cols[0]].rid;
-        for (Row& row : m_rows)
-            if (row.rids[r] == rowid)
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows.rid(i, r) == rowid)
                 for (int k : cols)
-                    row.v[k] = v;
+                    m_rows.v(i, k) = v;
     }
     // Value as the column will hold it (yes/no as bool, numbers by type).
     static QVariant normalised(const QVariant& v, int type)
@@ -317,7 +356,7 @@ private:
     QVector<Column> m_cols;
     QHash<QString, int> m_index; // upper-case name -> column
     QStringList m_ridTables;     // base tables (as stored) with a rowid per row
-    QVector<Row> m_rows;
+    RowStore m_rows;
     quint32 m_nextSerial = 1;
     int m_pos = -1;
     bool m_bof = true, m_eof = true;
@@ -326,6 +365,12 @@ private:
     QVector<QVariant> m_buf;
     QVector<bool> m_dirty;
     QByteArray m_lastModified;
+    struct InsertPlan {
+        QVector<int> bound;
+        sqlite3_stmt* st = nullptr;
+        quint64 generation = 0;
+    };
+    QHash<quint64, InsertPlan> m_plans; // by the set of fields written
     bool m_noMatch = true;
     mutable QString m_err;
 };
@@ -438,16 +483,17 @@ bool RecordsetImpl::load(QString* err)
         col.rowidAlias = !pkOf.value(col.baseTable).isEmpty()
             && pkOf.value(col.baseTable).compare(col.baseColumn, Qt::CaseInsensitive) == 0;
     }
-    QVector<Row> rows;
+    RowStore rows;
+    rows.nc = int(cols.size());
+    rows.nt = int(ridCols.size());
     int rc;
     quint32 serial = m_nextSerial;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row r;
-        r.serial = serial++;
-        r.v.resize(cols.size());
+        const int r = rows.append(serial++);
         for (int k = 0; k < cols.size(); ++k) {
-            r.v[k] = readValue(st, cols[k].result, cols[k].type);
-            if (cols[k].type == 0 && !r.v[k].isNull()) {
+            QVariant& cell = rows.v(r, k);
+            cell = readValue(st, cols[k].result, cols[k].type);
+            if (cols[k].type == 0 && !cell.isNull()) {
                 switch (sqlite3_column_type(st, cols[k].result)) {
                 case SQLITE_INTEGER: cols[k].type = dbLong; break;
                 case SQLITE_FLOAT: cols[k].type = dbDouble; break;
@@ -456,10 +502,8 @@ bool RecordsetImpl::load(QString* err)
                 }
             }
         }
-        r.rids.resize(ridCols.size());
         for (int k = 0; k < ridCols.size(); ++k)
-            r.rids[k] = sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]);
-        rows.push_back(std::move(r));
+            rows.rid(r, k) = sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]);
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);
@@ -524,7 +568,7 @@ bool RecordsetImpl::edit()
     if (!current())
         return fail(QStringLiteral("No current record."));
     m_mode = Editing;
-    m_buf = m_rows[m_pos].v;
+    m_buf = m_rows.row(m_pos);
     m_dirty = QVector<bool>(m_cols.size(), false);
     return ok();
 }
@@ -536,11 +580,13 @@ bool RecordsetImpl::addNew()
     if (!m_updatable)
         return fail(QStringLiteral("Operation is not supported for this type of object."));
     m_mode = Adding;
-    m_buf = QVector<QVariant>(m_cols.size());
+    m_buf.clear();
+    m_buf.resize(m_cols.size());
     for (int k = 0; k < m_cols.size(); ++k)
         if (m_cols[k].type == dbBoolean && m_cols[k].rid >= 0)
             m_buf[k] = QVariant(false);
-    m_dirty = QVector<bool>(m_cols.size(), false);
+    m_dirty.clear();
+    m_dirty.resize(m_cols.size());
     return ok();
 }
 
@@ -557,14 +603,14 @@ bool RecordsetImpl::update()
             endEdit();
             return fail(QStringLiteral("No current record."));
         }
-        Row& row = m_rows[m_pos];
+        const int row = m_pos;
         // Group the changed fields by base table.
         QVector<QVector<int>> byTable(m_ridTables.size());
         for (int k = 0; k < m_cols.size(); ++k)
             if (m_dirty[k])
                 byTable[m_cols[k].rid] << k;
         for (int t = 0; t < byTable.size(); ++t)
-            if (!byTable[t].isEmpty() && row.rids[t] == 0)
+            if (!byTable[t].isEmpty() && m_rows.rid(row, t) == 0)
                 return fail(QStringLiteral("Cannot update: the row of '%1' does not exist.").arg(m_ridTables[t]));
         const bool several = std::count_if(byTable.begin(), byTable.end(), [](const auto& v) { return !v.isEmpty(); }) > 1;
         if (several && sqlite3_exec(c.h, "SAVEPOINT jetedit", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -592,7 +638,7 @@ bool RecordsetImpl::update()
                 StmtGuard g(st);
                 for (int b = 0; b < bound.size(); ++b)
                     bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
-                sqlite3_bind_int64(st, bound.size() + 1, row.rids[t]);
+                sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
                 good = sqlite3_step(st) == SQLITE_DONE;
                 if (!good)
                     e = sqliteError(c.h);
@@ -607,8 +653,8 @@ bool RecordsetImpl::update()
             sqlite3_exec(c.h, "RELEASE jetedit", nullptr, nullptr, nullptr);
         for (int t = 0; t < byTable.size(); ++t)
             for (int k : std::as_const(byTable[t]))
-                spread(m_ridTables[t], row.rids[t], m_cols[k].baseColumn, normalised(m_buf[k], m_cols[k].type));
-        m_lastModified = encode(row.serial);
+                spread(m_ridTables[t], m_rows.rid(row, t), m_cols[k].baseColumn, normalised(m_buf[k], m_cols[k].type));
+        m_lastModified = encode(m_rows.serial(row));
         endEdit();
         return ok();
     }
@@ -628,27 +674,43 @@ bool RecordsetImpl::update()
             return fail(QStringLiteral("Cannot add a row: no field was set."));
     }
     const QString base = m_ridTables[table];
-    QStringList names, params;
-    QVector<int> bound;
-    QSet<QString> done;
-    for (int k = 0; k < m_cols.size(); ++k) {
-        if (!m_dirty[k] || m_cols[k].rid != table)
-            continue;
-        const QString key = m_cols[k].baseColumn.toUpper();
-        if (done.contains(key))
-            continue;
-        done.insert(key);
-        bound << k;
-        names << quoteIdent(m_cols[k].baseColumn);
-        params << QStringLiteral("?%1").arg(bound.size());
+    // The statement for this set of fields is planned once and kept (bulk adds repeat it).
+    quint64 mask = 0;
+    const bool cacheable = m_cols.size() <= 64;
+    if (cacheable)
+        for (int k = 0; k < m_cols.size(); ++k)
+            if (m_dirty[k])
+                mask |= quint64(1) << k;
+    InsertPlan* plan = cacheable ? &m_plans[mask] : nullptr;
+    InsertPlan local;
+    if (!plan)
+        plan = &local;
+    if (!plan->st || plan->generation != c.generation) {
+        QStringList names, params;
+        QSet<QString> done;
+        plan->bound.clear();
+        for (int k = 0; k < m_cols.size(); ++k) {
+            if (!m_dirty[k] || m_cols[k].rid != table)
+                continue;
+            const QString key = m_cols[k].baseColumn.toUpper();
+            if (done.contains(key))
+                continue;
+            done.insert(key);
+            plan->bound << k;
+            names << quoteIdent(m_cols[k].baseColumn);
+            params << QStringLiteral("?%1").arg(plan->bound.size());
+        }
+        const QString sql = plan->bound.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        plan->st = c.prepare(sql, &e);
+        plan->generation = c.generation;
+        if (!plan->st)
+            return fail(e);
     }
-    const QString sql = bound.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-              .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
-    sqlite3_stmt* st = c.prepare(sql, &e);
-    if (!st)
-        return fail(e);
+    sqlite3_stmt* st = plan->st;
+    const QVector<int>& bound = plan->bound;
     {
         StmtGuard g(st);
         for (int b = 0; b < bound.size(); ++b)
@@ -657,19 +719,16 @@ bool RecordsetImpl::update()
             return fail(sqliteError(c.h));
     }
     const qint64 rowid = sqlite3_last_insert_rowid(c.h);
-    Row r;
-    r.serial = m_nextSerial++;
-    r.rids = QVector<qint64>(m_ridTables.size(), 0);
-    r.rids[table] = rowid;
-    r.v.resize(m_cols.size());
+    const int r = m_rows.append(m_nextSerial++);
+    m_rows.rid(r, table) = rowid;
     if (!m_tableSet.isEmpty()) {
         // A table set knows what the row holds: what was written, the engine's key,
         // false for untouched yes/no fields and Null elsewhere.
         for (int k = 0; k < m_cols.size(); ++k) {
             if (m_cols[k].rowidAlias)
-                r.v[k] = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
+                m_rows.v(r, k) = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
             else
-                r.v[k] = normalised(m_buf[k], m_cols[k].type);
+                m_rows.v(r, k) = normalised(m_buf[k], m_cols[k].type);
         }
     } else {
         QStringList cols;
@@ -688,12 +747,11 @@ bool RecordsetImpl::update()
                 sqlite3_bind_int64(rd, 1, rowid);
                 if (sqlite3_step(rd) == SQLITE_ROW)
                     for (int w = 0; w < which.size(); ++w)
-                        r.v[which[w]] = readValue(rd, w, m_cols[which[w]].type);
+                        m_rows.v(r, which[w]) = readValue(rd, w, m_cols[which[w]].type);
             }
         }
     }
-    m_lastModified = encode(r.serial);
-    m_rows.push_back(std::move(r));
+    m_lastModified = encode(m_rows.serial(r));
     endEdit();
     return ok();
 }
@@ -706,10 +764,10 @@ bool RecordsetImpl::deleteRow()
         return fail(QStringLiteral("Operation is not supported for this type of object."));
     if (!current())
         return fail(QStringLiteral("No current record."));
-    Row& row = m_rows[m_pos];
+    const int row = m_pos;
     int t = -1;
-    for (int k = 0; k < row.rids.size(); ++k)
-        if (row.rids[k] != 0) {
+    for (int k = 0; k < m_rows.nt; ++k)
+        if (m_rows.rid(row, k) != 0) {
             t = k;
             break;
         }
@@ -720,7 +778,7 @@ bool RecordsetImpl::deleteRow()
     if (!st)
         return fail(e);
     StmtGuard g(st);
-    sqlite3_bind_int64(st, 1, row.rids[t]);
+    sqlite3_bind_int64(st, 1, m_rows.rid(row, t));
     if (sqlite3_step(st) != SQLITE_DONE)
         return fail(sqliteError(m_c->h));
     endEdit();
@@ -751,7 +809,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
     for (int i = std::max(0, from); i < m_rows.size(); ++i) {
         sqlite3_reset(st);
         for (int p = 0; p < cols.size(); ++p)
-            bindValue(st, p + 1, m_rows[i].v[cols[p]]);
+            bindValue(st, p + 1, m_rows.v(i, cols[p]));
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             endEdit();
