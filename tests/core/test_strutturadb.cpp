@@ -1,0 +1,515 @@
+#include "core/strutturadb.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using db::Database;
+using db::FieldDef;
+using db::IndexDef;
+using db::TableDef;
+
+namespace {
+
+FieldDef campo(const QString& nome, int tipo, int size = 0, bool azl = false)
+{
+    FieldDef f;
+    f.name = nome;
+    f.type = tipo;
+    f.size = size;
+    f.allowZeroLength = azl;
+    return f;
+}
+
+TableDef tabella(const QString& nome, const QVector<FieldDef>& campi, int attributi = 0)
+{
+    TableDef t;
+    t.name = nome;
+    t.attributes = attributi;
+    t.fields = campi;
+    return t;
+}
+
+// name:type:size:azl for each field, in table order; type and size as the engine stores
+// them.
+QStringList descrivi(const TableDef& t)
+{
+    QStringList out;
+    for (const FieldDef& f : t.fields)
+        out << QStringLiteral("%1:%2:%3:%4").arg(f.name).arg(f.type).arg(f.size).arg(f.allowZeroLength);
+    return out;
+}
+
+QStringList nomiCampi(const TableDef& t)
+{
+    QStringList out;
+    for (const FieldDef& f : t.fields)
+        out << f.name;
+    return out;
+}
+
+QByteArray impronta(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class TestStrutturaDB : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString modelloPath;
+    QString destPath;
+
+    // A new pair of empty databases for each test.
+    std::pair<std::unique_ptr<Database>, std::unique_ptr<Database>> nuovaCoppia()
+    {
+        static int n = 0;
+        ++n;
+        modelloPath = dir.filePath(QStringLiteral("modello%1.xdb").arg(n));
+        destPath = dir.filePath(QStringLiteral("dest%1.xdb").arg(n));
+        QString err;
+        auto m = Database::create(modelloPath, &err);
+        if (!m)
+            qFatal("create template: %s", qPrintable(err));
+        auto d = Database::create(destPath, &err);
+        if (!d)
+            qFatal("create target: %s", qPrintable(err));
+        return {std::move(m), std::move(d)};
+    }
+
+    static void crea(Database& d, const TableDef& t)
+    {
+        QVERIFY2(d.createTable(t), qPrintable(d.lastError()));
+    }
+
+    static void esegui(Database& d, const QString& sql)
+    {
+        QVERIFY2(d.execute(sql), qPrintable(sql + QStringLiteral(": ") + d.lastError()));
+    }
+
+    static QVariant valore(Database& d, const QString& sql)
+    {
+        auto rs = d.openRecordset(sql, db::dbOpenForwardOnly);
+        if (!rs || rs->eof())
+            return QVariant(QStringLiteral("<no row>"));
+        return rs->value(0);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void strutturaUgualeCambiaSoloIlFlag();
+    void tabellaNuova();
+    void campiInEccesso();
+    void campoDiAltroTipo();
+    void campoMancanteAggiunto();
+    void tabelleNonOrdinarie_data();
+    void tabelleNonOrdinarie();
+    void query_data();
+    void query();
+    void nonApribileLasciaIlDestIntatto_data();
+    void nonApribileLasciaIlDestIntatto();
+    void connessioneApertaVedeLeModifiche();
+    void modelloEDestStessoFile();
+    void copiaProprietaCampo_data();
+    void copiaProprietaCampo();
+};
+
+void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
+{
+    auto [m, d] = nuovaCoppia();
+    const QVector<FieldDef> campiModello{campo("ID", db::dbLong), campo("NOME", db::dbText, 40, true),
+                                         campo("NOTE", db::dbMemo, 0, false),
+                                         campo("DATA", db::dbDate)};
+    QVector<FieldDef> campiDest = campiModello;
+    campiDest[1].allowZeroLength = false; // becomes the template's (true)
+    campiDest[2].allowZeroLength = true;  // becomes the template's (false)
+    crea(*m, tabella("ARTICOLI", campiModello));
+    crea(*d, tabella("ARTICOLI", campiDest));
+    IndexDef idx;
+    idx.name = "PrimaryKey";
+    idx.fields = {"ID"};
+    idx.primary = true;
+    QVERIFY(d->createIndex("ARTICOLI", idx));
+    esegui(*d, "INSERT INTO ARTICOLI (ID, NOME, NOTE, DATA) VALUES (7, 'ABC', 'x', 40000)");
+    const QStringList tabellePrima = d->tableNames();
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    QCOMPARE(dopo->tableNames(), tabellePrima);
+    const auto def = dopo->tableDef("ARTICOLI");
+    QVERIFY(def);
+    QCOMPARE(nomiCampi(*def), QStringList({"ID", "NOME", "NOTE", "DATA"}));
+    QCOMPARE(def->fields[0].type, int(db::dbLong));
+    QCOMPARE(def->fields[1].type, int(db::dbText));
+    QCOMPARE(def->fields[1].size, 40);
+    QCOMPARE(def->fields[1].allowZeroLength, true);
+    QCOMPARE(def->fields[2].allowZeroLength, false);
+    QVERIFY(def->index("PrimaryKey"));
+    QCOMPARE(valore(*dopo, "SELECT NOME FROM ARTICOLI WHERE ID = 7").toString(), QString("ABC"));
+}
+
+void TestStrutturaDB::tabellaNuova()
+{
+    auto [m, d] = nuovaCoppia();
+    FieldDef contatore = campo("IDKIT", db::dbLong, 4);
+    contatore.attributes = db::dbAutoIncrField;
+    FieldDef obbligatorio = campo("CODICE", db::dbText, 12, true);
+    obbligatorio.required = true;
+    crea(*m, tabella("KIT", {contatore, obbligatorio, campo("PREZZO", db::dbDouble),
+                             campo("ATTIVO", db::dbBoolean), campo("DESCR", db::dbText, 80, false)}));
+    IndexDef pk;
+    pk.name = "PrimaryKey";
+    pk.fields = {"IDKIT"};
+    pk.primary = true;
+    QVERIFY(m->createIndex("KIT", pk));
+    IndexDef codice;
+    codice.name = "CODICE";
+    codice.fields = {"CODICE"};
+    codice.unique = true;
+    QVERIFY(m->createIndex("KIT", codice));
+    esegui(*m, "INSERT INTO KIT (CODICE, PREZZO, ATTIVO, DESCR) VALUES ('K1', 1.5, TRUE, 'd')");
+    crea(*d, tabella("ALTRA", {campo("A", db::dbLong)}));
+    const auto defModello = m->tableDef("KIT");
+    QVERIFY(defModello);
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    QCOMPARE(dopo->tableNames(), QStringList({"ALTRA", "KIT"}));
+    const auto def = dopo->tableDef("KIT");
+    QVERIFY(def);
+    QCOMPARE(descrivi(*def), descrivi(*defModello)); // names, types, sizes, flags, in order
+    QCOMPARE(def->attributes, 0);
+    QVERIFY2(def->indexes.isEmpty(), "no index, no primary key is carried over");
+    for (const FieldDef& f : def->fields) {
+        QCOMPARE(f.attributes & db::dbAutoIncrField, 0); // a counter arrives as a plain long
+        QCOMPARE(f.required, false);
+    }
+    QCOMPARE(valore(*dopo, "SELECT COUNT(*) FROM KIT").toInt(), 0);
+}
+
+void TestStrutturaDB::campiInEccesso()
+{
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("T", {campo("ID", db::dbLong), campo("W", db::dbText, 10)}));
+    // X and Y are adjacent surplus fields, X with an index of its own name; Z sits in an
+    // index of another name, which the engine will not let go of; V and U close the table.
+    crea(*d, tabella("T", {campo("ID", db::dbLong), campo("X", db::dbText, 10), campo("Y", db::dbLong),
+                           campo("Z", db::dbText, 10), campo("W", db::dbText, 10),
+                           campo("V", db::dbLong), campo("U", db::dbLong)}));
+    IndexDef ix;
+    ix.name = "x"; // matched without regard to case
+    ix.fields = {"X"};
+    QVERIFY(d->createIndex("T", ix));
+    IndexDef iz;
+    iz.name = "IDX_Z";
+    iz.fields = {"Z"};
+    QVERIFY(d->createIndex("T", iz));
+    esegui(*d, "INSERT INTO T (ID, X, Y, Z, W, V, U) VALUES (1, 'x', 2, 'z', 'w', 3, 4)");
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    const auto def = dopo->tableDef("T");
+    QVERIFY(def);
+    // Z stays (the walk moves past it); every other surplus field is gone, including
+    // the two adjacent pairs X,Y and V,U.
+    QCOMPARE(nomiCampi(*def), QStringList({"ID", "Z", "W"}));
+    QVERIFY(!def->index("X"));
+    QVERIFY2(def->index("IDX_Z"), "an index of another name is left alone");
+    QCOMPARE(valore(*dopo, "SELECT W FROM T WHERE ID = 1").toString(), QString("w"));
+    QCOMPARE(valore(*dopo, "SELECT Z FROM T WHERE ID = 1").toString(), QString("z"));
+}
+
+void TestStrutturaDB::campoDiAltroTipo()
+{
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("T", {campo("ID", db::dbLong), campo("F", db::dbText, 50, true),
+                           campo("G", db::dbText, 50, true)}));
+    crea(*d, tabella("T", {campo("ID", db::dbLong), campo("F", db::dbLong, 4),
+                           campo("G", db::dbText, 20, false)}));
+    esegui(*d, "INSERT INTO T (ID, F, G) VALUES (1, 42, 'g')");
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    const auto def = dopo->tableDef("T");
+    QVERIFY(def);
+    const FieldDef* f = def->field("F");
+    QVERIFY(f);
+    QCOMPARE(f->type, int(db::dbLong)); // keeps its own type
+    QCOMPARE(f->allowZeroLength, false);
+    const FieldDef* g = def->field("G");
+    QVERIFY(g);
+    QCOMPARE(g->size, 20);                // keeps its own size
+    QCOMPARE(g->allowZeroLength, true);   // same type: the flag is the template's
+    QCOMPARE(valore(*dopo, "SELECT F FROM T WHERE ID = 1").toInt(), 42);
+}
+
+void TestStrutturaDB::campoMancanteAggiunto()
+{
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("PROF_AUTO", {campo("IDPROF_AUTO", db::dbLong), campo("head", db::dbText, 50, true),
+                                   campo("TCODE", db::dbText, 30, false),
+                                   campo("IDTRANSPONDER", db::dbLong, 4)}));
+    crea(*d, tabella("prof_auto", {campo("IDPROF_AUTO", db::dbLong), campo("TCODE", db::dbText, 30, true)}));
+    esegui(*d, "INSERT INTO PROF_AUTO (IDPROF_AUTO, TCODE) VALUES (1, 'T5')");
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    const auto def = dopo->tableDef("PROF_AUTO");
+    QVERIFY(def);
+    // Appended at the end in the template's order; the existing field's flag follows
+    // the template (false), the appended one's too (true).
+    QCOMPARE(descrivi(*def), QStringList({QStringLiteral("IDPROF_AUTO:%1:%2:0").arg(db::dbLong).arg(def->fields[0].size),
+                                          QStringLiteral("TCODE:%1:30:0").arg(db::dbText),
+                                          QStringLiteral("head:%1:50:1").arg(db::dbText),
+                                          QStringLiteral("IDTRANSPONDER:%1:%2:0").arg(db::dbLong).arg(def->fields[3].size)}));
+    auto rs = dopo->openRecordset("SELECT HEAD, IDTRANSPONDER, TCODE FROM PROF_AUTO", db::dbOpenForwardOnly);
+    QVERIFY(rs && !rs->eof());
+    QVERIFY(rs->value(0).isNull());
+    QVERIFY(rs->value(1).isNull());
+    QCOMPARE(rs->value(2).toString(), QString("T5"));
+}
+
+void TestStrutturaDB::tabelleNonOrdinarie_data()
+{
+    QTest::addColumn<int>("attributi");
+    QTest::newRow("hidden") << int(db::dbHiddenObject);
+    QTest::newRow("system") << int(db::dbSystemObject);
+    QTest::newRow("linked") << int(db::dbAttachedTable);
+}
+
+void TestStrutturaDB::tabelleNonOrdinarie()
+{
+    QFETCH(int, attributi);
+    auto [m, d] = nuovaCoppia();
+    if (!m->createTable(tabella("NASCOSTA", {campo("A", db::dbLong)}, attributi))
+        || !m->createTable(tabella("CONFRONTO", {campo("A", db::dbLong)}, attributi)))
+        QSKIP(qPrintable("the engine does not create such a table: " + m->lastError()));
+    crea(*m, tabella("NORMALE", {campo("A", db::dbLong)}));
+    crea(*d, tabella("CONFRONTO", {campo("A", db::dbLong), campo("B", db::dbText, 10)}));
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    QVERIFY(!dopo->tableExists("NASCOSTA"));
+    QVERIFY(dopo->tableExists("NORMALE"));
+    const auto def = dopo->tableDef("CONFRONTO");
+    QVERIFY(def);
+    QCOMPARE(nomiCampi(*def), QStringList({"A", "B"}));
+}
+
+void TestStrutturaDB::query_data()
+{
+    QTest::addColumn<bool>("importQuery");
+    QTest::addColumn<bool>("importTable");
+    QTest::addColumn<QStringList>("attese"); // name=text, in collection order
+
+    const QStringList intatte{"QB=SELECT A FROM T", "QC=SELECT A FROM T WHERE A > 1"};
+    const QStringList delModello{"QA=SELECT A FROM T;", "QB=SELECT A FROM T WHERE A = 2"};
+    QTest::newRow("ImportQuery false, ImportTable false") << false << false << intatte;
+    QTest::newRow("ImportQuery false, ImportTable true") << false << true << intatte;
+    QTest::newRow("ImportQuery true, ImportTable false") << true << false << delModello;
+    QTest::newRow("ImportQuery true, ImportTable true") << true << true << delModello;
+}
+
+void TestStrutturaDB::query()
+{
+    QFETCH(bool, importQuery);
+    QFETCH(bool, importTable);
+    QFETCH(QStringList, attese);
+
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("T", {campo("A", db::dbLong)}));
+    crea(*d, tabella("T", {campo("A", db::dbLong)}));
+    QVERIFY(m->createQueryDef("QA", "SELECT A FROM T;"));
+    QVERIFY(m->createQueryDef("QB", "SELECT A FROM T WHERE A = 2"));
+    QVERIFY(d->createQueryDef("QB", "SELECT A FROM T"));
+    QVERIFY(d->createQueryDef("QC", "SELECT A FROM T WHERE A > 1"));
+    m->close();
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, importQuery, importTable));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    QStringList trovate;
+    for (const QString& nome : dopo->queryNames()) {
+        const auto q = dopo->queryDef(nome);
+        QVERIFY(q);
+        trovate << q->name + "=" + q->sql;
+    }
+    QCOMPARE(trovate, attese);
+    // The template is only read.
+    auto modello = Database::open(modelloPath);
+    QVERIFY(modello);
+    QCOMPARE(modello->queryNames(), QStringList({"QA", "QB"}));
+}
+
+void TestStrutturaDB::nonApribileLasciaIlDestIntatto_data()
+{
+    QTest::addColumn<QString>("guasto");
+    QTest::newRow("template missing") << "modello mancante";
+    QTest::newRow("template not a database") << "modello illeggibile";
+    QTest::newRow("target missing") << "dest mancante";
+    QTest::newRow("target not a database") << "dest illeggibile";
+}
+
+void TestStrutturaDB::nonApribileLasciaIlDestIntatto()
+{
+    QFETCH(QString, guasto);
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("NUOVA", {campo("A", db::dbLong)}));
+    crea(*m, tabella("T", {campo("A", db::dbLong)}));
+    crea(*d, tabella("T", {campo("A", db::dbLong), campo("B", db::dbLong)}));
+    QVERIFY(d->createQueryDef("QDEST", "SELECT A FROM T"));
+    m->close();
+    d->close();
+
+    const QString garbage = QStringLiteral("this is no database, just text long enough to look like a header\n");
+    auto scrivi = [&](const QString& path) {
+        QFile::remove(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(garbage.toUtf8().repeated(100));
+    };
+    if (guasto == "modello mancante")
+        QVERIFY(QFile::remove(modelloPath));
+    else if (guasto == "modello illeggibile")
+        scrivi(modelloPath);
+    else if (guasto == "dest mancante")
+        QVERIFY(QFile::remove(destPath));
+    else
+        scrivi(destPath);
+    const QByteArray prima = impronta(destPath);
+
+    QVERIFY(!AggiornaStrutturaDB(modelloPath, destPath, true, false));
+
+    QCOMPARE(QFile::exists(destPath), !guasto.startsWith("dest mancante"));
+    QCOMPARE(impronta(destPath), prima);
+    if (guasto.startsWith("modello")) {
+        auto dopo = Database::open(destPath);
+        QVERIFY(dopo);
+        QCOMPARE(dopo->queryNames(), QStringList({"QDEST"}));
+        QCOMPARE(dopo->tableNames(), QStringList({"T"}));
+        QCOMPARE(nomiCampi(*dopo->tableDef("T")), QStringList({"A", "B"}));
+    }
+}
+
+void TestStrutturaDB::connessioneApertaVedeLeModifiche()
+{
+    // At start-up the shared connection stays open on the target during the merge and
+    // is used afterwards.
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("T", {campo("A", db::dbLong), campo("NUOVO", db::dbText, 20, true)}));
+    crea(*m, tabella("N", {campo("A", db::dbLong)}));
+    QVERIFY(m->createQueryDef("QN", "SELECT NUOVO FROM T"));
+    crea(*d, tabella("T", {campo("A", db::dbLong), campo("VECCHIO", db::dbLong)}));
+    QVERIFY(d->createQueryDef("QV", "SELECT VECCHIO FROM T"));
+    esegui(*d, "INSERT INTO T (A, VECCHIO) VALUES (1, 2)");
+    m->close();
+
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, true, false));
+
+    QVERIFY(d->tableExists("N"));
+    QCOMPARE(nomiCampi(*d->tableDef("T")), QStringList({"A", "NUOVO"}));
+    QCOMPARE(d->queryNames(), QStringList({"QN"}));
+    auto rs = d->openRecordset("QN", db::dbOpenDynaset);
+    QVERIFY2(rs, qPrintable(d->lastError()));
+    QVERIFY(!rs->eof());
+    QVERIFY(rs->value("NUOVO").isNull());
+}
+
+void TestStrutturaDB::modelloEDestStessoFile()
+{
+    // Everything is read from the template before the target's queries go.
+    auto [m, d] = nuovaCoppia();
+    Q_UNUSED(m);
+    crea(*d, tabella("T", {campo("A", db::dbLong), campo("B", db::dbText, 10, true)}));
+    QVERIFY(d->createQueryDef("Q1", "SELECT A FROM T"));
+    QVERIFY(d->createQueryDef("Q2", "SELECT B FROM T;"));
+    d->close();
+
+    QVERIFY(AggiornaStrutturaDB(destPath, destPath, true, false));
+
+    auto dopo = Database::open(destPath);
+    QVERIFY(dopo);
+    QCOMPARE(dopo->queryNames(), QStringList({"Q1", "Q2"}));
+    QCOMPARE(dopo->queryDef("Q2")->sql, QString("SELECT B FROM T;"));
+    QCOMPARE(nomiCampi(*dopo->tableDef("T")), QStringList({"A", "B"}));
+}
+
+void TestStrutturaDB::copiaProprietaCampo_data()
+{
+    QTest::addColumn<int>("tipoModello");
+    QTest::addColumn<bool>("flagModello");
+    QTest::addColumn<int>("tipoDest");
+    QTest::addColumn<bool>("flagDest");
+    QTest::addColumn<bool>("atteso");
+
+    QTest::newRow("text, copied true") << int(db::dbText) << true << int(db::dbText) << false << true;
+    QTest::newRow("text, copied false") << int(db::dbText) << false << int(db::dbText) << true << false;
+    QTest::newRow("memo, copied") << int(db::dbMemo) << true << int(db::dbMemo) << false << true;
+    QTest::newRow("other type, untouched") << int(db::dbText) << true << int(db::dbMemo) << false << false;
+    QTest::newRow("long has no flag") << int(db::dbLong) << true << int(db::dbLong) << false << false;
+}
+
+void TestStrutturaDB::copiaProprietaCampo()
+{
+    QFETCH(int, tipoModello);
+    QFETCH(bool, flagModello);
+    QFETCH(int, tipoDest);
+    QFETCH(bool, flagDest);
+    QFETCH(bool, atteso);
+
+    const FieldDef modello = campo("F", tipoModello, tipoModello == db::dbText ? 50 : 0, flagModello);
+
+    // On a definition about to be created.
+    FieldDef nuovo = campo("F", tipoDest, tipoDest == db::dbText ? 50 : 0, flagDest);
+    CopiaProprietaCampo(modello, nuovo);
+    QCOMPARE(nuovo.allowZeroLength, atteso);
+    QCOMPARE(nuovo.type, tipoDest);
+
+    // On a stored field.
+    auto [m, d] = nuovaCoppia();
+    Q_UNUSED(m);
+    crea(*d, tabella("T", {campo("ID", db::dbLong), campo("F", tipoDest, tipoDest == db::dbText ? 50 : 0, flagDest)}));
+    const auto prima = d->tableDef("T");
+    QVERIFY(prima);
+    CopiaProprietaCampo(modello, *d, "T", *prima->field("F"));
+    const auto dopo = d->tableDef("T");
+    QVERIFY(dopo);
+    QCOMPARE(dopo->field("F")->allowZeroLength, atteso);
+    QCOMPARE(dopo->field("F")->type, tipoDest);
+}
+
+QTEST_GUILESS_MAIN(TestStrutturaDB)
+#include "test_strutturadb.moc"
