@@ -1,0 +1,58 @@
+// dati: installs the demonstration catalogue into the program folder (the folder of
+// this executable unless --folder says otherwise).
+
+#include "core/dati_catalogo.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    // Pictures are drawn with fonts: a GUI application, on the offscreen platform when
+    // there is no display.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dati"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Installs the demonstration catalogue of the key-blank program."));
+    parser.addHelpOption();
+    const QCommandLineOption cartella(QStringList{QStringLiteral("f"), QStringLiteral("folder")},
+                                      QStringLiteral("Program folder to install into (default: the folder of dati)."),
+                                      QStringLiteral("folder"));
+    const QCommandLineOption profili(QStringList{QStringLiteral("n"), QStringLiteral("profiles")},
+                                     QStringLiteral("Number of the brand's key blanks (default 400)."),
+                                     QStringLiteral("count"), QStringLiteral("400"));
+    const QCommandLineOption forza(QStringLiteral("force"), QStringLiteral("Replace an existing catalogue database."));
+    const QCommandLineOption soloDb(QStringLiteral("no-pictures"),
+                                    QStringLiteral("Write the database only (no pictures, no help document)."));
+    parser.addOptions({cartella, profili, forza, soloDb});
+    parser.process(app);
+
+    bool numero = false;
+    const int quanti = parser.value(profili).toInt(&numero);
+    if (!numero || quanti < 1 || quanti > 1000000) {
+        std::fprintf(stderr, "dati: --profiles wants a whole number from 1 to 1000000\n");
+        return 2;
+    }
+
+    dati::Opzioni o;
+    o.cartella = parser.isSet(cartella) ? parser.value(cartella) : QCoreApplication::applicationDirPath();
+    o.profili = quanti;
+    o.sovrascrivi = parser.isSet(forza);
+    o.immagini = !parser.isSet(soloDb);
+    o.guida = o.immagini;
+
+    QString err;
+    if (!dati::installa(o, &err)) {
+        std::fprintf(stderr, "dati: %s\n", qPrintable(err));
+        return 1;
+    }
+    std::printf("dati: catalogue installed in %s\n", qPrintable(QDir::toNativeSeparators(QDir(o.cartella).absolutePath())));
+    return 0;
+}

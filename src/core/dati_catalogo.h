@@ -1,0 +1,38 @@
+#pragma once
+// The data package: a demonstration catalogue installed into a program folder.
+//
+// It writes \DB\CatalogoZT.xdb (structure, shipped queries, the program's own queries
+// and fictitious but coherent rows) and, unless told otherwise, every picture the
+// program reads (front, thumbnail and profile pictures, the accessory pictures, the
+// decorations of \IMMAGINI\) and a short help document Help.PDF.
+//
+// The catalogue is a function of its options only: a fixed seed and no clock, so two
+// runs with the same options write the same rows and the same picture files. Tests and
+// benchmarks build catalogues of any size with the same code.
+
+#include <QString>
+
+namespace dati {
+
+struct Opzioni {
+    QString cartella;        // the program folder
+    int profili = 400;       // the brand's own key blanks (competitors' codes come on top)
+    bool sovrascrivi = false; // replace an existing catalogue database
+    bool immagini = true;    // pictures and decorations; false: the database alone
+    bool guida = true;       // Help.PDF in the program folder (only with pictures)
+};
+
+// Installs the catalogue. Refuses (false, *err set) when the database exists and
+// `sovrascrivi` is false; the existing file is then left untouched.
+bool installa(const Opzioni& opzioni, QString* err = nullptr);
+
+// The same with pictures and help document.
+bool installa(const QString& cartella, int profili, bool sovrascrivi, QString* err = nullptr);
+
+// The catalogue database alone, written at `percorso` (a new file).
+bool creaDatabase(const QString& percorso, int profili, QString* err = nullptr);
+
+// The path of the catalogue database below a program folder.
+QString percorsoDatabase(const QString& cartella);
+
+} // namespace dati

@@ -1,0 +1,52 @@
+#pragma once
+// The structure of the catalogue database \DB\CatalogoZT.xdb: every table with its
+// columns, keys and indexes, and the saved queries that come with the database.
+//
+// The program itself creates no key or index: an installed database carries them.
+// This is where a database is born (the data package, test fixtures, benchmarks), so
+// the whole structure is written down here, once.
+//
+// Key columns. Every catalogue and accessory table is keyed by its own id column
+// (IDPROFILO, IDPUBBLICAZIONE, ...), a long integer given by the data service, so a
+// synchronised row keeps its key everywhere. The program's own tables are keyed by a
+// counter the engine generates: RISRICERCA.IDRISRICERCA, LISTA.IDLISTA,
+// INDICE.IDINDICE, FOTOCOPY.IDFOTOCOPY, FOTODEL.IDFOTODEL, ELIMINATI.IDELIMINATO.
+// TABELLE is keyed by TABELLA; OPZIONI holds one row and has no key.
+//
+// Every text column allows the empty text; every synchronised table has DATAMOD.
+
+#include "platform/engine.h"
+
+#include <QString>
+#include <QVector>
+
+namespace schema {
+
+// A synchronised table and its key column, as TABELLE lists it.
+struct TabellaSync {
+    QString tabella;
+    QString chiave;
+};
+
+// The catalogue tables that an installed database lists in TABELLE (the accessory
+// tables are registered by start-up itself).
+const QVector<TabellaSync>& tabelleCatalogo();
+
+// The 18 accessory tables with their key columns, in start-up's registration order.
+const QVector<TabellaSync>& tabelleAccessori();
+
+// Language suffixes of the language-dependent columns: "" (Italian), ENG, FRA, TED, SPA.
+const QStringList& suffissiLingua();
+
+// Creates every table, key and index, and the shipped saved queries, on an empty
+// database. Writes the TABELLE rows of the catalogue tables and the single OPZIONI
+// row. Returns false at the first failure, with the engine's message in *err.
+bool CreaCatalogo(db::Database& db, QString* err = nullptr);
+
+// What CreaCatalogo does, inside the caller's own transaction.
+bool CreaStruttura(db::Database& db, QString* err = nullptr);
+
+// Only the tables, keys and indexes (no queries, no rows).
+bool CreaTabelle(db::Database& db, QString* err = nullptr);
+
+} // namespace schema
