@@ -133,6 +133,12 @@ void eseguiModale(QDialog* finestra)
         finestra->exec();
 }
 
+void annotaModale(QDialog* finestra)
+{
+    if (finestra && reg().esecutore)
+        reg().esecutore(finestra);
+}
+
 void azzera()
 {
     auto& r = reg();

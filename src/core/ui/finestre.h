@@ -132,6 +132,9 @@ void mostraFiglia(const QString& nome);
 // dialog and, when scripted, acts on it instead of waiting for a user.
 void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore);
 void eseguiModale(QDialog* finestra);
+// For stand-ins: tells the installed executor (tests) about a modal show that the
+// stand-in handled itself; does nothing in production.
+void annotaModale(QDialog* finestra);
 
 // Tests: deletes every instance created so far and forgets the registrations made
 // through this header (child-window factories stay).

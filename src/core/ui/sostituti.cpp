@@ -38,6 +38,7 @@ void SostitutoStampaAccessori::mostraModale()
 {
     consegne.push_back({QStringLiteral("mostraModale"),
                         {{QStringLiteral("SQL"), SQL}, {QStringLiteral("CatalogueType"), CatalogueType}}});
+    finestre::annotaModale(this);
 }
 
 SostitutoModale::SostitutoModale(const QString& nome, QWidget* parent) : FinestraModale(parent)
@@ -45,7 +46,11 @@ SostitutoModale::SostitutoModale(const QString& nome, QWidget* parent) : Finestr
     setObjectName(nome);
 }
 
-void SostitutoModale::mostraModale() { consegne.push_back({QStringLiteral("mostraModale"), {}}); }
+void SostitutoModale::mostraModale()
+{
+    consegne.push_back({QStringLiteral("mostraModale"), {}});
+    finestre::annotaModale(this);
+}
 
 SostitutoFiglia::SostitutoFiglia(const QString& nome, QWidget* parent) : ChildWindow(parent)
 {
