@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "support/fixture.h"
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
 
@@ -275,6 +276,32 @@ private slots:
         QCOMPARE(finestre::figlia(QString::fromLatin1(finestre::RicercaStampa))->geometry(), QRect(0, 0, 781, 580));
         QVERIFY(s.messaggi.numeri.isEmpty());
         QVERIFY(s.modali.mostrate.isEmpty());
+    }
+
+    void demonstrationCatalogue()
+    {
+        SeamsDiProva s;
+        QTemporaryDir dir;
+        const QString cartella = buildFixture(dir, 40, false);
+        QVERIFY(!cartella.isEmpty());
+        QVERIFY(Main(cartella));
+        Principale* p = Principale::istanza();
+        QVERIFY(p && p->isVisible());
+        QCOMPARE(p->frameGeometry().size(), QSize(796, 638));
+        auto rs = dbCatalogo->openRecordset(QStringLiteral("SELECT TABELLA FROM TABELLE WHERE ID LIKE 'ID*'"));
+        QVERIFY(rs);
+        QStringList tabelle;
+        while (!rs->eof()) {
+            tabelle << rs->value(0).toString().toUpper();
+            rs->moveNext();
+        }
+        for (const auto& t : kAccessori)
+            QVERIFY2(tabelle.contains(QString::fromLatin1(t[0])), t[0]);
+        QCOMPARE(tabelle.size(), QSet<QString>(tabelle.begin(), tabelle.end()).size());
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        // VOSTREL_SCREENSHOT=<file.png> keeps a picture of the window as start-up leaves it.
+        if (const QByteArray png = qgetenv("VOSTREL_SCREENSHOT"); !png.isEmpty())
+            QVERIFY(p->grab().save(QString::fromLocal8Bit(png)));
     }
 
     void openDocumentFolder()
