@@ -1,0 +1,156 @@
+#include "generator/generazione.h"
+
+#include "core/modulomain.h"
+#include "core/testi.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace generator {
+
+namespace {
+
+// The page of every key-blank PDF: 195 x 280 mm at 5.9 units per mm is 1150.5 x 1652
+// units; the kit takes whole pixels (1150.5 rounded half to even) at 150 per inch.
+constexpr int kPaginaLarga = 1150;
+constexpr int kPaginaAlta = 1652;
+constexpr int kPuntiPerPollice = 150;
+
+} // namespace
+
+Generazione::Generazione(std::unique_ptr<pdfkit::PdfKit> kit)
+    : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
+{
+    Gruppi.resize(kMaxGruppi + 2);
+    RighePagina.resize(kMaxPagine + 1);
+}
+
+Generazione::~Generazione() = default;
+
+void Generazione::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
+{
+    if (kit)
+        kit_ = std::move(kit);
+}
+
+void Generazione::impostaAvanzamento(Avanzamento* a) { avanzamento_ = a ? a : &muto_; }
+
+void Generazione::ImpostaColonne(bool codice, const QStringList& ditte)
+{
+    for (int k = 1; k <= 3; ++k)
+        Colonne[k].Nome.clear();
+    int k = 1;
+    if (codice)
+        Colonne[k++].Nome = QStringLiteral("CODE");
+    for (const QString& ditta : ditte) {
+        if (k > 3)
+            break; // the side column has room for three columns
+        Colonne[k++].Nome = ditta;
+    }
+}
+
+QString Generazione::PercorsoDocumento() const
+{
+    return files::fileIn(files::below(QStringLiteral("\\STAMPE\\")), NomePDF);
+}
+
+void Generazione::AzzeraConsegna()
+{
+    // A caller sets the hand-off before every run; what it leaves unset must not
+    // carry the previous print's rows into the next one.
+    SoloTransponder = false;
+    QuerySQL.clear();
+    QuerySQL2.clear();
+    QuerySQL_Trans.clear();
+}
+
+void Generazione::GeneraDocumento()
+{
+    // The run's own connection: it empties the index table now and fills it after
+    // the pages are drawn. When the database cannot be opened the data stage finds no
+    // rows and the run ends as one without rows.
+    std::unique_ptr<db::Database> dbRun = db::Database::open(PercorsoDB);
+    if (dbRun)
+        dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
+
+    pdfkit::PdfKit& kit = PDF();
+    kit.setPAGE_PDFWidth(kPaginaLarga);
+    kit.setPAGE_PDFHeight(kPaginaAlta);
+    kit.setPAGE_PDFXRes(kPuntiPerPollice);
+    kit.setPAGE_PDFYRes(kPuntiPerPollice);
+
+    // Our kit loads no code: the old engine library's path below the program folder is
+    // never named.
+    const QString percorso = PercorsoDocumento();
+    if (!kit.StartEngine(QString()) || percorso.isEmpty() || !kit.BeginDoc(percorso, 0)) {
+        AzzeraConsegna();
+        return;
+    }
+
+    NumPagina = 1;
+    PaginaPerCategoria = true;
+    ImmaginiRegistrate = false;
+
+    const bool soloTransponder = SoloTransponder;
+    bool conRighe = false;
+    if (!soloTransponder) {
+        conRighe = stadi.PreparaDatiCatalogo(*this);
+    } else {
+        PaginaPerCategoria = false;
+        // The data stage reads the transponder rows alone.
+        QuerySQL.clear();
+        QuerySQL2 = QuerySQL_Trans;
+        stadi.StampaCopertineCategoria(*this, QStringLiteral("0"));
+        // The guide's catalogue pages begin on an even (left-hand) page.
+        if (NumPagina % 2 != 0) {
+            kit.StartPageEx(kPaginaLarga, kPaginaAlta, 0);
+            kit.EndPage();
+            ++NumPagina;
+        }
+        conRighe = stadi.PreparaDatiCatalogo(*this);
+    }
+
+    if (conRighe) {
+        int righe = 0;
+        if (rsRisRicerca && !rsRisRicerca->eof()) {
+            rsRisRicerca->moveLast();
+            righe = rsRisRicerca->recordCount();
+            rsRisRicerca->moveFirst();
+        }
+        PB1().impostaMassimo(righe);
+        PB1().impostaValore(0);
+        PB1().impostaMessaggio(TestoRisorsa(9));
+
+        stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
+        if (dbRun)
+            dbRun->execute(QStringLiteral("QAggProf_Indice"));
+        stadi.GeneraIndice(*this);
+        // Only a document that was written is opened: an older file of the same name
+        // must never be shown in its place.
+        if (kit.EndDoc())
+            ApriDocumento(percorso);
+    } else {
+        // Nothing to print: the file is finished but neither opened nor reported.
+        kit.EndDoc();
+    }
+
+    AzzeraConsegna();
+}
+
+void ContaRecord(Generazione& g)
+{
+    if (!g.dbGenera)
+        return;
+    auto rs = g.dbGenera->openRecordset(
+        QStringLiteral("SELECT DISTINCT FRONTALE, MARCA, IDCATEGORIACAT FROM RISRICERCA "
+                       "WHERE (IDDITTA <> 14) ORDER BY FRONTALE"),
+        db::dbOpenSnapshot);
+    if (!rs)
+        return;
+    if (!rs->eof())
+        rs->moveLast();
+    g.TotGruppi = qint16(std::min(rs->recordCount(), int(std::numeric_limits<qint16>::max())));
+}
+
+} // namespace generator
