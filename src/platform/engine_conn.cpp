@@ -103,7 +103,16 @@ QString declForField(const FieldDef& f)
 
 QString sqliteError(sqlite3* h)
 {
-    return h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("Database is closed");
+    if (!h)
+        return QStringLiteral("Database is closed");
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    // The size check of a text field: say it the way Jet did, naming the field.
+    static const QLatin1String sizeCheck("CHECK constraint failed: length(");
+    if (msg.startsWith(sizeCheck)) {
+        const QString field = msg.mid(sizeCheck.size()).section(u')', 0, 0).remove(u'"');
+        return QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field);
+    }
+    return msg;
 }
 
 Conn::~Conn() { close(); }

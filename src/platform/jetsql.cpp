@@ -380,6 +380,8 @@ public:
         const int n = int(toks.size());
         for (int i = 0; i < n; ++i) {
             const Tok& t = toks[i];
+            const bool itemStart = m_itemStart;
+            m_itemStart = false;
             Frame& f = m_frames.back();
             Frame& sel = m_frames[f.owner];
             switch (t.k) {
@@ -403,6 +405,8 @@ public:
                 put(QStringLiteral(","));
                 if (f.type != Frame::Expr && sel.clause == Frame::From)
                     sel.expectTable = true;
+                if ((f.type == Frame::Top || f.type == Frame::Select) && f.clause == Frame::List)
+                    m_itemStart = true;
                 break;
             case Kind::Op:
                 if (t.text == QLatin1String(".")) {
@@ -479,6 +483,7 @@ public:
                                 break;
                             }
                         }
+                        m_itemStart = true;
                         break;
                     }
                     if (up == QLatin1String("DELETE") && m_frames.size() == 1) {
@@ -590,6 +595,25 @@ public:
                     sel.items.push_back(it);
                     i = j - 1;
                     break;
+                }
+                // A plain column in the select list is named by its column, as Jet does,
+                // even when it comes out of a parenthesised join that holds the name twice.
+                if (itemStart && !afterDot && (f.type == Frame::Top || f.type == Frame::Select)
+                    && f.clause == Frame::List && !(t.k == Kind::Ident && t.up == QLatin1String("NULL"))) {
+                    int j = i;
+                    QString text = t.k == Kind::QIdent ? quoteIdent(t.text) : t.text;
+                    QString last = t.text;
+                    if (j + 2 < n && toks[j + 1].k == Kind::Op && toks[j + 1].text == QLatin1String(".")
+                        && (toks[j + 2].k == Kind::Ident || toks[j + 2].k == Kind::QIdent)) {
+                        last = toks[j + 2].text;
+                        text += u'.' + (toks[j + 2].k == Kind::QIdent ? quoteIdent(last) : last);
+                        j += 2;
+                    }
+                    if (j + 1 >= n || toks[j + 1].k == Kind::Comma || isKw(toks[j + 1], "FROM")) {
+                        put(text + QStringLiteral(" AS ") + quoteIdent(last));
+                        i = j;
+                        break;
+                    }
                 }
                 if (t.k == Kind::QIdent)
                     put(quoteIdent(t.text));
@@ -706,6 +730,7 @@ private:
     QVector<Frame> m_frames;
     QStringList m_pieces;
     bool m_glue = false;
+    bool m_itemStart = false;
 };
 
 } // namespace

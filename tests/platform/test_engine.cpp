@@ -197,6 +197,24 @@ private slots:
         QCOMPARE(rows(*d, sql), expected);
     }
 
+    void columnNames()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        // Named by their columns as Jet does, also out of a parenthesised join holding a name twice.
+        auto rs = d->openRecordset("SELECT QPAESI.IDPROFILO, PAESI_PROF.IDPAESE, PROFILI.[PROFILO], P.IDPROFILO AS X, "
+                                   "IDDITTA FROM ((QPAESI INNER JOIN PAESI_PROF ON QPAESI.IDPAESE = PAESI_PROF.IDPAESE) "
+                                   "INNER JOIN PROFILI ON PAESI_PROF.IDPROFILO = PROFILI.IDPROFILO) INNER JOIN "
+                                   "PUBBLICAZIONI AS P ON P.IDPROFILO = PROFILI.IDPROFILO ORDER BY PAESI_PROF.IDPAESE");
+        QVERIFY2(rs, qPrintable(d->lastError()));
+        QStringList names;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            names << rs->fieldName(i);
+        QCOMPARE(names, (QStringList{"IDPROFILO", "IDPAESE", "PROFILO", "X", "IDDITTA"}));
+        QCOMPARE(rs->recordCount(), 2);
+        QCOMPARE(rs->value("idpaese").toInt(), 100);
+    }
+
     void actionStatements()
     {
         auto d = catalogue();
@@ -297,7 +315,7 @@ private slots:
         QVERIFY(lista->edit());
         QVERIFY(lista->setValue("CODICE", "12345"));
         QVERIFY(!lista->update());
-        QVERIFY(!lista->lastError().isEmpty());
+        QVERIFY2(lista->lastError().contains("CODICE"), qPrintable(lista->lastError()));
         lista->cancelUpdate();
         QCOMPARE(rows(*d, "SELECT CODICE FROM LISTA ORDER BY rowid"), (QStringList{"12", "77"}));
         // The joined category column is no field of LISTA's row to write... but of its own table.
