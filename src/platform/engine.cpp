@@ -115,9 +115,36 @@ public:
     int recordsAffected() const override { return m_affected; }
     std::unique_ptr<Recordset> openRecordset(const QString& source, int type, int options) override;
 
-    bool beginTrans() override { return simple(QStringLiteral("BEGIN")); }
-    bool commitTrans() override { return simple(QStringLiteral("COMMIT")); }
-    bool rollback() override { return simple(QStringLiteral("ROLLBACK")); }
+    // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
+    bool beginTrans() override
+    {
+        if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
+            return false;
+        ++m_depth;
+        return true;
+    }
+    bool commitTrans() override
+    {
+        if (m_depth == 0)
+            return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
+        const int level = m_depth - 1;
+        if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
+            return false;
+        m_depth = level;
+        return true;
+    }
+    bool rollback() override
+    {
+        if (m_depth == 0)
+            return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
+        const int level = m_depth - 1;
+        const bool done = level == 0 ? simple(QStringLiteral("ROLLBACK"))
+                                     : simple(QStringLiteral("ROLLBACK TO jettrans%1").arg(level))
+                && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
+        if (done || sqlite3_get_autocommit(m_c->h))
+            m_depth = level;
+        return done;
+    }
 
     QStringList tableNames() const override;
     bool tableExists(const QString& name) const override { return !detail::tableName(*m_c, name).isEmpty(); }
@@ -195,6 +222,7 @@ private:
     std::shared_ptr<Conn> m_c;
     mutable QString m_err;
     int m_affected = 0;
+    int m_depth = 0; // open transactions
 };
 
 bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)

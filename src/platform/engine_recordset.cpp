@@ -401,7 +401,9 @@ bool RecordsetImpl::load(QString* err)
     }
     if (m_tableSet.isEmpty()) {
         const auto lookup = [this](const QString& n) { return savedQuerySql(*m_c, n); };
-        const jetsql::Translation tr = jetsql::translate(jet, lookup, true);
+        // Only a set that can be edited needs the base rows' rowids.
+        const bool editable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly;
+        const jetsql::Translation tr = jetsql::translate(jet, lookup, editable);
         logStatement(jet, tr.sql);
         if (!tr.ok) {
             *err = tr.error;

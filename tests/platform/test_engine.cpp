@@ -529,6 +529,14 @@ private slots:
         QVERIFY(d->commitTrans());
         QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI"), QStringList{"103"});
         QVERIFY(!d->commitTrans());
+        // Nested: an inner rollback undoes only its own work.
+        QVERIFY(d->beginTrans());
+        QVERIFY(run(*d, "DELETE FROM PROFILI WHERE IDPROFILO >= 1000"));
+        QVERIFY(d->beginTrans());
+        QVERIFY(run(*d, "DELETE FROM PROFILI"));
+        QVERIFY(d->rollback());
+        QVERIFY(d->commitTrans());
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI"), QStringList{"3"});
     }
 
     void compaction()
