@@ -225,11 +225,14 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
         VerificaQuery(*dbCatalogo);
 
     CorreggiDataFoto();
+    return EsitoAvvio::Continua;
+}
 
+void CaricaTitoli()
+{
     TitoloIndice = TestoRisorsa(116);
     TitoloComparativi = TestoRisorsa(117);
     TitoloIndiceAcc = TestoRisorsa(118);
-    return EsitoAvvio::Continua;
 }
 
 void ChiudiDati()

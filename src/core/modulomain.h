@@ -68,11 +68,14 @@ enum class EsitoAvvio {
 // reader and fills IndirizzoServer.
 void ImpostaPercorsi(const QString& cartellaProgramma);
 
-// Steps 1 to 13 of start-up: paths, PDF reader, the missing-database rule, the pending
-// updater, dbCatalogo and rsOpzioni, the accessory folders, the template merge, the
-// table registrations, the saved queries and the stamp correction. Every failing step
+// The start-up steps before the windows: paths, PDF reader, the missing-database rule,
+// the pending updater, dbCatalogo and rsOpzioni, the accessory folders, the template
+// merge, the table registrations, the saved queries and the stamp correction. Every failing step
 // is skipped; nothing is shown.
 EsitoAvvio AvvioDati(const QString& cartellaProgramma);
+
+// The section titles (texts 116, 117, 118), loaded by start-up once the windows are placed.
+void CaricaTitoli();
 
 // Closes rsOpzioni and dbCatalogo and clears every run-wide value (tests only: the
 // program itself never closes them).

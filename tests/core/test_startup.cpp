@@ -232,7 +232,7 @@ private slots:
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
         QVERIFY(QDir().mkpath(c.file(QStringLiteral("Immagini"))));
-        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QVERIFY(Main(c.percorso()));
         QCOMPARE(PercorsoDB, c.file(QStringLiteral("DB/CatalogoZT.xdb")));
         // One folder whatever the case of its name.
         QCOMPARE(PercorsoImmagini, c.file(QStringLiteral("Immagini/")));

@@ -37,6 +37,7 @@ bool Main(const QString& cartellaProgramma)
         psw->move(twips::px(sinistra), twips::px(alto));
     }
 
+    CaricaTitoli();
     principale->show();
     return true;
 }
