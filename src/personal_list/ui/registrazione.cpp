@@ -1,0 +1,10 @@
+#include "personal_list/ui/registrazione.h"
+
+#include "core/ui/childwindow.h"
+#include "personal_list/ui/listapers.h"
+
+void registraFinestreListaPers()
+{
+    finestre::registerFactory(QString::fromLatin1(finestre::ListaPers),
+                              [](QWidget* parent) -> ChildWindow* { return new ListaPers(parent); });
+}

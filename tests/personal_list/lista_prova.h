@@ -1,0 +1,133 @@
+#pragma once
+// A program folder for the personal-list tests: a catalogue database with only what
+// the list reads and writes (CATEGORIECAT, LISTA and the saved query QLISTA over them),
+// profile pictures drawn with QImage, and the run-wide paths pointed at it.
+
+#include "core/modulomain.h"
+#include "platform/engine.h"
+#include "platform/shell.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class ListaProva {
+public:
+    explicit ListaProva(bool lettorePdf = true)
+    {
+        cartella = dir.path();
+        for (const char* sotto : {"DB", "Img/Thumb", "Img/Front", "Img/Profili", "IMMAGINI", "STAMPE"})
+            QDir(cartella).mkpath(QLatin1String(sotto));
+        shell::setPdfReaderOverride(lettorePdf ? QStringLiteral("/usr/bin/lettore-pdf") : QString());
+        ImpostaPercorsi(cartella);
+        QString err;
+        db = db::Database::create(PercorsoDB, &err);
+        if (!db)
+            qFatal("fixture: %s", qPrintable(err));
+        db::TableDef cat{QStringLiteral("CATEGORIECAT"), 0, {}, {}};
+        cat.fields << db::FieldDef{QStringLiteral("IDCATEGORIACAT"), db::dbLong, 4};
+        for (const char* s : {"", "ENG", "FRA", "TED", "SPA"})
+            cat.fields << db::FieldDef{QStringLiteral("CATEGORIACAT") + QLatin1String(s), db::dbText, 50, true};
+        cat.fields << db::FieldDef{QStringLiteral("ORDINE"), db::dbLong, 4};
+        db::TableDef lista{QStringLiteral("LISTA"), 0, {}, {}};
+        lista.fields << db::FieldDef{QStringLiteral("IDLISTA"), db::dbLong, 4, false, db::dbAutoIncrField}
+                     << db::FieldDef{QStringLiteral("PROFILO"), db::dbText, 50, true}
+                     << db::FieldDef{QStringLiteral("MARCA"), db::dbText, 50, true}
+                     << db::FieldDef{QStringLiteral("IDCATEGORIACAT"), db::dbLong, 4}
+                     << db::FieldDef{QStringLiteral("CODICE"), db::dbText, 4, true}
+                     << db::FieldDef{QStringLiteral("SELEZIONATO"), db::dbBoolean, 1};
+        if (!db->createTable(cat) || !db->createTable(lista)
+            || !db->createIndex(QStringLiteral("LISTA"), {QStringLiteral("PrimaryKey"), {QStringLiteral("IDLISTA")}, true, true})
+            || !db->createQueryDef(
+                QStringLiteral("QLISTA"),
+                QStringLiteral("SELECT CATEGORIECAT.CATEGORIACAT, CATEGORIECAT.CATEGORIACATENG, CATEGORIECAT.CATEGORIACATFRA, "
+                               "CATEGORIECAT.CATEGORIACATTED, CATEGORIECAT.CATEGORIACATSPA, LISTA.IDCATEGORIACAT, "
+                               "LISTA.MARCA, LISTA.PROFILO, LISTA.CODICE, LISTA.SELEZIONATO, LISTA.IDLISTA "
+                               "FROM LISTA LEFT JOIN CATEGORIECAT ON LISTA.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT")))
+            qFatal("fixture: %s", qPrintable(db->lastError()));
+    }
+    ~ListaProva()
+    {
+        db.reset();
+        ChiudiDati();
+        shell::setPdfReaderOverride(std::nullopt);
+    }
+
+    void esegui(const QString& sql)
+    {
+        if (!db->execute(sql))
+            qFatal("fixture: %s\n%s", qPrintable(db->lastError()), qPrintable(sql));
+    }
+
+    // A category: its base-language name orders the list, the French one is shown.
+    void categoria(int id, const QString& nome, const QString& nomeFra)
+    {
+        esegui(QStringLiteral("INSERT INTO CATEGORIECAT ( IDCATEGORIACAT, CATEGORIACAT, CATEGORIACATFRA, ORDINE ) "
+                              "VALUES ( %1, %2, %3, %1 )")
+                   .arg(id)
+                   .arg(db::sqlText(nome), db::sqlText(nomeFra)));
+    }
+
+    // An entry of the list as the search window adds it: no hook number, not ticked.
+    void voce(const QString& profilo, const QString& marca, int categoria)
+    {
+        esegui(QStringLiteral("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, SELEZIONATO ) VALUES ( %1, %2, %3, 0 )")
+                   .arg(db::sqlText(profilo), db::sqlText(marca))
+                   .arg(categoria));
+    }
+
+    // A profile picture of its own size, in a colour of its own.
+    void immagine(const QString& nome, int w, int h, const QString& cartellaRel = QStringLiteral("Img/Profili"))
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(QColor(235, 235, 235));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(150, 120, 40));
+        p.setPen(QPen(QColor(90, 70, 20), qMax(1, h / 40)));
+        // A key blank: a bow at the left, a blade with a few cuts to the right.
+        p.drawEllipse(QRectF(w * 0.03, h * 0.15, h * 0.7, h * 0.7));
+        QPolygonF lama;
+        lama << QPointF(h * 0.7, h * 0.4) << QPointF(w * 0.95, h * 0.4) << QPointF(w * 0.98, h * 0.5)
+             << QPointF(w * 0.95, h * 0.6);
+        for (int i = 6; i >= 1; --i)
+            lama << QPointF(h * 0.7 + (w * 0.95 - h * 0.7) * i / 7.0, h * (i % 2 ? 0.62 : 0.7));
+        lama << QPointF(h * 0.7, h * 0.6);
+        p.drawPolygon(lama);
+        p.end();
+        if (!img.save(cartella + QLatin1Char('/') + cartellaRel + QLatin1Char('/') + nome, "JPG"))
+            qFatal("fixture: picture %s", qPrintable(nome));
+    }
+
+    // Reads one value of LISTA by profile code.
+    QVariant valore(const QString& profilo, const QString& campo)
+    {
+        const auto rs = db->openRecordset(QStringLiteral("SELECT %1 FROM LISTA WHERE PROFILO = %2")
+                                              .arg(campo, db::sqlText(profilo)),
+                                          db::dbOpenSnapshot);
+        if (!rs || rs->eof())
+            return QStringLiteral("<missing>");
+        return rs->value(0);
+    }
+
+    int conta(const QString& condizione = QString())
+    {
+        const auto rs = db->openRecordset(QStringLiteral("SELECT PROFILO FROM LISTA")
+                                              + (condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condizione),
+                                          db::dbOpenSnapshot);
+        if (!rs)
+            return -1;
+        if (!rs->eof())
+            rs->moveLast();
+        return rs->recordCount();
+    }
+
+    QTemporaryDir dir;
+    QString cartella;
+    std::unique_ptr<db::Database> db;
+};
