@@ -1,0 +1,507 @@
+#include "search/ui/ricerca.h"
+#include "search/ui/registrazione.h"
+
+#include "core/modulomain.h"
+#include "core/seams.h"
+#include "core/testi.h"
+#include "core/ui/twips.h"
+#include "search/geometria.h"
+#include "search/sqlricerca.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+using namespace ricerca;
+using ricerca::ui::colloca;
+
+namespace {
+
+QColor daWindows(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+void colora(QWidget* w, qint32 colore)
+{
+    QPalette p = w->palette();
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, daWindows(colore));
+    w->setPalette(p);
+}
+
+QComboBox* lista(QWidget* padre, const char* nome)
+{
+    auto* c = new QComboBox(padre);
+    c->setObjectName(QLatin1String(nome));
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
+    return c;
+}
+
+void mostraLista(QComboBox* c, const ListaCriterio& l)
+{
+    const QSignalBlocker b(c);
+    const QSignalBlocker be(c->lineEdit());
+    bool uguali = c->count() == l.voci.size();
+    for (int i = 0; uguali && i < c->count(); ++i)
+        uguali = c->itemText(i) == l.voci[i] && c->itemData(i) == l.dati[i];
+    if (!uguali) {
+        c->clear();
+        for (int i = 0; i < l.voci.size(); ++i)
+            c->addItem(l.voci[i], l.dati[i]);
+    }
+    if (c->currentIndex() != l.indice)
+        c->setCurrentIndex(l.indice);
+    if (c->currentText() != l.testo)
+        c->setEditText(l.testo);
+    c->setEnabled(l.abilitata);
+    colora(c, l.colore);
+    colora(c->lineEdit(), l.colore);
+}
+
+void mostraCampo(QLineEdit* e, const CampoCriterio& c)
+{
+    const QSignalBlocker b(e);
+    if (e->text() != c.testo)
+        e->setText(c.testo);
+    e->setEnabled(c.abilitato);
+    colora(e, c.colore);
+}
+
+} // namespace
+
+Ricerca::Ricerca(QWidget* parent) : ChildWindow(parent)
+{
+    setObjectName(QStringLiteral("Ricerca"));
+    setFont(ui::carattere(8.25));
+    setFixedSize(twips::px(geometria::LarghezzaFinestra), twips::px(geometria::AltezzaFinestra));
+    creaControlli();
+    impostaTesti();
+    criteri.disabilitaFrecce = [this] { FSost->disabilitaFrecce(); };
+}
+
+Ricerca::~Ricerca() = default;
+
+void Ricerca::creaControlli()
+{
+    const auto posto = [](const char* n) { return geometria::trova(geometria::finestraRicerca(), QLatin1String(n)); };
+    const auto inFSx = [](const char* n) { return geometria::trova(geometria::pannelloCriteri(), QLatin1String(n)); };
+
+    FSx = new QFrame(this);
+    FSx->setObjectName(QStringLiteral("FSx"));
+    colloca(FSx, posto("FSx"));
+    auto* sfondoFSx = new QLabel(FSx);
+    sfondoFSx->setObjectName(QStringLiteral("FSxSfondo"));
+    sfondoFSx->setPixmap(ui::sfondo(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
+    sfondoFSx->setScaledContents(true);
+    colloca(sfondoFSx, QRect(0, 0, 2445, 7365));
+
+    const auto etichetta = [&](QWidget* padre, const char* nome, const QRect& t) {
+        auto* l = new QLabel(padre);
+        l->setObjectName(QLatin1String(nome));
+        colloca(l, t);
+        return l;
+    };
+    Label1 = etichetta(FSx, "Label1", inFSx("Label1"));
+    Label2 = etichetta(FSx, "Label2", inFSx("Label2"));
+    Label3 = etichetta(FSx, "Label3", inFSx("Label3"));
+    Label4 = etichetta(FSx, "Label4", inFSx("Label4"));
+    Label5 = etichetta(FSx, "Label5", inFSx("Label5"));
+    Label6 = etichetta(FSx, "Label6", inFSx("Label6"));
+    Label7 = etichetta(FSx, "Label7", inFSx("Label7"));
+    Label8 = etichetta(FSx, "Label8", inFSx("Label8"));
+    Label9 = etichetta(FSx, "Label9", inFSx("Label9"));
+    Label10 = etichetta(FSx, "Label10", inFSx("Label10"));
+    Label11 = etichetta(FSx, "Label11", inFSx("Label11"));
+    for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label8, Label9})
+        l->setFont(ui::carattere(8.25, true));
+
+    CCategorie = lista(FSx, "CCategorie");
+    CMarche = lista(FSx, "CMarche");
+    CMarcheAuto = lista(FSx, "CMarcheAuto");
+    CModAuto = lista(FSx, "CModAuto");
+    for (QComboBox* c : {CCategorie, CMarche, CMarcheAuto, CModAuto})
+        colloca(c, inFSx(c->objectName().toLatin1().constData()));
+
+    const auto campo = [&](const char* nome) {
+        auto* e = new QLineEdit(FSx);
+        e->setObjectName(QLatin1String(nome));
+        colloca(e, inFSx(nome));
+        return e;
+    };
+    DAData = campo("DAData");
+    Codice = campo("Codice");
+    Comparativo = campo("Comparativo");
+    Novita = new QCheckBox(FSx);
+    Novita->setObjectName(QStringLiteral("Novita"));
+    colloca(Novita, inFSx("Novita"));
+    OPZCompleto = new QRadioButton(FSx);
+    OPZCompleto->setObjectName(QStringLiteral("OPZCompleto"));
+    colloca(OPZCompleto, inFSx("OPZCompleto"));
+    OPZParziale = new QRadioButton(FSx);
+    OPZParziale->setObjectName(QStringLiteral("OPZParziale"));
+    colloca(OPZParziale, inFSx("OPZParziale"));
+    OPZParziale->setChecked(true);
+
+    const auto pulsante = [&](const char* nome) {
+        auto* p = new QPushButton(FSx);
+        p->setObjectName(QLatin1String(nome));
+        p->setCursor(Qt::PointingHandCursor);
+        colloca(p, inFSx(nome));
+        return p;
+    };
+    PRicerca = pulsante("PRicerca");
+    PReset = pulsante("PReset");
+    PTutti = pulsante("PTutti");
+    PNessuno = pulsante("PNessuno");
+    PLista = pulsante("PLista");
+
+    lblTitolo = etichetta(this, "lblTitolo", posto("lblTitolo"));
+    lblTitolo->setFont(ui::carattere(9.75, true));
+    lblCriteri = etichetta(this, "lblCriteri", posto("lblCriteri"));
+    lblCriteri->setFont(ui::carattere(8.25, true));
+    lblSostitutive = etichetta(this, "lblSostitutive", posto("lblSostitutive"));
+    lblComparativi = etichetta(this, "lblComparativi", posto("lblComparativi"));
+    for (QLabel* l : {lblSostitutive, lblComparativi}) {
+        l->setFont(ui::carattere(9, true));
+        l->setAlignment(Qt::AlignCenter);
+    }
+    LRicerca = etichetta(this, "LRicerca", posto("LRicerca"));
+    LRicerca->setFont(ui::carattere(18));
+    LAttendere = etichetta(this, "LAttendere", posto("LAttendere"));
+    LAttendere->setFont(ui::carattere(18, true));
+    LAttendere->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0);"));
+    LRicerca->hide();
+    LAttendere->hide();
+
+    FThumb = new ui::StrisciaRisultati(geometria::strisciaRicerca(), true, this);
+    FDettaglio = new ui::PannelloDettaglio(this);
+    FSost = new ui::PannelloSostitutive(false, this);
+    FComp = new ui::PannelloComparativi(this);
+    for (QWidget* w : {static_cast<QWidget*>(FThumb), static_cast<QWidget*>(FDettaglio),
+                       static_cast<QWidget*>(FSost), static_cast<QWidget*>(FComp)})
+        w->hide();
+
+    // The user's actions; changes made by code go through `criteri` and never raise these.
+    connect(CCategorie, &QComboBox::activated, this, [this](int i) {
+        criteri.selezionaCategoria(i, true);
+        aggiornaCriteri();
+    });
+    connect(CMarcheAuto, &QComboBox::activated, this, [this](int i) {
+        criteri.selezionaMarcaAuto(i, true);
+        aggiornaCriteri();
+    });
+    connect(CMarche, &QComboBox::activated, this, [this](int i) {
+        criteri.selezionaMarca(i);
+        aggiornaCriteri();
+    });
+    connect(CModAuto, &QComboBox::activated, this, [this](int i) {
+        criteri.selezionaModello(i);
+        aggiornaCriteri();
+    });
+    const std::pair<QComboBox*, ListaCriterio*> liste[] = {{CCategorie, &criteri.categorie},
+                                                           {CMarche, &criteri.marche},
+                                                           {CMarcheAuto, &criteri.marcheAuto},
+                                                           {CModAuto, &criteri.modelli}};
+    for (const auto& [c, l] : liste) {
+        ListaCriterio* lp = l;
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, lp](const QString& t) {
+            criteri.digitaInLista(*lp, t);
+            aggiornaCriteri();
+        });
+    }
+    connect(DAData, &QLineEdit::textEdited, this, [this](const QString& t) {
+        criteri.impostaData(t);
+        aggiornaCriteri();
+    });
+    connect(Codice, &QLineEdit::textEdited, this, [this](const QString& t) {
+        criteri.impostaCodice(t);
+        aggiornaCriteri();
+    });
+    connect(Comparativo, &QLineEdit::textEdited, this, [this](const QString& t) {
+        criteri.impostaComparativo(t);
+        aggiornaCriteri();
+    });
+    connect(Novita, &QCheckBox::clicked, this, [this](bool v) {
+        criteri.impostaNovita(v);
+        aggiornaCriteri();
+    });
+    connect(OPZCompleto, &QRadioButton::clicked, this, [this] {
+        criteri.selezionaOpzione(true);
+        aggiornaCriteri();
+    });
+    connect(OPZParziale, &QRadioButton::clicked, this, [this] {
+        criteri.selezionaOpzione(false);
+        aggiornaCriteri();
+    });
+    connect(PRicerca, &QPushButton::clicked, this, &Ricerca::PRicerca_Click);
+    connect(PReset, &QPushButton::clicked, this, &Ricerca::PReset_Click);
+    connect(PLista, &QPushButton::clicked, this, &Ricerca::PLista_Click);
+    connect(PTutti, &QPushButton::clicked, this, &Ricerca::PTutti_Click);
+    connect(PNessuno, &QPushButton::clicked, this, &Ricerca::PNessuno_Click);
+
+    connect(FThumb, &ui::StrisciaRisultati::indietro, this, [this] {
+        --PaginaCorrente;
+        MostraPagina();
+    });
+    connect(FThumb, &ui::StrisciaRisultati::avanti, this, [this] {
+        ++PaginaCorrente;
+        MostraPagina();
+    });
+    connect(FThumb, &ui::StrisciaRisultati::spunta, this, [this](int i, bool v) {
+        if (rsRisultati)
+            impostaSpunta(*rsRisultati, FThumb->chiavi[i], v);
+    });
+    connect(FThumb, &ui::StrisciaRisultati::miniatura, this, &Ricerca::miniatura);
+    connect(FSost, &ui::PannelloSostitutive::freccia, this, [this](int k, const QString&) { ImgFreccia_Click(k); });
+
+    // Enter on the eleven criteria controls and the tick boxes; leaving three of them.
+    QList<QWidget*> invio{CCategorie, CMarche, CMarcheAuto, CModAuto, DAData, Novita, Codice, Comparativo,
+                          OPZCompleto, OPZParziale};
+    for (QComboBox* c : {CCategorie, CMarche, CMarcheAuto, CModAuto})
+        invio << c->lineEdit();
+    for (QCheckBox* c : FThumb->CheckL)
+        invio << c;
+    for (QWidget* w : invio)
+        w->installEventFilter(this);
+}
+
+void Ricerca::impostaTesti()
+{
+    Label1->setText(TestoRisorsa(59));
+    Label2->setText(TestoRisorsa(60));
+    Label3->setText(TestoRisorsa(61));
+    Label4->setText(TestoRisorsa(62));
+    Label5->setText(TestoRisorsa(63));
+    Label6->setText(TestoRisorsa(89));
+    Label7->setText(TestoRisorsa(64));
+    Label8->setText(TestoRisorsa(65));
+    Label9->setText(TestoRisorsa(66));
+    Label10->setText(TestoRisorsa(67));
+    Label11->setText(TestoRisorsa(68));
+    PRicerca->setText(TestoRisorsa(70));
+    PReset->setText(TestoRisorsa(71));
+    PTutti->setText(TestoRisorsa(16));
+    PNessuno->setText(TestoRisorsa(17));
+    PLista->setText(TestoRisorsa(69));
+    lblTitolo->setText(TestoRisorsa(128));
+    lblCriteri->setText(TestoRisorsa(134));
+    lblSostitutive->setText(TestoRisorsa(129));
+    lblComparativi->setText(TestoRisorsa(130));
+    LRicerca->setText(TestoRisorsa(72));
+    LAttendere->setText(TestoRisorsa(11));
+}
+
+void Ricerca::aggiornaCriteri()
+{
+    mostraLista(CCategorie, criteri.categorie);
+    mostraLista(CMarche, criteri.marche);
+    mostraLista(CMarcheAuto, criteri.marcheAuto);
+    mostraLista(CModAuto, criteri.modelli);
+    mostraCampo(DAData, criteri.data);
+    mostraCampo(Codice, criteri.codice);
+    mostraCampo(Comparativo, criteri.comparativo);
+    {
+        const QSignalBlocker b(Novita);
+        Novita->setChecked(criteri.novita);
+        Novita->setEnabled(criteri.novitaAbilitata);
+    }
+    const QSignalBlocker b1(OPZCompleto);
+    const QSignalBlocker b2(OPZParziale);
+    (criteri.opzCompleto ? OPZCompleto : OPZParziale)->setChecked(true);
+    OPZCompleto->setEnabled(criteri.opzioniAbilitate);
+    OPZParziale->setEnabled(criteri.opzioniAbilitate);
+}
+
+void Ricerca::activate()
+{
+    FSost->caricaFreccia();
+    rsRisultati.reset();
+    criteri.impostaDatabase(nullptr);
+    dbRicerca = db::Database::open(PercorsoDB);
+    criteri.impostaDatabase(dbRicerca.get());
+    criteri.attiva();
+    FComp->hide();
+    FSost->hide();
+    FDettaglio->hide();
+    FThumb->hide();
+    PTutti->setEnabled(false);
+    PNessuno->setEnabled(false);
+    PLista->setEnabled(false);
+    aggiornaCriteri();
+}
+
+void Ricerca::deactivate()
+{
+    rsRisultati.reset();
+    criteri.impostaDatabase(nullptr);
+    if (dbRicerca)
+        dbRicerca->close();
+    dbRicerca.reset();
+}
+
+void Ricerca::AbilitaCriteri()
+{
+    criteri.abilitaCriteri();
+    aggiornaCriteri();
+}
+
+void Ricerca::PReset_Click()
+{
+    AbilitaCriteri();
+    FComp->hide();
+    FSost->hide();
+    FDettaglio->hide();
+    FThumb->hide();
+    PTutti->setEnabled(false);
+    PNessuno->setEnabled(false);
+    PLista->setEnabled(false);
+}
+
+void Ricerca::PRicerca_Click()
+{
+    FComp->hide();
+    FSost->abilitaModello();
+    FDettaglio->hide();
+    FThumb->hide();
+    PTutti->setEnabled(false);
+    PNessuno->setEnabled(false);
+    PLista->setEnabled(false);
+    FSost->hide();
+    LRicerca->show();
+    LAttendere->show();
+    LRicerca->raise();
+    LAttendere->raise();
+    LRicerca->repaint();
+    LAttendere->repaint();
+    CercaProdotti();
+}
+
+void Ricerca::CercaProdotti()
+{
+    rsRisultati.reset();
+    if (dbRicerca)
+        rsRisultati = ricerca::CercaProdotti(*dbRicerca, criteri.perRicerca());
+    FThumb->nascondiColonne();
+    LRicerca->hide();
+    LAttendere->hide();
+    righeRisultato = rsRisultati ? rsRisultati->recordCount() : 0;
+    if (righeRisultato == 0) {
+        if (criteri.marche.indice == 0) {
+            seams::messaggi().messaggio(73);
+        } else if (dbRicerca) {
+            FSost->MostraSostitutive(*dbRicerca, sqlMarcaNonTrovata(criteri.marche.testo), true,
+                                     criteri.categorie.datoScelto());
+            FSost->show();
+        }
+        return;
+    }
+    PaginaCorrente = 0;
+    MostraPagina();
+    FThumb->show();
+    PTutti->setEnabled(true);
+    PNessuno->setEnabled(true);
+    PLista->setEnabled(true);
+    FSost->show();
+}
+
+void Ricerca::MostraPagina()
+{
+    if (!rsRisultati || !dbRicerca)
+        return;
+    const Pagina p = leggiPagina(*rsRisultati, PaginaCorrente, righeRisultato);
+    FThumb->mostra(p);
+    FSost->MostraSostitutive(*dbRicerca, p.sqlMarche, false, criteri.categorie.datoScelto());
+}
+
+void Ricerca::PTutti_Click()
+{
+    if (!rsRisultati || !dbRicerca)
+        return;
+    spuntaTutti(*dbRicerca, *rsRisultati, true);
+    for (QCheckBox* c : FThumb->CheckL)
+        if (c->isEnabled())
+            c->setChecked(true);
+}
+
+void Ricerca::PNessuno_Click()
+{
+    if (!rsRisultati || !dbRicerca)
+        return;
+    spuntaTutti(*dbRicerca, *rsRisultati, false);
+    for (QCheckBox* c : FThumb->CheckL)
+        if (c->isEnabled())
+            c->setChecked(false);
+}
+
+void Ricerca::PLista_Click()
+{
+    if (!rsRisultati || !dbRicerca)
+        return;
+    aggiungiALista(*dbRicerca, *rsRisultati);
+    righeRisultato = rsRisultati->recordCount();
+    MostraPagina();
+}
+
+void Ricerca::miniatura(int i)
+{
+    FComp->hide();
+    if (!dbRicerca)
+        return;
+    const QString codice = FThumb->LProf[i]->text();
+    FDettaglio->MostraDettaglio(*dbRicerca, codice, FThumb->ImgP[i]->property("Tag").toLongLong());
+    FComp->MostraComparativi(*dbRicerca, codice);
+}
+
+void Ricerca::ImgFreccia_Click(int k)
+{
+    if (k < 1 || k > MaxFrecce)
+        return;
+    const QString bersaglio = FSost->Sostitutive.value(k);
+    const int i = int(criteri.marche.voci.indexOf(bersaglio));
+    if (i < 0)
+        return;
+    criteri.selezionaMarca(i);
+    aggiornaCriteri();
+    PRicerca_Click();
+}
+
+bool Ricerca::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::KeyRelease) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && PRicerca->isEnabled())
+            PRicerca_Click();
+    } else if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+        if (o == CMarche->lineEdit()) {
+            criteri.esceMarche();
+            aggiornaCriteri();
+        } else if (o == CModAuto->lineEdit()) {
+            criteri.esceModelli();
+            aggiornaCriteri();
+        } else if (o == DAData) {
+            criteri.esceData();
+            aggiornaCriteri();
+        }
+    }
+    return ChildWindow::eventFilter(o, e);
+}
+
+void Ricerca::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    g.fillRect(rect(), QColor(224, 224, 224));
+    g.drawPixmap(rect(), ui::sfondo(QSize(780, 580), QColor(240, 240, 240), QColor(214, 214, 214)));
+}
+
+void registraFinestreRicerca()
+{
+    finestre::registerFactory(QString::fromLatin1(finestre::Ricerca), [](QWidget* p) { return new Ricerca(p); });
+}
