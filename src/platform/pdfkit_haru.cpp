@@ -1,9 +1,22 @@
 // The PDF kit over libharu. See pdfkit.h for the units and the behaviour.
 //
-// libharu keeps the whole document in memory until EndDoc saves it. JPEG files are
-// copied into the document as they are (DCTDecode); other pictures are decoded by
-// Qt and stored as Flate-compressed RGB. Texts use a simple TrueType font with
-// WinAnsiEncoding (cp1252), which extracts cleanly with every reader.
+// libharu keeps the document in memory until EndDoc saves it. Texts use a simple
+// TrueType font with WinAnsiEncoding (cp1252), which extracts cleanly with every
+// reader. Pictures that are not JPEG are decoded by Qt and stored as
+// Flate-compressed RGB.
+//
+// JPEG files go into the document as they are, but not through libharu's memory
+// streams, which copy a byte at a time when loading and again when saving. At
+// DrawBitmapFile the kit reads the file once and libharu parses only its header
+// (up to the frame marker) to build the image dictionary, whose stream is then
+// replaced by one of ours holding the file's bytes. When libharu writes that
+// stream at EndDoc, ours hands the bytes straight to the output and tells
+// libharu how many went past it, so /Length and the cross-reference offsets stay
+// right.
+//
+// Saving goes through a stream of ours too: libharu's file writer makes one
+// system call per 4 KB, ours gathers them into large writes, into a temporary
+// file beside the target that replaces it only when complete.
 
 #include "platform/pdfkit.h"
 #include "platform/textmetrics.h"
@@ -13,12 +26,24 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QTemporaryFile>
 
 #include <hpdf.h>
+#include <hpdf_doc.h>
+#include <hpdf_objects.h>
+#include <hpdf_streams.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pdfkit {
 
@@ -49,9 +74,141 @@ Rgb rgbOf(int colour)
 
 bool isJpeg(const QByteArray& data)
 {
-    return data.size() > 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8
+    return data.size() >= 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8
         && uchar(data[2]) == 0xFF;
 }
+
+// Length of a JPEG's beginning up to the end of its frame header (SOFn), or 0
+// when no frame header is found.
+qsizetype jpegHeaderLength(const QByteArray& d)
+{
+    qsizetype at = 2;
+    while (at + 4 <= d.size()) {
+        if (uchar(d[at]) != 0xFF)
+            return 0;
+        const uchar marker = uchar(d[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) { // no length
+            at += 2;
+            continue;
+        }
+        const qsizetype len = (qsizetype(uchar(d[at + 2])) << 8) | uchar(d[at + 3]);
+        const qsizetype end = at + 2 + len;
+        if (len < 2 || end > d.size())
+            return 0;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+            && marker != 0xCC;
+        if (frame)
+            return end;
+        if (marker == 0xDA || marker == 0xD9) // scan or end before any frame
+            return 0;
+        at = end;
+    }
+    return 0;
+}
+
+// The file a document is being saved into.
+struct OutputFile {
+    static constexpr qsizetype kChunk = 1 << 20;
+    QString target;
+    QTemporaryFile file;
+    int fd = -1;
+    HPDF_Stream stream = nullptr; // libharu's side of this file
+    QByteArray pending;
+    bool failed = false;
+
+    explicit OutputFile(const QString& name)
+        : target(name), file(name + QStringLiteral(".XXXXXX"))
+    {
+    }
+    bool open()
+    {
+        if (!file.open())
+            return false;
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                            | QFile::ReadOther);
+        fd = file.handle();
+        pending.reserve(kChunk + 65536);
+        return fd >= 0;
+    }
+    bool writeAll(const char* p, qsizetype n)
+    {
+        while (!failed && n > 0) {
+            const ssize_t w = ::write(fd, p, size_t(n));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                failed = true;
+            else {
+                p += w;
+                n -= w;
+            }
+        }
+        return !failed;
+    }
+    bool flush()
+    {
+        writeAll(pending.constData(), pending.size());
+        pending.clear();
+        return !failed;
+    }
+    // Bytes that bypass libharu (it is told their count separately).
+    bool append(const QByteArray& bytes)
+    {
+        if (pending.size() + bytes.size() > kChunk && !flush())
+            return false;
+        if (bytes.size() >= kChunk)
+            return writeAll(bytes.constData(), bytes.size());
+        pending.append(bytes);
+        return true;
+    }
+    bool commit()
+    {
+        if (!flush())
+            return false;
+        const QString written = file.fileName();
+        file.close();
+        // rename(2) replaces an earlier file of that name (QTemporaryFile's does not).
+        if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
+        file.setAutoRemove(false);
+        return true;
+    }
+    // libharu's writes: gathered into large ones.
+    static HPDF_STATUS write(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz)
+    {
+        auto* out = static_cast<OutputFile*>(s->attr);
+        out->pending.append(reinterpret_cast<const char*>(ptr), qsizetype(siz));
+        if (out->pending.size() >= kChunk && !out->flush())
+            return HPDF_SetError(s->error, HPDF_FILE_IO_ERROR, 0);
+        return HPDF_OK;
+    }
+};
+
+// The stream of a JPEG picture's dictionary: the file's bytes, handed to the
+// output when libharu writes the stream.
+struct JpegFile {
+    QByteArray data;
+    OutputFile* const* output = nullptr; // the kit's document being saved
+
+    static JpegFile* of(HPDF_Stream s) { return static_cast<JpegFile*>(s->attr); }
+    static HPDF_STATUS read(HPDF_Stream s, HPDF_BYTE* /*buf*/, HPDF_UINT* siz)
+    {
+        *siz = 0;
+        JpegFile* j = of(s);
+        OutputFile* out = *j->output;
+        if (!out || !out->append(j->data))
+            return HPDF_SetError(s->error, HPDF_FILE_IO_ERROR, 0);
+        out->stream->size += HPDF_UINT(j->data.size()); // written past libharu: count it
+        return HPDF_STREAM_EOF;
+    }
+    static HPDF_STATUS seek(HPDF_Stream, HPDF_INT, HPDF_WhenceMode) { return HPDF_OK; }
+    static HPDF_INT32 tell(HPDF_Stream) { return 0; }
+    static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->data.size()); }
+};
 
 class HaruPdfKit final : public PdfKit {
 public:
@@ -120,6 +277,8 @@ private:
     }
     void applyPen();
     void writeLine(double leftPt, double topPt, const QString& text);
+    QString canonicalFile(const QString& file);
+    HPDF_Image loadJpeg(const QByteArray& data);
     HPDF_Image loadImage(const QByteArray& data);
 
     QString fontDir_;
@@ -143,13 +302,16 @@ private:
     double curX_ = 0, curY_ = 0; // current point, drawing units
 
     HPDF_Doc doc_ = nullptr;
-    QByteArray fileName_;
+    QString fileName_;
     HPDF_Font fontRegular_ = nullptr, fontBold_ = nullptr;
     int pageCount_ = 0;
     HPDF_Page page_ = nullptr;
     double pageHeightPt_ = 0, ptPerPxX_ = 1, ptPerPxY_ = 1;
     QHash<QString, int> idByPath_;
     std::vector<HPDF_Image> images_;
+    std::vector<std::unique_ptr<JpegFile>> jpegs_; // outlive the document
+    QHash<QString, QString> canonicalDirs_;
+    OutputFile* output_ = nullptr; // while EndDoc saves
 };
 
 bool HaruPdfKit::StartEngine(const QString& /*dllName*/)
@@ -189,7 +351,7 @@ bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
     if (!doc_)
         return false;
     HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
-    fileName_ = QFile::encodeName(fileName);
+    fileName_ = fileName;
     pageCount_ = 0;
     return ok();
 }
@@ -203,6 +365,8 @@ void HaruPdfKit::dropDocument()
     fontRegular_ = fontBold_ = nullptr;
     idByPath_.clear();
     images_.clear();
+    jpegs_.clear();
+    canonicalDirs_.clear();
     pageCount_ = 0;
 }
 
@@ -256,7 +420,24 @@ bool HaruPdfKit::EndDoc()
         }
     }
     ok();
-    const bool saved = HPDF_SaveToFile(doc_, fileName_.constData()) == HPDF_OK && ok();
+    // HPDF_SaveToStream writes into the document's stream when one is set.
+    OutputFile out(fileName_);
+    bool saved = out.open();
+    if (saved) {
+        out.stream = HPDF_CallbackWriter_New(doc_->mmgr, OutputFile::write, &out);
+        saved = out.stream != nullptr && ok();
+        if (saved) {
+            out.stream->attr = &out;
+            if (doc_->stream)
+                HPDF_Stream_Free(doc_->stream);
+            doc_->stream = out.stream;
+            output_ = &out;
+            saved = HPDF_SaveToStream(doc_) == HPDF_OK && ok() && out.commit();
+            output_ = nullptr;
+            HPDF_Stream_Free(doc_->stream);
+            doc_->stream = nullptr;
+        }
+    }
     dropDocument();
     return saved;
 }
@@ -472,14 +653,91 @@ bool HaruPdfKit::Rectangle(int x, int y, int w, int h)
     return ok();
 }
 
+// The whole of a file, read with as few system calls as possible (a catalogue
+// draws thousands of pictures).
+QByteArray readFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QByteArray();
+    QByteArray data;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (qint64(1) << 31)) {
+        data.resize(qsizetype(st.st_size) + 1); // one more: a file that grew is read whole
+        qsizetype got = 0;
+        for (;;) {
+            if (got == data.size())
+                data.resize(data.size() * 2);
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n > 0)
+                got += n;
+            else if (n == 0 || errno != EINTR)
+                break;
+        }
+        data.truncate(got);
+    }
+    ::close(fd);
+    return data;
+}
+
+QString HaruPdfKit::canonicalFile(const QString& file)
+{
+    // The canonical path of a regular file, without resolving every component of
+    // every picture: the folders' canonical paths are kept for the document.
+    struct stat st;
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
+        return QString();
+    if (S_ISLNK(st.st_mode)) {
+        const QFileInfo info(file);
+        return info.isFile() ? info.canonicalFilePath() : QString();
+    }
+    if (!S_ISREG(st.st_mode))
+        return QString();
+    const qsizetype slash = file.lastIndexOf(u'/');
+    const QString dir = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : file.left(slash);
+    auto it = canonicalDirs_.constFind(dir);
+    if (it == canonicalDirs_.constEnd())
+        it = canonicalDirs_.insert(dir, QFileInfo(dir).canonicalFilePath());
+    if (it->isEmpty())
+        return QString();
+    const QString name = file.mid(slash + 1);
+    return it->endsWith(u'/') ? *it + name : *it + u'/' + name;
+}
+
+HPDF_Image HaruPdfKit::loadJpeg(const QByteArray& data)
+{
+    // libharu parses the header only; the bytes go out at EndDoc (see the top of
+    // this file).
+    const qsizetype headerLength = jpegHeaderLength(data);
+    if (headerLength == 0 || data.size() > std::numeric_limits<HPDF_INT32>::max())
+        return nullptr;
+    HPDF_Image img = HPDF_LoadJpegImageFromMem(
+        doc_, reinterpret_cast<const HPDF_BYTE*>(data.constData()), HPDF_UINT(headerLength));
+    if (!ok() || !img || (img->filter & HPDF_STREAM_FILTER_FLATE_DECODE))
+        return nullptr;
+    auto source = std::make_unique<JpegFile>();
+    source->data = data;
+    source->output = &output_;
+    HPDF_Stream stream = HPDF_CallbackReader_New(doc_->mmgr, JpegFile::read, JpegFile::seek,
+                                                 JpegFile::tell, JpegFile::size, source.get());
+    if (!ok() || !stream)
+        return nullptr;
+    stream->attr = source.get();
+    HPDF_Stream_Free(img->stream);
+    img->stream = stream;
+    jpegs_.push_back(std::move(source));
+    return img;
+}
+
 HPDF_Image HaruPdfKit::loadImage(const QByteArray& data)
 {
     if (isJpeg(data)) {
+        // A JPEG whose header libharu did not take (an unusual variant): through
+        // libharu's own copy, or else re-encoded below.
         HPDF_Image img = HPDF_LoadJpegImageFromMem(
             doc_, reinterpret_cast<const HPDF_BYTE*>(data.constData()), HPDF_UINT(data.size()));
         if (ok() && img)
             return img;
-        // A JPEG libharu cannot take as it is (an unusual variant): re-encode below.
     }
     QImage src = QImage::fromData(data);
     if (src.isNull())
@@ -508,17 +766,15 @@ int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
 {
     if (!doc_ || file.isEmpty())
         return 0;
-    const QFileInfo info(file);
-    const QString key = info.canonicalFilePath();
-    if (key.isEmpty() || !info.isFile())
+    const QString key = canonicalFile(file);
+    if (key.isEmpty())
         return 0;
     int id = idByPath_.value(key, 0);
     if (id == 0) {
-        QFile f(key);
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray data = f.readAll();
-        HPDF_Image img = loadImage(data);
+        const QByteArray data = readFile(key);
+        HPDF_Image img = isJpeg(data) ? loadJpeg(data) : nullptr;
+        if (!img)
+            img = loadImage(data);
         if (!img)
             return 0;
         images_.push_back(img);

@@ -35,6 +35,41 @@ Run run(const QString& program, const QStringList& args)
     return r;
 }
 
+// Every object the cross-reference table lists starts at its offset: the file's
+// own structure, which a reader would otherwise rebuild behind our back.
+bool xrefConsistent(const QString& pdf, QString* why)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray d = f.readAll();
+    const qsizetype sx = d.lastIndexOf("startxref");
+    if (sx < 0)
+        return *why = QStringLiteral("no startxref"), false;
+    qsizetype at = d.mid(sx + 9, 24).trimmed().split('\n').value(0).trimmed().toLongLong();
+    if (!d.mid(at).startsWith("xref"))
+        return *why = QStringLiteral("startxref does not point at xref"), false;
+    QList<QByteArray> lines = d.mid(at, sx - at).split('\n');
+    int checked = 0;
+    for (int i = 1; i < lines.size();) {
+        const QList<QByteArray> head = lines[i].trimmed().split(' ');
+        if (head.size() != 2)
+            break; // trailer
+        const int first = head[0].toInt(), count = head[1].toInt();
+        for (int k = 0; k < count; ++k) {
+            const QList<QByteArray> e = lines[i + 1 + k].trimmed().split(' ');
+            if (e.value(2) != "n")
+                continue;
+            const QByteArray expect = QByteArray::number(first + k) + " 0 obj";
+            if (!d.mid(e[0].toLongLong()).startsWith(expect))
+                return *why = QStringLiteral("object %1 not at its offset").arg(first + k), false;
+            ++checked;
+        }
+        i += 1 + count;
+    }
+    return checked > 0 || (*why = QStringLiteral("no objects"), false);
+}
+
 struct Word {
     double xMin, yMin, xMax, yMax;
     QString text;
@@ -154,13 +189,26 @@ private slots:
 
     void documentWithoutPagesOpens()
     {
-        const QString file = path(QStringLiteral("empty.pdf"));
+        QDir(tmp_.path()).mkpath(QStringLiteral("out"));
+        const QString file = path(QStringLiteral("out/empty.pdf"));
+        {
+            QFile earlier(file); // an earlier document of that name is replaced
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("not a pdf");
+        }
         auto kit = begin(file);
         QVERIFY(kit);
         QVERIFY(kit->EndDoc());
         const Run info = run(QStringLiteral("pdfinfo"), {file});
         QCOMPARE(info.exitCode, 0);
         QVERIFY(!kit->EndDoc()); // nothing open any more
+        QCOMPARE(QDir(path(QStringLiteral("out"))).entryList(QDir::Files), QStringList({QStringLiteral("empty.pdf")}));
+
+        // A folder that does not exist: the end fails and leaves nothing behind.
+        auto lost = begin(path(QStringLiteral("nowhere/lost.pdf")));
+        QVERIFY(lost);
+        QVERIFY(lost->StartPage());
+        QVERIFY(!lost->EndDoc());
     }
 
     void textsAtTheirTopLeftCorner()
@@ -333,6 +381,9 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY2(sources.contains(f.readAll()), qPrintable(name));
         }
+
+        QString why;
+        QVERIFY2(xrefConsistent(file, &why), qPrintable(why));
 
         // The output is hardly bigger than its pictures.
         const qint64 jpegBytes = sources[0].size() + sources[1].size() + sources[2].size();

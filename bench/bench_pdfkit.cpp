@@ -1,0 +1,124 @@
+// The PDF kit writing a picture catalogue: 3,000 distinct JPEGs, six to a page,
+// with text on every page. Its time is compared with reading the same JPEG bytes
+// from disk, its output size with the JPEG bytes.
+
+#include "platform/pdfkit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPictures = 3000;
+constexpr int kPerPage = 6;
+
+QString pictureName(const QTemporaryDir& dir, int i)
+{
+    return dir.filePath(QStringLiteral("P%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+}
+
+// Catalogue-like pictures: a shape on a light background with some grain.
+void makePictures(const QTemporaryDir& dir)
+{
+    QRandomGenerator rng(42);
+    for (int i = 0; i < kPictures; ++i) {
+        const int w = 220 + int(rng.bounded(60)), h = 160 + int(rng.bounded(60));
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const bool inside = (x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) < (h / 3) * (h / 3);
+                const int g = int(rng.bounded(24));
+                line[x] = inside ? qRgb(90 + g + i % 50, 80 + g, 60 + g) : qRgb(235 - g, 235 - g, 230 - g);
+            }
+        }
+        img.save(pictureName(dir, i), "JPG", 85);
+    }
+}
+
+double readAll(const QTemporaryDir& dir, qint64* bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 total = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        QFile f(pictureName(dir, i));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().size();
+    }
+    *bytes = total;
+    return t.nsecsElapsed() / 1e9;
+}
+
+double writeCatalogue(const QTemporaryDir& dir, const QString& pdf)
+{
+    QElapsedTimer t;
+    t.start();
+    auto kit = pdfkit::makeHaruPdfKit();
+    kit->setPAGE_PDFWidth(1150);
+    kit->setPAGE_PDFHeight(1652);
+    kit->setPAGE_PDFXRes(150);
+    kit->setPAGE_PDFYRes(150);
+    if (!kit->StartEngine(QString()) || !kit->BeginDoc(pdf, 0))
+        return -1;
+    for (int i = 0; i < kPictures; ++i) {
+        const int slot = i % kPerPage;
+        if (slot == 0) {
+            kit->StartPage();
+            kit->SetTextAttr(QStringLiteral("Arial"), 15, false, false, false);
+            kit->TextOut(20, 1644, QString::number(i / kPerPage + 1));
+        }
+        const int x = 40 + (slot % 2) * 560, y = 60 + (slot / 2) * 520;
+        kit->DrawBitmapFile(x, y, 260, 200, pictureName(dir, i));
+        kit->SetTextAttr(QStringLiteral("Arial"), 8, true, false, false);
+        kit->TextOut(int((x + 10) * 1.015), int((y + 230) * 1.015), QStringLiteral("Profilo n° %1 - Città").arg(i));
+        if (slot == kPerPage - 1)
+            kit->EndPage();
+    }
+    kit->EndDoc();
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    std::printf("generating %d JPEGs...\n", kPictures);
+    std::fflush(stdout);
+    makePictures(dir);
+
+    qint64 jpegBytes = 0;
+    readAll(dir, &jpegBytes); // warm the cache for both sides
+    double readBest = 1e9, kitBest = 1e9;
+    const QString pdf = dir.filePath(QStringLiteral("catalogue.pdf"));
+    for (int round = 0; round < 3; ++round) {
+        readBest = std::min(readBest, readAll(dir, &jpegBytes));
+        QFile::remove(pdf); // as the program does before every catalogue
+        const double k = writeCatalogue(dir, pdf);
+        if (k < 0) {
+            std::printf("pdfkit: the kit did not start\n");
+            return 1;
+        }
+        kitBest = std::min(kitBest, k);
+    }
+    const qint64 pdfBytes = QFileInfo(pdf).size();
+
+    std::printf("pdfkit_jpeg_read_seconds: %.3f (%d files, %.1f MB)\n", readBest, kPictures,
+                jpegBytes / 1e6);
+    std::printf("pdfkit_write_seconds: %.3f (%d pages)\n", kitBest, kPictures / kPerPage);
+    std::printf("pdfkit_time_vs_read: %.2fx (goal <= 3x)\n", kitBest / readBest);
+    std::printf("pdfkit_size_vs_jpeg: %.3fx (goal <= 1.05x)\n", double(pdfBytes) / double(jpegBytes));
+    return 0;
+}
