@@ -474,6 +474,8 @@ private slots:
         QCOMPARE(seams->avviatore.documenti[0].cartella, cartella->path() + QStringLiteral("/STAMPE/"));
         QVERIFY(conta(QStringLiteral("SELECT * FROM INDICE WHERE PROFILO = 'AB1'")) > 0);
         QCOMPARE(conta(QStringLiteral("SELECT * FROM INDICE WHERE PROFILO = 'ZZ9'")), 0);
+        // Picture groups of the printed firms: front 10 of ABUS, front 12 of FIAT.
+        QCOMPARE(genera->generazione().TotGruppi, qint16(2));
         verificaAzzerata();
 
         // Queries without rows: the file is written but not opened.
