@@ -349,6 +349,7 @@ void ListaPers::AggiungiProfilo(int colonna, int riga, const Voce& voce)
     connect(box, &QLineEdit::textChanged, this, [this, k] { CMag_Change(k); });
 
     auto* spunta = crea<QCheckBox>(FCentro, "Check", k);
+    spunta->setStyleSheet(QStringLiteral("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
     spunta->setGeometry(p.x() + 146, p.y() + 20, 13, 13);
     spunta->setChecked(voce.selezionato);
     spunta->setProperty(Tag, QString::number(qint64(NCategorie()) * PassoCategoria + NMarche()));
