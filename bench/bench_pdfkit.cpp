@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     readAll(dir, &jpegBytes); // warm the cache for both sides
     double readBest = 1e9, kitBest = 1e9;
     const QString pdf = dir.filePath(QStringLiteral("catalogue.pdf"));
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) { // best of five: the machine may be busy
         readBest = std::min(readBest, readAll(dir, &jpegBytes));
         QFile::remove(pdf); // as the program does before every catalogue
         const double k = writeCatalogue(dir, pdf);

@@ -49,6 +49,9 @@ namespace pdfkit {
 
 namespace {
 
+// libharu allocates many small objects per picture and page; from blocks of this
+// size they cost a fraction of one malloc each, and are freed with the document.
+constexpr HPDF_UINT kMemoryPoolBlock = 1 << 16;
 constexpr double kItalicSlant = 0.2126; // tan(12 degrees)
 // Arial's underline position and thickness, in ems (post table: -217, 150 / 2048).
 constexpr double kUnderlinePos = 217.0 / 2048.0;
@@ -347,7 +350,7 @@ bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
     if (doc_)
         EndDoc(); // never lose a document begun earlier
     lastError_ = HPDF_OK;
-    doc_ = HPDF_New(onHaruError, &lastError_);
+    doc_ = HPDF_NewEx(onHaruError, nullptr, nullptr, kMemoryPoolBlock, &lastError_);
     if (!doc_)
         return false;
     HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
