@@ -46,45 +46,68 @@ QString letterale(const QVariant& v)
     }
 }
 
-// Appends rows to one table through plain INSERT statements (inside the caller's
-// transaction). Every synchronised table also gets DATAMOD.
+// Appends rows to one table (inside the caller's transaction). Rows go to the engine a
+// hundred at a time, in one INSERT with several rows of values: translating and
+// preparing a statement per row would cost more than storing the row. Every
+// synchronised table also gets DATAMOD. The last rows are written when the writer is
+// flushed or destroyed; a failure there is left in the shared error text.
 class Tavola {
 public:
-    Tavola(db::Database& db, const char* tabella, const char* colonne, bool datamod = true)
-        : m_db(db), m_datamod(datamod)
+    Tavola(db::Database& db, QString* err, const char* tabella, const char* colonne, bool datamod = true)
+        : m_db(db), m_err(err), m_datamod(datamod)
     {
-        m_testa = QStringLiteral("INSERT INTO %1 ( %2%3 ) VALUES ( ")
+        m_testa = QStringLiteral("INSERT INTO %1 ( %2%3 ) VALUES ")
                       .arg(QLatin1String(tabella), QLatin1String(colonne),
                            datamod ? QStringLiteral(", DATAMOD") : QString());
+        m_stampa = db::daySerialLiteral(stampa());
     }
+    ~Tavola() { svuota(); }
+    Tavola(const Tavola&) = delete;
+    Tavola& operator=(const Tavola&) = delete;
+
     bool operator()(std::initializer_list<QVariant> valori)
     {
-        QString sql = m_testa;
+        m_sql += m_righe ? QStringLiteral(", ( ") : m_testa + QStringLiteral("( ");
         bool primo = true;
         for (const QVariant& v : valori) {
             if (!primo)
-                sql += QStringLiteral(", ");
-            sql += letterale(v);
+                m_sql += QStringLiteral(", ");
+            m_sql += letterale(v);
             primo = false;
         }
         if (m_datamod)
-            sql += QStringLiteral(", ") + db::daySerialLiteral(stampa());
-        sql += QStringLiteral(" )");
-        return m_db.execute(sql);
+            m_sql += QStringLiteral(", ") + m_stampa;
+        m_sql += QStringLiteral(" )");
+        return ++m_righe < 100 || svuota();
+    }
+
+    // Writes the rows held back; false (and the error text set) when the engine refuses.
+    bool svuota()
+    {
+        if (!m_righe)
+            return true;
+        const bool ok = m_db.execute(m_sql);
+        m_sql.clear();
+        m_righe = 0;
+        if (!ok && m_err && m_err->isEmpty())
+            *m_err = m_db.lastError();
+        return ok;
     }
 
 private:
     db::Database& m_db;
+    QString* m_err;
     QString m_testa;
+    QString m_stampa;
+    QString m_sql;
+    int m_righe = 0;
     bool m_datamod;
 };
 
-#define SCRIVI(t, ...)                                                                                    \
-    do {                                                                                                \
-        if (!(t)({__VA_ARGS__})) {                                                                      \
-            *err = db.lastError();                                                                      \
-            return false;                                                                               \
-        }                                                                                               \
+#define SCRIVI(t, ...)                                                                              \
+    do {                                                                                          \
+        if (!(t)({__VA_ARGS__}))                                                                  \
+            return false;                                                                         \
     } while (0)
 
 // --- Fixed data ------------------------------------------------------------------------
@@ -290,7 +313,7 @@ QVector<int> duplicatriciPer(int categoria)
 
 bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
 {
-    Tavola categorie(db, "CATEGORIECAT",
+    Tavola categorie(db, err, "CATEGORIECAT",
                      "IDCATEGORIACAT, CATEGORIACAT, CATEGORIACATENG, CATEGORIACATFRA, CATEGORIACATTED, "
                      "CATEGORIACATSPA, ORDINE, BARRA, DIVISIONI");
     modello.categorie = QStringList(10);
@@ -303,14 +326,14 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
         modello.categorieFr[c.id] = QString::fromUtf8(c.nome[2]);
     }
 
-    Tavola marche(db, "MARCHE", "IDMARCA, MARCA");
+    Tavola marche(db, err, "MARCHE", "IDMARCA, MARCA");
     for (int i = 0; i < kNumMarche; ++i)
         SCRIVI(marche, i + 1, QString::fromUtf8(kMarche[i]));
     for (const MarcaAuto& m : marcheAuto())
         SCRIVI(marche, 30 + m.id, QString::fromLatin1(m.nome));
 
-    Tavola marcheAutoT(db, "MARCHEAUTO", "IDMARCAAUTO, MARCAAUTO");
-    Tavola modelli(db, "MODAUTO", "IDMODAUTO, IDMARCAAUTO, MODAUTO, ANNODA, ANNOA");
+    Tavola marcheAutoT(db, err, "MARCHEAUTO", "IDMARCAAUTO, MARCAAUTO");
+    Tavola modelli(db, err, "MODAUTO", "IDMODAUTO, IDMARCAAUTO, MODAUTO, ANNODA, ANNOA");
     for (const MarcaAuto& m : marcheAuto()) {
         SCRIVI(marcheAutoT, m.id, QString::fromLatin1(m.nome));
         for (int k = 0; k < m.modelli.size(); ++k)
@@ -318,10 +341,10 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
                    m.modelli[k].a);
     }
 
-    Tavola catAuto(db, "CATEGORIE", "IDCATEGORIA, CATEGORIA");
-    Tavola assCat(db, "ASSCATEGORIE", "IDASSCATEGORIA, IDCATEGORIA, IDCATEGORIACAT");
-    Tavola utilizzi(db, "UTILIZZI", "IDUTILIZZO, UTILIZZO");
-    Tavola catUtil(db, "PROF_CAT_UTIL", "IDPROF_CAT_UTIL, IDCATEGORIA, IDUTILIZZO");
+    Tavola catAuto(db, err, "CATEGORIE", "IDCATEGORIA, CATEGORIA");
+    Tavola assCat(db, err, "ASSCATEGORIE", "IDASSCATEGORIA, IDCATEGORIA, IDCATEGORIACAT");
+    Tavola utilizzi(db, err, "UTILIZZI", "IDUTILIZZO, UTILIZZO");
+    Tavola catUtil(db, err, "PROF_CAT_UTIL", "IDPROF_CAT_UTIL, IDCATEGORIA, IDUTILIZZO");
     for (const CategoriaAuto& c : kCategorieAuto) {
         SCRIVI(catAuto, c.id, QString::fromLatin1(c.nome));
         SCRIVI(assCat, c.id, c.id, c.categoriaCat);
@@ -332,7 +355,7 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
         for (const Utilizzo& u : kUtilizzi)
             SCRIVI(catUtil, c.id * 10 + u.id, c.id, u.id);
 
-    Tavola transponder(db, "TRANSPONDER", "IDTRANSPONDER, TRANSPONDER, TIPO, DUPV21, CLONABILE, PINCODE, TELECOMANDO, NOTE");
+    Tavola transponder(db, err, "TRANSPONDER", "IDTRANSPONDER, TRANSPONDER, TIPO, DUPV21, CLONABILE, PINCODE, TELECOMANDO, NOTE");
     for (const Transponder& t : kTransponder) {
         const bool nessuno = t.id == 1;
         SCRIVI(transponder, t.id, QString::fromLatin1(t.nome), QString::fromLatin1(t.tipo),
@@ -342,16 +365,16 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
                nessuno ? QString() : QStringLiteral("Transpondeur à copier avant la clé"));
     }
 
-    Tavola paesi(db, "PAESI", "IDPAESE, PAESE, PAESEENG, PAESEFRA, PAESETED, PAESESPA");
+    Tavola paesi(db, err, "PAESI", "IDPAESE, PAESE, PAESEENG, PAESEFRA, PAESETED, PAESESPA");
     for (const Paese& p : kPaesi)
         SCRIVI(paesi, p.id, QString::fromUtf8(p.nome[0]), QString::fromUtf8(p.nome[1]), QString::fromUtf8(p.nome[2]),
                QString::fromUtf8(p.nome[3]), QString::fromUtf8(p.nome[4]));
 
-    Tavola ditte(db, "DITTE", "IDDITTA, DITTA, ORDINE");
+    Tavola ditte(db, err, "DITTE", "IDDITTA, DITTA, ORDINE");
     for (const Ditta& d : kDitte)
         SCRIVI(ditte, d.id, QString::fromLatin1(d.nome), d.ordine);
 
-    Tavola dup(db, "DUPLICATRICI",
+    Tavola dup(db, err, "DUPLICATRICI",
                "IDDUPLICATRICE, DUPLICATRICE, ORDINE, IMG_DUPLICATRICE, H_IMG_DUPLICATRICE, W_IMG_DUPLICATRICE, "
                "THUMB_DUPLICATRICE, H_THUMB_DUPLICATRICE, W_THUMB_DUPLICATRICE");
     for (const Duplicatrice& d : kDuplicatrici) {
@@ -368,7 +391,7 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
 bool scriviSostitutivi(db::Database& db, QString* err)
 {
     Caso caso(0x5057u);
-    Tavola sost(db, "MARCHESOST", "IDMARCASOST, IDMARCA, IDCATEGORIACAT, SOSTITUTIVO, PRINCIPALE");
+    Tavola sost(db, err, "MARCHESOST", "IDMARCASOST, IDMARCA, IDCATEGORIACAT, SOSTITUTIVO, PRINCIPALE");
     const char* const suffissi[] = {" SECURITY", " ITALIA", "-LOCK", " SERRATURE", " TECH"};
     int id = 1;
     for (const Categoria& c : kCategorie) {
@@ -446,17 +469,17 @@ int transponderDi(int marca, int modello)
 bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* err)
 {
     Caso caso(0xC0FFEEu);
-    Tavola profili(db, "PROFILI", "IDPROFILO, PROFILO, IDDITTA");
-    Tavola corr(db, "CORRISPONDENZE", "IDCORRISPONDENZA, IDPROFILO, FRONTALE, ORDINE, PROFILO");
-    Tavola pubb(db, "PUBBLICAZIONI", "IDPUBBLICAZIONE, IDPROFILO, IDCATEGORIACAT, NOVITA, DATAPUB, POSIZIONE");
-    Tavola profMarche(db, "PROF_MARCHE", "IDPROF_MARCA, IDPROFILO, IDMARCA, IDCATEGORIACAT");
-    Tavola profPaesi(db, "PROF_PAESI", "IDPROF_PAESE, IDPROFILO, IDPAESE");
-    Tavola profAuto(db, "PROF_AUTO",
+    Tavola profili(db, err, "PROFILI", "IDPROFILO, PROFILO, IDDITTA");
+    Tavola corr(db, err, "CORRISPONDENZE", "IDCORRISPONDENZA, IDPROFILO, FRONTALE, ORDINE, PROFILO");
+    Tavola pubb(db, err, "PUBBLICAZIONI", "IDPUBBLICAZIONE, IDPROFILO, IDCATEGORIACAT, NOVITA, DATAPUB, POSIZIONE");
+    Tavola profMarche(db, err, "PROF_MARCHE", "IDPROF_MARCA, IDPROFILO, IDMARCA, IDCATEGORIACAT");
+    Tavola profPaesi(db, err, "PROF_PAESI", "IDPROF_PAESE, IDPROFILO, IDPAESE");
+    Tavola profAuto(db, err, "PROF_AUTO",
                     "IDPROF_AUTO, IDMARCAAUTO, IDMODAUTO, IDTRANSPONDER, TCODE, HEAD, V21, V21_DECRYPT, V32_SOLVENA, "
                     "BORDO_AUTO");
-    Tavola profAutoUtil(db, "PROF_AUTO_UTIL", "IDPROF_AUTO_UTIL, IDPROFILO, IDPROF_AUTO, IDPROF_CAT_UTIL");
-    Tavola comparativi(db, "COMPARATIVI", "IDCOMPARAZIONE, IDPROFILO, IDCOMPARATIVO, IDTRANSPONDER");
-    Tavola dupChiavi(db, "ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE, IDDUPLICATRICE, IDPROFILO");
+    Tavola profAutoUtil(db, err, "PROF_AUTO_UTIL", "IDPROF_AUTO_UTIL, IDPROFILO, IDPROF_AUTO, IDPROF_CAT_UTIL");
+    Tavola comparativi(db, err, "COMPARATIVI", "IDCOMPARAZIONE, IDPROFILO, IDCOMPARATIVO, IDTRANSPONDER");
+    Tavola dupChiavi(db, err, "ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE, IDDUPLICATRICE, IDPROFILO");
 
     // The brand's profiles take ids from 1; competitors' codes follow them.
     CodiciConcorrenti concorrenti(quanti + 1);
@@ -610,10 +633,8 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* 
                     const QString codice = tr == 1 ? cod : cod + QStringLiteral("T%1").arg(tr);
                     bool ok = true;
                     const int idc = concorrenti.id(db, profili, d, codice, &ok);
-                    if (!ok) {
-                        *err = db.lastError();
+                    if (!ok)
                         return false;
-                    }
                     SCRIVI(comparativi, idComp++, id, idc, tr);
                 }
             }
@@ -647,7 +668,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
         {5, {"ACCESSORI GENERICI", "GENERIC ACCESSORIES", "ACCESSOIRES GÉNÉRIQUES", "ALLGEMEINES ZUBEHÖR",
              "ACCESORIOS GENÉRICOS"}},
     };
-    Tavola catStT(db, "CAT_ST_OPZ", "IDCAT_ST_OPZ, CAT_ST_OPZ, CAT_ST_OPZENG, CAT_ST_OPZFRA, CAT_ST_OPZTED, CAT_ST_OPZSPA, ORDINE");
+    Tavola catStT(db, err, "CAT_ST_OPZ", "IDCAT_ST_OPZ, CAT_ST_OPZ, CAT_ST_OPZENG, CAT_ST_OPZFRA, CAT_ST_OPZTED, CAT_ST_OPZSPA, ORDINE");
     modello.accCategorie = QStringList(6);
     for (const Voce5& v : catSt) {
         SCRIVI(catStT, v.id, QString::fromUtf8(v.nome[0]), QString::fromUtf8(v.nome[1]), QString::fromUtf8(v.nome[2]),
@@ -662,7 +683,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
         {3, {"ALTA SICUREZZA", "HIGH SECURITY", "HAUTE SÉCURITÉ", "HOCHSICHERHEIT", "ALTA SEGURIDAD"}},
         {4, {"CHIAVE MAESTRA", "MASTER KEY", "PASSE-PARTOUT", "HAUPTSCHLÜSSEL", "LLAVE MAESTRA"}},
     };
-    Tavola modSerrT(db, "MOD_SERR", "IDMOD_SERR, MOD_SERR, MOD_SERRENG, MOD_SERRFRA, MOD_SERRTED, MOD_SERRSPA");
+    Tavola modSerrT(db, err, "MOD_SERR", "IDMOD_SERR, MOD_SERR, MOD_SERRENG, MOD_SERRFRA, MOD_SERRTED, MOD_SERRSPA");
     for (const Voce5& v : modSerr)
         SCRIVI(modSerrT, v.id, QString::fromUtf8(v.nome[0]), QString::fromUtf8(v.nome[1]), QString::fromUtf8(v.nome[2]),
                QString::fromUtf8(v.nome[3]), QString::fromUtf8(v.nome[4]));
@@ -683,7 +704,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
              "LLAVES DE DOBLE PALETÓN"},
          4, false},
     };
-    Tavola gruppiT(db, "GR_CHIAVI",
+    Tavola gruppiT(db, err, "GR_CHIAVI",
                    "IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVEFRA, GR_CHIAVETED, GR_CHIAVESPA, ORDINE, COL_GRCHIAVE, "
                    "IMG_GR_CHIAVE, H_IMG_GR_CHIAVE, W_IMG_GR_CHIAVE, THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE");
     for (const Gruppo& g : gruppi) {
@@ -707,7 +728,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
         {7, "KIT CASSEFORTI C7", 160},     {8, "SPAZZOLA E CALIBRI", 120},  {9, "KIT MANUTENZIONE", 140},
         {10, "GANASCIA TUBOLARE T10", 150},
     };
-    Tavola kitT(db, "KIT_OPZ",
+    Tavola kitT(db, err, "KIT_OPZ",
                 "IDKIT_OPZ, KIT_OPZ, ORDINE, IMG_KIT_OPZ, H_IMG_KIT_OPZ, W_IMG_KIT_OPZ, THUMB_KIT_OPZ, H_THUMB_KIT_OPZ, "
                 "W_THUMB_KIT_OPZ");
     for (const Kit& k : kit) {
@@ -730,7 +751,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
         {4, {"TASTATORI", "TRACERS", "PALPEURS", "TASTER", "PALPADORES"}, 3},
         {5, {"GANASCE", "JAWS", "MÂCHOIRES", "SPANNBACKEN", "MORDAZAS"}, 1},
     };
-    Tavola tipiT(db, "TIPO_PARTI",
+    Tavola tipiT(db, err, "TIPO_PARTI",
                  "IDTIPO_PARTE, TIPO_PARTE, TIPO_PARTEENG, TIPO_PARTEFRA, TIPO_PARTETED, TIPO_PARTESPA, TIPO_INDICE, "
                  "IMG_TIPO_PARTE, H_IMG_TIPO_PARTE, W_IMG_TIPO_PARTE");
     for (const TipoParte& t : tipi) {
@@ -741,26 +762,26 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
         modello.accessori.append({QStringLiteral("TipoParte_T"), img, 70, 45, QString::fromUtf8(t.nome[2]), 3});
     }
 
-    Tavola mat(db, "MAT_UTENSILI", "IDMAT_UTENSILE, MAT_UTENSILE");
+    Tavola mat(db, err, "MAT_UTENSILI", "IDMAT_UTENSILE, MAT_UTENSILE");
     SCRIVI(mat, 1, QStringLiteral("HSS"));
     SCRIVI(mat, 2, QStringLiteral("HM"));
     SCRIVI(mat, 3, QStringLiteral("HSS-CO"));
-    Tavola tagl(db, "TAGLIENTI", "IDTAGLIENTE, SIMB_TAGLIENTE, TYPE");
+    Tavola tagl(db, err, "TAGLIENTI", "IDTAGLIENTE, SIMB_TAGLIENTE, TYPE");
     SCRIVI(tagl, 1, QStringLiteral("A"), QStringLiteral("DRITTO"));
     SCRIVI(tagl, 2, QStringLiteral("B"), QStringLiteral("ELICOIDALE"));
     SCRIVI(tagl, 3, QStringLiteral("C"), QStringLiteral("A 90°"));
-    Tavola pist(db, "PISTONI", "IDPISTONE, PISTONE, D_PISTONE");
+    Tavola pist(db, err, "PISTONI", "IDPISTONE, PISTONE, D_PISTONE");
     SCRIVI(pist, 1, QStringLiteral("P1"), 1.5);
     SCRIVI(pist, 2, QStringLiteral("P2"), 2.0);
 
     // Articles: each kit holds two to four; cutters carry their measures.
     Caso caso(0xACCu);
-    Tavola parti(db, "PARTI",
+    Tavola parti(db, err, "PARTI",
                  "IDPARTE, ART_PARTE, IDTIPO_PARTE, MODELLO, IDMAT_UTENSILE, IDTAGLIENTE, IDPISTONE, ANGOLO, D_ESTERNO, "
                  "D_FORO, D_GAMBO, D_TAGLIENTE, INTERASSE, KCM, N_TAGLIENTI, PIANO_PUNTA, SPESSORE, W_GAMBO, W_TAGLIENTE");
-    Tavola articoli(db, "GR_ARTICOLI", "IDGR_ARTICOLO, IDKIT_OPZ, IDPARTE");
-    Tavola compParti(db, "COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE, COMPARATIVO_PARTE, IDDITTACOMP");
-    Tavola assComp(db, "ASS_COMP_ACC", "IDASS_COMP_ACC, IDCOMPARATIVO_PARTE, IDPARTE");
+    Tavola articoli(db, err, "GR_ARTICOLI", "IDGR_ARTICOLO, IDKIT_OPZ, IDPARTE");
+    Tavola compParti(db, err, "COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE, COMPARATIVO_PARTE, IDDITTACOMP");
+    Tavola assComp(db, err, "ASS_COMP_ACC", "IDASS_COMP_ACC, IDCOMPARATIVO_PARTE, IDPARTE");
     int idParte = 1, idArt = 1, idComp = 1;
     for (const Kit& k : kit) {
         const int n = caso.tra(2, 4);
@@ -803,7 +824,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
         {1, 1, 3, 2}, {2, 1, 3, 6}, {3, 1, 1, 6}, {4, 2, 1, 1}, {5, 2, 4, 4}, {6, 2, 1, 3},
         {7, 3, 1, 7}, {8, 3, 2, 10}, {9, 4, 5, 5}, {10, 5, 2, 8}, {11, 5, 2, 9}, {12, 2, 2, 10},
     };
-    Tavola opzT(db, "GR_OPZ", "IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ");
+    Tavola opzT(db, err, "GR_OPZ", "IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ");
     for (const Opz& o : opz)
         SCRIVI(opzT, o.id, o.cat, o.gruppo, o.kit);
     return true;
@@ -848,8 +869,8 @@ bool scriviSerie(db::Database& db, QString* err)
         }
     };
     Caso caso(0x5E41Eu);
-    Tavola serie(db, "SERIE_SERR", "IDSERIE_SERR, IDPROFILO, IDMARCA, IDMOD_SERR, IDMARCAAUTO");
-    Tavola util(db, "GR_OPZ_UTIL", "IDGR_OPZ_UTIL, IDGR_OPZ, IDSERIE_SERR, IDDUPLICATRICE");
+    Tavola serie(db, err, "SERIE_SERR", "IDSERIE_SERR, IDPROFILO, IDMARCA, IDMOD_SERR, IDMARCAAUTO");
+    Tavola util(db, err, "GR_OPZ_UTIL", "IDGR_OPZ_UTIL, IDGR_OPZ, IDSERIE_SERR, IDDUPLICATRICE");
     QSet<QString> pubblicati; // "opz|machine"
     int idSerie = 1, idUtil = 1;
     for (const Pubblicato& p : scelti) {
@@ -883,7 +904,7 @@ bool scriviSerie(db::Database& db, QString* err)
         ++idSerie;
     }
     // Generic options fit every machine.
-    Tavola gen(db, "DUPLICAZIONI", "IDDUPLICAZIONE, IDGR_OPZ, IDDUPLICATRICE");
+    Tavola gen(db, err, "DUPLICAZIONI", "IDDUPLICAZIONE, IDGR_OPZ, IDDUPLICATRICE");
     int idGen = 1;
     for (int o : {10, 11})
         for (const Duplicatrice& d : kDuplicatrici) {
@@ -896,7 +917,7 @@ bool scriviSerie(db::Database& db, QString* err)
         const auto pa = a.split('|'), pb = b.split('|');
         return pa[0].toInt() != pb[0].toInt() ? pa[0].toInt() < pb[0].toInt() : pa[1].toInt() < pb[1].toInt();
     });
-    Tavola pubb(db, "ASS_PUBB_OPZ", "IDASS_PUBB_OPZ, IDGR_OPZ, IDDUPLICATRICE, FILTRO");
+    Tavola pubb(db, err, "ASS_PUBB_OPZ", "IDASS_PUBB_OPZ, IDGR_OPZ, IDDUPLICATRICE, FILTRO");
     int idPubb = 1;
     for (const QString& c : chiavi) {
         const auto parti = c.split('|');
@@ -909,6 +930,7 @@ bool scriviSerie(db::Database& db, QString* err)
 
 bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString* err)
 {
+    err->clear();
     // Everything in one transaction: structure, queries and rows.
     if (!db.beginTrans()) {
         *err = db.lastError();
@@ -922,9 +944,11 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString
     // The program's own queries, so that the installed database carries them already.
     VerificaQuery(db);
 #endif
-    const bool ok = scriviFisse(db, modello, err) && scriviSostitutivi(db, err)
-        && scriviProfili(db, profili, modello, err) && scriviAccessori(db, modello, err) && scriviSerie(db, err)
-        && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
+    // Each step's writers flush their last rows when the step ends, so its errors are
+    // in *err only then.
+    const bool ok = scriviFisse(db, modello, err) && err->isEmpty() && scriviSostitutivi(db, err) && err->isEmpty()
+        && scriviProfili(db, profili, modello, err) && err->isEmpty() && scriviAccessori(db, modello, err)
+        && err->isEmpty() && scriviSerie(db, err) && err->isEmpty() && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
     if (!ok) {
         if (err->isEmpty())
             *err = db.lastError();

@@ -11,7 +11,13 @@
 #include <QPdfWriter>
 #include <QPageSize>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace dati {
 
@@ -641,6 +647,8 @@ bool scriviGuida(const QString& percorso, QString* err)
     pdf.setResolution(150);
     pdf.setTitle(QStringLiteral("VOSTREL - Aide"));
     pdf.setCreator(QStringLiteral("VOSTREL"));
+    // One font only: the writer orders the fonts of a document by a hash that changes
+    // from run to run, and the package's output must not.
     QPainter p;
     if (!p.begin(&pdf)) {
         *err = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso));
@@ -674,7 +682,7 @@ bool scriviGuida(const QString& percorso, QString* err)
     };
     int y = pagina.top();
     p.setPen(kRosso);
-    p.setFont(carattere(48, true));
+    p.setFont(carattere(48));
     p.drawText(QRect(pagina.left(), y, pagina.width(), 80), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("VOSTREL - Catalogue interactif"));
     y += 110;
@@ -693,7 +701,7 @@ bool scriviGuida(const QString& percorso, QString* err)
             y = pagina.top();
         }
         p.setPen(kBlu);
-        p.setFont(carattere(32, true));
+        p.setFont(carattere(32));
         p.drawText(QRect(pagina.left(), y, pagina.width(), 50), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(v.titolo));
         y += 56;
         p.setPen(Qt::black);
@@ -739,103 +747,125 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
             return false;
         }
     }
-    auto in = [&](const QString& sotto, const QString& nome) { return radice.filePath(sotto + u'/' + nome); };
+    auto in = [radice](const QString& sotto, const QString& nome) { return radice.filePath(sotto + u'/' + nome); };
+
+    // Every picture is one job that depends on nothing but its own data and seed, so the
+    // jobs run on all processors and the files are the same whatever the order.
+    using Lavoro = std::function<bool(QString*)>;
+    QVector<Lavoro> lavori;
+    auto immagine = [&](std::function<QImage()> disegna, const QString& percorso) {
+        lavori.append([disegna, percorso](QString* e) { return salva(disegna(), percorso, e); });
+    };
 
     // Fronts, thumbnails and profile sections.
     for (const FrontaleDati& f : modello.frontali) {
-        const QImage fronte = disegnaFronte(f);
-        const QString nome = QString::number(f.numero) + QStringLiteral(".JPG");
-        if (!salva(fronte, in(QStringLiteral("Img/Front"), nome), err)
-            || !salva(inMiniatura(fronte, kThumb), in(QStringLiteral("Img/Thumb"), nome), err))
-            return false;
-        for (int i = 0; i < f.codici.size(); ++i) {
-            if (!salva(disegnaProfilo(f.codici[i], f.seme * 31 + std::uint64_t(i)),
-                       in(QStringLiteral("Img/Profili"), f.codici[i] + QStringLiteral(".JPG")), err))
+        lavori.append([f, in](QString* e) {
+            const QImage fronte = disegnaFronte(f);
+            const QString nome = QString::number(f.numero) + QStringLiteral(".JPG");
+            if (!salva(fronte, in(QStringLiteral("Img/Front"), nome), e)
+                || !salva(inMiniatura(fronte, kThumb), in(QStringLiteral("Img/Thumb"), nome), e))
                 return false;
-        }
+            for (int i = 0; i < f.codici.size(); ++i) {
+                if (!salva(disegnaProfilo(f.codici[i], f.seme * 31 + std::uint64_t(i)),
+                           in(QStringLiteral("Img/Profili"), f.codici[i] + QStringLiteral(".JPG")), e))
+                    return false;
+            }
+            return true;
+        });
     }
-    if (!salva(disegnaVuota(), in(QStringLiteral("Img/Thumb"), QStringLiteral("blank.JPG")), err))
-        return false;
-
+    immagine(disegnaVuota, in(QStringLiteral("Img/Thumb"), QStringLiteral("blank.JPG")));
     for (const ImmagineAccessorio& a : modello.accessori)
-        if (!salva(disegnaAccessorio(a), in(QStringLiteral("Img/") + a.cartella, a.nome + QStringLiteral(".jpg")), err))
-            return false;
+        immagine([a] { return disegnaAccessorio(a); }, in(QStringLiteral("Img/") + a.cartella, a.nome + QStringLiteral(".jpg")));
 
-    // Decorations of the printed catalogues and of the windows.
+    // Decorations of the printed catalogues.
     const QString imm = QStringLiteral("IMMAGINI");
-    struct Decoro {
-        const char* nome;
-        QImage img;
-    };
-    const QImage marchio = logo(170, 110, QStringLiteral("VOTRE MARQUE"), QStringLiteral("Options > Marque"));
-    const Decoro decori[] = {
-        {"FRECCIA.JPG", freccia(14, 10, Qt::white)},
-        {"GAuto_FRECCIA.JPG", freccia(18, 12, Qt::white)},
-        {"BARRAMARCHE.JPG", barra(1150, 42, false)},
-        {"BARRAPAGSX.JPG", barra(1169, 42, false)},
-        {"BARRAPAGDX.JPG", barra(1169, 42, true)},
-        {"MARCHIOZT.JPG", logo(170, 60, QStringLiteral("VOSTREL"), QString())},
-        {"MarchioVar_Default.jpg", marchio},
-        {"MarchioVar.jpg", marchio},
-    };
-    for (const Decoro& d : decori)
-        if (!salva(d.img, in(imm, QString::fromLatin1(d.nome)), err))
-            return false;
+    auto marchio = [] { return logo(170, 110, QStringLiteral("VOTRE MARQUE"), QStringLiteral("Options > Marque")); };
+    immagine([] { return freccia(14, 10, Qt::white); }, in(imm, QStringLiteral("FRECCIA.JPG")));
+    immagine([] { return freccia(18, 12, Qt::white); }, in(imm, QStringLiteral("GAuto_FRECCIA.JPG")));
+    immagine([] { return barra(1150, 42, false); }, in(imm, QStringLiteral("BARRAMARCHE.JPG")));
+    immagine([] { return barra(1169, 42, false); }, in(imm, QStringLiteral("BARRAPAGSX.JPG")));
+    immagine([] { return barra(1169, 42, true); }, in(imm, QStringLiteral("BARRAPAGDX.JPG")));
+    immagine([] { return logo(170, 60, QStringLiteral("VOSTREL"), QString()); }, in(imm, QStringLiteral("MARCHIOZT.JPG")));
+    immagine(marchio, in(imm, QStringLiteral("MarchioVar_Default.jpg")));
+    immagine(marchio, in(imm, QStringLiteral("MarchioVar.jpg")));
     // The search windows' jump arrow, a GIF of 23 x 8 pixels on the panels' grey.
-    const QVector<QRgb> tavolozza{qRgb(192, 192, 192), kRosso.rgb(), qRgb(0, 0, 0), qRgb(255, 255, 255)};
-    if (!scriviFile(in(imm, QStringLiteral("FRECCIA.GIF")), gif(freccia(23, 8, QColor(192, 192, 192)), tavolozza), err))
-        return false;
-
+    lavori.append([p = in(imm, QStringLiteral("FRECCIA.GIF"))](QString* e) {
+        const QVector<QRgb> tavolozza{qRgb(192, 192, 192), kRosso.rgb(), qRgb(0, 0, 0), qRgb(255, 255, 255)};
+        return scriviFile(p, gif(freccia(23, 8, QColor(192, 192, 192)), tavolozza), e);
+    });
     for (int c = 1; c < modello.categorieFr.size(); ++c) {
-        if (modello.categorieFr[c].isEmpty())
-            continue;
-        if (!salva(serrCat(c, modello.categorieFr[c]), in(imm, QStringLiteral("SERRCAT%1.JPG").arg(c)), err))
-            return false;
+        const QString nome = modello.categorieFr[c];
+        if (!nome.isEmpty())
+            immagine([c, nome] { return serrCat(c, nome); }, in(imm, QStringLiteral("SERRCAT%1.JPG").arg(c)));
     }
     for (int n = 0; n <= 25; ++n)
-        if (!salva(gAuto(n), in(imm, QStringLiteral("GAuto_%1.JPG").arg(n)), err))
-            return false;
+        immagine([n] { return gAuto(n); }, in(imm, QStringLiteral("GAuto_%1.JPG").arg(n)));
 
-    // Covers: one per category, a second one for the car keys, and the transponder
-    // guide's (category "0").
-    Caso caso(0xC0E7u);
+    // Full pages: a cover per category, a second one for the car keys, the transponder
+    // guide's (category "0"), and the separators of the accessories catalogue. The
+    // opening separator is numbered 1: start-up deletes an old SG_SepFronte_0.jpg.
+    auto intera = [&](int l, int a, QColor colore, QString titolo, QString sotto, const QString& nome) {
+        immagine([=] {
+            Caso caso(qHash(nome));
+            return pagina(l, a, colore, titolo, sotto, caso);
+        }, in(imm, nome));
+    };
     for (int c = 0; c < modello.categorieFr.size(); ++c) {
         const QString titolo = c == 0 ? QStringLiteral("CLÉS TRANSPONDEURS") : modello.categorieFr[c];
-        if (titolo.isEmpty())
-            continue;
-        const QString sotto = c == 0 ? QStringLiteral("Guide des transpondeurs") : modello.categorie[c];
-        if (!salva(pagina(kPaginaL, kPaginaA, coloreBarra(c), titolo, sotto, caso),
-                   in(imm, QStringLiteral("CATEGORIA_%1.JPG").arg(c)), err))
-            return false;
+        if (!titolo.isEmpty())
+            intera(kPaginaL, kPaginaA, coloreBarra(c), titolo,
+                   c == 0 ? QStringLiteral("Guide des transpondeurs") : modello.categorie[c],
+                   QStringLiteral("CATEGORIA_%1.JPG").arg(c));
     }
-    if (!salva(pagina(kPaginaL, kPaginaA, coloreBarra(2), QStringLiteral("CLÉS AUTO"),
-                      QStringLiteral("Marques et modèles"), caso),
-               in(imm, QStringLiteral("CATEGORIA_2_1.JPG")), err))
-        return false;
-
-    // Separator pages of the accessories catalogue. The opening one is numbered 1:
-    // start-up deletes an old SG_SepFronte_0.jpg.
-    struct Separatore {
-        QString nome;
-        QString titolo;
-    };
-    QVector<Separatore> separatori{
-        {QStringLiteral("SG_SepFronte_1.jpg"), QStringLiteral("ACCESSOIRES ET PIÈCES DE RECHANGE")},
-        {QStringLiteral("SG_SepIdxFrese_0.jpg"), QStringLiteral("INDEX DES FRAISES")},
-        {QStringLiteral("SG_SepIdxCod_0.jpg"), QStringLiteral("INDEX DES RÉFÉRENCES")},
-        {QStringLiteral("SG_SepIdxMar_0.jpg"), QStringLiteral("INDEX DES GROUPES DE CLÉS")},
-        {QStringLiteral("SG_SepIdxComp1_0.jpg"), QStringLiteral("CORRESPONDANCES SILCA")},
-        {QStringLiteral("SG_SepIdxComp2_0.jpg"), QStringLiteral("CORRESPONDANCES ORSOLINI")},
-    };
+    intera(kPaginaL, kPaginaA, coloreBarra(2), QStringLiteral("CLÉS AUTO"), QStringLiteral("Marques et modèles"),
+           QStringLiteral("CATEGORIA_2_1.JPG"));
+    const QString firma = QStringLiteral("VOSTREL");
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("ACCESSOIRES ET PIÈCES DE RECHANGE"), firma,
+           QStringLiteral("SG_SepFronte_1.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES FRAISES"), firma, QStringLiteral("SG_SepIdxFrese_0.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES RÉFÉRENCES"), firma, QStringLiteral("SG_SepIdxCod_0.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES GROUPES DE CLÉS"), firma,
+           QStringLiteral("SG_SepIdxMar_0.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("CORRESPONDANCES SILCA"), firma,
+           QStringLiteral("SG_SepIdxComp1_0.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("CORRESPONDANCES ORSOLINI"), firma,
+           QStringLiteral("SG_SepIdxComp2_0.jpg"));
     for (int c = 1; c < modello.accCategorie.size(); ++c)
         if (!modello.accCategorie[c].isEmpty())
-            separatori.append({QStringLiteral("SG_Cat_SG_%1_0.jpg").arg(c), modello.accCategorie[c]});
-    for (const Separatore& s : separatori)
-        if (!salva(pagina(kPaginaAccL, kPaginaAccA, kBlu, s.titolo, QStringLiteral("VOSTREL"), caso), in(imm, s.nome), err))
-            return false;
+            intera(kPaginaAccL, kPaginaAccA, kBlu, modello.accCategorie[c], firma,
+                   QStringLiteral("SG_Cat_SG_%1_0.jpg").arg(c));
 
+    // The help document first, on this thread, before any other drawing has loaded a font.
     if (guida && !scriviGuida(radice.filePath(QStringLiteral("Help.PDF")), err))
         return false;
+
+    // Run the jobs; the first failure stops the others and is reported.
+    std::atomic<int> prossimo{0};
+    std::atomic<bool> fallito{false};
+    QString primoErrore;
+    std::mutex mutex;
+    auto lavora = [&] {
+        for (int k = prossimo++; k < lavori.size() && !fallito; k = prossimo++) {
+            QString e;
+            if (!lavori[k](&e)) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!fallito.exchange(true))
+                    primoErrore = e;
+            }
+        }
+    };
+    const int fili = std::clamp(int(std::thread::hardware_concurrency()), 1, 16);
+    std::vector<std::thread> squadra;
+    for (int t = 1; t < fili; ++t)
+        squadra.emplace_back(lavora);
+    lavora();
+    for (std::thread& t : squadra)
+        t.join();
+    if (fallito) {
+        *err = primoErrore;
+        return false;
+    }
+
     return true;
 }
 
