@@ -5,6 +5,7 @@
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
 #include "generator/generazione.h"
+#include "generator/ui/comparativi2.h"
 #include "generator/ui/genera.h"
 #include "generator/ui/registrazione.h"
 #include "platform/engine.h"
@@ -16,6 +17,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -70,6 +74,7 @@ bool creaCatalogo(const QString& percorso)
          "NBR:L DIMBW:L POSBX:R POSBY:R"},
         {"INDICE", "IDINDICE:C PROFILO:T50 PAG:L"},
         {"PROFILI", "IDPROFILO:L PROFILO:T50 IDDITTA:L"},
+        {"QCOMPARATIVI", "DITTA:T50 ORDINE:L"},
         {"STAMPA",
          "IDPROFILO:L IDCATEGORIACAT:L CATEGORIACATFRA:T50 PROFILO:T50 FRONTALE:L BARRA:T50 "
          "DIVISIONI:L POSIZIONE:L ORDINE:L ORDINEF:L JPGPROFILO:T50 MARCA:T50 MARCAAUTO:T50"},
@@ -82,6 +87,8 @@ bool creaCatalogo(const QString& percorso)
             return false;
     }
     const char* const righe[] = {
+        "INSERT INTO QCOMPARATIVI VALUES ('Silca', 1)",
+        "INSERT INTO QCOMPARATIVI VALUES ('Jma', 2)",
         "INSERT INTO PROFILI VALUES (1, 'AB1', 1)",
         "INSERT INTO PROFILI VALUES (2, 'AB2', 1)",
         "INSERT INTO PROFILI VALUES (3, 'ZZ9', 14)",
@@ -453,6 +460,74 @@ private slots:
         QVERIFY(visibileDopo);
         QCOMPARE(seams->avviatore.documenti.size(), 1);
         verificaAzzerata();
+    }
+
+    // Outside tests the window runs its own modal loop: the timer starts the run inside
+    // it and the run's end closes it, also when the engine does not start.
+    void cicloModaleProprio_data()
+    {
+        QTest::addColumn<bool>("motore");
+        QTest::newRow("engine starts") << true;
+        QTest::newRow("engine fails") << false;
+    }
+    void cicloModaleProprio()
+    {
+        QFETCH(bool, motore);
+        stadiScriptati();
+        kit->setStartEngineResult(motore);
+        finestre::impostaEsecutoreModale(nullptr);
+        consegna();
+        QElapsedTimer t;
+        t.start();
+        genera->OpenForm(0);
+        QVERIFY(t.elapsed() >= 450);
+        QCOMPARE(seams->avviatore.documenti.size(), motore ? 1 : 0);
+        verificaAzzerata();
+    }
+
+    // From the print-layout dialog to the opened document, through the real kit: a
+    // search print with the hook number and one company replaces its own file only.
+    void dalDialogoAlDocumento()
+    {
+        genera->generazione().impostaKit(pdfkit::makeHaruPdfKit());
+        kit = nullptr;
+        PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
+        const QString pdf = documento(QStringLiteral("RicercaZT.PDF"));
+        for (const QString& vecchio : {pdf, documento(QStringLiteral("CatalogoZT.PDF"))}) {
+            QFile f(vecchio);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("vecchio");
+        }
+        auto* dialogo = qobject_cast<FrmComparativi2*>(finestre::comparativi2());
+        QVERIFY(dialogo);
+        dialogo->Carb = 1;
+        dialogo->NomePDF = QStringLiteral("RicercaZT.PDF");
+        dialogo->QuerySQL = kOrdinarie;
+        seams->messaggi.risposta(24, seams::Risposta::Ok);
+        seams->modali.azioni.insert(QStringLiteral("frmComparativi2"), [dialogo](QDialog* d) {
+            d->show();
+            dialogo->optComp->click();
+            dialogo->LComp->setCurrentRow(0);
+            dialogo->cmdAdd->click();
+            dialogo->chkCod->click();
+            dialogo->cmdAvanti->click();
+        });
+        dialogo->Activate();
+
+        QCOMPARE(seams->modali.mostrate, (QStringList{"frmComparativi2", "Genera"}));
+        QCOMPARE(genera->generazione().TipoStampa, qint16(1));
+        const auto& c = genera->generazione().Colonne;
+        QCOMPARE((QStringList{c[1].Nome, c[2].Nome, c[3].Nome}), (QStringList{"CODE", "SILCA", ""}));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        QFile catalogo(documento(QStringLiteral("CatalogoZT.PDF")));
+        QVERIFY(catalogo.open(QIODevice::ReadOnly));
+        QCOMPARE(catalogo.readAll(), QByteArray("vecchio"));
+        QCOMPARE(seams->avviatore.documenti.size(), 1);
+        QCOMPARE(seams->avviatore.documenti[0].programma, pdf);
+        QVERIFY(!dialogo->isVisible());
+        QVERIFY(!genera->isVisible());
     }
 
     // The whole run through the real kit with the stages in place: the document is
