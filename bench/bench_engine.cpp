@@ -191,8 +191,8 @@ double readRaw(const QString& path, int* count)
             if (i == 2)
                 r[i] = QVariant(sqlite3_column_int(st, i) != 0);
             else
-                r[i] = QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(st, i)),
-                                        sqlite3_column_bytes16(st, i) / 2));
+                r[i] = QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                                  sqlite3_column_bytes(st, i)));
         }
         rows.push_back(std::move(r));
     }
@@ -237,7 +237,7 @@ int main(int argc, char** argv)
         makeJoinDb(path);
         double layer = 1e30, raw = 1e30;
         int n1 = 0, n2 = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 7; ++round) {
             layer = std::min(layer, readThroughLayer(path, &n1));
             raw = std::min(raw, readRaw(path, &n2));
         }

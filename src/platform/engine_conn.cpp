@@ -275,9 +275,10 @@ QVariant readValue(sqlite3_stmt* st, int col, int jetType)
         return QVariant(v);
     };
     auto text = [&]() -> QVariant {
-        const void* p = sqlite3_column_text16(st, col);
-        const int n = sqlite3_column_bytes16(st, col);
-        return QVariant(QString(reinterpret_cast<const QChar*>(p), n / 2));
+        // Stored as UTF-8: one conversion straight into the QString.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        const int n = sqlite3_column_bytes(st, col);
+        return QVariant(QString::fromUtf8(p, n));
     };
     switch (jetType) {
     case dbBoolean:
