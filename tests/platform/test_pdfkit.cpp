@@ -2,7 +2,6 @@
 
 #include "platform/pdfkit.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
