@@ -4,12 +4,14 @@
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
+#include "core/ui/principale.h"
 #include "generator/generazione.h"
 #include "generator/ui/comparativi2.h"
 #include "generator/ui/genera.h"
 #include "generator/ui/registrazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/fixture.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
@@ -528,6 +530,47 @@ private slots:
         QCOMPARE(seams->avviatore.documenti[0].programma, pdf);
         QVERIFY(!dialogo->isVisible());
         QVERIFY(!genera->isVisible());
+    }
+
+    // The demonstration catalogue through the real kit, with the hand-off texts of the
+    // main window: the complete catalogue and the transponder guide are written and
+    // opened, and the index lists what the pages hold.
+    void catalogoDimostrativo_data()
+    {
+        QTest::addColumn<bool>("soloTransponder");
+        QTest::newRow("complete catalogue") << false;
+        QTest::newRow("transponder guide") << true;
+    }
+    void catalogoDimostrativo()
+    {
+        QFETCH(bool, soloTransponder);
+        QTemporaryDir dimostrativo;
+        QVERIFY(!buildFixture(dimostrativo, 60, false).isEmpty());
+        QVERIFY(QDir(dimostrativo.path()).mkpath(QStringLiteral("STAMPE")));
+        ImpostaPercorsi(dimostrativo.path());
+        genera->generazione().impostaKit(pdfkit::makeHaruPdfKit());
+        kit = nullptr;
+
+        genera->NomePDF = QStringLiteral("CatalogoZT.PDF");
+        if (soloTransponder) {
+            genera->SoloTransponder = true;
+            genera->QuerySQL_Trans = consegne::guidaTransponderQuerySQL_Trans();
+        } else {
+            genera->QuerySQL = consegne::catalogoQuerySQL();
+            genera->QuerySQL2 = consegne::catalogoQuerySQL2();
+            genera->QuerySQL_Trans = consegne::catalogoQuerySQL_Trans();
+        }
+        genera->OpenForm(0);
+
+        const QString pdf = dimostrativo.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(seams->avviatore.documenti.size(), 1);
+        QCOMPARE(seams->avviatore.documenti[0].programma, pdf);
+        QVERIFY(conta(QStringLiteral("SELECT * FROM INDICE")) > 0);
+        QVERIFY(genera->generazione().TotGruppi > 0);
+        QVERIFY(!genera->isVisible());
+        QVERIFY(!genera->SoloTransponder);
+        QCOMPARE(genera->QuerySQL_Trans, QString());
     }
 
     // The whole run through the real kit with the stages in place: the document is
