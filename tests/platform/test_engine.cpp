@@ -184,6 +184,8 @@ private slots:
         QTest::newRow("date serial compare written with a point")
             << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE(DATAPUB >= 41005.4166666667)AND (IDCATEGORIACAT > 0) ORDER BY 1"
             << QStringList{"10", "12"};
+        QTest::newRow("#date# literal")
+            << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE DATAPUB > #4/6/2012 10:00:00# ORDER BY IDPROFILO" << QStringList{"10", "12"};
         QTest::newRow("sub-select in IN") << "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (SELECT IDPROFILO FROM QPAESI)"
                                           << QStringList{"AB1"};
     }
@@ -233,6 +235,8 @@ private slots:
         QVERIFY(d->execute("qagglista"));
         QCOMPARE(d->recordsAffected(), 2);
         QVERIFY(d->execute("QAGGLISTA"));
+        QCOMPARE(d->recordsAffected(), 0);
+        QVERIFY(d->execute("DELETE LISTA.* FROM LISTA WHERE SELEZIONATO = FALSE AND CODICE = 'none'"));
         QCOMPARE(d->recordsAffected(), 0);
         QVERIFY(d->execute("DELETE * FROM LISTA WHERE SELEZIONATO = FALSE"));
         QCOMPARE(d->recordsAffected(), 2);
