@@ -334,6 +334,155 @@ QVector<Tok> rewriteConcat(const QVector<Tok>& in)
     return toks;
 }
 
+bool isName(const Tok& t) { return t.k == Kind::Ident || t.k == Kind::QIdent; }
+
+// Jet's UPDATE over joined tables, "UPDATE (A INNER JOIN B ON c) INNER JOIN C ON d SET
+// A.x = B.y WHERE w", becomes SQLite's "UPDATE A SET x = B.y FROM B, C WHERE (c) AND (d)
+// AND (w)"; and a qualified column being set ("SET A.x = 1") loses its qualifier, which
+// SQLite does not take. Outer joins are left alone (SQLite then reports the error).
+QVector<Tok> rewriteUpdate(const QVector<Tok>& in)
+{
+    if (in.isEmpty() || !isKw(in[0], "UPDATE"))
+        return in;
+    int set = -1, where = -1, depth = 0;
+    for (int i = 1; i < in.size(); ++i) {
+        if (in[i].k == Kind::LParen)
+            ++depth;
+        else if (in[i].k == Kind::RParen)
+            --depth;
+        else if (depth == 0 && set < 0 && isKw(in[i], "SET"))
+            set = i;
+        else if (depth == 0 && set >= 0 && isKw(in[i], "WHERE")) {
+            where = i;
+            break;
+        }
+    }
+    if (set < 0)
+        return in;
+    const int end = where < 0 ? int(in.size()) : where;
+    // Assignments: drop "T." before each column being set.
+    QVector<Tok> assigns;
+    depth = 0;
+    bool atStart = true;
+    for (int i = set + 1; i < end; ++i) {
+        const Tok& t = in[i];
+        if (atStart && depth == 0 && isName(t) && i + 2 < end && in[i + 1].k == Kind::Op
+            && in[i + 1].text == QLatin1String(".") && isName(in[i + 2])) {
+            i += 1; // skip the qualifier and its dot; the column follows
+            atStart = false;
+            continue;
+        }
+        atStart = false;
+        if (t.k == Kind::LParen)
+            ++depth;
+        else if (t.k == Kind::RParen)
+            --depth;
+        else if (depth == 0 && t.k == Kind::Comma)
+            atStart = true;
+        assigns.push_back(t);
+    }
+    // The tables part, without the parentheses that only group joins.
+    QVector<Tok> tables = in.mid(1, set - 1);
+    bool joined = false;
+    for (const Tok& t : std::as_const(tables))
+        if (isKw(t, "JOIN"))
+            joined = true;
+    QVector<Tok> out;
+    out.push_back(in[0]);
+    if (!joined) {
+        out += tables;
+        out.push_back(in[set]);
+        out += assigns;
+        out += in.mid(end);
+        return out;
+    }
+    QVector<bool> drop(tables.size(), false);
+    for (int i = 0; i < tables.size(); ++i) {
+        if (tables[i].k != Kind::LParen)
+            continue;
+        int j = i + 1;
+        bool structural = j < tables.size() && tables[j].k == Kind::LParen;
+        if (!structural && j < tables.size() && isName(tables[j])) {
+            int k = j + 1;
+            if (k < tables.size() && isKw(tables[k], "AS"))
+                k += 2;
+            else if (k < tables.size() && isName(tables[k]) && !endsTableRef(tables[k]))
+                k += 1;
+            structural = k < tables.size()
+                && (isKw(tables[k], "INNER") || isKw(tables[k], "JOIN") || isKw(tables[k], "LEFT")
+                    || isKw(tables[k], "RIGHT"));
+        }
+        if (!structural)
+            continue;
+        int d = 0;
+        for (int k = i; k < tables.size(); ++k) {
+            if (tables[k].k == Kind::LParen)
+                ++d;
+            else if (tables[k].k == Kind::RParen && --d == 0) {
+                drop[i] = drop[k] = true;
+                break;
+            }
+        }
+    }
+    QVector<Tok> flat;
+    for (int i = 0; i < tables.size(); ++i)
+        if (!drop[i])
+            flat.push_back(tables[i]);
+    // flat: target [alias] (INNER JOIN X [alias] ON cond)*
+    QVector<QVector<Tok>> parts(1);
+    depth = 0;
+    for (int i = 0; i < flat.size(); ++i) {
+        if (flat[i].k == Kind::LParen)
+            ++depth;
+        else if (flat[i].k == Kind::RParen)
+            --depth;
+        if (depth == 0 && isKw(flat[i], "INNER") && i + 1 < flat.size() && isKw(flat[i + 1], "JOIN")) {
+            parts.push_back({});
+            ++i;
+            continue;
+        }
+        if (depth == 0 && (isKw(flat[i], "LEFT") || isKw(flat[i], "RIGHT") || isKw(flat[i], "OUTER")))
+            return in;
+        parts.back().push_back(flat[i]);
+    }
+    QVector<Tok> from, conds;
+    for (int p = 1; p < parts.size(); ++p) {
+        int on = -1;
+        for (int i = 0; i < parts[p].size(); ++i)
+            if (isKw(parts[p][i], "ON")) {
+                on = i;
+                break;
+            }
+        if (on < 0)
+            return in;
+        if (!from.isEmpty())
+            from.push_back({Kind::Comma, QStringLiteral(","), {}});
+        from += parts[p].mid(0, on);
+        if (!conds.isEmpty())
+            conds.push_back({Kind::Ident, QStringLiteral("AND"), QStringLiteral("AND")});
+        conds.push_back({Kind::LParen, QStringLiteral("("), {}});
+        conds += parts[p].mid(on + 1);
+        conds.push_back({Kind::RParen, QStringLiteral(")"), {}});
+    }
+    out += parts[0];
+    out.push_back(in[set]);
+    out += assigns;
+    out.push_back({Kind::Ident, QStringLiteral("FROM"), QStringLiteral("FROM")});
+    out += from;
+    out.push_back({Kind::Ident, QStringLiteral("WHERE"), QStringLiteral("WHERE")});
+    out += conds;
+    if (where >= 0) {
+        out.push_back({Kind::Ident, QStringLiteral("AND"), QStringLiteral("AND")});
+        out.push_back({Kind::LParen, QStringLiteral("("), {}});
+        QVector<Tok> rest = in.mid(where + 1);
+        while (!rest.isEmpty() && rest.back().k == Kind::Semi)
+            rest.pop_back();
+        out += rest;
+        out.push_back({Kind::RParen, QStringLiteral(")"), {}});
+    }
+    return out;
+}
+
 struct Item {
     bool query = false;
     QString name;  // as written
@@ -369,6 +518,8 @@ public:
         // A closing ";" (and anything blank after it) is dropped.
         while (!toks.isEmpty() && toks.back().k == Kind::Semi)
             toks.pop_back();
+        toks = rewriteUpdate(toks);
+        const bool isUpdate = !toks.isEmpty() && isKw(toks[0], "UPDATE");
         m_frames.clear();
         Frame top;
         top.type = Frame::Top;
@@ -500,6 +651,13 @@ public:
                             put(t.text);
                             break;
                         }
+                        if (isUpdate && m_frames.size() == 1 && !f.isSelect) {
+                            f.clause = Frame::From;
+                            f.expectTable = true;
+                            put(t.text);
+                            f.fromPiece = -1;
+                            break;
+                        }
                         if (sel.isSelect && sel.clause == Frame::List && (f.type == Frame::Top || f.type == Frame::Select)) {
                             sel.clause = Frame::From;
                             sel.expectTable = true;
@@ -625,7 +783,7 @@ public:
         }
         if (m_frames.size() != 1)
             return fail(QStringLiteral("Syntax error: missing closing parenthesis"));
-        if (m_frames[0].isSelect && !finalizeSelect(0))
+        if ((m_frames[0].isSelect || !m_frames[0].items.isEmpty()) && !finalizeSelect(0))
             return fail(m_error);
         tr.ok = true;
         tr.sql = m_pieces.join(QString());

@@ -242,6 +242,17 @@ private slots:
         QCOMPARE(d->recordsAffected(), 2);
         QVERIFY(d->execute("DELETE FROM RISRICERCA WHERE (IDRISRICERCA <> 1) AND (MARCA = 'Fiat');"));
         QCOMPARE(d->recordsAffected(), 1);
+        // UPDATE over joined tables and a saved query, with qualified columns being set.
+        QVERIFY2(d->execute("UPDATE (RISRICERCA INNER JOIN QAUTO ON RISRICERCA.PROFILO = QAUTO.MODAUTO) INNER JOIN "
+                            "PROFILI ON QAUTO.IDPROFILO = PROFILI.IDPROFILO SET RISRICERCA.FRONTALE = PROFILI.IDDITTA, "
+                            "RISRICERCA.MARCA = QAUTO.MARCAAUTO & '!' WHERE (PROFILI.IDDITTA = 14);"),
+                 qPrintable(d->lastError()));
+        QCOMPARE(d->recordsAffected(), 1);
+        QCOMPARE(rows(*d, "SELECT PROFILO, MARCA, FRONTALE FROM RISRICERCA ORDER BY IDRISRICERCA"),
+                 (QStringList{"Punto|Fiat|7", "astra|Opel!|14"}));
+        QVERIFY(d->execute("UPDATE RISRICERCA SET RISRICERCA.FRONTALE = 7"));
+        QCOMPARE(d->recordsAffected(), 2);
+        QVERIFY(d->execute("UPDATE RISRICERCA SET MARCA = 'Fiat' WHERE MARCA LIKE 'Fiat*'"));
         // Yes/no: whatever is written is stored as 0 or 1.
         QVERIFY(d->execute("UPDATE RISRICERCA SET SELEZIONATO = -1"));
         QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM RISRICERCA WHERE SELEZIONATO = 1"), QStringList{"2"});
