@@ -1,6 +1,6 @@
 // The personal list driven from the main window on the demonstration catalogue:
-// products added to the list, the list opened through the switcher, a hook number
-// typed, entries ticked and printed.
+// products added to the list by the search window, the list opened through the
+// switcher, a hook number typed, entries ticked and printed.
 
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
@@ -9,11 +9,14 @@
 #include "core/ui/sostituti.h"
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/registrazione.h"
+#include "search/ui/registrazione.h"
+#include "search/ui/ricerca.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,19 +59,26 @@ private slots:
         QTemporaryDir dir;
         const QString cartella = buildFixture(dir, 60, true);
         QVERIFY(!cartella.isEmpty());
+        registraFinestreRicerca();
         registraFinestreListaPers();
         QVERIFY(Main(cartella));
         Principale* p = Principale::istanza();
         QVERIFY(p);
 
-        // Products reach the list the way the search adds them: ticked results appended
-        // by QAGGLISTA (a second run adds nothing twice).
-        QVERIFY(dbCatalogo->execute(QStringLiteral("DELETE FROM RISRICERCA")));
-        QVERIFY(dbCatalogo->execute(QStringLiteral(
-            "INSERT INTO RISRICERCA ( PROFILO, MARCA, IDCATEGORIACAT, SELEZIONATO ) "
-            "SELECT DISTINCT PROFILO, MARCA, IDCATEGORIACAT, 1 FROM QCATEGORIECAT WHERE IDCATEGORIACAT <> 6")));
-        QVERIFY(dbCatalogo->execute(QStringLiteral("QAGGLISTA")));
-        QVERIFY(dbCatalogo->execute(QStringLiteral("QAGGLISTA")));
+        // Products reach the list through the search window: every result of each
+        // category ticked and added.
+        p->MRicercaArticoli->trigger();
+        auto* r = qobject_cast<Ricerca*>(finestre::figlia(QString::fromLatin1(finestre::Ricerca)));
+        QVERIFY(r && r->isVisible());
+        for (int i = 0; i < r->CCategorie->count(); ++i) {
+            r->CCategorie->setCurrentIndex(i);
+            emit r->CCategorie->activated(i);
+            QTest::mouseClick(r->PRicerca, Qt::LeftButton);
+            if (!r->PLista->isEnabled())
+                continue;
+            QTest::mouseClick(r->PTutti, Qt::LeftButton);
+            QTest::mouseClick(r->PLista, Qt::LeftButton);
+        }
         const int voci = colonna(QStringLiteral("SELECT PROFILO FROM LISTA")).size();
         QVERIFY(voci > 35);
 
