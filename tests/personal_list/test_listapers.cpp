@@ -115,6 +115,10 @@ private slots:
         // The ninth cell of CILINDRI (C02) opens column 1.
         QCOMPARE(w.Rettangolo[6]->geometry().topLeft(), QPoint(212, 3));
 
+        // VOSTREL_SCREENSHOT=<file.png> keeps a picture of page 1.
+        if (const QByteArray png = qgetenv("VOSTREL_SCREENSHOT"); !png.isEmpty())
+            QVERIFY(w.grab().save(QString::fromLocal8Bit(png)));
+
         w.PSx_Click();
         QCOMPARE(w.PaginaLista, 1);
         QCOMPARE(w.NCelle(), 32);
