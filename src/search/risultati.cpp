@@ -40,6 +40,10 @@ void rileggi(db::Recordset& risultati)
 
 std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri)
 {
+    // One transaction for the whole refill: the removal of duplicates is one statement
+    // per group, and each would otherwise wait for the disk on its own. A statement the
+    // database refuses is still skipped alone.
+    const bool transazione = db.beginTrans();
     db.execute(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty()) {
         db.execute(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
@@ -53,6 +57,8 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     } else {
         db.execute(sqlRicercaNormale(criteri));
     }
+    if (transazione && !db.commitTrans())
+        db.rollback();
     return apriRisultati(db);
 }
 

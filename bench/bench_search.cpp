@@ -1,0 +1,170 @@
+// Key search: from "CHERCHER" to the first page on screen, on a catalogue of 20,000
+// profiles, against the same finished SQL run straight on SQLite.
+//
+// The window runs its search as the user starts it (PRicerca_Click: notices, the
+// search, the on-screen result, the first page with its thumbnails and the substitute
+// list). Every statement it issues is caught, as the engine hands it to SQLite, and
+// then replayed on a plain SQLite connection of the same file (with the engine's text
+// rules registered, which the statements use, and inside one transaction, as the
+// search refills its table), reading every row they return. The
+// ratio of the two medians is what the program adds on top of the database's own work.
+//
+//   bench_search [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
+
+#include "core/dati_catalogo.h"
+#include "core/modulomain.h"
+#include "platform/engine.h"
+#include "platform/engine_text.h"
+#include "search/ui/ricerca.h"
+#include "support/scripted_seams.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Runs each statement to its end, stepping through every row.
+double crudo(const QString& file, const QStringList& istruzioni)
+{
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return -1;
+    db::text::registerOn(h);
+    QElapsedTimer t;
+    t.start();
+    // The search refills RISRICERCA inside one transaction; so does the replay.
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (const QString& s : istruzioni) {
+        const QByteArray sql = s.toUtf8();
+        const char* resto = sql.constData();
+        while (resto && *resto) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(h, resto, -1, &st, &resto) != SQLITE_OK || !st)
+                break;
+            const int n = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < n; ++c)
+                    sqlite3_column_value(st, c);
+            sqlite3_finalize(st);
+        }
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = t.nsecsElapsed() / 1e6;
+    sqlite3_close(h);
+    return ms;
+}
+
+struct Scenario {
+    const char* nome;
+    std::function<void(Ricerca&)> criteri;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int profili = argc > 1 ? std::atoi(argv[1]) : 20000;
+    const int giri = argc > 2 ? std::atoi(argv[2]) : 9;
+    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1234");
+
+    QTemporaryDir dir;
+    dati::Opzioni o;
+    o.cartella = dir.path();
+    o.profili = profili;
+    o.immagini = false;
+    o.guida = false;
+    QElapsedTimer costruzione;
+    costruzione.start();
+    QString err;
+    if (!dati::installa(o, &err)) {
+        std::fprintf(stderr, "catalogue: %s\n", qPrintable(err));
+        return 1;
+    }
+    if (AvvioDati(dir.path()) != EsitoAvvio::Continua) {
+        std::fprintf(stderr, "start-up failed\n");
+        return 1;
+    }
+    QImage blank(75, 75, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    blank.save(PercorsoThumb + QStringLiteral("blank.JPG"), "JPG");
+    std::printf("catalogue of %d profiles built in %.1f s\n", profili, costruzione.elapsed() / 1000.0);
+
+    SeamsDiProva seams;
+    Ricerca r;
+    r.show();
+    r.activate();
+    QApplication::processEvents();
+
+    const Scenario scenari[] = {
+        {"first category (as after a reset)", [](Ricerca&) {}},
+        {"category and brand",
+         [](Ricerca& w) {
+             w.criteri.selezionaCategoria(0, true);
+             w.criteri.selezionaMarca(std::min<int>(1, int(w.criteri.marche.voci.size()) - 1));
+         }},
+        {"partial own code \"1\" (all categories)", [](Ricerca& w) { w.criteri.impostaCodice(QStringLiteral("1")); }},
+        {"partial competitor code \"1\"", [](Ricerca& w) { w.criteri.impostaComparativo(QStringLiteral("1")); }},
+    };
+
+    bool registra = false;
+    QStringList istruzioni;
+    db::Database::setLogHook([&](const QString&, const QString& sqlite) {
+        if (registra)
+            istruzioni << sqlite;
+    });
+
+    std::printf("%-40s %6s %12s %12s %7s\n", "search", "rows", "window ms", "sqlite ms", "ratio");
+    double peggiore = 0;
+    int numero = 0;
+    for (const Scenario& s : scenari) {
+        if (!scelte.contains(QChar(u'0' + ++numero)))
+            continue;
+        std::vector<double> finestra, diretto;
+        int righe = 0;
+        for (int g = 0; g < giri; ++g) {
+            r.PReset_Click();
+            s.criteri(r);
+            istruzioni.clear();
+            registra = true;
+            QElapsedTimer t;
+            t.start();
+            r.PRicerca_Click();
+            finestra.push_back(t.nsecsElapsed() / 1e6);
+            registra = false;
+            righe = r.righeRisultato;
+            diretto.push_back(crudo(PercorsoDB, istruzioni));
+            // BENCH_SQL=1 lists the statements of each search once, as SQLite ran them.
+            if (g == 0 && qEnvironmentVariableIsSet("BENCH_SQL"))
+                for (const QString& i : istruzioni)
+                    std::fprintf(stderr, "%s\n\n", qPrintable(i));
+            QApplication::processEvents();
+        }
+        const double mf = mediana(finestra);
+        const double md = mediana(diretto);
+        peggiore = std::max(peggiore, mf / md);
+        std::printf("%-40s %6d %12.1f %12.1f %6.2fx\n", s.nome, righe, mf, md, mf / md);
+        std::fflush(stdout);
+    }
+    std::printf("worst ratio %.2fx (goal: at most 1.5x)\n", peggiore);
+    db::Database::setLogHook(nullptr);
+    r.deactivate();
+    return 0;
+}
