@@ -311,6 +311,10 @@ private slots:
         QVERIFY(kit->SetPenAttr(0, 6, 0x00C000));
         QVERIFY(kit->MoveTo(203, 812));
         QVERIFY(kit->LineTo(812, 812)); // pixels 200..800 at y 800
+        // Pen style 1 is dashed.
+        QVERIFY(kit->SetPenAttr(1, 4, 0x000000));
+        QVERIFY(kit->MoveTo(203, 1015));
+        QVERIFY(kit->LineTo(812, 1015)); // at y 1000
         QVERIFY(kit->EndDoc());
 
         const QImage page = render(file, tmp_.path());
@@ -322,6 +326,10 @@ private slots:
         QVERIFY(near(page.pixel(600, 300), 0, 0, 192, 40));  // its outline, blue
         QVERIFY(near(page.pixel(500, 800), 0, 192, 0, 40));
         QVERIFY(near(page.pixel(500, 808), 255, 255, 255));
+        int ink = 0, gaps = 0;
+        for (int x = 220; x < 780; ++x)
+            (qGray(page.pixel(x, 1000)) < 128 ? ink : gaps) += 1;
+        QVERIFY2(ink > 100 && gaps > 50, qPrintable(QStringLiteral("%1 dark, %2 light").arg(ink).arg(gaps)));
     }
 
     void picturesEmbeddedOnceByteForByte()
