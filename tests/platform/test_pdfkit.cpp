@@ -400,9 +400,19 @@ private slots:
     void picturesPlacedInPagePixels()
     {
         // A BMP and a PNG under .jpg names are decoded and embedded losslessly.
-        const QString bmp = path(QStringLiteral("brand.jpg")), png = path(QStringLiteral("other.jpg"));
+        const QString bmp = path(QStringLiteral("brand.jpg")), png = path(QStringLiteral("other.jpg")),
+                      gif = path(QStringLiteral("MarchioVar.jpg"));
         solidPicture(bmp, "BMP", QColor(10, 200, 30));
         solidPicture(png, "PNG", QColor(200, 20, 150));
+        {
+            // Qt writes no GIF: a one-pixel GIF by hand, colour 0 of its palette.
+            static const unsigned char oneDot[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                                   30, 60, 240, 255, 255, 255, 0x2C, 0, 0, 0, 0, 1,
+                                                   0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+            QFile f(gif);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(reinterpret_cast<const char*>(oneDot), sizeof oneDot);
+        }
         const QString file = path(QStringLiteral("placed.pdf"));
         auto kit = begin(file);
         QVERIFY(kit);
@@ -411,6 +421,7 @@ private slots:
         QVERIFY(id > 0);
         QVERIFY(kit->DrawBitmapClone(500, 900, 40, 30, id));
         QVERIFY(kit->DrawBitmapFile(800, 200, 40, 30, png) > 0);
+        QVERIFY(kit->DrawBitmapFile(800, 600, 40, 30, gif) > 0);
         QVERIFY(kit->EndDoc());
 
         const QImage page = render(file, tmp_.path());
@@ -420,6 +431,7 @@ private slots:
         QVERIFY(near(page.pixel(183, 230), 255, 255, 255));
         QVERIFY(near(page.pixel(520, 915), 10, 200, 30, 0));
         QVERIFY(near(page.pixel(820, 215), 200, 20, 150, 0));
+        QVERIFY(near(page.pixel(820, 615), 30, 60, 240, 0));
         const QString list = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out);
         QVERIFY2(!list.contains(QStringLiteral("jpeg")), qPrintable(list));
     }
