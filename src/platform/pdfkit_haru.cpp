@@ -263,14 +263,18 @@ private:
     double duLenX(double w) const { return w / kDrawingUnitsPerPixel * ptPerPxX_; }
     double duLenY(double h) const { return h / kDrawingUnitsPerPixel * ptPerPxY_; }
 
+    // Whether the calls since the last check went well; clears the error either way,
+    // since libharu skips much of its work while an error is pending. Some of its
+    // failures are only recorded in the document, not reported to the handler.
     bool ok()
     {
-        if (lastError_ == HPDF_OK)
-            return true;
-        lastError_ = HPDF_OK;
-        if (doc_)
-            HPDF_ResetError(doc_);
-        return false;
+        const bool fine = lastError_ == HPDF_OK && (!doc_ || HPDF_GetError(doc_) == HPDF_OK);
+        if (!fine) {
+            lastError_ = HPDF_OK;
+            if (doc_)
+                HPDF_ResetError(doc_);
+        }
+        return fine;
     }
     void dropDocument();
     HPDF_Font font(bool bold);
