@@ -463,28 +463,6 @@ bool RecordsetImpl::load(QString* err)
                 anyWritable = true;
         }
     }
-    // Which origin columns are their table's rowid (the engine assigns those).
-    QHash<QString, QString> pkOf;
-    for (Column& col : cols) {
-        if (col.rid < 0)
-            continue;
-        if (!pkOf.contains(col.baseTable)) {
-            QString pk;
-            sqlite3_stmt* p = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND "
-                                                       "upper(type) = 'INTEGER' AND (SELECT count(*) FROM "
-                                                       "pragma_table_info(?1) WHERE pk > 0) = 1"),
-                                        nullptr);
-            if (p) {
-                StmtGuard pg(p);
-                bindValue(p, 1, col.baseTable);
-                if (sqlite3_step(p) == SQLITE_ROW)
-                    pk = readValue(p, 0, dbText).toString();
-            }
-            pkOf.insert(col.baseTable, pk);
-        }
-        col.rowidAlias = !pkOf.value(col.baseTable).isEmpty()
-            && pkOf.value(col.baseTable).compare(col.baseColumn, Qt::CaseInsensitive) == 0;
-    }
     RowStore rows;
     rows.nc = int(cols.size());
     rows.nt = int(ridCols.size());
@@ -510,6 +488,32 @@ bool RecordsetImpl::load(QString* err)
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);
         return false;
+    }
+    // Done with the statement: reset it before preparing others (which may evict it).
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    g.st = nullptr;
+    // Which origin columns are their table's rowid (the engine assigns those).
+    QHash<QString, QString> pkOf;
+    for (Column& col : cols) {
+        if (col.rid < 0)
+            continue;
+        if (!pkOf.contains(col.baseTable)) {
+            QString pk;
+            sqlite3_stmt* p = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND "
+                                                       "upper(type) = 'INTEGER' AND (SELECT count(*) FROM "
+                                                       "pragma_table_info(?1) WHERE pk > 0) = 1"),
+                                        nullptr);
+            if (p) {
+                StmtGuard pg(p);
+                bindValue(p, 1, col.baseTable);
+                if (sqlite3_step(p) == SQLITE_ROW)
+                    pk = readValue(p, 0, dbText).toString();
+            }
+            pkOf.insert(col.baseTable, pk);
+        }
+        col.rowidAlias = !pkOf.value(col.baseTable).isEmpty()
+            && pkOf.value(col.baseTable).compare(col.baseColumn, Qt::CaseInsensitive) == 0;
     }
     m_nextSerial = serial;
     m_cols = cols;

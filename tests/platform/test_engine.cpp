@@ -526,6 +526,25 @@ private slots:
         QVERIFY(!d->deleteTable("A0"));
     }
 
+    void manyDistinctStatements()
+    {
+        // The statement cache is emptied now and then; no record set may lose its statement.
+        auto d = catalogue();
+        QVERIFY(d);
+        QVERIFY(run(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 1)"));
+        QVERIFY(d->beginTrans());
+        for (int k = 0; k < 600; ++k) {
+            QVERIFY(run(*d, QStringLiteral("UPDATE LISTA SET CODICE = '%1' WHERE IDCATEGORIACAT <> %2").arg(k % 1000).arg(k + 5)));
+            auto rs = d->openRecordset(QStringLiteral("SELECT * FROM QLISTA WHERE MARCA <> '%1' ORDER BY PROFILO").arg(k));
+            QVERIFY(rs);
+            QVERIFY(rs->addNew() && rs->setValue("PROFILO", "N") && rs->setValue("IDCATEGORIACAT", 1) && rs->update());
+            QVERIFY(rs->edit() && rs->setValue("SELEZIONATO", true) && rs->update());
+        }
+        QVERIFY(d->commitTrans());
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM LISTA WHERE SELEZIONATO = TRUE"), QStringList{"1"});
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM LISTA"), QStringList{"601"});
+    }
+
     void transactions()
     {
         auto d = catalogue();
