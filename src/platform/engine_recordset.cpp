@@ -496,7 +496,7 @@ bool RecordsetImpl::load(QString* err)
     // Which origin columns are their table's rowid (the engine assigns those).
     QHash<QString, QString> pkOf;
     for (Column& col : cols) {
-        if (col.rid < 0)
+        if (col.rid < 0 || m_tableSet.isEmpty()) // only a table set fills in the key itself
             continue;
         if (!pkOf.contains(col.baseTable)) {
             QString pk;
