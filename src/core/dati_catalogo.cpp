@@ -507,7 +507,11 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* 
         const bool perVeicolo = veicolo(categoria);
         const int gruppo = std::min(quanti - idProfilo + 1, caso.su(60) ? 1 : (caso.su(75) ? 2 : 3));
         const int numero = ++numeroPerCategoria[categoria];
-        const QString base = QStringLiteral("%1%2").arg(QLatin1String(cat->prefisso)).arg(numero * 3 + caso.tra(0, 2), 3, 10, QChar('0'));
+        QString base = QStringLiteral("%1%2").arg(QLatin1String(cat->prefisso)).arg(numero * 3 + caso.tra(0, 2), 3, 10, QChar('0'));
+        // Emergency blades of smart keys carry the word in their code (the car guide
+        // names them so).
+        if (categoria == 2 && caso.su(6))
+            base += QStringLiteral("SMART");
         const int posizione = caso.tra(1, 5);
         const int ditta = caso.su(2) ? 14 : 1;
         const bool novita = caso.su(8);
@@ -598,7 +602,7 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* 
                             const bool conTr = tr != 1;
                             SCRIVI(profAuto, app, a, a * 100 + mod + 1, tr,
                                    conTr ? QStringLiteral("T%1%2").arg(tr).arg(QChar('A' + mod)) : QString(),
-                                   conTr ? QStringLiteral("HD-%1").arg(tr * 7 + mod) : QString(),
+                                   conTr ? (tr >= 7 ? QStringLiteral("-") : QStringLiteral("HX%1").arg(tr * 10 + mod)) : QString(),
                                    QString::fromLatin1(conTr ? kTransponder[tr - 1].dupv21 : ""),
                                    conTr ? QString::fromLatin1(tr <= 6 ? "SI" : "NO") : QString(),
                                    conTr ? QString::fromLatin1(tr <= 5 ? "SI" : "NO") : QString(),
