@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -62,6 +63,8 @@ private slots:
         cat.pubblica(QStringLiteral("K2"), QStringLiteral("BETA"), 3, 11);
         cat.sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("BETA"), true);
         cat.sostituto(QStringLiteral("BETA"), 3, QStringLiteral("GAMMA"), false);
+        for (int i = 0; i < 12; ++i) // ALFA's group fills 14 rows, BETA's 2 more
+            cat.sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("NOME%1").arg(i, 2, 10, QLatin1Char('0')), false);
         CatalogoProva::immagine(PercorsoFront, QStringLiteral("10.JPG"), 60, 90);
         CatalogoProva::immagine(PercorsoProfili, QStringLiteral("K1.JPG"), 80, 20);
 
@@ -74,7 +77,7 @@ private slots:
         r.show();
         r.activate();
         QCOMPARE(r.CCategorie->currentText(), QStringLiteral("CADENAS"));
-        QCOMPARE(r.CMarche->count(), 4); // " TOUTES", ALFA, BETA, GAMMA
+        QCOMPARE(r.CMarche->count(), 16); // " TOUTES", ALFA, BETA, GAMMA and 12 names
         QVERIFY(!r.PLista->isEnabled());
 
         // A first character switches, a second one does not, emptying restores.
@@ -106,6 +109,13 @@ private slots:
         QCOMPARE(r.FSost->ImgFreccia.size(), 1);
         QCOMPARE(r.FSost->Sostitutive[1], QStringLiteral("BETA"));
 
+        // 17 rows: the list scrolls by whole rows, its background stays in place.
+        QVERIFY(r.FSost->barra->isVisible());
+        QCOMPARE(r.FSost->barra->maximum(), 3);
+        r.FSost->barra->setValue(2);
+        QCOMPARE(r.FSost->contenuto->y(), -30);
+        QCOMPARE(r.FSost->immagineSfondo->y(), 30);
+
         // The arrow selects its brand and searches again.
         QTest::mouseClick(r.FSost->ImgFreccia[0], Qt::LeftButton);
         QCOMPARE(r.CMarche->currentText(), QStringLiteral("BETA"));
@@ -120,10 +130,14 @@ private slots:
         QCOMPARE(r.FDettaglio->ValDettCodice->text(), QStringLiteral("K1"));
         QVERIFY(!r.FDettaglio->ImgFront->vuota());
         QVERIFY(!r.FDettaglio->ImgProf->vuota());
+        QTest::mouseDClick(r.FDettaglio->ImgProf, Qt::LeftButton);
+        QCOMPARE(s.modali.mostrate, QStringList{"ZoomProfilo"});
         QTest::mouseClick(r.FThumb->ImgP[1], Qt::LeftButton);
         QCOMPARE(r.FDettaglio->ValDettCodice->text(), QStringLiteral("K2"));
         QVERIFY(r.FDettaglio->ImgFront->vuota());
         QVERIFY(r.FDettaglio->ImgProf->vuota());
+        QTest::mouseDClick(r.FDettaglio->ImgProf, Qt::LeftButton); // no K2.jpg: no zoom
+        QCOMPARE(s.modali.mostrate.size(), 1);
 
         // A category click disables the arrows on screen.
         emit r.CCategorie->activated(0);
@@ -144,7 +158,7 @@ private slots:
         SeamsDiProva s;
         registraFinestreRicerca();
         QTemporaryDir dir;
-        const QString cartella = buildFixture(dir, 60, true);
+        const QString cartella = buildFixture(dir, 200, true);
         QVERIFY(!cartella.isEmpty());
         QVERIFY(Main(cartella));
         Principale* p = Principale::istanza();
@@ -210,21 +224,37 @@ private slots:
         if (const QByteArray png = qgetenv("VOSTREL_SCREENSHOT_RICERCA"); !png.isEmpty())
             QVERIFY(p->grab().save(QString::fromLocal8Bit(png)));
 
-        // A machine with accessories hands over to the accessory search, in capitals.
+        // A profile with accessories, found by its code: a double click on one of its
+        // machines hands it over to the accessory search, in capitals, and hides the window.
+        auto acc0 = dbCatalogo->openRecordset(
+            QStringLiteral("SELECT TOP 1 A.PROFILO FROM QRicercaAccessori AS A INNER JOIN QDETTAGLIO AS D ON "
+                           "(A.PROFILO = D.PROFILO) AND (A.MARCA = D.MARCA)"),
+            db::dbOpenSnapshot);
+        QVERIFY(acc0 && !acc0->eof());
+        const QString conAccessori = acc0->value(0).toString();
+        QTest::keyClicks(r->Codice, conAccessori.toLower());
+        QTest::mouseClick(r->OPZCompleto, Qt::LeftButton);
+        QTest::keyClick(r->Codice, Qt::Key_Return);
+        QVERIFY(r->FThumb->isVisible());
         auto* acc = qobject_cast<SostitutoRicercaAccessori*>(finestre::ricercaAccessori());
         QVERIFY(acc);
-        QListWidget* macchine = r->FDettaglio->ListDuplicatrici;
         bool consegnato = false;
-        for (int k = 0; k < macchine->count() && !consegnato; ++k)
-            consegnato = r->FDettaglio->consegnaAccessori(macchine->item(k)->text());
-        if (consegnato) {
-            QVERIFY(!r->isVisible());
-            QVERIFY(!acc->consegne.isEmpty());
-            const QVariantMap v = acc->consegne.last().valori;
-            QCOMPARE(v.value("SrcProfilo").toString(), r->FDettaglio->ValDettCodice->text());
-            QCOMPARE(v.value("SrcMarca").toString(), produttore);
-            QVERIFY(!v.value("SrcDuplicatrice").toString().isEmpty());
+        for (int c = 0; c < 5 && !consegnato && r->FThumb->ImgP[c]->isVisible(); ++c) {
+            QTest::mouseClick(r->FThumb->ImgP[c], Qt::LeftButton);
+            QListWidget* macchine = r->FDettaglio->ListDuplicatrici;
+            for (int k = 0; k < macchine->count() && !consegnato; ++k) {
+                macchine->setCurrentRow(k);
+                emit macchine->itemDoubleClicked(macchine->item(k));
+                consegnato = !r->isVisible();
+            }
         }
+        QVERIFY(consegnato);
+        QVERIFY(acc->isVisible());
+        const QVariantMap v = acc->consegne.last().valori;
+        QCOMPARE(v.value("SrcProfilo").toString(), conAccessori.toUpper());
+        QCOMPARE(v.value("SrcMarca").toString(), r->FDettaglio->ValDettMarca->text());
+        QCOMPARE(v.value("SrcMarca").toString(), v.value("SrcMarca").toString().toUpper());
+        QCOMPARE(v.value("SrcDuplicatrice").toString(), r->FDettaglio->ListDuplicatrici->currentItem()->text());
 
         // Back to the search: everything is reset.
         p->MRicercaArticoli->trigger();
