@@ -13,12 +13,30 @@
 #include <QVariant>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace db;
 
 namespace {
 
 constexpr int kRows = 100000;
+
+// CPU time of this thread: the machine may be busy with other work, and time spent
+// waiting for a processor would blur the ratios.
+class CpuTimer {
+public:
+    void start() { m_start = now(); }
+    qint64 nsecsElapsed() const { return now() - m_start; }
+
+private:
+    static qint64 now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+    qint64 m_start = 0;
+};
 
 std::unique_ptr<Database> makeDb(const QString& path)
 {
@@ -40,7 +58,7 @@ std::unique_ptr<Database> makeDb(const QString& path)
 double addThroughLayer(const QString& path)
 {
     auto d = makeDb(path);
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     d->beginTrans();
     auto rs = d->openRecordset(QStringLiteral("RISRICERCA"));
@@ -65,7 +83,7 @@ double addRaw(const QString& path)
     makeDb(path).reset(); // same schema, then plain SQLite
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
@@ -145,7 +163,7 @@ void makeJoinDb(const QString& path)
 double readThroughLayer(const QString& path, int* count)
 {
     auto d = Database::open(path);
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     auto rs = d->openRecordset(QStringLiteral("SELECT PROFILO, DITTA, NOVITA, CATEGORIACAT FROM Q3 WHERE NOVITA = TRUE"));
     int n = 0;
@@ -171,7 +189,7 @@ double readRaw(const QString& path, int* count)
                                  const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
                                  return c ? c : na - nb;
                              });
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,
@@ -210,7 +228,7 @@ double readRaw(const QString& path, int* count)
 
 void report(const char* name, double layer, double raw, double goal)
 {
-    std::printf("%s: %.2f x (goal <= %.1f)  [layer %.1f ms, raw %.1f ms]\n", name, layer / raw, goal, layer / 1e6,
+    std::printf("%s: %.2f x (goal <= %.1f)  [CPU: layer %.1f ms, raw %.1f ms]\n", name, layer / raw, goal, layer / 1e6,
                 raw / 1e6);
     std::fflush(stdout);
 }
