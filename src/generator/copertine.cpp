@@ -1,22 +1,104 @@
-// Stand-in for the category covers and the picture registry until the real stage is
-// built: no category has covers, and every registry entry stays absent.
+// Category cover pages and the picture registry of the decorations.
+//
+// Covers: CATEGORIA_<c>.JPG, then CATEGORIA_<c>_1.JPG to _10.JPG in \IMMAGINI\, one
+// page each, the ones that exist. The pagination reserves their pages beforehand with
+// ContaCopertineCategoria, which tests the same names.
+//
+// Registry: every decoration is put into the document once per run; each later use
+// draws a clone of it. The kit can put a picture into the document without drawing
+// it (a size of 0 x 0), so no 1 x 1 copy is left in the page's corner.
 
+#include "generator/dimensioni.h"
 #include "generator/generazione.h"
+#include "generator/primitives.h"
+
+#include "core/modulomain.h"
+#include "platform/files.h"
+
+#include <QFileInfo>
 
 namespace generator {
 
-void StampaCopertineCategoria(Generazione&, const QString&) {}
+namespace {
 
-qint16 ContaCopertineCategoria(qint16) { return 0; }
+constexpr int kCopertinePerCategoria = 11; // CATEGORIA_<c> and _1 to _10
+
+// The existing file of a name in \IMMAGINI\, or an empty text. The category text comes
+// from the caller: a name that is not a plain file name counts as missing.
+QString inImmagini(const QString& nome)
+{
+    const QString percorso = files::fileIn(PercorsoImmagini, nome);
+    return !percorso.isEmpty() && QFileInfo(percorso).isFile() ? percorso : QString();
+}
+
+QString nomeCopertina(const QString& categoria, int n)
+{
+    return n == 0 ? QStringLiteral("CATEGORIA_%1.JPG").arg(categoria)
+                  : QStringLiteral("CATEGORIA_%1_%2.JPG").arg(categoria).arg(n);
+}
+
+void registra(Generazione& g, ImmagineFissa& voce, const QString& nome)
+{
+    const QString percorso = inImmagini(nome);
+    if (percorso.isEmpty())
+        return;
+    const QSize d = DimensioniImmagine(percorso);
+    voce.IDBitmap = g.PDF().DrawBitmapFile(0, 0, 0, 0, percorso);
+    voce.Altezza = d.height();
+    voce.Larghezza = d.width();
+}
+
+} // namespace
+
+void StampaCopertineCategoria(Generazione& g, const QString& categoria)
+{
+    for (int n = 0; n < kCopertinePerCategoria; ++n) {
+        const QString percorso = inImmagini(nomeCopertina(categoria, n));
+        if (percorso.isEmpty())
+            continue;
+        // A cover that exists but cannot be read still takes the page the pagination
+        // reserved for it.
+        g.PDF().StartPageEx(kLarghezzaPaginaKit, kAltezzaPaginaKit, 0);
+        RegistraImmagini(g);
+        const QSize d = DimensioniImmagine(percorso);
+        // At its own size: a cover of 1150 x 1652 pixels fills the page exactly.
+        g.PDF().DrawBitmapFile(0, 0, d.width(), d.height(), percorso);
+        g.PDF().EndPage();
+        ++g.NumPagina;
+    }
+}
+
+qint16 ContaCopertineCategoria(qint16 categoria)
+{
+    const QString c = QString::number(categoria);
+    qint16 n = 0;
+    for (int k = 0; k < kCopertinePerCategoria; ++k)
+        if (!inImmagini(nomeCopertina(c, k)).isEmpty())
+            ++n;
+    return n;
+}
 
 void RegistraImmagini(Generazione& g)
 {
     if (g.ImmaginiRegistrate)
         return;
+    // Ids of an earlier document are never reused.
     g.ImmFreccia = g.ImmGAutoFreccia = g.ImmBarraMarche = g.ImmBarraPagSx = g.ImmBarraPagDx =
         g.ImmMarchioVar = g.ImmMarchioZT = ImmagineFissa{};
     g.ImmSerrCat.fill(ImmagineFissa{});
     g.ImmGAuto.fill(ImmagineFissa{});
+
+    registra(g, g.ImmFreccia, QStringLiteral("FRECCIA.JPG"));
+    registra(g, g.ImmGAutoFreccia, QStringLiteral("GAuto_FRECCIA.JPG"));
+    registra(g, g.ImmBarraMarche, QStringLiteral("BARRAMARCHE.JPG"));
+    registra(g, g.ImmBarraPagSx, QStringLiteral("BARRAPAGSX.JPG"));
+    registra(g, g.ImmBarraPagDx, QStringLiteral("BARRAPAGDX.JPG"));
+    registra(g, g.ImmMarchioVar, QStringLiteral("MARCHIOVAR.JPG"));
+    registra(g, g.ImmMarchioZT, QStringLiteral("MARCHIOZT.JPG"));
+    for (int n = 1; n <= 30; ++n)
+        registra(g, g.ImmSerrCat[size_t(n)], QStringLiteral("SERRCAT%1.JPG").arg(n));
+    for (int n = 0; n <= 25; ++n)
+        registra(g, g.ImmGAuto[size_t(n)], QStringLiteral("GAuto_%1.JPG").arg(n));
     g.ImmaginiRegistrate = true;
 }
 

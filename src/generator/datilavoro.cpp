@@ -1,52 +1,229 @@
-// Stand-in for the work-table stage until the real one is built: it copies the print
-// rows into RISRICERCA, sets their firm, counts the groups and opens the ordered rows,
-// then puts every ordered row on the page NumPagina without measuring or arranging
-// anything. The run, the pages and the index that follow stay in step with it.
+// The work table and the layout of a generation run: the print rows copied into
+// RISRICERCA, the pictures measured, the ordered rows cut into blocks, each block
+// arranged, and the blocks paginated and placed.
+//
+// The layout itself is plain arithmetic (blocchi.h, impaginazione.h): the ordered rows
+// are read once into memory, laid out there, and every row is written back once with
+// all its layout columns. All of it runs in one transaction on the stage's
+// connection; it is committed before the stage returns, because the run fills the
+// index through a connection of its own.
 
+#include "generator/blocchi.h"
+#include "generator/dimensioni.h"
 #include "generator/generazione.h"
+#include "generator/impaginazione.h"
 
 #include "core/modulomain.h"
 #include "core/testi.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <limits>
 
 namespace generator {
 
 namespace {
 
+// The printed rows in print order. A category needs 1 to 3 rows of blocks per page
+// (DIVISIONE): with any other value its rows would have no row height to be drawn
+// in, so they stay in the work table without sizes, block or page, like the rows of
+// categories 0 and 6 and of firm 14, and the run goes on with the others.
 const char* const kOrdinate =
     "SELECT * FROM RISRICERCA WHERE (IDCATEGORIACAT > 0) AND (IDCATEGORIACAT <> 6) "
-    "AND (IDDITTA <> 14) ORDER BY ORDINE, IDCATEGORIACAT, MARCA, ORDINEF, FRONTALE, PROFILO";
+    "AND (IDDITTA <> 14) AND (DIVISIONE >= 1) AND (DIVISIONE <= 3) "
+    "ORDER BY ORDINE, IDCATEGORIACAT, MARCA, ORDINEF, FRONTALE, PROFILO";
 
-void copia(Generazione& g, db::Recordset& lavoro, const QString& sql, const char* colonnaMarca,
-           bool saltaSenzaMarca)
+// One ordered row as the layout sees it.
+struct RigaLavoro {
+    int categoria = 0;
+    int divisione = 0;
+    int posizione = 0;
+    qint64 frontale = 0;
+    QString marca;
+    QString jpgProfilo;
+    int DIMFH = 0, DIMFW = 0, DIMPH = 0, DIMPW = 0;
+    PosizioneRiga pos;
+    size_t blocco = 0;
+};
+
+std::unique_ptr<db::Recordset> apriSorgente(db::Database& db, const QString& sql)
 {
     if (sql.isEmpty())
+        return nullptr;
+    return db.openRecordset(sql, db::dbOpenSnapshot);
+}
+
+int righeDi(db::Recordset* rs)
+{
+    if (!rs || rs->eof())
+        return 0;
+    rs->moveLast();
+    const int n = rs->recordCount();
+    rs->moveFirst();
+    return n;
+}
+
+// Appends every row of one print query to the work table. `colonnaMarca` is MARCA for
+// the rows by lock brand, MARCAAUTO for the rows by car make, whose rows without a
+// make are passed over.
+void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const QString& colonnaMarca,
+           bool saltaSenzaMarca)
+{
+    if (!sorgente)
         return;
-    auto rs = g.dbGenera->openRecordset(sql, db::dbOpenSnapshot);
-    if (!rs)
-        return;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QVariant marca = rs->value(QString::fromLatin1(colonnaMarca));
-        if (!(saltaSenzaMarca && marca.toString().isEmpty()) && lavoro.addNew()) {
+    const QString categoria = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
+    for (; !sorgente->eof(); sorgente->moveNext()) {
+        const QVariant marca = sorgente->value(colonnaMarca);
+        const bool salta = saltaSenzaMarca && (marca.isNull() || marca.toString().isEmpty());
+        if (!salta && lavoro && lavoro->addNew()) {
             const std::pair<const char*, QVariant> colonne[] = {
-                {"IDPROFILO", rs->value(QStringLiteral("IDPROFILO"))},
-                {"IDCATEGORIACAT", rs->value(QStringLiteral("IDCATEGORIACAT"))},
-                {"CATEGORIACAT", rs->value(QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua))},
-                {"PROFILO", rs->value(QStringLiteral("PROFILO"))},
-                {"FRONTALE", rs->value(QStringLiteral("FRONTALE"))},
-                {"BARRA", rs->value(QStringLiteral("BARRA"))},
-                {"DIVISIONE", rs->value(QStringLiteral("DIVISIONI"))},
-                {"POSIZIONE", rs->value(QStringLiteral("POSIZIONE"))},
-                {"ORDINE", rs->value(QStringLiteral("ORDINE"))},
-                {"ORDINEF", rs->value(QStringLiteral("ORDINEF"))},
-                {"JPGPROFILO", rs->value(QStringLiteral("JPGPROFILO"))},
+                {"IDPROFILO", sorgente->value(QStringLiteral("IDPROFILO"))},
+                {"IDCATEGORIACAT", sorgente->value(QStringLiteral("IDCATEGORIACAT"))},
+                {"CATEGORIACAT", sorgente->value(categoria)},
+                {"PROFILO", sorgente->value(QStringLiteral("PROFILO"))},
+                {"FRONTALE", sorgente->value(QStringLiteral("FRONTALE"))},
+                {"BARRA", sorgente->value(QStringLiteral("BARRA"))},
+                {"DIVISIONE", sorgente->value(QStringLiteral("DIVISIONI"))},
+                {"POSIZIONE", sorgente->value(QStringLiteral("POSIZIONE"))},
+                {"ORDINE", sorgente->value(QStringLiteral("ORDINE"))},
+                {"ORDINEF", sorgente->value(QStringLiteral("ORDINEF"))},
+                {"JPGPROFILO", sorgente->value(QStringLiteral("JPGPROFILO"))},
                 {"MARCA", marca},
             };
             for (const auto& [nome, valore] : colonne)
-                lavoro.setValue(QString::fromLatin1(nome), valore);
-            if (!lavoro.update())
-                lavoro.cancelUpdate();
+                lavoro->setValue(QString::fromLatin1(nome), valore);
+            if (!lavoro->update())
+                lavoro->cancelUpdate();
         }
         g.PB1().passo();
+        g.PB1().eventi();
+    }
+    sorgente->close();
+}
+
+std::vector<RigaLavoro> leggiOrdinate(Generazione& g)
+{
+    std::vector<RigaLavoro> righe;
+    db::Recordset& rs = *g.rsRisRicerca;
+    const int cCat = rs.fieldIndex(QStringLiteral("IDCATEGORIACAT"));
+    const int cDiv = rs.fieldIndex(QStringLiteral("DIVISIONE"));
+    const int cPos = rs.fieldIndex(QStringLiteral("POSIZIONE"));
+    const int cFront = rs.fieldIndex(QStringLiteral("FRONTALE"));
+    const int cMarca = rs.fieldIndex(QStringLiteral("MARCA"));
+    const int cJpg = rs.fieldIndex(QStringLiteral("JPGPROFILO"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        RigaLavoro r;
+        r.categoria = rs.value(cCat).toInt();
+        r.divisione = rs.value(cDiv).toInt();
+        r.posizione = rs.value(cPos).toInt();
+        r.frontale = rs.value(cFront).toLongLong();
+        r.marca = rs.value(cMarca).toString();
+        r.jpgProfilo = rs.value(cJpg).toString();
+        righe.push_back(std::move(r));
+    }
+    return righe;
+}
+
+// Picture sizes: the front picture is looked up only when the front number changes
+// from one row to the next (the row before the first counts as front 0, size 0), the
+// profile picture on every row. Names become paths only through the path helper: a
+// name that is not a plain file name counts as a missing picture.
+void misura(Generazione& g, std::vector<RigaLavoro>& righe)
+{
+    qint64 frontePrecedente = 0;
+    QSize fronte(0, 0);
+    for (RigaLavoro& r : righe) {
+        if (r.frontale != frontePrecedente) {
+            fronte = DimensioniImmagine(
+                files::fileIn(PercorsoFront, QString::number(r.frontale) + QStringLiteral(".jpg")));
+            frontePrecedente = r.frontale;
+        }
+        r.DIMFH = fronte.height();
+        r.DIMFW = fronte.width();
+        const QSize profilo =
+            DimensioniImmagine(files::fileIn(PercorsoProfili, r.jpgProfilo + QStringLiteral(".jpg")));
+        r.DIMPH = profilo.height();
+        r.DIMPW = profilo.width();
+        g.PB1().passo();
+        g.PB1().eventi();
+    }
+}
+
+qint16 a16(int v)
+{
+    return qint16(std::clamp(v, int(std::numeric_limits<qint16>::min()), int(std::numeric_limits<qint16>::max())));
+}
+
+// Cuts the ordered rows into blocks (consecutive rows of one front number, one brand
+// and one category) and arranges each block. Fills g.Gruppi (1-based, one empty
+// record after the last block) and returns the blocks for the pagination.
+std::vector<BloccoPagina> formaBlocchi(Generazione& g, std::vector<RigaLavoro>& righe)
+{
+    std::vector<BloccoPagina> blocchi;
+    g.Gruppi.assign(1, Gruppo{});
+    size_t i = 0;
+    while (i < righe.size()) {
+        const RigaLavoro& primo = righe[i];
+        Gruppo gr;
+        gr.PrimaRiga = qint32(i);
+        gr.Marca = primo.marca;
+        gr.IDCategoria = a16(primo.categoria);
+        DatiBlocco dati;
+        dati.AltezzaFronte = primo.DIMFH;
+        dati.LarghezzaFronte = primo.DIMFW;
+        dati.Divisione = primo.divisione;
+        size_t fine = i;
+        // A block never spans two categories: each category starts on a page of its own.
+        while (fine < righe.size() && righe[fine].frontale == primo.frontale && righe[fine].marca == primo.marca
+               && righe[fine].categoria == primo.categoria) {
+            dati.AltezzaProfilo = std::max(dati.AltezzaProfilo, righe[fine].DIMPH);
+            dati.LarghezzaProfilo = std::max(dati.LarghezzaProfilo, righe[fine].DIMPW);
+            dati.larghezze.push_back(righe[fine].DIMPW);
+            ++fine;
+        }
+        gr.NumRighe = qint32(fine - i);
+        const Disposizione d = Disponi(primo.posizione, dati);
+        gr.LarghezzaBlocco = a16(d.LarghezzaBlocco);
+        for (size_t k = i; k < fine; ++k) {
+            righe[k].pos = d.righe[k - i];
+            righe[k].blocco = blocchi.size();
+        }
+        blocchi.push_back({gr.LarghezzaBlocco, gr.Marca, primo.categoria, primo.divisione});
+        g.Gruppi.push_back(std::move(gr));
+        i = fine;
+        g.PB1().passo();
+        g.PB1().eventi();
+    }
+    g.Gruppi.push_back(Gruppo{}); // the record after the last block: empty brand, width 0
+    g.FineBlocchi = qint32(blocchi.size() + 1);
+    return blocchi;
+}
+
+// Writes every ordered row's sizes and layout once.
+void scrivi(Generazione& g, const std::vector<RigaLavoro>& righe, const PianoPagine& piano)
+{
+    db::Recordset& rs = *g.rsRisRicerca;
+    static const char* const nomi[] = {"DIMFH", "DIMFW", "DIMPH", "DIMPW", "POSFX", "POSFY", "POSPX",
+                                       "POSPY", "PAG",   "RIGA",  "NBR",   "DIMBW", "POSBX", "POSBY"};
+    int colonne[std::size(nomi)];
+    for (size_t k = 0; k < std::size(nomi); ++k)
+        colonne[k] = rs.fieldIndex(QString::fromLatin1(nomi[k]));
+    rs.moveFirst();
+    for (const RigaLavoro& r : righe) {
+        if (rs.eof())
+            break;
+        const PostoBlocco& posto = piano.posti[r.blocco];
+        const QVariant valori[] = {r.DIMFH,      r.DIMFW,     r.DIMPH,      r.DIMPW,
+                                   r.pos.POSFX,  r.pos.POSFY, r.pos.POSPX,  r.pos.POSPY,
+                                   posto.PAG,    posto.RIGA,  posto.NBR,    int(g.Gruppi[r.blocco + 1].LarghezzaBlocco),
+                                   posto.POSBX,  posto.POSBY};
+        if (rs.edit()) {
+            for (size_t k = 0; k < std::size(nomi); ++k)
+                rs.setValue(colonne[k], valori[k]);
+            if (!rs.update())
+                rs.cancelUpdate();
+        }
+        rs.moveNext();
         g.PB1().eventi();
     }
 }
@@ -55,36 +232,82 @@ void copia(Generazione& g, db::Recordset& lavoro, const QString& sql, const char
 
 bool PreparaDatiCatalogo(Generazione& g)
 {
+    // The tables of the previous run.
+    g.Gruppi.assign(2, Gruppo{});
+    g.RighePagina.assign(size_t(kMaxPagine) + 1, {});
+    g.FineBlocchi = 1;
+
     g.rsRisRicerca.reset();
     g.dbGenera = db::Database::open(PercorsoDB);
     if (!g.dbGenera)
         return false;
-    g.dbGenera->execute(QStringLiteral("DELETE FROM RISRICERCA"));
+    db::Database& db = *g.dbGenera;
+    db.beginTrans();
+    db.execute(QStringLiteral("DELETE FROM RISRICERCA"));
+    auto lavoro = db.openRecordset(QStringLiteral("RISRICERCA"), db::dbOpenTable);
+
     g.PB1().impostaMessaggio(TestoRisorsa(6));
     g.PB1().impostaMassimo(1);
+    auto sorgente1 = apriSorgente(db, g.QuerySQL);
+    if (const int n = righeDi(sorgente1.get()); n > 0)
+        g.PB1().impostaMassimo(n);
+    g.PB1().impostaValore(0);
+    auto sorgente2 = apriSorgente(db, g.QuerySQL2);
+    if (const int n = righeDi(sorgente2.get()); n > 0)
+        g.PB1().impostaMassimo(g.PB1().massimo() + n);
     g.PB1().impostaValore(0);
 
-    if (auto lavoro = g.dbGenera->openRecordset(QStringLiteral("RISRICERCA"), db::dbOpenTable)) {
-        g.dbGenera->beginTrans();
-        copia(g, *lavoro, g.QuerySQL, "MARCA", false);
-        copia(g, *lavoro, g.QuerySQL2, "MARCAAUTO", true);
-        g.dbGenera->commitTrans();
-    }
-    g.dbGenera->execute(QStringLiteral("QAggIDDITTA"));
+    copia(g, lavoro.get(), sorgente1.get(), QStringLiteral("MARCA"), false);
+    copia(g, lavoro.get(), sorgente2.get(), QStringLiteral("MARCAAUTO"), true);
+    lavoro.reset();
+
+    db.execute(QStringLiteral("QAggIDDITTA"));
     ContaRecord(g);
 
-    g.rsRisRicerca = g.dbGenera->openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
-    if (!g.rsRisRicerca || g.rsRisRicerca->eof())
+    g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
+    if (!g.rsRisRicerca || g.rsRisRicerca->eof()) {
+        db.commitTrans();
         return false;
-    g.FineBlocchi = 1;
-    g.UltimaPagina = g.NumPagina;
-    for (; !g.rsRisRicerca->eof(); g.rsRisRicerca->moveNext()) {
-        if (g.rsRisRicerca->edit()) {
-            g.rsRisRicerca->setValue(QStringLiteral("PAG"), int(g.NumPagina));
-            if (!g.rsRisRicerca->update())
-                g.rsRisRicerca->cancelUpdate();
-        }
     }
+    std::vector<RigaLavoro> righe = leggiOrdinate(g);
+
+    g.PB1().impostaMessaggio(TestoRisorsa(7));
+    g.PB1().impostaValore(0);
+    misura(g, righe);
+
+    g.PB1().impostaMassimo(3 * g.TotGruppi);
+    g.PB1().impostaValore(0);
+    g.PB1().impostaMessaggio(TestoRisorsa(8));
+    const std::vector<BloccoPagina> blocchi = formaBlocchi(g, righe);
+
+    auto passo = [&g] {
+        g.PB1().passo();
+        g.PB1().eventi();
+    };
+    PianoPagine piano = Impagina(
+        blocchi, g.NumPagina, g.PaginaPerCategoria,
+        [](int categoria) { return int(ContaCopertineCategoria(a16(categoria))); }, passo);
+    CalcolaPosizioniBlocchi(piano, blocchi, passo);
+
+    // The page rows and the blocks' places in the run state.
+    g.UltimaPagina = a16(piano.UltimaPagina);
+    g.RighePagina.assign(std::max(piano.righe.size(), size_t(kMaxPagine) + 1), {});
+    for (size_t p = 0; p < piano.righe.size(); ++p)
+        for (size_t r = 1; r <= size_t(kRighePerPagina); ++r) {
+            const RigaDelPiano& rp = piano.righe[p][r];
+            RigaPagina& dest = g.RighePagina[p][r];
+            dest.Blocchi = a16(rp.Blocchi);
+            dest.LarghezzaTotale = a16(rp.LarghezzaTotale);
+            dest.CambiMarca = a16(rp.CambiMarca);
+            dest.PrimoBlocco = rp.Blocchi > 0 ? qint32(rp.PrimoBlocco + 1) : 0;
+        }
+    for (size_t b = 0; b < blocchi.size(); ++b) {
+        g.Gruppi[b + 1].PosX = a16(piano.posti[b].POSBX);
+        g.Gruppi[b + 1].PosY = a16(piano.posti[b].POSBY);
+    }
+
+    scrivi(g, righe, piano);
+    db.commitTrans();
     g.rsRisRicerca->moveFirst();
     return true;
 }

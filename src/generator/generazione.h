@@ -144,7 +144,7 @@ public:
     bool ImmaginiRegistrate = false; // the picture registry is filled for this document
     std::unique_ptr<db::Database> dbGenera;     // the stages' connection (opened by PreparaDatiCatalogo)
     std::unique_ptr<db::Recordset> rsRisRicerca; // the ordered work-table rows, updatable
-    qint16 FineBlocchi = 1;       // one more than the number of blocks
+    qint32 FineBlocchi = 1;       // one more than the number of blocks (any number of them)
     qint16 TotGruppi = 0;         // picture groups of the run (ContaRecord)
     qint16 UltimaPagina = 0;      // page of the last block (pagination)
     QString MarcaIniziale;        // first brand of the catalogue page being drawn

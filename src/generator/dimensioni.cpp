@@ -1,0 +1,75 @@
+#include "generator/dimensioni.h"
+
+#include <QFile>
+#include <QImageReader>
+
+namespace generator {
+
+namespace {
+
+// The frame header of a JPEG (SOF0 to SOF15, but not DHT, JPG and DAC, which share
+// the range): -1 not a JPEG, 0 no frame header found, 1 found.
+int leggiJpeg(QFile& f, QSize& dimensioni)
+{
+    uchar inizio[2];
+    if (f.read(reinterpret_cast<char*>(inizio), 2) != 2 || inizio[0] != 0xFF || inizio[1] != 0xD8)
+        return -1;
+    for (;;) {
+        uchar m[2];
+        if (f.read(reinterpret_cast<char*>(m), 2) != 2)
+            return 0;
+        if (m[0] != 0xFF)
+            return 0;
+        uchar marcatore = m[1];
+        // Fill bytes before a marker.
+        while (marcatore == 0xFF) {
+            if (f.read(reinterpret_cast<char*>(&marcatore), 1) != 1)
+                return 0;
+        }
+        // Markers without a segment.
+        if (marcatore == 0x01 || (marcatore >= 0xD0 && marcatore <= 0xD7))
+            continue;
+        if (marcatore == 0xD9 || marcatore == 0xDA)
+            return 0; // end of picture or start of scan before any frame header
+        uchar l[2];
+        if (f.read(reinterpret_cast<char*>(l), 2) != 2)
+            return 0;
+        const int lunghezza = (l[0] << 8) | l[1];
+        if (lunghezza < 2)
+            return 0;
+        const bool frame = marcatore >= 0xC0 && marcatore <= 0xCF && marcatore != 0xC4 && marcatore != 0xC8
+            && marcatore != 0xCC;
+        if (frame) {
+            uchar h[5];
+            if (lunghezza < 7 || f.read(reinterpret_cast<char*>(h), 5) != 5)
+                return 0;
+            dimensioni = QSize((h[3] << 8) | h[4], (h[1] << 8) | h[2]);
+            return 1;
+        }
+        if (!f.seek(f.pos() + lunghezza - 2))
+            return 0;
+    }
+}
+
+} // namespace
+
+QSize DimensioniImmagine(const QString& percorso)
+{
+    if (percorso.isEmpty())
+        return QSize(0, 0);
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return QSize(0, 0);
+    QSize d;
+    const int esito = leggiJpeg(f, d);
+    if (esito == 1)
+        return d.isValid() ? d : QSize(0, 0);
+    if (esito == 0)
+        return QSize(0, 0);
+    f.close();
+    QImageReader lettore(percorso);
+    const QSize s = lettore.size();
+    return s.isValid() ? s : QSize(0, 0);
+}
+
+} // namespace generator
