@@ -1,5 +1,5 @@
 #pragma once
-// Registers the personal-list window with the main window (called by the program's
-// main() before start-up).
+// Registers the personal-list window and the key labels' dialogs it starts (called by
+// the program's main() before start-up).
 
 void registraFinestreListaPers();

@@ -1,0 +1,285 @@
+#include "personal_list/bindellini.h"
+
+#include "core/modulomain.h"
+#include "personal_list/margini.h"
+#include "platform/files.h"
+#include "platform/textmetrics.h"
+
+#include <QImageReader>
+
+#include <climits>
+#include <cmath>
+
+namespace listapers {
+
+namespace {
+
+constexpr int OffsetIniziale = 43;
+
+void togliUltimo(QString& testo)
+{
+    testo.chop(1);
+    if (!testo.isEmpty() && testo.back().isHighSurrogate())
+        testo.chop(1);
+}
+
+QString testoDi(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+} // namespace
+
+int vicino(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(v);
+    if (r >= double(INT_MAX))
+        return INT_MAX;
+    if (r <= double(INT_MIN))
+        return INT_MIN;
+    return int(r);
+}
+
+double pixelMargine(double mm) { return mm * PixelPerMm * Correzione; }
+
+int pagineBindellini(int etichette)
+{
+    if (etichette <= 0)
+        return 1;
+    return (etichette + ColonneFoglio * RigheFoglio - 1) / (ColonneFoglio * RigheFoglio);
+}
+
+QString sqlBindellini()
+{
+    return QStringLiteral("SELECT * FROM QBINDELLINI ") + QStringLiteral(" ORDER BY ORDINE ASC, MARCA ASC, PROFILO ASC ");
+}
+
+QSize dimensioneImmagine(const QString& file)
+{
+    if (file.isEmpty())
+        return QSize();
+    QImageReader lettore(file);
+    // A picture may be a GIF or a BMP under a .jpg name.
+    lettore.setDecideFormatFromContent(true);
+    const QSize s = lettore.size();
+    return s.isValid() && !s.isEmpty() ? s : QSize();
+}
+
+Bindellini::Bindellini(std::unique_ptr<pdfkit::PdfKit> kit)
+    : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
+{
+}
+
+Bindellini::~Bindellini() = default;
+
+void Bindellini::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
+{
+    kit_ = kit ? std::move(kit) : pdfkit::makeHaruPdfKit();
+}
+
+void Bindellini::ImpostaMargini(const QString& sinistro, const QString& superiore)
+{
+    if (const auto v = numeroMargine(sinistro))
+        MargineSxPx = pixelMargine(*v);
+    if (const auto v = numeroMargine(superiore))
+        MargineSupPx = pixelMargine(*v);
+}
+
+void Bindellini::CopiaDitte(const QStringList& ditte)
+{
+    NMarchi = 0;
+    for (Confronto& c : Confronti)
+        c = Confronto{};
+    for (const QString& d : ditte) {
+        if (NMarchi >= 4)
+            break;
+        ++NMarchi;
+        Confronti[NMarchi].Ditta = d;
+    }
+}
+
+int Bindellini::MisuraTesto(const QString& testo, double dimensione, bool grassetto)
+{
+    const textmetrics::FontMetrics* m = textmetrics::arial(grassetto);
+    if (!m)
+        return 0;
+    return vicino(m->width(testo, 1.5 * dimensione, 96.0));
+}
+
+void Bindellini::ScriviTesto(double X1, double X2, double y, double dimensione, QString testo,
+                             bool grassetto)
+{
+    if (testo.isEmpty())
+        return;
+    int W = MisuraTesto(testo, dimensione, grassetto);
+    while (!testo.isEmpty() && (X2 - X1 - W) / 2 * Correzione <= 0) {
+        togliUltimo(testo);
+        W = MisuraTesto(testo, dimensione, grassetto);
+    }
+    if (testo.isEmpty())
+        return;
+    PDF().TextOut(vicino(Correzione * (X1 + (X2 - X1 - W) / 2)), vicino(y), testo);
+}
+
+void Bindellini::DisegnaBindellino(int X, int Y, const QString& nomeImmagine, const QString& marca,
+                                   const QVariant& frontale, const QString& codice)
+{
+    pdfkit::PdfKit& pdf = PDF();
+    const int X0 = vicino(MargineSxPx * Correzione + X);
+    const int Y0 = vicino(MargineSupPx * Correzione + Y);
+    const double Xs = X0 / Correzione;
+    const double Ys = Y0 / Correzione;
+    const double destra = (X0 + double(LarghezzaBindellino)) / Correzione;
+
+    // Brand band: a filled grey band.
+    pdf.SetBrushAttr(0, GrigioBande);
+    pdf.Rectangle(X0, Y0, LarghezzaBindellino, 25);
+    pdf.SetTextAttr(QStringLiteral("Arial"), 12, true, false, false);
+    ScriviTesto(Xs, destra, Y0 + 2, 12, marca.toUpper(), true);
+
+    // The two pictures at their natural size, centred; a picture that cannot be read
+    // takes no room.
+    QString fileFronte;
+    bool numeroOk = false;
+    const qlonglong numero = frontale.isNull() ? 0 : frontale.toLongLong(&numeroOk);
+    if (numeroOk)
+        fileFronte = files::fileIn(PercorsoFront, QString::number(numero) + QStringLiteral(".jpg"));
+    const QString fileProfilo =
+        nomeImmagine.isEmpty() ? QString() : files::fileIn(PercorsoProfili, nomeImmagine + QStringLiteral(".jpg"));
+    const QSize dimFronte = misuraImmagine(fileFronte);
+    const QSize dimProfilo = misuraImmagine(fileProfilo);
+    const int Wf = dimFronte.isValid() ? dimFronte.width() : 0;
+    const int Hf = dimFronte.isValid() ? dimFronte.height() : 0;
+    const int Wp = dimProfilo.isValid() ? dimProfilo.width() : 0;
+    const int Hp = dimProfilo.isValid() ? dimProfilo.height() : 0;
+    if (dimFronte.isValid())
+        pdf.DrawBitmapFile(vicino(Xs + (LarghezzaBindellino - Wf) / 2.0), vicino(Ys + 30), Wf, Hf, fileFronte);
+    if (dimProfilo.isValid())
+        pdf.DrawBitmapFile(vicino(Xs + (LarghezzaBindellino - Wp) / 2.0), vicino(Ys + Hf + 30), Wp, Hp,
+                           fileProfilo);
+
+    qint16 Off = OffsetIniziale;
+    auto B = [&] { return (Off + Hf + Hp) * Correzione + Y0; };
+
+    // Competitor codes: one centred line for a single firm, otherwise small lines of
+    // firm and code.
+    if (NCmp <= 1) {
+        pdf.SetTextAttr(QStringLiteral("Arial"), 10, false, false, false);
+        for (int k = 1; k <= 4; ++k) {
+            const Confronto& c = Confronti[k];
+            if (c.Ditta.isEmpty() || c.CodiceComp.isEmpty())
+                continue;
+            ScriviTesto(Xs, destra, Y0 + Hf + Hp + Off + 5, 10, c.CodiceComp, false);
+            Off += 20;
+        }
+    } else {
+        pdf.SetTextAttr(QStringLiteral("Arial"), 6, true, false, false);
+        for (int k = 1; k <= 4; ++k) {
+            const Confronto& c = Confronti[k];
+            if (c.Ditta.isEmpty() || c.CodiceComp.isEmpty())
+                continue;
+            pdf.TextOut(X0 + 40, vicino(B()), c.Ditta + QStringLiteral(" : "));
+            pdf.TextOut(X0 + 117, vicino(B()), c.CodiceComp);
+            Off += 15;
+        }
+    }
+
+    // Hook number in the second grey band.
+    if (!codice.isEmpty()) {
+        pdf.SetBrushAttr(0, GrigioBande);
+        pdf.Rectangle(X0, vicino(B()), LarghezzaBindellino, 20);
+        pdf.SetTextAttr(QStringLiteral("Arial"), 8, true, false, false);
+        ScriviTesto(Xs, destra, B() + 3, 8, codice, true);
+        Off += 20;
+    }
+
+    if (Off > OffsetIniziale) {
+        pdf.MoveTo(X0, Y0 + Hf + Hp + 45);
+        pdf.LineTo(X0 + LarghezzaBindellino, Y0 + Hf + Hp + 45);
+    }
+
+    // Cut lines at the bottom of the content.
+    const double fondo = std::trunc(B());
+    const int Yb = fondo >= double(INT_MAX) ? INT_MAX : (fondo <= double(INT_MIN) ? INT_MIN : int(fondo));
+    pdf.MoveTo(X0 + LarghezzaBindellino, Yb - 30);
+    pdf.LineTo(X0 + LarghezzaBindellino, Yb);
+    pdf.LineTo(X0 + LarghezzaBindellino - 30, Yb);
+    pdf.MoveTo(X0 + 30, Yb);
+    pdf.LineTo(X0, Yb);
+    pdf.LineTo(X0, Yb - 30);
+}
+
+EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
+{
+    pdfkit::PdfKit& pdf = PDF();
+    const int larghezza = vicino(LarghezzaFoglio);
+    const int altezza = vicino(AltezzaFoglio);
+    pdf.setPAGE_PDFWidth(larghezza);
+    pdf.setPAGE_PDFHeight(altezza);
+    pdf.setPAGE_PDFXRes(RisoluzioneFoglio);
+    pdf.setPAGE_PDFYRes(RisoluzioneFoglio);
+    // Our kit loads no code: the old engine library's path is never named.
+    if (!pdf.StartEngine(QString()))
+        return EsitoBindellini::MotoreFermo;
+
+    CopiaDitte(ditteScelte);
+
+    // Without the label rows there is nothing to put on a sheet: no document is written,
+    // rather than an empty one that would look like a list without labels.
+    std::unique_ptr<db::Recordset> rs =
+        dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset) : nullptr;
+    if (!rs)
+        return EsitoBindellini::DatiIlleggibili;
+    int righe = 0;
+    if (!rs->eof()) {
+        rs->moveLast();
+        righe = rs->recordCount();
+        rs->moveFirst();
+    }
+    if (avanzamento_)
+        avanzamento_->impostaMassimo(righe);
+
+    if (!pdf.BeginDoc(percorsoBindellini(), 0))
+        return EsitoBindellini::NonScritto;
+
+    int c = 0, r = 0;
+    bool paginaAperta = pdf.StartPageEx(larghezza, altezza, 0);
+    while (!rs->eof()) {
+        for (int k = 1; k <= 4; ++k)
+            Confronti[k].CodiceComp.clear();
+        const QString codice = testoDi(rs->value(QStringLiteral("CODICE")));
+        const QString nomeImmagine = testoDi(rs->value(QStringLiteral("JPGPROFILO")));
+        const QVariant frontale = rs->value(QStringLiteral("FRONTALE"));
+        const QString marca = testoDi(rs->value(QStringLiteral("MARCA")));
+
+        // The key's rows: every row with the same profile picture, its first row always
+        // (a Null picture name groups as an empty one).
+        do {
+            const QString ditta = testoDi(rs->value(QStringLiteral("DITTA"))).toUpper();
+            for (int k = 1; k <= 4; ++k)
+                if (!Confronti[k].Ditta.isEmpty() && Confronti[k].Ditta == ditta)
+                    Confronti[k].CodiceComp = testoDi(rs->value(QStringLiteral("COMPARATIVO")));
+            rs->moveNext();
+            if (avanzamento_)
+                avanzamento_->passo();
+        } while (!rs->eof() && testoDi(rs->value(QStringLiteral("JPGPROFILO"))) == nomeImmagine);
+
+        DisegnaBindellino(c * LarghezzaBindellino, r * AltezzaBindellino, nomeImmagine, marca, frontale, codice);
+
+        if (++c > ColonneFoglio - 1) {
+            c = 0;
+            ++r;
+        }
+        if (r > RigheFoglio - 1) {
+            r = 0;
+            pdf.EndPage();
+            paginaAperta = false;
+            if (!rs->eof())
+                paginaAperta = pdf.StartPageEx(larghezza, altezza, 0);
+        }
+    }
+    if (paginaAperta)
+        pdf.EndPage();
+    return pdf.EndDoc() ? EsitoBindellini::Scritto : EsitoBindellini::NonScritto;
+}
+
+} // namespace listapers

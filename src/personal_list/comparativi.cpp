@@ -1,0 +1,44 @@
+#include "personal_list/comparativi.h"
+
+#include "platform/engine.h"
+
+namespace listapers {
+
+QString sqlDitteComparativi()
+{
+    return QStringLiteral("SELECT DITTA, ORDINE FROM QCOMPARATIVI GROUP BY DITTA, ORDINE ORDER BY ORDINE ASC");
+}
+
+QStringList leggiDitteComparativi(const QString& percorsoDb, bool* letto)
+{
+    QStringList ditte;
+    if (letto)
+        *letto = false;
+    auto db = db::Database::open(percorsoDb);
+    auto rs = db ? db->openRecordset(sqlDitteComparativi(), db::dbOpenSnapshot) : nullptr;
+    if (!rs)
+        return ditte;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QVariant ditta = rs->value(0);
+        if (ditta.isNull() || ditta.toString().isEmpty())
+            continue;
+        ditte << ditta.toString().toUpper();
+    }
+    if (letto)
+        *letto = true;
+    return ditte;
+}
+
+bool ContaSpunta(qint16& NDitteScelte, bool spuntata)
+{
+    if (spuntata) {
+        if (NDitteScelte >= MaxDitteEtichette)
+            return false;
+        ++NDitteScelte;
+    } else if (NDitteScelte >= 1) {
+        --NDitteScelte;
+    }
+    return true;
+}
+
+} // namespace listapers

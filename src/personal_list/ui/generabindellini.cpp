@@ -1,0 +1,126 @@
+#include "personal_list/ui/generabindellini.h"
+
+#include "core/modulomain.h"
+#include "core/testi.h"
+#include "core/ui/twips.h"
+#include "personal_list/margini.h"
+#include "personal_list/ui/comparativi.h"
+#include "personal_list/ui/etichette.h"
+#include "personal_list/ui/listapers.h"
+#include "personal_list/ui/margini.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+GeneraBindellini::GeneraBindellini(QWidget* parent) : FinestraModale(parent)
+{
+    setObjectName(QStringLiteral("GeneraBindellini"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    LAttendere = new QLabel(this);
+    LAttendere->setObjectName(QStringLiteral("LAttendere"));
+    LAttendere->setAlignment(Qt::AlignCenter);
+    QFont grassetto = LAttendere->font();
+    grassetto.setBold(true);
+    LAttendere->setFont(grassetto);
+    PB1 = new QProgressBar(this);
+    PB1->setObjectName(QStringLiteral("PB1"));
+    PB1->setTextVisible(false);
+    ProvaTesto = new QLabel(this);
+    ProvaTesto->setObjectName(QStringLiteral("ProvaTesto"));
+    ProvaTesto->hide();
+    ImgF = new QLabel(this);
+    ImgF->setObjectName(QStringLiteral("ImgF"));
+    ImgF->hide();
+    ImgP = new QLabel(this);
+    ImgP->setObjectName(QStringLiteral("ImgP"));
+    ImgP->hide();
+    PCrea = new QPushButton(this);
+    PCrea->setObjectName(QStringLiteral("PCrea"));
+    PCrea->hide();
+    connect(PCrea, &QPushButton::clicked, this, &GeneraBindellini::PCrea_Click);
+
+    twips::colloca(this, {
+                             {"LAttendere", 0, 300, 5175, 255},
+                             {"PB1", 187, 720, 4800, 330},
+                         });
+    setFixedSize(twips::px(5175), twips::px(1350));
+
+    run_.impostaAvanzamento(this);
+    Form_Load();
+}
+
+void GeneraBindellini::Form_Load()
+{
+    setWindowTitle(TestoRisorsa(12));
+    LAttendere->setText(TestoRisorsa(11));
+    PB1->setMinimum(0);
+}
+
+void GeneraBindellini::mostraModale()
+{
+    daEseguire_ = true;
+    finestre::eseguiModale(this);
+}
+
+void GeneraBindellini::showEvent(QShowEvent* e)
+{
+    FinestraModale::showEvent(e);
+    // The run starts once the window is on screen, so that the please-wait text shows.
+    if (daEseguire_) {
+        daEseguire_ = false;
+        QTimer::singleShot(0, this, &GeneraBindellini::Form_Activate);
+    }
+}
+
+void GeneraBindellini::hideEvent(QHideEvent* e)
+{
+    PB1->setValue(0);
+    FinestraModale::hideEvent(e);
+}
+
+void GeneraBindellini::Form_Activate()
+{
+    run_.dbBindellini = db::Database::open(PercorsoDB);
+    PB1->setValue(0);
+    repaint();
+
+    if (auto* margini = qobject_cast<Margini*>(finestre::modale(QString::fromLatin1(etichette::Margini))))
+        run_.ImpostaMargini(margini->MargineSx->text(), margini->MargineSup->text());
+
+    PCrea_Click();
+}
+
+void GeneraBindellini::PCrea_Click()
+{
+    run_.NCmp = NCmp;
+    QStringList ditte;
+    if (auto* scelta = qobject_cast<Comparativi*>(finestre::modale(QString::fromLatin1(listapers::Comparativi))))
+        ditte = scelta->ditteScelte();
+
+    // The run does not yield: only the bar is repainted as it goes.
+    const listapers::EsitoBindellini esito = run_.Genera(ditte);
+    if (esito == listapers::EsitoBindellini::MotoreFermo)
+        return; // no sheet, no message: the window stays until the user closes it
+    hide();
+    // Only a finished sheet is opened: the earlier one was deleted before this run.
+    if (esito == listapers::EsitoBindellini::Scritto)
+        ApriDocumento(listapers::percorsoBindellini());
+}
+
+void GeneraBindellini::impostaMassimo(int massimo)
+{
+    PB1->setMaximum(massimo < 0 ? 0 : massimo);
+    PB1->setValue(0);
+}
+
+void GeneraBindellini::passo()
+{
+    if (PB1->value() < PB1->maximum()) {
+        PB1->setValue(PB1->value() + 1);
+        PB1->repaint();
+    }
+}
