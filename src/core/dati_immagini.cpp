@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -734,6 +735,11 @@ bool scriviGuida(const QString& percorso, QString* err)
 
 bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool guida, QString* err)
 {
+    // Text is drawn with fonts, which need the GUI application object.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        *err = QStringLiteral("drawing the pictures needs a QGuiApplication");
+        return false;
+    }
     const QDir radice(cartella);
     const QStringList cartelle{QStringLiteral("Img/Front"),      QStringLiteral("Img/Thumb"),
                                QStringLiteral("Img/Profili"),    QStringLiteral("Img/GrChiave_G"),
