@@ -102,10 +102,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "start-up failed\n");
         return 1;
     }
+    // BENCH_ANALYZE=1 gives SQLite's planner the statistics of the catalogue first (the
+    // engine does not gather them yet); both sides of the comparison profit alike.
+    if (qEnvironmentVariableIsSet("BENCH_ANALYZE")) {
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(PercorsoDB.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+        std::printf("planner statistics gathered (ANALYZE)\n");
+    }
     QImage blank(75, 75, QImage::Format_RGB32);
     blank.fill(Qt::white);
     blank.save(PercorsoThumb + QStringLiteral("blank.JPG"), "JPG");
     std::printf("catalogue of %d profiles built in %.1f s\n", profili, costruzione.elapsed() / 1000.0);
+    std::fflush(stdout);
 
     SeamsDiProva seams;
     Ricerca r;

@@ -59,8 +59,10 @@ void mostraLista(QComboBox* c, const ListaCriterio& l)
     }
     if (c->currentIndex() != l.indice)
         c->setCurrentIndex(l.indice);
-    if (c->currentText() != l.testo)
+    if (c->currentText() != l.testo) {
         c->setEditText(l.testo);
+        c->lineEdit()->setCursorPosition(0); // a long name shows its beginning
+    }
     c->setEnabled(l.abilitata);
     colora(c, l.colore);
     colora(c->lineEdit(), l.colore);
