@@ -3,3 +3,7 @@
 // main() calls it before start-up.
 
 void registraFinestreRicerca();
+
+// The print selection RicercaStampa and the country catalogue StampaPaese; called by
+// registraFinestreRicerca.
+void registraFinestreStampa();
