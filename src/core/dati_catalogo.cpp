@@ -963,6 +963,9 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString
         *err = db.lastError();
         return false;
     }
+    // The engine's planner statistics, so that the queries join through the selective
+    // indexes. A catalogue without them still works, only slower.
+    db.execute(QStringLiteral("ANALYZE"));
     return true;
 }
 
