@@ -222,8 +222,10 @@ const QVector<TabellaSync>& tabelleCatalogo()
         {"PAESI", "IDPAESE"},
         {"PROF_PAESI", "IDPROF_PAESE"},
         {"DUPLICATRICI", "IDDUPLICATRICE"},
-        // The picture queue is listed too: its stamp is the newest picture fetched.
+        // The picture queue and the deletion log come from the data service like the
+        // catalogue's rows.
         {"FOTOCOPY", "FOTO"},
+        {"ELIMINATI", "IDELIMINATO"},
     };
     return t;
 }

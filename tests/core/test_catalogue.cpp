@@ -456,6 +456,8 @@ void TestCatalogue::datiDimostrativi_data()
     riga("one settings row", "SELECT * FROM OPZIONI", 1, 1);
     riga("catalogue tables registered", "SELECT * FROM TABELLE WHERE DATAMOD IS NOT NULL", 20);
     riga("picture queue registered", "SELECT * FROM TABELLE WHERE TABELLA = 'FOTOCOPY'", 1, 1);
+    riga("deletion log registered", "SELECT * FROM TABELLE WHERE TABELLA = 'ELIMINATI'", 1, 1);
+    riga("accessory tables left to start-up", "SELECT * FROM TABELLE WHERE TABELLA = 'GR_OPZ'", 0, 0);
     riga("accessory menus enabled", "SELECT * FROM QRicercaAccessori", 1);
     riga("accessory catalogue rows",
          "SELECT * FROM QGuidaVedozedadaa WHERE ((FILTRO = 'T') OR (FILTRO = 'G'))", 1);
