@@ -271,7 +271,6 @@ private slots:
         SeamsDiProva s;
         shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
         registraFinestreRicerca();
-        registraFinestreStampa();
         registraFinestreGeneratore();
         QTemporaryDir dir;
         const QString cartella = buildFixture(dir, 60, true);

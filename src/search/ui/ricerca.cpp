@@ -506,4 +506,5 @@ void Ricerca::paintEvent(QPaintEvent*)
 void registraFinestreRicerca()
 {
     finestre::registerFactory(QString::fromLatin1(finestre::Ricerca), [](QWidget* p) { return new Ricerca(p); });
+    registraFinestreStampa();
 }
