@@ -28,10 +28,13 @@ namespace {
 // (DIVISIONE): with any other value its rows would have no row height to be drawn
 // in, so they stay in the work table without sizes, block or page, like the rows of
 // categories 0 and 6 and of firm 14, and the run goes on with the others.
-const char* const kOrdinate =
-    "SELECT * FROM RISRICERCA WHERE (IDCATEGORIACAT > 0) AND (IDCATEGORIACAT <> 6) "
-    "AND (IDDITTA <> 14) AND (DIVISIONE >= 1) AND (DIVISIONE <= 3) "
-    "ORDER BY ORDINE, IDCATEGORIACAT, MARCA, ORDINEF, FRONTALE, PROFILO";
+#define VO_FILTRO_ORDINATE                                                                        \
+    "WHERE (IDCATEGORIACAT > 0) AND (IDCATEGORIACAT <> 6) AND (IDDITTA <> 14) AND (DIVISIONE >= 1) " \
+    "AND (DIVISIONE <= 3)"
+// The row key last: rows alike in every other key keep one order from read to read.
+const char* const kOrdinate = "SELECT * FROM RISRICERCA " VO_FILTRO_ORDINATE
+                              " ORDER BY ORDINE, IDCATEGORIACAT, MARCA, ORDINEF, FRONTALE, PROFILO, IDRISRICERCA";
+const char* const kCancellaOrdinate = "DELETE FROM RISRICERCA " VO_FILTRO_ORDINATE;
 
 // One ordered row as the layout sees it.
 struct RigaLavoro {
@@ -44,6 +47,7 @@ struct RigaLavoro {
     int DIMFH = 0, DIMFW = 0, DIMPH = 0, DIMPW = 0;
     PosizioneRiga pos;
     size_t blocco = 0;
+    QVector<QVariant> valori; // every column as read, in the row set's order
 };
 
 std::unique_ptr<db::Recordset> apriSorgente(db::Database& db, const QString& sql)
@@ -101,10 +105,9 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
     sorgente->close();
 }
 
-std::vector<RigaLavoro> leggiOrdinate(Generazione& g)
+std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
 {
     std::vector<RigaLavoro> righe;
-    db::Recordset& rs = *g.rsRisRicerca;
     const int cCat = rs.fieldIndex(QStringLiteral("IDCATEGORIACAT"));
     const int cDiv = rs.fieldIndex(QStringLiteral("DIVISIONE"));
     const int cPos = rs.fieldIndex(QStringLiteral("POSIZIONE"));
@@ -119,6 +122,9 @@ std::vector<RigaLavoro> leggiOrdinate(Generazione& g)
         r.frontale = rs.value(cFront).toLongLong();
         r.marca = rs.value(cMarca).toString();
         r.jpgProfilo = rs.value(cJpg).toString();
+        r.valori.reserve(rs.fieldCount());
+        for (int k = 0; k < rs.fieldCount(); ++k)
+            r.valori.append(rs.value(k));
         righe.push_back(std::move(r));
     }
     return righe;
@@ -199,31 +205,60 @@ std::vector<BloccoPagina> formaBlocchi(Generazione& g, std::vector<RigaLavoro>& 
     return blocchi;
 }
 
-// Writes every ordered row's sizes and layout once.
-void scrivi(Generazione& g, const std::vector<RigaLavoro>& righe, const PianoPagine& piano)
+// Writes every ordered row once with its sizes and layout. Each row is added again,
+// with all its columns, in print order, in place of the row as copied: an edit of
+// each row in place would cost time in proportion to the whole table for every row.
+// Nothing refers to the rows' generated keys.
+void scrivi(Generazione& g, db::Recordset& ordinate, const std::vector<RigaLavoro>& righe, const PianoPagine& piano)
 {
-    db::Recordset& rs = *g.rsRisRicerca;
+    db::Database& db = *g.dbGenera;
     static const char* const nomi[] = {"DIMFH", "DIMFW", "DIMPH", "DIMPW", "POSFX", "POSFY", "POSPX",
                                        "POSPY", "PAG",   "RIGA",  "NBR",   "DIMBW", "POSBX", "POSBY"};
+    // Columns of the row set by name: the layout's own, and the copied ones.
+    QStringList campi;
+    for (int k = 0; k < ordinate.fieldCount(); ++k)
+        campi << ordinate.fieldName(k);
+    ordinate.close();
+    if (!db.execute(QString::fromLatin1(kCancellaOrdinate)))
+        return;
+    auto tabella = db.openRecordset(QStringLiteral("RISRICERCA"), db::dbOpenTable);
+    if (!tabella)
+        return;
+    QVector<int> copiate; // (index in the row set) for the columns copied as read
+    QVector<int> destinazione;
+    for (int k = 0; k < campi.size(); ++k) {
+        const QString& nome = campi[k];
+        if (nome.compare(QLatin1String("IDRISRICERCA"), Qt::CaseInsensitive) == 0)
+            continue; // generated on append
+        bool layout = false;
+        for (const char* n : nomi)
+            layout = layout || nome.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+        if (layout)
+            continue;
+        const int d = tabella->fieldIndex(nome);
+        if (d >= 0) {
+            copiate << k;
+            destinazione << d;
+        }
+    }
     int colonne[std::size(nomi)];
     for (size_t k = 0; k < std::size(nomi); ++k)
-        colonne[k] = rs.fieldIndex(QString::fromLatin1(nomi[k]));
-    rs.moveFirst();
+        colonne[k] = tabella->fieldIndex(QString::fromLatin1(nomi[k]));
     for (const RigaLavoro& r : righe) {
-        if (rs.eof())
-            break;
         const PostoBlocco& posto = piano.posti[r.blocco];
-        const QVariant valori[] = {r.DIMFH,      r.DIMFW,     r.DIMPH,      r.DIMPW,
-                                   r.pos.POSFX,  r.pos.POSFY, r.pos.POSPX,  r.pos.POSPY,
-                                   posto.PAG,    posto.RIGA,  posto.NBR,    int(g.Gruppi[r.blocco + 1].LarghezzaBlocco),
-                                   posto.POSBX,  posto.POSBY};
-        if (rs.edit()) {
+        const QVariant valori[] = {r.DIMFH,     r.DIMFW,     r.DIMPH,     r.DIMPW,
+                                   r.pos.POSFX, r.pos.POSFY, r.pos.POSPX, r.pos.POSPY,
+                                   posto.PAG,   posto.RIGA,  posto.NBR,   int(g.Gruppi[r.blocco + 1].LarghezzaBlocco),
+                                   posto.POSBX, posto.POSBY};
+        if (tabella->addNew()) {
+            for (int k = 0; k < copiate.size(); ++k)
+                tabella->setValue(destinazione[k], r.valori.value(copiate[k]));
             for (size_t k = 0; k < std::size(nomi); ++k)
-                rs.setValue(colonne[k], valori[k]);
-            if (!rs.update())
-                rs.cancelUpdate();
+                if (colonne[k] >= 0)
+                    tabella->setValue(colonne[k], valori[k]);
+            if (!tabella->update())
+                tabella->cancelUpdate();
         }
-        rs.moveNext();
         g.PB1().eventi();
     }
 }
@@ -264,12 +299,13 @@ bool PreparaDatiCatalogo(Generazione& g)
     db.execute(QStringLiteral("QAggIDDITTA"));
     ContaRecord(g);
 
-    g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
-    if (!g.rsRisRicerca || g.rsRisRicerca->eof()) {
+    auto ordinate = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenSnapshot);
+    if (!ordinate || ordinate->eof()) {
+        g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
         db.commitTrans();
         return false;
     }
-    std::vector<RigaLavoro> righe = leggiOrdinate(g);
+    std::vector<RigaLavoro> righe = leggiOrdinate(*ordinate);
 
     g.PB1().impostaMessaggio(TestoRisorsa(7));
     g.PB1().impostaValore(0);
@@ -306,10 +342,11 @@ bool PreparaDatiCatalogo(Generazione& g)
         g.Gruppi[b + 1].PosY = a16(piano.posti[b].POSBY);
     }
 
-    scrivi(g, righe, piano);
+    scrivi(g, *ordinate, righe, piano);
     db.commitTrans();
-    g.rsRisRicerca->moveFirst();
-    return true;
+    // The ordered rows, now with their layout, for the later stages.
+    g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
+    return g.rsRisRicerca && !g.rsRisRicerca->eof();
 }
 
 } // namespace generator

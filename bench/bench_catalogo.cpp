@@ -1,0 +1,203 @@
+// The complete catalogue of a 5,000-profile demonstration catalogue: the whole run
+// (work table, layout, pages, side columns, car guide, index) with the hand-off of
+// the main window, into a real PDF. Prints wall time, peak memory and size, and the
+// time as a ratio to reading every embedded picture's bytes from disk.
+//
+//   bench_catalogo [profiles] [folder]   (a folder is kept and reused when given)
+
+#include "core/dati_catalogo.h"
+#include "core/modulomain.h"
+#include "core/ui/principale.h"
+#include "generator/generazione.h"
+#include "platform/engine.h"
+#include "support/scripted_seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+long picco()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss; // KiB
+}
+
+long residente()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> v = f.readAll().split(' ');
+    return v.size() > 1 ? v[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// The catalogue is written by a child process, so that drawing its pictures does not
+// count in this process's peak memory.
+bool prepara(const QString& cartella, int profili)
+{
+    if (QFileInfo::exists(dati::percorsoDatabase(cartella)))
+        return true;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argc = 1;
+        char nome[] = "bench_catalogo";
+        char* argv[] = {nome, nullptr};
+        QGuiApplication app(argc, argv);
+        QString err;
+        const bool ok = dati::installa(cartella, profili, true, &err);
+        if (!ok)
+            std::fprintf(stderr, "dati: %s\n", qPrintable(err));
+        _exit(ok ? 0 : 1);
+    }
+    int stato = 0;
+    waitpid(pid, &stato, 0);
+    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+// The picture files the document embeds: the fronts and profiles of the placed rows,
+// the decorations and the covers that exist.
+QStringList immaginiIncluse()
+{
+    QSet<QString> file;
+    auto db = db::Database::open(PercorsoDB);
+    auto rs = db ? db->openRecordset(QStringLiteral("SELECT FRONTALE, JPGPROFILO FROM RISRICERCA WHERE PAG > 0"))
+                 : nullptr;
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        file.insert(QFileInfo(PercorsoFront + rs->value(0).toString() + QStringLiteral(".jpg")).canonicalFilePath());
+        const QString p = PercorsoProfili + rs->value(1).toString() + QStringLiteral(".jpg");
+        file.insert(QFileInfo(p).canonicalFilePath());
+        file.insert(QFileInfo(PercorsoProfili + rs->value(1).toString() + QStringLiteral(".JPG")).canonicalFilePath());
+    }
+    const QDir imm(PercorsoImmagini);
+    for (const QString& n : imm.entryList(QDir::Files)) {
+        const QString u = n.toUpper();
+        if (u.startsWith(QLatin1String("CATEGORIA_")) || u.startsWith(QLatin1String("SERRCAT"))
+            || u.startsWith(QLatin1String("GAUTO_")) || u == QLatin1String("FRECCIA.JPG")
+            || u.startsWith(QLatin1String("BARRA")) || u == QLatin1String("MARCHIOZT.JPG")
+            || u == QLatin1String("MARCHIOVAR.JPG"))
+            file.insert(imm.absoluteFilePath(n));
+    }
+    file.remove(QString());
+    return QStringList(file.begin(), file.end());
+}
+
+double leggiTutte(const QStringList& file, qint64* byte)
+{
+    QElapsedTimer t;
+    t.start();
+    *byte = 0;
+    for (const QString& f : file) {
+        QFile q(f);
+        if (q.open(QIODevice::ReadOnly))
+            *byte += q.readAll().size();
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int profili = argc > 1 ? std::atoi(argv[1]) : 5000;
+    QTemporaryDir tmp;
+    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
+    QDir().mkpath(cartella);
+    if (!prepara(cartella, profili)) {
+        std::fprintf(stderr, "could not build the catalogue\n");
+        return 1;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SeamsDiProva seams; // the document is not opened
+    ImpostaPercorsi(cartella);
+    QDir(cartella).mkpath(QStringLiteral("STAMPE"));
+    const QString pdf = cartella + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+    QFile::remove(pdf);
+
+    generator::Generazione g;
+    g.Carb = 0;
+    g.QuerySQL = consegne::catalogoQuerySQL();
+    g.QuerySQL2 = consegne::catalogoQuerySQL2();
+    g.QuerySQL_Trans = consegne::catalogoQuerySQL_Trans();
+    g.NomePDF = QStringLiteral("CatalogoZT.PDF");
+    g.TipoStampa = 0;
+
+    // Each stage timed on its own.
+    double tPrepara = 0, tPagine = 0, tIndice = 0;
+    const generator::Stadi reali = generator::Stadi::predefiniti();
+    auto cronometro = [](double& somma) {
+        return [&somma, t = std::make_shared<QElapsedTimer>()](bool inizio) {
+            if (inizio)
+                t->start();
+            else
+                somma += t->nsecsElapsed() / 1e9;
+        };
+    };
+    auto cPrepara = cronometro(tPrepara), cPagine = cronometro(tPagine), cIndice = cronometro(tIndice);
+    g.stadi.PreparaDatiCatalogo = [=](generator::Generazione& x) {
+        cPrepara(true);
+        const bool r = reali.PreparaDatiCatalogo(x);
+        cPrepara(false);
+        return r;
+    };
+    g.stadi.GeneraPagineCatalogo = [=](generator::Generazione& x, qint16& n, bool c) {
+        cPagine(true);
+        reali.GeneraPagineCatalogo(x, n, c);
+        cPagine(false);
+    };
+    g.stadi.GeneraIndice = [=](generator::Generazione& x) {
+        cIndice(true);
+        reali.GeneraIndice(x);
+        cIndice(false);
+    };
+
+    const long prima = residente();
+    QElapsedTimer t;
+    t.start();
+    g.GeneraDocumento();
+    const double secondi = t.nsecsElapsed() / 1e9;
+    const long piccoKiB = picco();
+
+    const qint64 dimensione = QFileInfo(pdf).size();
+    qint64 byteImmagini = 0;
+    const QStringList file = immaginiIncluse();
+    double lettura = leggiTutte(file, &byteImmagini);
+    lettura = std::min(lettura, leggiTutte(file, &byteImmagini));
+
+    int righe = 0;
+    if (auto db = db::Database::open(PercorsoDB))
+        if (auto rs = db->openRecordset(QStringLiteral("SELECT PAG FROM RISRICERCA WHERE PAG > 0"))) {
+            if (!rs->eof())
+                rs->moveLast();
+            righe = rs->recordCount();
+        }
+
+    std::printf("profiles: %d\n", profili);
+    std::printf("placed work-table rows: %d\n", righe);
+    std::printf("pages: %d\n", int(g.NumPagina) - 1);
+    std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
+    std::printf("wall time: %.2f s (work table and layout %.2f s, pages %.2f s, index %.2f s)\n", secondi, tPrepara,
+                tPagine, tIndice);
+    std::printf("pdf size: %.1f MB\n", dimensione / 1e6);
+    std::printf("time / reading the pictures: %.1f x (goal <= 5)\n", lettura > 0 ? secondi / lettura : 0.0);
+    std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0,
+                2 * dimensione / 1048576.0);
+    std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);
+    return dimensione > 0 ? 0 : 1;
+}
