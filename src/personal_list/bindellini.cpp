@@ -7,7 +7,7 @@
 
 #include <QImageReader>
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 
 namespace listapers {
@@ -15,6 +15,9 @@ namespace listapers {
 namespace {
 
 constexpr int OffsetIniziale = 43;
+// Coordinates saturate well inside int, so that a label's own offsets added to them
+// cannot overflow (a margin typed as 1e300 is a number too).
+constexpr double LimiteCoordinate = 1e9;
 
 void togliUltimo(QString& testo)
 {
@@ -32,10 +35,10 @@ int vicino(double v)
     if (std::isnan(v))
         return 0;
     const double r = std::nearbyint(v);
-    if (r >= double(INT_MAX))
-        return INT_MAX;
-    if (r <= double(INT_MIN))
-        return INT_MIN;
+    if (r >= LimiteCoordinate)
+        return int(LimiteCoordinate);
+    if (r <= -LimiteCoordinate)
+        return -int(LimiteCoordinate);
     return int(r);
 }
 
@@ -198,8 +201,7 @@ void Bindellini::DisegnaBindellino(int X, int Y, const QString& nomeImmagine, co
     }
 
     // Cut lines at the bottom of the content.
-    const double fondo = std::trunc(B());
-    const int Yb = fondo >= double(INT_MAX) ? INT_MAX : (fondo <= double(INT_MIN) ? INT_MIN : int(fondo));
+    const int Yb = int(std::clamp(std::trunc(B()), -LimiteCoordinate, LimiteCoordinate));
     pdf.MoveTo(X0 + LarghezzaBindellino, Yb - 30);
     pdf.LineTo(X0 + LarghezzaBindellino, Yb);
     pdf.LineTo(X0 + LarghezzaBindellino - 30, Yb);

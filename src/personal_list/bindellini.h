@@ -41,7 +41,7 @@ inline constexpr int RigheFoglio = 1;
 inline constexpr int RisoluzioneFoglio = 150;
 inline constexpr int GrigioBande = 0xCCCCCC;
 
-// Nearest whole number, halves to the even neighbour; saturates at the limits of int.
+// Nearest whole number, halves to the even neighbour; saturates at +-1e9.
 int vicino(double v);
 
 // Kit pixels of a margin in millimetres: mm x 5.9 x 1.015.

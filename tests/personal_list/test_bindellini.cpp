@@ -2,9 +2,17 @@
 // layouts, the pages of a sheet, the grouping of a key's rows and the margins.
 
 #include "core/modulomain.h"
+#include "core/ui/finestre.h"
 #include "personal_list/bindellini.h"
+#include "personal_list/ui/etichette.h"
+#include "personal_list/ui/generabindellini.h"
+#include "personal_list/ui/margini.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/scripted_seams.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -270,15 +278,19 @@ private slots:
         f.riga(QStringLiteral("A1"), QStringLiteral("abus"), QStringLiteral("7"), QStringLiteral("SILCA"),
                QStringLiteral("NEW"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X1', NULL, NULL, NULL, NULL, NULL)"));
+        // A picture name that would leave its folder is no picture.
+        f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (3, 'abus', 'X3', NULL, '../../Front/100', NULL, NULL, NULL)"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X2', NULL, NULL, NULL, NULL, NULL)"));
         Prova p;
         p.b.dbBindellini = db::Database::open(PercorsoDB);
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         QCOMPARE(p.righe(QStringLiteral("TextOut")),
-                 (QStringList{"TextOut(82, 2, \"ABUS\")", "TextOut(93, 148, \"NEW\")", "TextOut(112, 168, \"7\")"}));
-        // The two Null keys make one label without pictures, brand or hook number.
-        QCOMPARE(p.righe(QStringLiteral("Rectangle")).size(), 3);
+                 (QStringList{"TextOut(82, 2, \"ABUS\")", "TextOut(93, 148, \"NEW\")", "TextOut(112, 168, \"7\")",
+                              "TextOut(550, 2, \"ABUS\")"}));
+        // The two Null keys make one label without pictures, brand or hook number; the
+        // last key has a brand and no picture.
+        QCOMPARE(p.righe(QStringLiteral("Rectangle")).size(), 4);
         QCOMPARE(p.righe(QStringLiteral("DrawBitmapFile")).size(), 2);
     }
 
@@ -306,6 +318,70 @@ private slots:
         p.b.dbBindellini = db::Database::open(PercorsoDB);
         QCOMPARE(p.b.Genera({}), EsitoBindellini::DatiIlleggibili);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
+    }
+
+    // The window: the margins read from the margins dialog's boxes, its progress, and
+    // how each ending leaves it.
+    void finestra_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<bool>("aperto");  // the sheet opened
+        QTest::addColumn<bool>("visibile"); // the window still shown afterwards
+        QTest::newRow("two keys") << "righe" << true << false;
+        QTest::newRow("no rows: one empty page") << "vuoto" << true << false;
+        QTest::newRow("engine does not start") << "motore" << false << true;
+        QTest::newRow("label query missing") << "query" << false << false;
+    }
+    void finestra()
+    {
+        QFETCH(QString, caso);
+        QFETCH(bool, aperto);
+        QFETCH(bool, visibile);
+        SeamsDiProva s;
+        Foglio f;
+        etichette::registraFinestreEtichette();
+        if (caso == QLatin1String("righe")) {
+            f.riga(QStringLiteral("A1"), QStringLiteral("abus"), QStringLiteral("1"));
+            f.riga(QStringLiteral("A1"), QStringLiteral("abus"), QStringLiteral("1"));
+            f.riga(QStringLiteral("B1"), QStringLiteral("abus"), QString());
+        }
+        if (caso == QLatin1String("query"))
+            f.db->deleteQueryDef(QStringLiteral("QBINDELLINI"));
+        GeneraBindellini* g = etichette::generaBindellini();
+        QVERIFY(g);
+        QCOMPARE(g->windowTitle(), QStringLiteral("Etiquette de la clef"));
+        auto k = std::make_unique<pdfkit::RecordingPdfKit>();
+        auto* kit = k.get();
+        kit->setStartEngineResult(caso != QLatin1String("motore"));
+        g->bindellini().impostaKit(std::move(k));
+        auto* m = qobject_cast<Margini*>(finestre::modale(QString::fromLatin1(etichette::Margini)));
+        m->MargineSx->setText(QStringLiteral("10"));
+        m->MargineSup->setText(QStringLiteral("5"));
+        s.modali.azioni.insert(QStringLiteral("GeneraBindellini"), [kit](QDialog* d) {
+            d->show();
+            QTRY_VERIFY_WITH_TIMEOUT(kit->lines().contains(QStringLiteral("StartEngine(\"\")")), 10000);
+            QTest::qWait(50);
+        });
+        g->mostraModale();
+        QCOMPARE(g->isVisible(), visibile);
+        QCOMPARE(s.avviatore.documenti.size(), aperto ? 1 : 0);
+        if (aperto)
+            QCOMPARE(s.avviatore.documenti[0].programma, f.dir.path() + QStringLiteral("/STAMPE/Bindellini.PDF"));
+        QCOMPARE(kit->lines().filter(QStringLiteral("BeginDoc")).size(), aperto ? 1 : 0);
+        if (caso == QLatin1String("righe")) {
+            QCOMPARE(g->PB1->maximum(), 3);
+            QCOMPARE(g->PB1->value(), 0); // reset when the window hides
+            QCOMPARE(kit->lines().filter(QStringLiteral("Rectangle")).first(), QStringLiteral("Rectangle(61, 30, 234, 25)"));
+        }
+        if (caso == QLatin1String("vuoto"))
+            QCOMPARE(kit->lines().mid(6), (QStringList{"StartPageEx(1758, 1239, 0)", "EndPage()", "EndDoc()"}));
+        if (visibile) {
+            // No sheet and no message: the user closes the window.
+            QCOMPARE(s.messaggi.numeri, QVector<int>());
+            QVERIFY(g->close());
+            QVERIFY(!g->isVisible());
+        }
+        finestre::azzera();
     }
 };
 
