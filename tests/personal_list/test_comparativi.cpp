@@ -92,6 +92,12 @@ private slots:
         c->LComp->item(6)->setCheckState(Qt::Checked);
         QCOMPARE(voci(c->LComp, true), (QStringList{"VOSTREL", "J M A", "KLAVO", "NORDA"}));
         QCOMPARE(c->LN->text(), QStringLiteral("0"));
+        // A picture of the dialog for a look: VOSTREL_COMPARATIVI_PNG=/tmp/comparativi.png.
+        if (const QByteArray png = qgetenv("VOSTREL_COMPARATIVI_PNG"); !png.isEmpty()) {
+            c->show();
+            c->grab().save(QString::fromLocal8Bit(png));
+            c->hide();
+        }
     }
 
     // From the list's labels button: "PROCHAIN" hands the count on and opens the margins;

@@ -137,6 +137,9 @@ private slots:
         m->MargineSx->setText(QStringLiteral("2.5"));
         m->MargineSup->setFocus(Qt::TabFocusReason);
         QCOMPARE(m->MargineSx->text(), QStringLiteral("2,5"));
+        // A picture of the dialog for a look: VOSTREL_MARGINI_PNG=/tmp/margini.png.
+        if (const QByteArray png = qgetenv("VOSTREL_MARGINI_PNG"); !png.isEmpty())
+            m->grab().save(QString::fromLocal8Bit(png));
         m->hide();
 
         // Cancel stores nothing: the next opening shows the stored values again.
