@@ -41,9 +41,10 @@ const char SqlTransponder[] = "SELECT IDTRANSPONDER, TRANSPONDER FROM TRANSPONDE
 
 CriteriStampa::CriteriStampa()
 {
-    // Until the first activation the lists stand as the window is drawn.
+    // Until the first activation the lists stand as the window is drawn: the
+    // vehicle-make list in the darker grey (192, 192, 192).
     marcheAuto.abilitata = false;
-    marcheAuto.colore = Grigio;
+    marcheAuto.colore = 12632256;
     tipiTransponder.abilitata = false;
     tipiTransponder.colore = Grigio;
 }

@@ -89,6 +89,9 @@ private slots:
         QCOMPARE(d.PChiudi->geometry(), QRect(198, 58, 94, 21));
 
         d.mostraModale();
+        // VOSTREL_SCREENSHOT_PAESE=<file.png> keeps a picture of the dialog.
+        if (const QByteArray png = qgetenv("VOSTREL_SCREENSHOT_PAESE"); !png.isEmpty())
+            QVERIFY(d.grab().save(QString::fromLocal8Bit(png)));
         d.CPaesi->setCurrentIndex(2);
         d.mostraModale();
         QCOMPARE(s.modali.mostrate, (QStringList{QStringLiteral("StampaPaese"), QStringLiteral("StampaPaese")}));
