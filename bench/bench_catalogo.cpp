@@ -10,6 +10,7 @@
 #include "core/ui/principale.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
+#include "platform/shell.h"
 #include "support/scripted_seams.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,6 +98,29 @@ QStringList immaginiIncluse()
     return QStringList(file.begin(), file.end());
 }
 
+// Drops the files from the page cache, so that the next read comes from the disk.
+void dalDisco(const QStringList& file)
+{
+    for (const QString& f : file) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// Every picture of the catalogue folders.
+QStringList tutteLeImmagini()
+{
+    QStringList r;
+    for (const QString& d : {PercorsoFront, PercorsoProfili, PercorsoImmagini})
+        for (const QString& n : QDir(d).entryList(QDir::Files))
+            r << QDir(d).absoluteFilePath(n);
+    return r;
+}
+
 double leggiTutte(const QStringList& file, qint64* byte)
 {
     QElapsedTimer t;
@@ -125,6 +150,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     SeamsDiProva seams; // the document is not opened
+    shell::setPdfReaderOverride(QStringLiteral("/usr/bin/true"));
     ImpostaPercorsi(cartella);
     QDir(cartella).mkpath(QStringLiteral("STAMPE"));
     const QString pdf = cartella + QStringLiteral("/STAMPE/CatalogoZT.PDF");
@@ -154,12 +180,14 @@ int main(int argc, char** argv)
         cPrepara(true);
         const bool r = reali.PreparaDatiCatalogo(x);
         cPrepara(false);
+        std::fprintf(stderr, "after the work table: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
         return r;
     };
     g.stadi.GeneraPagineCatalogo = [=](generator::Generazione& x, qint16& n, bool c) {
         cPagine(true);
         reali.GeneraPagineCatalogo(x, n, c);
         cPagine(false);
+        std::fprintf(stderr, "after the pages: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
     };
     g.stadi.GeneraIndice = [=](generator::Generazione& x) {
         cIndice(true);
@@ -167,6 +195,21 @@ int main(int argc, char** argv)
         cIndice(false);
     };
 
+    // The two print queries alone, through the engine, for comparison.
+    double tQuery = 0;
+    {
+        QElapsedTimer q;
+        q.start();
+        auto db = db::Database::open(PercorsoDB);
+        for (const QString& sql : {g.QuerySQL, g.QuerySQL2})
+            if (auto rs = db ? db->openRecordset(sql, db::dbOpenSnapshot) : nullptr)
+                if (!rs->eof())
+                    rs->moveLast();
+        tQuery = q.nsecsElapsed() / 1e9;
+    }
+
+    // The run reads its pictures from the disk, as after a start of the computer.
+    dalDisco(tutteLeImmagini());
     const long prima = residente();
     QElapsedTimer t;
     t.start();
@@ -177,8 +220,9 @@ int main(int argc, char** argv)
     const qint64 dimensione = QFileInfo(pdf).size();
     qint64 byteImmagini = 0;
     const QStringList file = immaginiIncluse();
-    double lettura = leggiTutte(file, &byteImmagini);
-    lettura = std::min(lettura, leggiTutte(file, &byteImmagini));
+    dalDisco(file);
+    const double lettura = leggiTutte(file, &byteImmagini);
+    const double letturaCache = leggiTutte(file, &byteImmagini);
 
     int righe = 0;
     if (auto db = db::Database::open(PercorsoDB))
@@ -194,8 +238,10 @@ int main(int argc, char** argv)
     std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
     std::printf("wall time: %.2f s (work table and layout %.2f s, pages %.2f s, index %.2f s)\n", secondi, tPrepara,
                 tPagine, tIndice);
+    std::printf("the two print queries alone (engine, part of the work table's time): %.2f s\n", tQuery);
     std::printf("pdf size: %.1f MB\n", dimensione / 1e6);
-    std::printf("time / reading the pictures: %.1f x (goal <= 5)\n", lettura > 0 ? secondi / lettura : 0.0);
+    std::printf("reading the embedded pictures: %.3f s from disk, %.3f s from the page cache\n", lettura, letturaCache);
+    std::printf("time / reading the pictures from disk: %.1f x (goal <= 5)\n", lettura > 0 ? secondi / lettura : 0.0);
     std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0,
                 2 * dimensione / 1048576.0);
     std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);

@@ -12,6 +12,8 @@
 #include "core/modulomain.h"
 #include "platform/files.h"
 
+#include <limits>
+
 namespace generator {
 
 namespace {
@@ -113,7 +115,8 @@ void Pagine::inizioPagina(const RigaPagine& r)
             // Blank pages up to the covers, so that the covers end right before the
             // category's first page.
             const int copertine = ContaCopertineCategoria(qint16(r.categoria));
-            while (g.NumPagina + copertine < r.PAG) {
+            // (The counter is 16-bit: it never runs past its top, whatever PAG says.)
+            while (g.NumPagina + copertine < r.PAG && g.NumPagina < std::numeric_limits<qint16>::max()) {
                 kit.StartPageEx(kLarghezzaPaginaKit, kAltezzaPaginaKit, 0);
                 kit.EndPage();
                 ++g.NumPagina;
