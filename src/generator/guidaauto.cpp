@@ -6,6 +6,8 @@
 #include "generator/guidaautosql.h"
 #include "generator/primitives.h"
 
+#include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace generator {
@@ -76,17 +78,12 @@ void LineaOrizzontale(pdfkit::PdfKit& pdf, int y, int spessore)
     DisegnaLinea(pdf, 0, y / kScala, kLarghezzaPagina * kScala, y / kScala, 0, spessore);
 }
 
-// The first value of a one-column lookup, or nothing when there is none or the query
-// fails.
-std::optional<QVariant> Cerca(db::Database& db, const QString& sql)
+// Whether a query finds a row; a query that fails finds none.
+bool Esiste(db::Database& db, const QString& sql)
 {
     auto rs = db.openRecordset(sql, db::dbOpenForwardOnly);
-    if (!rs || rs->eof())
-        return std::nullopt;
-    return rs->value(0);
+    return rs && !rs->eof();
 }
-
-bool Esiste(db::Database& db, const QString& sql) { return Cerca(db, sql).has_value(); }
 
 QString Testo(const db::Recordset& rs, int i) { return i < 0 ? QString() : rs.value(i).toString(); }
 
@@ -97,6 +94,51 @@ QString Anno(const QVariant& v)
         return QStringLiteral("-");
     return (QStringLiteral("----") + v.toString()).right(2);
 }
+
+// What the lines look up, read once per page: the keys of further uses by model, and
+// the codes of firms 2 and 6 by profile and transponder. Where several qualify, the
+// first in text order is shown.
+struct Ricerche {
+    QMultiHash<qint32, QString> altriUsi;
+    QHash<QString, QString> codici; // "profile|transponder|firm"
+
+    static QString chiave(const QString& profilo, qint32 transponder, int ditta)
+    {
+        return profilo + u'|' + QString::number(transponder) + u'|' + QString::number(ditta);
+    }
+
+    void leggi(db::Database& db, qint16 pagina, const QStringList& profili)
+    {
+        if (auto rs = db.openRecordset(SqlAltriUsi(pagina), db::dbOpenSnapshot)) {
+            QHash<qint32, QStringList> perModello;
+            for (; !rs->eof(); rs->moveNext())
+                perModello[rs->value(0).toInt()] << rs->value(1).toString();
+            for (auto it = perModello.cbegin(); it != perModello.cend(); ++it)
+                for (auto p = it->crbegin(); p != it->crend(); ++p)
+                    altriUsi.insert(it.key(), *p); // values() gives them back in order
+        }
+        if (profili.isEmpty())
+            return;
+        if (auto rs = db.openRecordset(SqlComparativiGuida(profili), db::dbOpenSnapshot)) {
+            for (; !rs->eof(); rs->moveNext()) {
+                const QVariant codice = rs->value(3);
+                if (codice.isNull())
+                    continue;
+                const QString k = chiave(rs->value(0).toString(), rs->value(1).toInt(), rs->value(2).toInt());
+                if (!codici.contains(k))
+                    codici.insert(k, codice.toString());
+            }
+        }
+    }
+
+    std::optional<QString> altroUso(qint32 modello, const QString& profilo) const
+    {
+        for (const QString& p : altriUsi.values(modello))
+            if (p != profilo)
+                return p;
+        return std::nullopt;
+    }
+};
 
 // The lines of the selection, as long as they fit above the footer bar.
 void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pagina)
@@ -110,6 +152,17 @@ void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pa
               iV32 = campo("V32_SOLVENA"), iTcode = campo("TCODE"), iIdModello = campo("IDMODAUTO"),
               iTransponder = campo("IDTRANSPONDER");
     const double meta = (c[2] - c[1]) / 2.0 + c[1];
+
+    QSet<QString> visti;
+    QStringList profili;
+    for (int n = 0; !rs.eof() && n < kRighePerPagina; rs.moveNext(), ++n)
+        if (const QString p = Testo(rs, iProfilo); !visti.contains(p)) {
+            visti.insert(p);
+            profili << p;
+        }
+    rs.moveFirst();
+    Ricerche ricerche;
+    ricerche.leggi(db, pagina, profili);
     const ImmagineFissa& freccia = g.ImmGAutoFreccia;
 
     pdf.SetBrushAttr(0, kGrigio);
@@ -167,9 +220,9 @@ void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pa
             ScriviTesto(pdf, c[9], c[10], t, 6, QVariant(QStringLiteral("Y")), 1);
         ScriviTesto(pdf, c[10], c[11], t, 6, QVariant(Testo(rs, iTcode)), 1);
 
-        const auto altro = Cerca(db, SqlAltroUso(pagina, profilo, rs.value(iIdModello).toInt()));
+        const auto altro = ricerche.altroUso(rs.value(iIdModello).toInt(), profilo);
         if (altro)
-            ScriviTesto(pdf, c[11], c[12], t, 6, QVariant(altro->toString()), 1);
+            ScriviTesto(pdf, c[11], c[12], t, 6, QVariant(*altro), 1);
         else
             pdf.DrawBitmapClone(c[11] + 25, arrotonda(t / kScala + 2), freccia.Larghezza, freccia.Altezza,
                                 freccia.IDBitmap);
@@ -178,8 +231,7 @@ void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pa
         const auto codiceDitta = [&](int ditta) {
             if (transponder.isNull())
                 return QStringLiteral("-");
-            const auto v = Cerca(db, SqlComparativoGuida(profilo, transponder.toInt(), ditta));
-            return v ? v->toString() : QStringLiteral("-");
+            return ricerche.codici.value(Ricerche::chiave(profilo, transponder.toInt(), ditta), QStringLiteral("-"));
         };
         ScriviTesto(pdf, c[12], c[13], t, 6, QVariant(codiceDitta(2)), 1);
         ScriviTesto(pdf, c[13], kLarghezzaPagina, t, 6, QVariant(codiceDitta(6)), 1);

@@ -84,22 +84,22 @@ QString SqlSelezioneGuida(int categoria, int pagina, const std::vector<LimiteMar
         .arg(altre);
 }
 
-QString SqlAltroUso(int pagina, const QString& profilo, qint32 idModello)
+QString SqlAltriUsi(int pagina)
 {
-    return QStringLiteral("SELECT TOP 1 PROFILO FROM QGuidaAuto WHERE (PPAGINA = %1) AND (IDUTILIZZO <> 2) "
-                          "AND (PROFILO <> %2) AND (IDMODAUTO = %3)")
-        .arg(pagina)
-        .arg(db::sqlText(profilo))
-        .arg(idModello);
+    return QStringLiteral("SELECT DISTINCT IDMODAUTO, PROFILO FROM QGuidaAuto WHERE (PPAGINA = %1) "
+                          "AND (IDUTILIZZO <> 2) ORDER BY IDMODAUTO, PROFILO")
+        .arg(pagina);
 }
 
-QString SqlComparativoGuida(const QString& profilo, qint32 idTransponder, int ditta)
+QString SqlComparativiGuida(const QStringList& profili)
 {
-    return QStringLiteral("SELECT TOP 1 COMPARATIVO FROM QGuidaAuto_Comp WHERE (PROFILO = %1) "
-                          "AND (IDTRANSPONDER = %2) AND (IDDITTA_COMP = %3)")
-        .arg(db::sqlText(profilo))
-        .arg(idTransponder)
-        .arg(ditta);
+    QStringList letterali;
+    for (const QString& p : profili)
+        letterali << db::sqlText(p);
+    return QStringLiteral("SELECT DISTINCT PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO FROM QGuidaAuto_Comp "
+                          "WHERE ((IDDITTA_COMP = 2) OR (IDDITTA_COMP = 6)) AND (PROFILO IN (%1)) "
+                          "ORDER BY PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO")
+        .arg(letterali.join(QStringLiteral(", ")));
 }
 
 } // namespace generator

@@ -4,6 +4,7 @@
 // lookups. Every value taken from the database reaches the SQL as an escaped literal.
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -46,9 +47,10 @@ QString SqlMarcaNomeSuPagina(const QString& marca, int pagina);
 // The page's lines: its own keys' main-use applications in category `categoria`,
 // and those of the bounded makes whose key is printed on no page.
 QString SqlSelezioneGuida(int categoria, int pagina, const std::vector<LimiteMarca>& limiti);
-// Another key used on the model (a further use on the same page).
-QString SqlAltroUso(int pagina, const QString& profilo, qint32 idModello);
-// The code of competitor firm `ditta` for the profile with that transponder.
-QString SqlComparativoGuida(const QString& profilo, qint32 idTransponder, int ditta);
+// The keys of further uses on the page, by model: a line shows another key used on
+// its model.
+QString SqlAltriUsi(int pagina);
+// The codes of competitor firms 2 and 6 for the profiles of the page's lines.
+QString SqlComparativiGuida(const QStringList& profili);
 
 } // namespace generator
