@@ -218,6 +218,17 @@ private slots:
             // brands' side column.
             QVERIFY(conta(pagine, indice, QStringLiteral("For:")) > 0);
             QCOMPARE(conta(pagine, indice, QStringLiteral("TO FIT :")) > 0, guida == QLatin1String("car"));
+            if (guida == QLatin1String("car")) {
+                // Models whose names begin with a digit, a capital and a small letter.
+                QSet<QChar> iniziali;
+                for (int i = 0; i < indice; ++i)
+                    if (pagine[i].ha(QStringLiteral("For:")))
+                        for (const char* m : {"300", "9.0", "Ardea", "Cirro", "eAquila", "pedina", "iGrifo", "xLine"})
+                            if (pagine[i].ha(QString::fromLatin1(m)))
+                                iniziali.insert(QChar::fromLatin1(m[0]).isDigit() ? u'0'
+                                                : QChar::fromLatin1(m[0]).isUpper() ? u'A' : u'a');
+                QCOMPARE(iniziali.size(), 3);
+            }
             QCOMPARE(conta(pagine, indice, QStringLiteral("CROSS REFERENCE")), 0);
         }
     }
