@@ -329,7 +329,22 @@ private slots:
         // Nothing is written below the last row but the page number.
         for (const QString& l : testi(t))
             QVERIFY2(l.section(u' ', 0, 0).toInt() < 1620 || l == QLatin1String("1644 \"13\""), qPrintable(l));
-        QCOMPARE(t.last(), QStringLiteral("EndPage()"));
+        const QStringList piede{"SetPenAttr(0, 1, 0x000000)", QStringLiteral("MoveTo(0, %1)").arg(coda.last().mid(10, 4)),
+                                QStringLiteral("LineTo(1185, %1)").arg(coda.last().mid(10, 4)),
+                                "SetPenAttr(0, 2, 0x000000)", "MoveTo(0, 0)", "LineTo(1167, 0)", "LineTo(1167, 1677)",
+                                "LineTo(0, 1677)", "LineTo(0, 0)", "EndPage()"};
+        QCOMPARE(t.mid(t.size() - piede.size()), piede);
+        if (primi == 70) {
+            // Golden: the band at counter 72 and the start of its first line at 74.
+            const int i = t.indexOf(QStringLiteral("Rectangle(0, 1560, 1167, 40)"));
+            QCOMPARE(t.mid(i, 11),
+                     (QStringList{"Rectangle(0, 1560, 1167, 40)", "SetPenAttr(0, 2, 0x000000)", "MoveTo(0, 1560)",
+                                  "LineTo(1185, 1560)", "SetTextAttr(\"Arial\", 12, 0, 0, 0)",
+                                  "TextRect(5, 1568, 1150, 40, \"BORA\", 0, 0)", "SetPenAttr(0, 2, 0x000000)",
+                                  "MoveTo(0, 1600)", "LineTo(1185, 1600)", "SetTextAttr(\"Arial\", 6, 1, 0, 0)",
+                                  "TextOut(5, 1603, \"B0\")"}));
+            QVERIFY(!t.join(u'\n').contains(QLatin1String("\"B1\"")));
+        }
     }
 
     // Make and model names reach the SQL as literals.
