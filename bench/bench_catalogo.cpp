@@ -10,6 +10,7 @@
 #include "core/ui/principale.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/shell.h"
 #include "support/scripted_seams.h"
 
@@ -80,10 +81,11 @@ QStringList immaginiIncluse()
     auto rs = db ? db->openRecordset(QStringLiteral("SELECT FRONTALE, JPGPROFILO FROM RISRICERCA WHERE PAG > 0"))
                  : nullptr;
     for (; rs && !rs->eof(); rs->moveNext()) {
-        file.insert(QFileInfo(PercorsoFront + rs->value(0).toString() + QStringLiteral(".jpg")).canonicalFilePath());
-        const QString p = PercorsoProfili + rs->value(1).toString() + QStringLiteral(".jpg");
-        file.insert(QFileInfo(p).canonicalFilePath());
-        file.insert(QFileInfo(PercorsoProfili + rs->value(1).toString() + QStringLiteral(".JPG")).canonicalFilePath());
+        // Found whatever the case of their names, as the run finds them.
+        file.insert(QFileInfo(files::fileIn(PercorsoFront, rs->value(0).toString() + QStringLiteral(".jpg")))
+                        .canonicalFilePath());
+        file.insert(QFileInfo(files::fileIn(PercorsoProfili, rs->value(1).toString() + QStringLiteral(".jpg")))
+                        .canonicalFilePath());
     }
     const QDir imm(PercorsoImmagini);
     for (const QString& n : imm.entryList(QDir::Files)) {
