@@ -204,6 +204,8 @@ private slots:
             genera->QuerySQL_Trans = consegne::guidaTransponderQuerySQL_Trans();
         }
         genera->OpenForm(tipo);
+        if (const QString copia = qEnvironmentVariable("VOSTREL_KEEP_PDF"); !copia.isEmpty())
+            QFile::copy(documento(QStringLiteral("RicercaZT.PDF")), copia + u'_' + guida + QStringLiteral(".pdf"));
         const QVector<Pagina> pagine = leggiPdf(documento(QStringLiteral("RicercaZT.PDF")));
         QVERIFY(!pagine.isEmpty());
         const int indice = verificaDocumento(pagine);
