@@ -229,6 +229,13 @@ private:
             return fail(QStringLiteral("Database is closed"));
         return true;
     }
+    bool notUpdatable() const
+    {
+        if (!m_readOnlyReason.isEmpty())
+            return fail(QStringLiteral("Cannot update: the rows of this record set cannot be tied to their "
+                                       "base tables (%1).").arg(m_readOnlyReason));
+        return fail(QStringLiteral("Operation is not supported for this type of object."));
+    }
     bool current() const { return m_open && !m_bof && !m_eof && !m_deletedCurrent && m_pos >= 0 && m_pos < m_rows.size(); }
     void endEdit()
     {
@@ -372,6 +379,7 @@ private:
     };
     QHash<quint64, InsertPlan> m_plans; // by the set of fields written
     bool m_noMatch = true;
+    QString m_readOnlyReason; // why an editable set opened read-only
     mutable QString m_err;
 };
 
@@ -399,24 +407,39 @@ bool RecordsetImpl::load(QString* err)
         *err = QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src);
         return false;
     }
+    sqlite3_stmt* st = nullptr;
+    m_readOnlyReason.clear();
     if (m_tableSet.isEmpty()) {
         const auto lookup = [this](const QString& n) { return savedQuerySql(*m_c, n); };
         // Only a set that can be edited needs the base rows' rowids.
         const bool editable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly;
-        const jetsql::Translation tr = jetsql::translate(jet, lookup, editable);
+        jetsql::Translation tr = jetsql::translate(jet, lookup, editable);
         logStatement(jet, tr.sql);
+        if (tr.ok)
+            st = c.prepare(tr.sql, err);
+        if (!st && editable) {
+            // The rows are still worth reading when they cannot be tied to their base
+            // rows: the set opens read-only and says why when asked to write.
+            const QString why = tr.ok ? *err : tr.error;
+            tr = jetsql::translate(jet, lookup, false);
+            logStatement(jet, tr.sql);
+            if (tr.ok && (st = c.prepare(tr.sql, err)))
+                m_readOnlyReason = why;
+        }
         if (!tr.ok) {
             *err = tr.error;
             return false;
         }
+        if (!st)
+            return false;
         sqlite = tr.sql;
         ridTables = tr.rowidTables;
     } else {
         logStatement(m_source, sqlite);
+        st = c.prepare(sqlite, err);
+        if (!st)
+            return false;
     }
-    sqlite3_stmt* st = c.prepare(sqlite, err);
-    if (!st)
-        return false;
     StmtGuard g(st);
     if (sqlite3_column_count(st) == 0) {
         *err = QStringLiteral("Cannot open a record set on an action statement.");
@@ -570,7 +593,7 @@ bool RecordsetImpl::edit()
     if (!check())
         return false;
     if (!m_updatable)
-        return fail(QStringLiteral("Operation is not supported for this type of object."));
+        return notUpdatable();
     if (!current())
         return fail(QStringLiteral("No current record."));
     m_mode = Editing;
@@ -584,7 +607,7 @@ bool RecordsetImpl::addNew()
     if (!check())
         return false;
     if (!m_updatable)
-        return fail(QStringLiteral("Operation is not supported for this type of object."));
+        return notUpdatable();
     m_mode = Adding;
     m_buf.clear();
     m_buf.resize(m_cols.size());
@@ -767,7 +790,7 @@ bool RecordsetImpl::deleteRow()
     if (!check())
         return false;
     if (!m_updatable)
-        return fail(QStringLiteral("Operation is not supported for this type of object."));
+        return notUpdatable();
     if (!current())
         return fail(QStringLiteral("No current record."));
     const int row = m_pos;

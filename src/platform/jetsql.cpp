@@ -483,6 +483,321 @@ QVector<Tok> rewriteUpdate(const QVector<Tok>& in)
     return out;
 }
 
+// Jet's RIGHT JOIN becomes a LEFT JOIN with its operands swapped: "A RIGHT JOIN B ON c"
+// keeps every row of B, as "B LEFT JOIN A ON c" does, and SQLite plans the LEFT form
+// with index searches where it scans inside scans for the RIGHT one. The rewritten
+// FROM is written left-deep: a join standing as the left operand loses its parentheses
+// (joins associate to the left anyway), so that its tables stay flat in the outer
+// select, where SQLite can search them by index and reach their rowids. A join on the
+// right side keeps its parentheses. A select list that is a bare * is spelled out
+// table by table in the order Jet gives its columns.
+namespace joins {
+
+struct Node {
+    enum Type { Leaf, Inner, Left, Right, Cross } type = Leaf;
+    QVector<Tok> toks;  // Leaf: the table reference; a join: its ON condition
+    QString alias;      // Leaf: name the statement uses for it (empty for an unnamed sub-select)
+    Tok aliasTok{Kind::Ident, {}, {}};
+    int l = -1, r = -1; // operands of a join
+};
+
+class Parser {
+public:
+    Parser(const QVector<Tok>& t, int b, int e) : m_t(t), m_pos(b), m_end(e) {}
+    QVector<Node> nodes;
+    bool anyRight = false;
+
+    // Comma-separated chains; false when the clause is not in a shape this pass knows.
+    bool list(QVector<int>& roots)
+    {
+        for (;;) {
+            const int c = chain();
+            if (c < 0)
+                return false;
+            roots << c;
+            if (m_pos >= m_end)
+                return true;
+            if (m_t[m_pos].k != Kind::Comma)
+                return false;
+            ++m_pos;
+        }
+    }
+
+private:
+    const QVector<Tok>& m_t;
+    int m_pos, m_end;
+
+    bool kw(int i, const char* w) const { return i < m_end && isKw(m_t[i], w); }
+
+    // Length of a join operator at i (0 when there is none) and its type.
+    int joinOp(int i, Node::Type& type) const
+    {
+        if (kw(i, "JOIN")) {
+            type = Node::Inner;
+            return 1;
+        }
+        if (kw(i, "INNER") && kw(i + 1, "JOIN")) {
+            type = Node::Inner;
+            return 2;
+        }
+        if (kw(i, "CROSS") && kw(i + 1, "JOIN")) {
+            type = Node::Cross;
+            return 2;
+        }
+        for (const auto& [w, ty] : {std::pair{"LEFT", Node::Left}, std::pair{"RIGHT", Node::Right}}) {
+            if (!kw(i, w))
+                continue;
+            if (kw(i + 1, "JOIN")) {
+                type = ty;
+                return 2;
+            }
+            if (kw(i + 1, "OUTER") && kw(i + 2, "JOIN")) {
+                type = ty;
+                return 3;
+            }
+        }
+        return 0;
+    }
+
+    int matching(int open) const
+    {
+        int d = 0;
+        for (int k = open; k < m_end; ++k) {
+            if (m_t[k].k == Kind::LParen)
+                ++d;
+            else if (m_t[k].k == Kind::RParen && --d == 0)
+                return k;
+        }
+        return -1;
+    }
+
+    int add(Node n)
+    {
+        nodes.push_back(std::move(n));
+        return int(nodes.size()) - 1;
+    }
+
+    int chain()
+    {
+        int left = primary();
+        while (left >= 0 && m_pos < m_end && m_t[m_pos].k != Kind::Comma) {
+            Node::Type type;
+            const int len = joinOp(m_pos, type);
+            if (len == 0)
+                return -1;
+            m_pos += len;
+            const int right = primary();
+            if (right < 0)
+                return -1;
+            Node j;
+            j.type = type;
+            j.l = left;
+            j.r = right;
+            if (type != Node::Cross) {
+                if (!kw(m_pos, "ON"))
+                    return -1;
+                ++m_pos;
+                int d = 0;
+                Node::Type dummy;
+                while (m_pos < m_end) {
+                    const Tok& t = m_t[m_pos];
+                    if (t.k == Kind::LParen)
+                        ++d;
+                    else if (t.k == Kind::RParen)
+                        --d;
+                    else if (d == 0 && (t.k == Kind::Comma || joinOp(m_pos, dummy) > 0))
+                        break;
+                    j.toks.push_back(t);
+                    ++m_pos;
+                }
+                if (j.toks.isEmpty())
+                    return -1;
+            }
+            if (type == Node::Right)
+                anyRight = true;
+            left = add(std::move(j));
+        }
+        return left;
+    }
+
+    int primary()
+    {
+        if (m_pos >= m_end)
+            return -1;
+        if (m_t[m_pos].k == Kind::LParen) {
+            const int close = matching(m_pos);
+            if (close < 0)
+                return -1;
+            if (!kw(m_pos + 1, "SELECT")) {
+                // A parenthesised join: one chain.
+                Parser inner(m_t, m_pos + 1, close);
+                QVector<int> roots;
+                if (!inner.list(roots) || roots.size() != 1)
+                    return -1;
+                const int base = int(nodes.size());
+                for (Node n : std::as_const(inner.nodes)) {
+                    if (n.l >= 0)
+                        n.l += base;
+                    if (n.r >= 0)
+                        n.r += base;
+                    nodes.push_back(std::move(n));
+                }
+                anyRight = anyRight || inner.anyRight;
+                m_pos = close + 1;
+                return roots[0] + base;
+            }
+            Node leaf;
+            leaf.toks = m_t.mid(m_pos, close - m_pos + 1);
+            m_pos = close + 1;
+            alias(leaf);
+            return add(std::move(leaf));
+        }
+        if (!isName(m_t[m_pos]) || (m_t[m_pos].k == Kind::Ident && endsTableRef(m_t[m_pos])))
+            return -1;
+        Node leaf;
+        leaf.toks.push_back(m_t[m_pos]);
+        leaf.alias = m_t[m_pos].text;
+        leaf.aliasTok = m_t[m_pos];
+        ++m_pos;
+        alias(leaf);
+        return add(std::move(leaf));
+    }
+
+    void alias(Node& leaf)
+    {
+        if (kw(m_pos, "AS") && m_pos + 1 < m_end && isName(m_t[m_pos + 1])) {
+            leaf.toks += m_t.mid(m_pos, 2);
+            leaf.alias = m_t[m_pos + 1].text;
+            leaf.aliasTok = m_t[m_pos + 1];
+            m_pos += 2;
+        } else if (m_pos < m_end && isName(m_t[m_pos])
+                   && (m_t[m_pos].k == Kind::QIdent || !endsTableRef(m_t[m_pos]))) {
+            leaf.toks.push_back(m_t[m_pos]);
+            leaf.alias = m_t[m_pos].text;
+            leaf.aliasTok = m_t[m_pos];
+            ++m_pos;
+        }
+    }
+};
+
+QVector<Tok> rewrite(const QVector<Tok>& in);
+
+void writeJoin(const QVector<Node>& nodes, int n, bool right, QVector<Tok>& out)
+{
+    const Node& node = nodes[n];
+    if (node.type == Node::Leaf) {
+        out += rewrite(node.toks); // a sub-select may hold joins of its own
+        return;
+    }
+    if (right)
+        out.push_back({Kind::LParen, QStringLiteral("("), {}});
+    const bool swap = node.type == Node::Right;
+    writeJoin(nodes, swap ? node.r : node.l, false, out);
+    auto word = [&](const char* w) { out.push_back({Kind::Ident, QString::fromLatin1(w), QString::fromLatin1(w)}); };
+    switch (node.type) {
+    case Node::Inner: word("INNER"); break;
+    case Node::Cross: word("CROSS"); break;
+    default: word("LEFT"); break;
+    }
+    word("JOIN");
+    writeJoin(nodes, swap ? node.l : node.r, true, out);
+    if (node.type != Node::Cross) {
+        word("ON");
+        out += rewrite(node.toks);
+    }
+    if (right)
+        out.push_back({Kind::RParen, QStringLiteral(")"), {}});
+}
+
+// Table references in the order Jet lists their columns for *.
+void leaves(const QVector<Node>& nodes, int n, QVector<const Node*>& out)
+{
+    const Node& node = nodes[n];
+    if (node.type == Node::Leaf) {
+        out << &node;
+        return;
+    }
+    leaves(nodes, node.l, out);
+    leaves(nodes, node.r, out);
+}
+
+// The select list that ends at out's end is a bare *: spell it out per table.
+void spellOutStar(QVector<Tok>& out, const QVector<const Node*>& tables)
+{
+    if (out.isEmpty() || !(out.back().k == Kind::Op && out.back().text == QLatin1String("*")))
+        return;
+    int k = int(out.size()) - 2;
+    while (k >= 0 && (isKw(out[k], "DISTINCT") || isKw(out[k], "DISTINCTROW") || isKw(out[k], "ALL")
+                      || (out[k].k == Kind::Num && k > 0 && isKw(out[k - 1], "TOP")) || isKw(out[k], "TOP")))
+        --k;
+    if (k < 0 || !isKw(out[k], "SELECT"))
+        return;
+    QVector<Tok> cols;
+    for (const Node* t : tables) {
+        if (t->alias.isEmpty())
+            return; // an unnamed sub-select: SQLite's order stays
+        if (!cols.isEmpty())
+            cols.push_back({Kind::Comma, QStringLiteral(","), {}});
+        cols.push_back(t->aliasTok);
+        cols.push_back({Kind::Op, QStringLiteral("."), {}});
+        cols.push_back({Kind::Op, QStringLiteral("*"), {}});
+    }
+    out.pop_back();
+    out += cols;
+}
+
+QVector<Tok> rewrite(const QVector<Tok>& in)
+{
+    bool any = false;
+    for (const Tok& t : in)
+        if (isKw(t, "RIGHT"))
+            any = true;
+    if (!any)
+        return in;
+    QVector<Tok> out;
+    const int n = int(in.size());
+    for (int i = 0; i < n; ++i) {
+        out.push_back(in[i]);
+        if (!isKw(in[i], "FROM"))
+            continue;
+        // The FROM clause runs to the next clause of its own level.
+        int e = i + 1, d = 0;
+        for (; e < n; ++e) {
+            const Tok& t = in[e];
+            if (t.k == Kind::LParen) {
+                ++d;
+            } else if (t.k == Kind::RParen) {
+                if (--d < 0)
+                    break;
+            } else if (d == 0
+                       && (t.k == Kind::Semi || isKw(t, "WHERE") || isKw(t, "GROUP") || isKw(t, "ORDER")
+                           || isKw(t, "HAVING") || isKw(t, "UNION") || isKw(t, "EXCEPT")
+                           || isKw(t, "INTERSECT") || isKw(t, "LIMIT"))) {
+                break;
+            }
+        }
+        Parser p(in, i + 1, e);
+        QVector<int> roots;
+        if (!p.list(roots) || !p.anyRight)
+            continue; // copied as written; a sub-select inside is reached as the walk goes on
+        QVector<const Node*> tables;
+        for (int r : std::as_const(roots))
+            leaves(p.nodes, r, tables);
+        out.pop_back();
+        spellOutStar(out, tables);
+        out.push_back(in[i]);
+        for (int r = 0; r < roots.size(); ++r) {
+            if (r > 0)
+                out.push_back({Kind::Comma, QStringLiteral(","), {}});
+            writeJoin(p.nodes, roots[r], false, out);
+        }
+        i = e - 1;
+    }
+    return out;
+}
+
+} // namespace joins
+
 struct Item {
     bool query = false;
     QString name;  // as written
@@ -490,6 +805,7 @@ struct Item {
     QString base;  // upper-case base table name (tables)
     QString sql;   // saved query text (queries)
     int piece = -1;
+    bool nested = false; // inside a join group SQLite keeps as a sub-select: its rowid is out of reach
 };
 
 struct Frame {
@@ -501,6 +817,7 @@ struct Frame {
     enum Clause { None, List, From, Other } clause = None;
     bool expectTable = false;
     int fromPiece = -1;
+    bool nested = false; // a join group that SQLite keeps as a sub-select
     QString topN;
     QVector<Item> items;
     QStringList rids;
@@ -519,6 +836,7 @@ public:
         while (!toks.isEmpty() && toks.back().k == Kind::Semi)
             toks.pop_back();
         toks = rewriteUpdate(toks);
+        toks = joins::rewrite(toks);
         const bool isUpdate = !toks.isEmpty() && isKw(toks[0], "UPDATE");
         m_frames.clear();
         Frame top;
@@ -576,6 +894,9 @@ public:
                 } else if (sel.clause == Frame::From && sel.expectTable && f.type != Frame::Expr) {
                     nf.type = Frame::JoinGroup;
                     nf.owner = f.owner;
+                    // SQLite drops the parentheses of a group that opens the FROM clause;
+                    // any later group becomes a sub-select that hides its tables' rowids.
+                    nf.nested = (f.type == Frame::JoinGroup && f.nested) || !sel.items.isEmpty();
                 } else {
                     nf.type = Frame::Expr;
                     nf.owner = f.owner;
@@ -724,6 +1045,7 @@ public:
                     Item it;
                     it.name = t.text;
                     it.alias = t.text;
+                    it.nested = f.type == Frame::JoinGroup && f.nested;
                     // Alias: "AS x" or a bare name.
                     int j = i + 1;
                     bool hasAlias = false;
@@ -826,7 +1148,7 @@ private:
         QStringList hidden;
         for (Item& it : f.items) {
             if (!it.query) {
-                hidden << QStringLiteral("%1.rowid").arg(quoteIdent(it.alias));
+                hidden << (it.nested ? QString() : QStringLiteral("%1.rowid").arg(quoteIdent(it.alias)));
                 order << it.base;
                 seen[it.base]++;
                 continue;
@@ -866,7 +1188,7 @@ private:
                     continue;
                 done.insert(base);
                 const QString name = quoteIdent(hiddenPrefix() + base);
-                if (seen.value(base) > 1) {
+                if (seen.value(base) > 1 || hidden[k].isEmpty()) {
                     cols << QStringLiteral("NULL AS ") + name; // the same table twice: no way to tell rows apart
                 } else {
                     cols << hidden[k] + QStringLiteral(" AS ") + name;

@@ -2,6 +2,7 @@
 // several connections, compaction and errors.
 
 #include "platform/engine.h"
+#include "support/fixture.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -181,6 +182,23 @@ private slots:
         QTest::newRow("RIGHT JOIN over parenthesised joins of saved queries")
             << "SELECT MARCAAUTO, PROFILO, IDPAESE, NOVITA FROM QRICERCA ORDER BY PROFILO, MARCAAUTO, IDPAESE"
             << QStringList{"NULL|AB1|100|T", "NULL|AB1|101|T", "Fiat|ab2|NULL|F", "Fiat|CD3|NULL|T", "Opel|CD3|NULL|T"};
+        // RIGHT JOINs whose left operand is a chain, nested ones, and a * that keeps the
+        // written table order: every row of the right side once, with or without a match.
+        QTest::newRow("RIGHT JOIN after a chain")
+            << "SELECT PROFILI.PROFILO, AUTO.MODAUTO FROM AUTO INNER JOIN PUBBLICAZIONI ON (AUTO.IDPROFILO = "
+               "PUBBLICAZIONI.IDPROFILO) AND (AUTO.IDCATEGORIACAT = PUBBLICAZIONI.IDCATEGORIACAT) RIGHT JOIN PROFILI "
+               "ON PUBBLICAZIONI.IDPROFILO = PROFILI.IDPROFILO ORDER BY PROFILI.IDPROFILO, MODAUTO"
+            << QStringList{"AB1|NULL", "ab2|Punto", "CD3|500", "CD3|astra"};
+        QTest::newRow("RIGHT JOIN inside a RIGHT JOIN, outer joins on both sides")
+            << "SELECT C.CATEGORIACAT, Q.IDPAESE, PROFILI.PROFILO, AUTO.MODAUTO FROM QPAESI AS Q RIGHT JOIN "
+               "(AUTO RIGHT JOIN (CATEGORIECAT AS C LEFT JOIN PROFILI ON PROFILI.IDDITTA = C.IDCATEGORIACAT) ON "
+               "AUTO.IDPROFILO = PROFILI.IDPROFILO) ON Q.IDPROFILO = PROFILI.IDPROFILO "
+               "ORDER BY C.CATEGORIACAT, Q.IDPAESE, PROFILI.PROFILO"
+            << QStringList{"Car|NULL|NULL|NULL", "Cylinder|NULL|ab2|Punto", "Cylinder|100|AB1|NULL", "Cylinder|101|AB1|NULL"};
+        QTest::newRow("SELECT * over a RIGHT JOIN: left table's columns first")
+            << "SELECT * FROM PAESI_PROF RIGHT JOIN CATEGORIECAT ON PAESI_PROF.IDPAESE = CATEGORIECAT.IDCATEGORIACAT + 100 "
+               "ORDER BY CATEGORIECAT.IDCATEGORIACAT"
+            << QStringList{"10|101|1|Cylinder|2", "NULL|NULL|2|Car|1"};
         QTest::newRow("date serial compare written with a point")
             << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE(DATAPUB >= 41005.4166666667)AND (IDCATEGORIACAT > 0) ORDER BY 1"
             << QStringList{"10", "12"};
@@ -590,6 +608,82 @@ private slots:
         for (const QString& t : d->tableNames())
             QCOMPARE(rows(*c, "SELECT * FROM " + t), rows(*d, "SELECT * FROM " + t));
         QCOMPARE(rows(*c, "SELECT * FROM QRICERCA ORDER BY PROFILO").size(), 5);
+    }
+
+    // The search's saved query on a demonstration catalogue: a plain select from it opens
+    // as every kind of record set with the same rows, and an edit reaches the base row.
+    void searchQueryRecordsets()
+    {
+        QTemporaryDir dir;
+        const QString folder = buildFixture(dir, 60, false);
+        QVERIFY(!folder.isEmpty());
+        auto d = Database::open(fixtureDatabase(folder));
+        QVERIFY(d);
+        const QString sql = "SELECT * FROM QRICERCA WHERE IDCATEGORIACAT IN (1, 2) ORDER BY IDCATEGORIACAT, IDPROFILO, IDMODAUTO, IDPAESE";
+        QStringList snapshot;
+        QStringList names;
+        for (int type : {dbOpenSnapshot, dbOpenDynaset, dbOpenForwardOnly}) {
+            auto rs = d->openRecordset(sql, type);
+            QVERIFY2(rs, qPrintable(d->lastError()));
+            QStringList got, fields;
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                fields << rs->fieldName(i);
+            for (; !rs->eof(); rs->moveNext()) {
+                QStringList r;
+                for (int i = 0; i < rs->fieldCount(); ++i)
+                    r << show(rs->value(i));
+                got << r.join(u'|');
+            }
+            if (type == dbOpenSnapshot) {
+                snapshot = got;
+                names = fields;
+                continue;
+            }
+            QCOMPARE(fields, names);
+            QCOMPARE(got, snapshot);
+        }
+        QCOMPARE(names.mid(0, 5), (QStringList{"MARCAAUTO", "MODAUTO", "NOVITA", "MARCA", "IDCATEGORIACAT"}));
+        QCOMPARE(names.size(), 23);
+        QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM QRICERCA WHERE IDCATEGORIACAT IN (1, 2)"),
+                 QStringList{QString::number(snapshot.size())});
+        // Publications with and without vehicles both come out.
+        QVERIFY(std::any_of(snapshot.begin(), snapshot.end(), [](const QString& r) { return r.startsWith("NULL|"); }));
+        QVERIFY(std::any_of(snapshot.begin(), snapshot.end(), [](const QString& r) { return !r.startsWith("NULL|"); }));
+
+        auto rs = d->openRecordset(sql, dbOpenDynaset);
+        QVERIFY(rs && rs->updatable());
+        const int profile = rs->value("IDPROFILO").toInt();
+        const int category = rs->value("IDCATEGORIACAT").toInt();
+        const bool was = rs->value("NOVITA").toBool();
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setValue("NOVITA", !was));
+        QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        QCOMPARE(rows(*d, QStringLiteral("SELECT NOVITA FROM PUBBLICAZIONI WHERE IDPROFILO = %1 AND IDCATEGORIACAT = %2")
+                              .arg(profile)
+                              .arg(category)),
+                 QStringList{was ? "F" : "T"});
+    }
+
+    // A select whose rows cannot be tied to their base rows still opens, read-only.
+    void recordsetWithoutRowidsOpensReadOnly()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        QVERIFY(run(*d, "CREATE TABLE W (K INTEGER PRIMARY KEY, V TEXT) WITHOUT ROWID"));
+        QVERIFY(run(*d, "INSERT INTO W VALUES (1, 'one')"));
+        for (int type : {dbOpenDynaset, dbOpenForwardOnly}) {
+            auto rs = d->openRecordset("SELECT W.V, PROFILI.PROFILO FROM W INNER JOIN PROFILI ON W.K + 9 = PROFILI.IDPROFILO", type);
+            QVERIFY2(rs, qPrintable(d->lastError()));
+            QCOMPARE(rs->value("V").toString(), QStringLiteral("one"));
+            QCOMPARE(rs->value("PROFILO").toString(), QStringLiteral("AB1"));
+            QVERIFY(!rs->updatable());
+            QVERIFY(!rs->edit());
+            QVERIFY(!rs->lastError().isEmpty());
+        }
+        auto rs = d->openRecordset("SELECT V FROM W", dbOpenDynaset);
+        QVERIFY(rs);
+        QVERIFY(!rs->edit());
+        QVERIFY2(rs->lastError().contains("rowid"), qPrintable(rs->lastError()));
     }
 
     void errorsAreReported()
