@@ -99,7 +99,7 @@ QString Anno(const QVariant& v)
 // the codes of firms 2 and 6 by profile and transponder. Where several qualify, the
 // first in text order is shown.
 struct Ricerche {
-    QMultiHash<qint32, QString> altriUsi;
+    QHash<qint32, QStringList> altriUsi; // by model, in text order
     QHash<QString, QString> codici; // "profile|transponder|firm"
 
     static QString chiave(const QString& profilo, qint32 transponder, int ditta)
@@ -109,14 +109,9 @@ struct Ricerche {
 
     void leggi(db::Database& db, qint16 pagina, const QStringList& profili)
     {
-        if (auto rs = db.openRecordset(SqlAltriUsi(pagina), db::dbOpenSnapshot)) {
-            QHash<qint32, QStringList> perModello;
+        if (auto rs = db.openRecordset(SqlAltriUsi(pagina), db::dbOpenSnapshot))
             for (; !rs->eof(); rs->moveNext())
-                perModello[rs->value(0).toInt()] << rs->value(1).toString();
-            for (auto it = perModello.cbegin(); it != perModello.cend(); ++it)
-                for (auto p = it->crbegin(); p != it->crend(); ++p)
-                    altriUsi.insert(it.key(), *p); // values() gives them back in order
-        }
+                altriUsi[rs->value(0).toInt()] << rs->value(1).toString();
         if (profili.isEmpty())
             return;
         if (auto rs = db.openRecordset(SqlComparativiGuida(profili), db::dbOpenSnapshot)) {
@@ -133,7 +128,7 @@ struct Ricerche {
 
     std::optional<QString> altroUso(qint32 modello, const QString& profilo) const
     {
-        for (const QString& p : altriUsi.values(modello))
+        for (const QString& p : altriUsi.value(modello))
             if (p != profilo)
                 return p;
         return std::nullopt;
