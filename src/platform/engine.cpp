@@ -420,6 +420,12 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
         sql += QStringLiteral(" COLLATE JET");
     } else if (f.type == dbBoolean) {
         sql += QStringLiteral(" DEFAULT 0");
+    } else if (f.type == dbByte || f.type == dbInteger || f.type == dbLong || f.type == dbCurrency
+               || f.type == dbSingle || f.type == dbDouble || f.type == dbDate) {
+        // Jet refuses a text in a number or date field. The column's numeric affinity has
+        // already turned a number written as text ('12') into that number, so only a
+        // text that is no number is left to refuse.
+        sql += QStringLiteral(" CHECK (typeof(%1) <> 'text')").arg(name);
     }
     if (f.required && inCreate)
         sql += QStringLiteral(" NOT NULL");

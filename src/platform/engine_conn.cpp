@@ -112,6 +112,12 @@ QString sqliteError(sqlite3* h)
         const QString field = msg.mid(sizeCheck.size()).section(u')', 0, 0).remove(u'"');
         return QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field);
     }
+    // The type check of a number or date field.
+    static const QLatin1String typeCheck("CHECK constraint failed: typeof(");
+    if (msg.startsWith(typeCheck)) {
+        const QString field = msg.mid(typeCheck.size()).section(u')', 0, 0).remove(u'"');
+        return QStringLiteral("Data type mismatch: the field '%1' takes no text.").arg(field);
+    }
     return msg;
 }
 

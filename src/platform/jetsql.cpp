@@ -32,6 +32,16 @@ bool tokenize(const QString& s, QVector<Tok>& out, QString& err)
             ++i;
             continue;
         }
+        if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+            // A block comment counts as a space.
+            const int j = int(s.indexOf(QStringLiteral("*/"), i + 2));
+            if (j < 0) {
+                err = QStringLiteral("Unterminated comment");
+                return false;
+            }
+            i = j + 2;
+            continue;
+        }
         if (c == u'\'' || c == u'"') {
             // Jet takes both quote kinds for text; a doubled quote stands for itself.
             QString v;
@@ -881,6 +891,11 @@ public:
                 if (t.text == QLatin1String(".")) {
                     m_pieces.back() += u'.';
                     m_glue = true;
+                } else if (t.text == QLatin1String("/")) {
+                    // Jet's / always divides as fractions (1/3 is 0.333...), SQLite's
+                    // divides integers as integers. Multiplying what stands on the left
+                    // by 1.0 first is the same at every precedence: * binds as / does.
+                    put(QStringLiteral("* 1.0 /"));
                 } else {
                     put(t.text);
                 }

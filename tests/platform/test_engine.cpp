@@ -199,6 +199,10 @@ private slots:
             << "SELECT * FROM PAESI_PROF RIGHT JOIN CATEGORIECAT ON PAESI_PROF.IDPAESE = CATEGORIECAT.IDCATEGORIACAT + 100 "
                "ORDER BY CATEGORIECAT.IDCATEGORIACAT"
             << QStringList{"10|101|1|Cylinder|2", "NULL|NULL|2|Car|1"};
+        QTest::newRow("/ divides as fractions, not in text or a comment")
+            << "SELECT 1/3 AS A, 7 / 2 * 2 AS B, 2 + 6 / 4 AS C, IDCATEGORIACAT / ORDINE AS D, '6/4' AS E FROM "
+               "CATEGORIECAT /* one / row */ WHERE IDCATEGORIACAT = 1"
+            << QStringList{"0.3333333333333333|7|3.5|0.5|6/4"};
         QTest::newRow("date serial compare written with a point")
             << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE(DATAPUB >= 41005.4166666667)AND (IDCATEGORIACAT > 0) ORDER BY 1"
             << QStringList{"10", "12"};
@@ -706,6 +710,20 @@ private slots:
         QVERIFY(!d->queryDef("NOSUCHQUERY"));
         QVERIFY(!d->tableDef("NOSUCHTABLE"));
         QVERIFY(!d->execute("INSERT INTO LISTA (CODICE) VALUES ('12345')"));
+        // A text in a number or date field is refused; a number written as text is a number.
+        for (const char* sql : {"INSERT INTO PROFILI VALUES ('x1', 'X', 1)", "UPDATE PUBBLICAZIONI SET DATAPUB = 'soon'",
+                                "INSERT INTO PUBBLICAZIONI (IDPROFILO, IDCATEGORIACAT) VALUES (1, '')"}) {
+            QVERIFY2(!d->execute(sql), sql);
+            QVERIFY2(d->lastError().contains("mismatch"), qPrintable(d->lastError()));
+        }
+        QVERIFY(run(*d, "INSERT INTO PROFILI VALUES ('13', 'Y', 1)"));
+        QCOMPARE(rows(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 13"), QStringList{"Y"});
+        auto prof = d->openRecordset("PROFILI");
+        QVERIFY(prof && prof->addNew());
+        QVERIFY(prof->setValue("IDDITTA", "many"));
+        QVERIFY(!prof->update());
+        QVERIFY2(prof->lastError().contains("IDDITTA"), qPrintable(prof->lastError()));
+        QVERIFY(run(*d, "DELETE FROM PROFILI WHERE IDPROFILO = 13"));
         QVERIFY(d->createQueryDef("QLOOP1", "SELECT * FROM QLOOP2"));
         QVERIFY(d->createQueryDef("QLOOP2", "SELECT * FROM QLOOP1"));
         QVERIFY(!d->openRecordset("SELECT * FROM QLOOP1"));
