@@ -6,13 +6,16 @@
 // Flate-compressed RGB.
 //
 // JPEG files go into the document as they are, but not through libharu's memory
-// streams, which copy a byte at a time when loading and again when saving. At
-// DrawBitmapFile the kit reads the file once and libharu parses only its header
-// (up to the frame marker) to build the image dictionary, whose stream is then
-// replaced by one of ours holding the file's bytes. When libharu writes that
-// stream at EndDoc, ours hands the bytes straight to the output and tells
-// libharu how many went past it, so /Length and the cross-reference offsets stay
-// right.
+// streams, which copy a byte at a time when loading and again when saving, and
+// not held in memory either: a catalogue's pictures are most of its size. At
+// DrawBitmapFile the kit reads the file once, builds the image dictionary from
+// its frame header as libharu's loader would, and keeps the file's path, size
+// and a digest of its bytes. The dictionary's stream is one of ours: when
+// libharu writes it at EndDoc, ours reads the file again straight into the
+// output buffer and tells libharu how many bytes went past it, so /Length and
+// the cross-reference offsets stay right. A file that changed or vanished since
+// its drawing fails EndDoc (its bytes are no longer the ones measured), and the
+// incomplete file never replaces the target.
 //
 // Saving goes through a stream of ours too: libharu's file writer makes one
 // system call per 4 KB, ours gathers them into large writes, into a temporary
@@ -81,14 +84,21 @@ bool isJpeg(const QByteArray& data)
         && uchar(data[2]) == 0xFF;
 }
 
-// Length of a JPEG's beginning up to the end of its frame header (SOFn), or 0
-// when no frame header is found.
-qsizetype jpegHeaderLength(const QByteArray& d)
+// What an image dictionary needs from a JPEG's frame header (SOFn).
+struct JpegFrame {
+    bool found = false;
+    int precision = 0, height = 0, width = 0, components = 0;
+};
+
+// The first frame header of a JPEG, when it is one libharu would take: baseline,
+// extended, progressive or arithmetic-coded, of 1, 3 or 4 components.
+JpegFrame jpegFrame(const QByteArray& d)
 {
+    JpegFrame f;
     qsizetype at = 2;
     while (at + 4 <= d.size()) {
         if (uchar(d[at]) != 0xFF)
-            return 0;
+            return f;
         const uchar marker = uchar(d[at + 1]);
         if (marker == 0xFF) { // fill byte
             ++at;
@@ -101,17 +111,82 @@ qsizetype jpegHeaderLength(const QByteArray& d)
         const qsizetype len = (qsizetype(uchar(d[at + 2])) << 8) | uchar(d[at + 3]);
         const qsizetype end = at + 2 + len;
         if (len < 2 || end > d.size())
-            return 0;
+            return f;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
             && marker != 0xCC;
-        if (frame)
-            return end;
+        if (frame) {
+            const bool taken = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9;
+            if (!taken || len < 8)
+                return f;
+            auto byte = [&](qsizetype k) { return int(uchar(d[at + 4 + k])); };
+            f.precision = byte(0);
+            f.height = (byte(1) << 8) | byte(2);
+            f.width = (byte(3) << 8) | byte(4);
+            f.components = byte(5);
+            f.found = f.components == 1 || f.components == 3 || f.components == 4;
+            return f;
+        }
         if (marker == 0xDA || marker == 0xD9) // scan or end before any frame
-            return 0;
+            return f;
         at = end;
     }
-    return 0;
+    return f;
 }
+
+// A digest of a file's bytes, to notice a picture rewritten between its drawing
+// and the saving (not a defence against someone forging one). Fed in pieces of
+// any length.
+class Digest {
+public:
+    void add(const char* p, size_t n)
+    {
+        length_ += n;
+        while (n > 0 && carried_ > 0) {
+            carry_[carried_++] = *p++;
+            --n;
+            if (carried_ == 8) {
+                mix(load(carry_));
+                carried_ = 0;
+            }
+        }
+        quint64 a = a_, b = b_;
+        for (; n >= 8; p += 8, n -= 8) {
+            a += load(p);
+            b += a;
+        }
+        a_ = a;
+        b_ = b;
+        while (n-- > 0)
+            carry_[carried_++] = *p++;
+    }
+    // Two running sums of the 64-bit words (Fletcher's scheme), folded with the
+    // length: a changed word or two swapped ones change the sums; and they cost
+    // little beside reading the bytes.
+    quint64 value() const
+    {
+        char last[8] = {};
+        std::memcpy(last, carry_, carried_);
+        const quint64 a = a_ + load(last), b = b_ + a;
+        return (a * 0x9E3779B97F4A7C15ull) ^ (b + (b << 17) + (b >> 23)) ^ length_;
+    }
+
+private:
+    static quint64 load(const char* p)
+    {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        return w;
+    }
+    void mix(quint64 w)
+    {
+        a_ += w;
+        b_ += a_;
+    }
+
+    quint64 a_ = 0, b_ = 0, length_ = 0;
+    char carry_[8] = {};
+    size_t carried_ = 0;
+};
 
 // The file a document is being saved into.
 struct OutputFile {
@@ -155,18 +230,8 @@ struct OutputFile {
     bool flush()
     {
         writeAll(pending.constData(), pending.size());
-        pending.clear();
+        pending.resize(0); // keeps its capacity
         return !failed;
-    }
-    // Bytes that bypass libharu (it is told their count separately).
-    bool append(const QByteArray& bytes)
-    {
-        if (pending.size() + bytes.size() > kChunk && !flush())
-            return false;
-        if (bytes.size() >= kChunk)
-            return writeAll(bytes.constData(), bytes.size());
-        pending.append(bytes);
-        return true;
     }
     bool commit()
     {
@@ -180,6 +245,26 @@ struct OutputFile {
         file.setAutoRemove(false);
         return true;
     }
+    // Exactly `size` bytes of an open file, read into the output buffer.
+    bool appendFrom(int source, qint64 size, Digest* digest)
+    {
+        while (!failed && size > 0) {
+            if (pending.size() >= kChunk && !flush())
+                return false;
+            const qsizetype at = pending.size();
+            const qsizetype want = qsizetype(std::min<qint64>(kChunk - at, size));
+            pending.resize(at + want);
+            const ssize_t n = ::read(source, pending.data() + at, size_t(want));
+            pending.resize(at + std::max<ssize_t>(n, 0));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false; // shorter than it was
+            digest->add(pending.constData() + at, size_t(n));
+            size -= n;
+        }
+        return !failed;
+    }
     // libharu's writes: gathered into large ones.
     static HPDF_STATUS write(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz)
     {
@@ -191,26 +276,48 @@ struct OutputFile {
     }
 };
 
-// The stream of a JPEG picture's dictionary: the file's bytes, handed to the
-// output when libharu writes the stream.
+// The stream of a JPEG picture's dictionary: the file's bytes, read again and
+// handed to the output when libharu writes the stream.
 struct JpegFile {
-    QByteArray data;
+    QByteArray path; // canonical, encoded for open(2)
+    qint64 bytes = 0;
+    quint64 digest = 0; // of the bytes read at the drawing
     OutputFile* const* output = nullptr; // the kit's document being saved
 
     static JpegFile* of(HPDF_Stream s) { return static_cast<JpegFile*>(s->attr); }
+    // The same bytes as at the drawing, or false.
+    bool copyTo(OutputFile* out) const
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat st;
+        Digest d;
+        bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes
+            && out->appendFrom(fd, bytes, &d) && d.value() == digest;
+        if (same) { // and no longer than it was
+            char extra;
+            ssize_t n;
+            while ((n = ::read(fd, &extra, 1)) < 0 && errno == EINTR) {
+            }
+            same = n == 0;
+        }
+        ::close(fd);
+        return same;
+    }
     static HPDF_STATUS read(HPDF_Stream s, HPDF_BYTE* /*buf*/, HPDF_UINT* siz)
     {
         *siz = 0;
         JpegFile* j = of(s);
         OutputFile* out = *j->output;
-        if (!out || !out->append(j->data))
+        if (!out || !j->copyTo(out))
             return HPDF_SetError(s->error, HPDF_FILE_IO_ERROR, 0);
-        out->stream->size += HPDF_UINT(j->data.size()); // written past libharu: count it
+        out->stream->size += HPDF_UINT(j->bytes); // written past libharu: count it
         return HPDF_STREAM_EOF;
     }
     static HPDF_STATUS seek(HPDF_Stream, HPDF_INT, HPDF_WhenceMode) { return HPDF_OK; }
     static HPDF_INT32 tell(HPDF_Stream) { return 0; }
-    static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->data.size()); }
+    static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->bytes); }
 };
 
 class HaruPdfKit final : public PdfKit {
@@ -285,7 +392,7 @@ private:
     void applyPen();
     void writeLine(double leftPt, double topPt, const QString& text);
     QString canonicalFile(const QString& file);
-    HPDF_Image loadJpeg(const QByteArray& data);
+    HPDF_Image loadJpeg(const QString& path, const QByteArray& data);
     HPDF_Image loadImage(const QByteArray& data);
 
     QString fontDir_;
@@ -711,21 +818,50 @@ QString HaruPdfKit::canonicalFile(const QString& file)
     return it->endsWith(u'/') ? *it + name : *it + u'/' + name;
 }
 
-HPDF_Image HaruPdfKit::loadJpeg(const QByteArray& data)
+HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const QByteArray& data)
 {
-    // libharu parses the header only; the bytes go out at EndDoc (see the top of
-    // this file).
-    const qsizetype headerLength = jpegHeaderLength(data);
-    if (headerLength == 0 || data.size() > std::numeric_limits<HPDF_INT32>::max())
+    // The image dictionary libharu's JPEG loader makes, without its copy of the
+    // data: that copy takes a 4 KB block of the document's memory per picture,
+    // which the memory pool keeps until the end. The stream is one of ours (see
+    // the top of this file).
+    const JpegFrame frame = jpegFrame(data);
+    if (!frame.found || data.size() > std::numeric_limits<HPDF_INT32>::max())
         return nullptr;
-    HPDF_Image img = HPDF_LoadJpegImageFromMem(
-        doc_, reinterpret_cast<const HPDF_BYTE*>(data.constData()), HPDF_UINT(headerLength));
-    if (!ok() || !img || (img->filter & HPDF_STREAM_FILTER_FLATE_DECODE))
+    HPDF_MMgr mmgr = doc_->mmgr;
+    HPDF_Image img = HPDF_DictStream_New(mmgr, doc_->xref);
+    if (!img) {
+        ok();
+        return nullptr;
+    }
+    img->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+    img->filter = HPDF_STREAM_FILTER_DCT_DECODE;
+    HPDF_STATUS ret = HPDF_Dict_AddName(img, "Type", "XObject");
+    ret += HPDF_Dict_AddName(img, "Subtype", "Image");
+    ret += HPDF_Dict_AddNumber(img, "Height", frame.height);
+    ret += HPDF_Dict_AddNumber(img, "Width", frame.width);
+    const char* colourSpace = "DeviceRGB";
+    if (frame.components == 1) {
+        colourSpace = "DeviceGray";
+    } else if (frame.components == 4) {
+        // Adobe's CMYK JPEGs are stored inverted.
+        colourSpace = "DeviceCMYK";
+        HPDF_Array decode = HPDF_Array_New(mmgr);
+        ret += decode ? HPDF_Dict_Add(img, "Decode", decode) : HPDF_FAILD_TO_ALLOC_MEM;
+        for (int k = 0; decode && k < 8; ++k)
+            ret += HPDF_Array_Add(decode, HPDF_Number_New(mmgr, k % 2 == 0 ? 1 : 0));
+    }
+    ret += HPDF_Dict_AddName(img, "ColorSpace", colourSpace);
+    ret += HPDF_Dict_AddNumber(img, "BitsPerComponent", frame.precision);
+    if (ret != HPDF_OK || !ok())
         return nullptr;
     auto source = std::make_unique<JpegFile>();
-    source->data = data;
+    source->path = QFile::encodeName(path);
+    source->bytes = data.size();
+    Digest digest;
+    digest.add(data.constData(), size_t(data.size()));
+    source->digest = digest.value();
     source->output = &output_;
-    HPDF_Stream stream = HPDF_CallbackReader_New(doc_->mmgr, JpegFile::read, JpegFile::seek,
+    HPDF_Stream stream = HPDF_CallbackReader_New(mmgr, JpegFile::read, JpegFile::seek,
                                                  JpegFile::tell, JpegFile::size, source.get());
     if (!ok() || !stream)
         return nullptr;
@@ -779,7 +915,7 @@ int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
     int id = idByPath_.value(key, 0);
     if (id == 0) {
         const QByteArray data = readFile(key);
-        HPDF_Image img = isJpeg(data) ? loadJpeg(data) : nullptr;
+        HPDF_Image img = isJpeg(data) ? loadJpeg(key, data) : nullptr;
         if (!img)
             img = loadImage(data);
         if (!img)

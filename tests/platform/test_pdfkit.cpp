@@ -436,6 +436,54 @@ private slots:
         QVERIFY2(!list.contains(QStringLiteral("jpeg")), qPrintable(list));
     }
 
+    void pictureChangedBeforeTheSavingLeavesNoCorruptFile()
+    {
+        // The JPEG bytes are read again when the document is written: a file
+        // rewritten (same size or not) or removed since its drawing fails EndDoc,
+        // and nothing half-written takes the document's name.
+        const QString dir = path(QStringLiteral("changed"));
+        QDir().mkpath(dir);
+        const QString kept = dir + QStringLiteral("/kept.jpg"), pic = dir + QStringLiteral("/pic.jpg");
+        jpegFile(kept, 60, 40, 4);
+        const QStringList changes = {QStringLiteral("same size"), QStringLiteral("longer"),
+                                     QStringLiteral("shorter"), QStringLiteral("removed")};
+        for (const QString& change : changes) {
+            QByteArray bytes = jpegFile(pic, 80, 60, 5);
+            const QString file = dir + QStringLiteral("/out.pdf");
+            QFile::remove(file);
+            auto kit = begin(file);
+            QVERIFY(kit);
+            QVERIFY(kit->StartPage());
+            QVERIFY(kit->DrawBitmapFile(10, 10, 60, 40, kept) > 0);
+            QVERIFY(kit->DrawBitmapFile(10, 100, 80, 60, pic) > 0);
+            QFile f(pic);
+            if (change == QStringLiteral("removed")) {
+                QVERIFY(f.remove());
+            } else {
+                if (change == QStringLiteral("same size"))
+                    bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x5A);
+                else if (change == QStringLiteral("longer"))
+                    bytes.append(100, '\0');
+                else
+                    bytes.chop(100);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(f.write(bytes), bytes.size());
+                f.close();
+            }
+            QVERIFY2(!kit->EndDoc(), qPrintable(change));
+            QVERIFY2(!QFile::exists(file), qPrintable(change));
+            QCOMPARE(QDir(dir).entryList({QStringLiteral("out.pdf*")}, QDir::Files), QStringList());
+
+            // The next document of the same kit is whole again.
+            QVERIFY(kit->BeginDoc(file, 0));
+            QVERIFY(kit->StartPage());
+            QVERIFY(kit->DrawBitmapFile(10, 10, 60, 40, kept) > 0);
+            QVERIFY(kit->EndDoc());
+            QString why;
+            QVERIFY2(xrefConsistent(file, &why), qPrintable(why));
+        }
+    }
+
     void picturesBelongToTheirDocument()
     {
         const QString a = path(QStringLiteral("again.jpg"));
