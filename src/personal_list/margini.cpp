@@ -1,7 +1,7 @@
 #include "personal_list/margini.h"
 
+#include "core/controllipdf.h"
 #include "core/seams.h"
-#include "personal_list/stampalista.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 
@@ -14,8 +14,6 @@ namespace listapers {
 
 namespace {
 
-constexpr int TestoEliminaPdf = 22;
-constexpr int TestoLettorePdf = 23;
 constexpr int TestoConferma = 24;
 
 QLocale formatoFrancese()
@@ -79,14 +77,8 @@ QString percorsoBindellini() { return files::below(QStringLiteral("\\STAMPE\\Bin
 
 bool controlliBindellini(const QString& percorsoPdf, const QString& percorsoAcrobat)
 {
-    if (!eliminaDocumento(percorsoPdf)) {
-        seams::messaggi().messaggio(TestoEliminaPdf);
+    if (!controllipdf::documentoEliminatoELettore(percorsoPdf, percorsoAcrobat))
         return false;
-    }
-    if (percorsoAcrobat.isEmpty()) {
-        seams::messaggi().messaggio(TestoLettorePdf);
-        return false;
-    }
     return seams::prosegue(seams::messaggi().domanda(TestoConferma, seams::Pulsanti::OkAnnulla));
 }
 

@@ -1,33 +1,19 @@
 #include "personal_list/stampalista.h"
 
+#include "core/controllipdf.h"
 #include "core/seams.h"
 #include "personal_list/listapersonale.h"
 #include "platform/files.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 namespace listapers {
 
 namespace {
 // Message texts of these checks.
 constexpr int TestoNessunaSelezione = 20;
-constexpr int TestoEliminaPdf = 22;
-constexpr int TestoLettorePdf = 23;
 constexpr int TestoConferma = 24;
 } // namespace
 
 QString percorsoDocumentoLista() { return files::below(QStringLiteral("\\STAMPE\\RicercaZT.PDF")); }
-
-bool eliminaDocumento(const QString& percorso)
-{
-    const QFileInfo fi(percorso);
-    if (!fi.exists() && !fi.isSymLink())
-        return true;
-    if (!fi.isFile() || !(QFile::permissions(percorso) & QFileDevice::WriteOwner))
-        return false;
-    return QFile::remove(percorso) && !QFileInfo::exists(percorso);
-}
 
 bool controlliStampa(ListaPersonale& lista, const QString& percorsoPdf, const QString& percorsoAcrobat)
 {
@@ -35,14 +21,8 @@ bool controlliStampa(ListaPersonale& lista, const QString& percorsoPdf, const QS
         seams::messaggi().messaggio(TestoNessunaSelezione);
         return false;
     }
-    if (!eliminaDocumento(percorsoPdf)) {
-        seams::messaggi().messaggio(TestoEliminaPdf);
+    if (!controllipdf::documentoEliminatoELettore(percorsoPdf, percorsoAcrobat))
         return false;
-    }
-    if (percorsoAcrobat.isEmpty()) {
-        seams::messaggi().messaggio(TestoLettorePdf);
-        return false;
-    }
     return seams::prosegue(seams::messaggi().domanda(TestoConferma, seams::Pulsanti::OkAnnulla));
 }
 

@@ -10,10 +10,6 @@ class ListaPersonale;
 // The list's document below the program folder: STAMPE/RicercaZT.PDF.
 QString percorsoDocumentoLista();
 
-// Deletes a document without forcing: a file that cannot be removed (read-only, or
-// not a plain file) stays. True when no document of that name is left.
-bool eliminaDocumento(const QString& percorso);
-
 // Before the print, in this order: a ticked entry (else text 20), the earlier document
 // deleted (else text 22), a PDF reader registered (else text 23), and the user's
 // go-ahead to text 24 (OK / Cancel). True when the print may go on.

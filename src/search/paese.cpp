@@ -2,9 +2,6 @@
 
 #include "core/testi.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace ricerca {
 
 QString sqlPaesiCatalogo()
@@ -78,16 +75,6 @@ QueryStampa queryPaese(qint64 idPaese)
     q.QuerySQL2 = selezione("MARCAAUTO") + paese + veicoli;
     q.QuerySQL_Trans = q.QuerySQL2 + QStringLiteral(" AND (IDTRANSPONDER <> 1)");
     return q;
-}
-
-bool eliminaDocumento(const QString& percorso)
-{
-    const QFileInfo fi(percorso);
-    if (!fi.exists())
-        return true;
-    if (!fi.isFile() || !(QFile::permissions(percorso) & QFileDevice::WriteOwner))
-        return false;
-    return QFile::remove(percorso) && !QFileInfo::exists(percorso);
 }
 
 } // namespace ricerca

@@ -35,9 +35,4 @@ std::optional<qint64> paeseScelto(const QStringList& voci, const QVector<QVarian
 // categories 2, 7 and 8, the vehicle-make listings with only those.
 QueryStampa queryPaese(qint64 idPaese);
 
-// Deletes an earlier document the way the desktop does without forcing: a read-only
-// file, or anything that is not a file, stays. True when no document of that name is
-// left.
-bool eliminaDocumento(const QString& percorso);
-
 } // namespace ricerca

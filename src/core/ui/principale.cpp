@@ -1,5 +1,6 @@
 #include "core/ui/principale.h"
 
+#include "core/controllipdf.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -46,18 +46,6 @@ const char* const kFiglie[] = {finestre::ListaPers, finestre::Ricerca, finestre:
                                finestre::RicercaAccessori};
 
 QString lingua() { return QString::fromLatin1(CodiceLingua); }
-
-// Deletes a document the way the old program did without forcing: a read-only file
-// stays. True when no document of that name is left.
-bool eliminaDocumento(const QString& percorso)
-{
-    QFileInfo fi(percorso);
-    if (!fi.exists())
-        return true;
-    if (!fi.isFile() || !(QFile::permissions(percorso) & QFileDevice::WriteOwner))
-        return false;
-    return QFile::remove(percorso) && !QFileInfo::exists(percorso);
-}
 
 void nascondi(const char* nome)
 {
@@ -376,15 +364,7 @@ bool Principale::ControlliPrimaDelPdf(const QString& documento)
     if (seams::messaggi().domanda(24, seams::Pulsanti::OkAnnulla) != seams::Risposta::Ok)
         return false;
     NascondiRicerche();
-    if (!eliminaDocumento(files::below(documento))) {
-        seams::messaggi().messaggio(22);
-        return false;
-    }
-    if (PercorsoAcrobat.isEmpty()) {
-        seams::messaggi().messaggio(23);
-        return false;
-    }
-    return true;
+    return controllipdf::documentoEliminatoELettore(files::below(documento), PercorsoAcrobat);
 }
 
 void Principale::GuidaAGenera(bool soloTransponder, const QString& q1, const QString& q2, const QString& qTrans,

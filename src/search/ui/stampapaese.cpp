@@ -1,5 +1,6 @@
 #include "search/ui/stampapaese.h"
 
+#include "core/controllipdf.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -92,14 +93,9 @@ void StampaPaese::PStampa_Click()
         seams::messaggi().messaggio(85);
         return;
     }
-    if (!eliminaDocumento(files::below(QStringLiteral("\\STAMPE\\") + QLatin1String(NomePdfRicerca)))) {
-        seams::messaggi().messaggio(22);
+    if (!controllipdf::documentoEliminatoELettore(
+            files::below(QStringLiteral("\\STAMPE\\") + QLatin1String(NomePdfRicerca)), PercorsoAcrobat))
         return;
-    }
-    if (PercorsoAcrobat.isEmpty()) {
-        seams::messaggi().messaggio(23);
-        return;
-    }
     if (!seams::prosegue(seams::messaggi().domanda(24, seams::Pulsanti::OkAnnulla)))
         return;
 

@@ -1,0 +1,19 @@
+#pragma once
+// The two checks in front of every new PDF document: the earlier document of the same
+// name must go, and a PDF reader must be there to show the new one.
+
+#include <QString>
+
+namespace controllipdf {
+
+// Deletes an earlier document the way the desktop does without forcing: a read-only
+// file, or anything that is not a plain file (a folder, a dangling link), stays. True
+// when no document of that name is left.
+bool eliminaDocumento(const QString& percorso);
+
+// In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF
+// reader registered in `percorsoAcrobat` (else text 23). Shows at most one of the two
+// texts; true when the new document may be written.
+bool documentoEliminatoELettore(const QString& percorsoPdf, const QString& percorsoAcrobat);
+
+} // namespace controllipdf
