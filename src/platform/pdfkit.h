@@ -71,7 +71,8 @@
 // * DrawBitmapClone(x, y, w, h, id) draws a picture of the current document again;
 //   id 0 or an unknown id draws nothing.
 // * EndDoc always leaves a valid PDF, also with no page; an open page is ended
-//   first.
+//   first. JPEG files are read again while the document is written: when one
+//   changed or vanished since its drawing, EndDoc fails and writes no file.
 // * StartPage takes the size in PAGE_PDFWidth x PAGE_PDFHeight; a size that is not
 //   positive makes it fail. A page takes the resolution in force when it starts.
 

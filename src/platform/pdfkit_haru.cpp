@@ -293,15 +293,10 @@ struct JpegFile {
             return false;
         struct stat st;
         Digest d;
-        bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes
+        // Bytes appended after the size was taken are not the picture's: the ones
+        // embedded are checked against the drawing's.
+        const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes
             && out->appendFrom(fd, bytes, &d) && d.value() == digest;
-        if (same) { // and no longer than it was
-            char extra;
-            ssize_t n;
-            while ((n = ::read(fd, &extra, 1)) < 0 && errno == EINTR) {
-            }
-            same = n == 0;
-        }
         ::close(fd);
         return same;
     }
