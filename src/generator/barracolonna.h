@@ -38,10 +38,4 @@ QString SqlMarcheBarra(const QString& da, const QString& a, qint16 categoria);
 // The substitutes of one brand in the category, ascending.
 QString SqlSostitutiBarra(const QString& marca, qint16 categoria);
 
-// The competitor codes of the profiles printed on the page under the brands from `da`
-// to `a`, with the user's own code where the personal list has one. `perProfilo`:
-// ordered by profile alone (fixed columns), otherwise in the page's order.
-QString SqlComparativiBarra(const QString& da, const QString& a, qint16 categoria, qint16 pagina,
-                            bool perProfilo);
-
 } // namespace generator

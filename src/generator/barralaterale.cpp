@@ -85,25 +85,6 @@ QString SqlSostitutiBarra(const QString& marca, qint16 categoria)
         .arg(categoria);
 }
 
-QString SqlComparativiBarra(const QString& da, const QString& a, qint16 categoria, qint16 pagina, bool perProfilo)
-{
-    return QStringLiteral(
-               "SELECT RISRICERCA.MARCA, RISRICERCA.ORDINEF, QCOMPARATIVI.FRONTALE, QCOMPARATIVI.PROFILO, "
-               "QCOMPARATIVI.DITTA, QCOMPARATIVI.COMPARATIVO, LISTA.CODICE "
-               "FROM (RISRICERCA INNER JOIN QCOMPARATIVI ON (RISRICERCA.IDCATEGORIACAT = QCOMPARATIVI.IDCATEGORIACAT) "
-               "AND (RISRICERCA.PROFILO = QCOMPARATIVI.PROFILO)) "
-               "LEFT JOIN LISTA ON (RISRICERCA.IDCATEGORIACAT = LISTA.IDCATEGORIACAT) "
-               "AND (RISRICERCA.PROFILO = LISTA.PROFILO) "
-               "WHERE (RISRICERCA.MARCA >= %1) AND (RISRICERCA.MARCA <= %2) "
-               "AND (QCOMPARATIVI.IDCATEGORIACAT = %3) AND (RISRICERCA.PAG = %4) ORDER BY %5")
-        .arg(db::sqlText(da), db::sqlText(a))
-        .arg(categoria)
-        .arg(pagina)
-        .arg(perProfilo ? QStringLiteral("QCOMPARATIVI.PROFILO")
-                        : QStringLiteral("RISRICERCA.MARCA, RISRICERCA.ORDINEF, QCOMPARATIVI.FRONTALE, "
-                                         "QCOMPARATIVI.PROFILO"));
-}
-
 void DisegnaBarraLaterale(Generazione& g, qint16 pagina, qint16 categoria)
 {
     StileCornice stile;

@@ -91,6 +91,7 @@ void Generazione::GeneraDocumento()
     NumPagina = 1;
     PaginaPerCategoria = true;
     ImmaginiRegistrate = false;
+    Comparativi.reset();
 
     const bool soloTransponder = SoloTransponder;
     bool conRighe = false;

@@ -10,7 +10,7 @@
 // Order of a run (GeneraDocumento):
 //   1. own connection on PercorsoDB, "DELETE FROM INDICE";
 //   2. page size 1150 x 1652 at 150 per inch, StartEngine, BeginDoc \STAMPE\<NomePDF>;
-//   3. NumPagina 1, PaginaPerCategoria True, ImmaginiRegistrate False;
+//   3. NumPagina 1, PaginaPerCategoria True, ImmaginiRegistrate False, no competitor codes;
 //      transponder-only: QuerySQL "" and QuerySQL2 = QuerySQL_Trans, the covers of
 //      category "0", one empty page when NumPagina is then odd;
 //   4. PreparaDatiCatalogo; when it finds ordered rows: GeneraPagineCatalogo,
@@ -117,6 +117,9 @@ struct ImmagineFissa {
     qint32 IDBitmap = 0;
 };
 
+// The competitor codes of the run's pages (generator/comparativi.cpp).
+struct CodiciComparativi;
+
 inline constexpr int kMaxGruppi = 10000; // blocks 1..10000
 inline constexpr int kMaxPagine = 1000;  // page rows of pages 1..1000
 inline constexpr int kRighePerPagina = 3;
@@ -150,6 +153,9 @@ public:
     QString MarcaIniziale;        // first brand of the catalogue page being drawn
     QString MarcaFinale;          // brand of the last row drawn on it
     std::array<ColonnaConfronto, 4> Colonne; // columns 1 to 3; element 0 unused
+    // The competitor codes of the cross-reference columns, read once on the run's first
+    // page that shows them; emptied at the start of every run.
+    std::shared_ptr<CodiciComparativi> Comparativi;
 
     // Blocks 1..kMaxGruppi, and one record past the last (empty Marca, width 0) that the
     // pagination reads; element 0 unused.

@@ -2,11 +2,13 @@
 // their substitutes, the chosen cross-reference columns and the fixed columns of the
 // cylinder guide.
 
+#include "core/modulomain.h"
 #include "generator/barracolonna.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +106,16 @@ class TestBarra : public QObject {
         return g;
     }
     static QStringList righe(Generazione& g) { return static_cast<RecordingPdfKit&>(g.PDF()).lines(); }
+    // The texts written, in order.
+    static QStringList testi(Generazione& g)
+    {
+        QStringList r;
+        for (const QString& riga : righe(g))
+            if (riga.startsWith(QLatin1String("TextOut(")))
+                r << riga.section(u'"', 1, -2);
+        static_cast<RecordingPdfKit&>(g.PDF()).clear();
+        return r;
+    }
 
 private slots:
     // Page 7, brands ABUS to D'AMICO (an apostrophe in a name): each brand bold, its
@@ -224,6 +236,58 @@ private slots:
                                 << "TextOut(5, 301, \"TO FIT :\")" << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
                                 << "TextOut(5, 326, \"ABUS\")" << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
                                 << "DrawBitmapClone(5, 335, 12, 10, 2)" << "TextOut(5, 339, \"   BRAVUS\")");
+    }
+
+    // One run draws many pages from the same state: each page lists only its own
+    // profiles, of the page's category and of its brands in the database's text order
+    // (letters without regard to case).
+    void colonneDiPiuPagine()
+    {
+        auto g = run(QStringLiteral("abus"), QStringLiteral("abus"));
+        for (const char* sql : {"INSERT INTO RISRICERCA VALUES ('BRAVUS', 1, 'BR1', 3, 8)",
+                                "INSERT INTO QCOMPARATIVI VALUES ('BR1', 'BRAVUS', 1, 3, 'SLB', 'SILCA', 1)",
+                                "INSERT INTO RISRICERCA VALUES ('ABUS', 1, 'AB4', 4, 8)",
+                                "INSERT INTO QCOMPARATIVI VALUES ('AB4', 'ABUS', 1, 4, 'SL4', 'SILCA', 1)"})
+            QVERIFY(g->dbGenera->execute(QString::fromLatin1(sql)));
+        g->ImpostaColonne(true, {QStringLiteral("SILCA"), QStringLiteral("J M A")});
+        const QStringList testata = {"CROSS REFERENCE :", "VOSTREL", "CODE", "SILCA", "J M A"};
+        DisegnaBarraComparativi(*g, 8, 3);
+        QCOMPARE(testi(*g), QStringList{"8"} << testata << "AB1" << "H12" << "SL1B" << "JM1" << "AB2" << "-" << "-"
+                                             << "JM2");
+        DisegnaBarraComparativi(*g, 10, 3);
+        QCOMPARE(testi(*g), QStringList{"10"} << testata << "AB9" << "-" << "SL9" << "-");
+        DisegnaBarraComparativi(*g, 8, 4);
+        QCOMPARE(testi(*g), QStringList{"8"} << testata << "AB4" << "-" << "SL4" << "-");
+    }
+
+    // Every run reads the codes afresh: a second run on the same state and connection
+    // shows the codes the database holds by then.
+    void ogniCorsaRilegge()
+    {
+        // A document that is not finished is not opened: no viewer is started.
+        class KitSenzaFine : public RecordingPdfKit {
+            bool EndDoc() override
+            {
+                RecordingPdfKit::EndDoc();
+                return false;
+            }
+        };
+        ImpostaPercorsi(cartella.path());
+        QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("STAMPE")));
+        auto g = run(QStringLiteral("ABUS"), QStringLiteral("ABUS"));
+        g->impostaKit(std::make_unique<KitSenzaFine>());
+        g->NomePDF = QStringLiteral("CatalogoZT.PDF");
+        g->stadi.PreparaDatiCatalogo = [](Generazione&) { return true; };
+        g->stadi.GeneraPagineCatalogo = [](Generazione& gg, qint16&, bool) { DisegnaBarraComparativiFissi(gg, 8, 3); };
+        g->stadi.GeneraIndice = [](Generazione&) {};
+
+        g->GeneraDocumento();
+        QVERIFY(testi(*g).contains(QStringLiteral("SL1B")));
+        QVERIFY(g->dbGenera->execute(QStringLiteral("UPDATE QCOMPARATIVI SET COMPARATIVO = 'SL1C' WHERE COMPARATIVO = 'SL1B'")));
+        g->GeneraDocumento();
+        const QStringList secondo = testi(*g);
+        QVERIFY(secondo.contains(QStringLiteral("SL1C")));
+        QVERIFY(!secondo.contains(QStringLiteral("SL1B")));
     }
 
     // Brand names reach the SQL as literals: a quote cannot end the text early.
