@@ -1,5 +1,6 @@
 #include "generator/ui/comparativi2.h"
 
+#include "core/controllipdf.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -7,8 +8,6 @@
 #include "platform/files.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -238,16 +237,10 @@ void FrmComparativi2::cmdAvanti_Click()
         return;
 
     // The old file goes first; when it cannot (usually still open in the reader) the
-    // user must close it.
+    // user must close it. A name that is not a plain file name finds no old file.
     const QString documento = files::fileIn(files::below(QStringLiteral("\\STAMPE\\")), NomePDF);
-    if (!documento.isEmpty() && QFileInfo::exists(documento) && !QFile::remove(documento)) {
-        seams::messaggi().messaggio(22);
+    if (!controllipdf::documentoEliminatoELettore(documento, PercorsoAcrobat))
         return;
-    }
-    if (PercorsoAcrobat.isEmpty()) {
-        seams::messaggi().messaggio(23);
-        return;
-    }
 
     GeneraBase* genera = finestre::genera();
     genera->Carb = Carb;
