@@ -27,8 +27,6 @@ int ListaCriterio::aggiungi(const QString& voce, const QVariant& dato)
     return pos;
 }
 
-namespace {
-
 bool eVeicolo(const QVariant& id)
 {
     if (!id.isValid() || id.isNull())
@@ -44,8 +42,6 @@ void seleziona(ListaCriterio& lista, int indice)
     lista.indice = indice;
     lista.testo = lista.voci[indice];
 }
-
-} // namespace
 
 void Criteri::aggiungiDaQuery(ListaCriterio& lista, const QString& sql, const QString& colonna, bool saltaVuoti)
 {

@@ -50,6 +50,14 @@ struct ListaCriterio {
     QVariant datoScelto() const { return indice >= 0 && indice < dati.size() ? dati[indice] : QVariant(); }
 };
 
+// Selects entry `indice` and puts its text in the box; an index outside the list
+// changes nothing. Raises no click: each caller decides whether the selection moved.
+void seleziona(ListaCriterio& lista, int indice);
+
+// The vehicle-key categories (2, 7 and 8), listed by vehicle make. False for no
+// category (an empty or Null identifier).
+bool eVeicolo(const QVariant& id);
+
 struct CampoCriterio {
     QString testo;
     bool abilitato = true;

@@ -7,22 +7,6 @@ namespace ricerca {
 
 namespace {
 
-bool eVeicolo(const QVariant& id)
-{
-    if (!id.isValid() || id.isNull())
-        return false;
-    const qint64 v = id.toLongLong();
-    return v == 2 || v == 7 || v == 8;
-}
-
-void seleziona(ListaCriterio& lista, int indice)
-{
-    if (indice < 0 || indice >= lista.voci.size())
-        return;
-    lista.indice = indice;
-    lista.testo = lista.voci[indice];
-}
-
 void colora(ListaCriterio& lista, bool abilitata)
 {
     lista.abilitata = abilitata;
