@@ -157,12 +157,12 @@ const Tabella kTabelle[] = {
     {"INDICE", "IDINDICE", "IDINDICE:C PROFILO:T50 PAG:L", "PROFILO"},
 };
 
-db::FieldDef campo(const QString& spec, QString* errore)
+db::FieldDef campo(const QString& voce, QString* errore)
 {
     db::FieldDef f;
-    const int due = spec.indexOf(':');
-    f.name = spec.left(due);
-    const QString tipo = spec.mid(due + 1);
+    const int due = voce.indexOf(':');
+    f.name = voce.left(due);
+    const QString tipo = voce.mid(due + 1);
     const QChar t = tipo.isEmpty() ? QChar('?') : tipo.at(0);
     switch (t.unicode()) {
     case 'L': f.type = db::dbLong; break;
@@ -177,7 +177,7 @@ db::FieldDef campo(const QString& spec, QString* errore)
         f.size = tipo.size() > 1 ? tipo.mid(1).toInt() : 255;
         f.allowZeroLength = true;
         break;
-    default: *errore = QStringLiteral("bad column spec %1").arg(spec);
+    default: *errore = QStringLiteral("bad column description %1").arg(voce);
     }
     return f;
 }
@@ -252,8 +252,8 @@ bool CreaTabelle(db::Database& db, QString* err)
         db::TableDef def;
         def.name = QString::fromLatin1(t.nome);
         QString errore;
-        const QStringList specs = QString::fromLatin1(t.colonne).split(' ', Qt::SkipEmptyParts);
-        for (const QString& s : specs) {
+        const QStringList voci = QString::fromLatin1(t.colonne).split(' ', Qt::SkipEmptyParts);
+        for (const QString& s : voci) {
             const bool lingue = s.endsWith('+');
             db::FieldDef f = campo(lingue ? s.chopped(1) : s, &errore);
             if (!errore.isEmpty()) {
