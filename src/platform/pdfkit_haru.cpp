@@ -8,14 +8,17 @@
 // JPEG files go into the document as they are, but not through libharu's memory
 // streams, which copy a byte at a time when loading and again when saving, and
 // not held in memory either: a catalogue's pictures are most of its size. At
-// DrawBitmapFile the kit reads the file once, builds the image dictionary from
-// its frame header as libharu's loader would, and keeps the file's path, size
-// and a digest of its bytes. The dictionary's stream is one of ours: when
-// libharu writes it at EndDoc, ours reads the file again straight into the
-// output buffer and tells libharu how many bytes went past it, so /Length and
-// the cross-reference offsets stay right. A file that changed or vanished since
-// its drawing fails EndDoc (its bytes are no longer the ones measured), and the
-// incomplete file never replaces the target.
+// DrawBitmapFile the kit reads only the file's beginning, up to its frame
+// header, builds the image dictionary from it as libharu's loader would, and
+// keeps the file's path and identity (size, modification time, inode and
+// device). The dictionary's stream is one of ours: when libharu writes it at
+// EndDoc, ours reads the whole file, once, straight into the output buffer and
+// tells libharu how many bytes went past it, so /Length and the cross-reference
+// offsets stay right. A file whose identity changed since its drawing, or that
+// vanished, fails EndDoc, and the incomplete file never replaces the target. A
+// file modified so recently that a rewrite could keep its modification time
+// (the file system's clock ticks coarsely) is read whole at the drawing and its
+// bytes' digest is checked at EndDoc as well.
 //
 // Saving goes through a stream of ours too: libharu's file writer makes one
 // system call per 4 KB, ours gathers them into large writes, into a temporary
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -87,6 +91,7 @@ bool isJpeg(const QByteArray& data)
 // What an image dictionary needs from a JPEG's frame header (SOFn).
 struct JpegFrame {
     bool found = false;
+    bool truncated = false; // the bytes ended before the frame header
     int precision = 0, height = 0, width = 0, components = 0;
 };
 
@@ -110,8 +115,12 @@ JpegFrame jpegFrame(const QByteArray& d)
         }
         const qsizetype len = (qsizetype(uchar(d[at + 2])) << 8) | uchar(d[at + 3]);
         const qsizetype end = at + 2 + len;
-        if (len < 2 || end > d.size())
+        if (len < 2)
             return f;
+        if (end > d.size()) {
+            f.truncated = true;
+            return f;
+        }
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
             && marker != 0xCC;
         if (frame) {
@@ -130,6 +139,7 @@ JpegFrame jpegFrame(const QByteArray& d)
             return f;
         at = end;
     }
+    f.truncated = true;
     return f;
 }
 
@@ -169,6 +179,7 @@ public:
         const quint64 a = a_ + load(last), b = b_ + a;
         return (a * 0x9E3779B97F4A7C15ull) ^ (b + (b << 17) + (b >> 23)) ^ length_;
     }
+    quint64 length() const { return length_; }
 
 private:
     static quint64 load(const char* p)
@@ -276,15 +287,31 @@ struct OutputFile {
     }
 };
 
-// The stream of a JPEG picture's dictionary: the file's bytes, read again and
+// The stream of a JPEG picture's dictionary: the file's bytes, read whole and
 // handed to the output when libharu writes the stream.
 struct JpegFile {
     QByteArray path; // canonical, encoded for open(2)
     qint64 bytes = 0;
-    quint64 digest = 0; // of the bytes read at the drawing
+    struct timespec mtime = {};
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool digested = false; // read whole at the drawing: its mtime may not tell a rewrite
+    quint64 digest = 0; // of the bytes read at the drawing, when digested
     OutputFile* const* output = nullptr; // the kit's document being saved
 
     static JpegFile* of(HPDF_Stream s) { return static_cast<JpegFile*>(s->attr); }
+    void take(const struct stat& st)
+    {
+        bytes = st.st_size;
+        mtime = st.st_mtim;
+        device = st.st_dev;
+        inode = st.st_ino;
+    }
+    bool sameAs(const struct stat& st) const
+    {
+        return st.st_size == bytes && st.st_mtim.tv_sec == mtime.tv_sec
+            && st.st_mtim.tv_nsec == mtime.tv_nsec && st.st_dev == device && st.st_ino == inode;
+    }
     // The same bytes as at the drawing, or false.
     bool copyTo(OutputFile* out) const
     {
@@ -293,10 +320,11 @@ struct JpegFile {
             return false;
         struct stat st;
         Digest d;
-        // Bytes appended after the size was taken are not the picture's: the ones
-        // embedded are checked against the drawing's.
-        const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes
-            && out->appendFrom(fd, bytes, &d) && d.value() == digest;
+        // The file the drawing measured, unchanged since: the same inode, size and
+        // modification time; and exactly its size read.
+        const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sameAs(st)
+            && out->appendFrom(fd, bytes, &d) && d.length() == quint64(bytes)
+            && (!digested || d.value() == digest);
         ::close(fd);
         return same;
     }
@@ -314,6 +342,8 @@ struct JpegFile {
     static HPDF_INT32 tell(HPDF_Stream) { return 0; }
     static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->bytes); }
 };
+
+struct Picture;
 
 class HaruPdfKit final : public PdfKit {
 public:
@@ -387,7 +417,7 @@ private:
     void applyPen();
     void writeLine(double leftPt, double topPt, const QString& text);
     QString canonicalFile(const QString& file);
-    HPDF_Image loadJpeg(const QString& path, const QByteArray& data);
+    HPDF_Image loadJpeg(const QString& path, const Picture& picture);
     HPDF_Image loadImage(const QByteArray& data);
 
     QString fontDir_;
@@ -789,6 +819,80 @@ QByteArray readFile(const QString& path)
     return data;
 }
 
+// What the drawing of a picture reads of its file.
+struct Picture {
+    QByteArray data; // the whole file, or a JPEG's beginning up to its frame header
+    JpegFrame frame; // of a JPEG libharu would take
+    struct stat st = {}; // taken before reading
+    bool whole = false;
+};
+
+// Bytes of an open file appended to `data` until it holds `upTo`; false when the
+// file ended (or failed) first.
+bool readUpTo(int fd, QByteArray& data, qsizetype upTo)
+{
+    qsizetype got = data.size();
+    data.resize(upTo);
+    while (got < upTo) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(upTo - got));
+        if (n > 0)
+            got += n;
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    data.truncate(got);
+    return got == upTo;
+}
+
+// A file modified within the last tick of the file system's clock: rewritten
+// now, it could keep the same modification time. The clock is read after the
+// file's status, and a margin covers small steps of the clock; a time without
+// nanoseconds suggests a file system that keeps whole seconds (or two).
+bool recentlyModified(const struct stat& st)
+{
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return true;
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const qint64 current = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const qint64 margin = st.st_mtim.tv_nsec == 0 ? qint64(2100) * 1000000 : qint64(20) * 1000000;
+    return modified >= current - margin;
+}
+
+// A JPEG is read up to its frame header only (its bytes are copied at EndDoc);
+// any other picture, or a JPEG modified just now, whole.
+Picture readPicture(const QString& path)
+{
+    constexpr qsizetype kHeaderRead = 4096; // the frame header of most JPEGs, else read on
+    Picture p;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return p;
+    if (::fstat(fd, &p.st) == 0 && S_ISREG(p.st.st_mode) && p.st.st_size > 0
+        && p.st.st_size < (qint64(1) << 31)) {
+        const qsizetype size = qsizetype(p.st.st_size);
+        qsizetype want = std::min(size, kHeaderRead);
+        bool ended = false;
+        for (;;) {
+            ended = !readUpTo(fd, p.data, want);
+            if (!isJpeg(p.data))
+                break;
+            p.frame = jpegFrame(p.data);
+            if (p.frame.found || !p.frame.truncated || ended || want >= size)
+                break;
+            want = std::min(size, want * 4);
+        }
+        if (!p.frame.found || recentlyModified(p.st)) {
+            // The rest, and whatever the file grew by since its status was taken.
+            while (!ended)
+                ended = !readUpTo(fd, p.data, std::max(p.data.size() * 2, size + 1));
+            p.whole = true;
+        }
+    }
+    ::close(fd);
+    return p;
+}
+
 QString HaruPdfKit::canonicalFile(const QString& file)
 {
     // The canonical path of a regular file, without resolving every component of
@@ -813,14 +917,14 @@ QString HaruPdfKit::canonicalFile(const QString& file)
     return it->endsWith(u'/') ? *it + name : *it + u'/' + name;
 }
 
-HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const QByteArray& data)
+HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
 {
     // The image dictionary libharu's JPEG loader makes, without its copy of the
     // data: that copy takes a 4 KB block of the document's memory per picture,
     // which the memory pool keeps until the end. The stream is one of ours (see
     // the top of this file).
-    const JpegFrame frame = jpegFrame(data);
-    if (!frame.found || data.size() > std::numeric_limits<HPDF_INT32>::max())
+    const JpegFrame& frame = picture.frame;
+    if (!frame.found || picture.st.st_size > std::numeric_limits<HPDF_INT32>::max())
         return nullptr;
     HPDF_MMgr mmgr = doc_->mmgr;
     HPDF_Image img = HPDF_DictStream_New(mmgr, doc_->xref);
@@ -851,10 +955,13 @@ HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const QByteArray& data)
         return nullptr;
     auto source = std::make_unique<JpegFile>();
     source->path = QFile::encodeName(path);
-    source->bytes = data.size();
-    Digest digest;
-    digest.add(data.constData(), size_t(data.size()));
-    source->digest = digest.value();
+    source->take(picture.st);
+    if (picture.whole) {
+        Digest digest;
+        digest.add(picture.data.constData(), size_t(picture.data.size()));
+        source->digested = true;
+        source->digest = digest.value();
+    }
     source->output = &output_;
     HPDF_Stream stream = HPDF_CallbackReader_New(mmgr, JpegFile::read, JpegFile::seek,
                                                  JpegFile::tell, JpegFile::size, source.get());
@@ -909,10 +1016,10 @@ int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
         return 0;
     int id = idByPath_.value(key, 0);
     if (id == 0) {
-        const QByteArray data = readFile(key);
-        HPDF_Image img = isJpeg(data) ? loadJpeg(key, data) : nullptr;
+        const Picture picture = readPicture(key);
+        HPDF_Image img = picture.frame.found ? loadJpeg(key, picture) : nullptr;
         if (!img)
-            img = loadImage(data);
+            img = loadImage(picture.whole ? picture.data : readFile(key));
         if (!img)
             return 0;
         images_.push_back(img);
