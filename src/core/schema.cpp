@@ -230,22 +230,6 @@ const QVector<TabellaSync>& tabelleCatalogo()
     return t;
 }
 
-const QVector<TabellaSync>& tabelleAccessori()
-{
-    static const QVector<TabellaSync> t = {
-        {"ASS_COMP_ACC", "IDASS_COMP_ACC"},   {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE"},
-        {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ"},   {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE"},
-        {"DUPLICAZIONI", "IDDUPLICAZIONE"},   {"GR_ARTICOLI", "IDGR_ARTICOLO"},
-        {"GR_CHIAVI", "IDGR_CHIAVE"},         {"GR_OPZ", "IDGR_OPZ"},
-        {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL"},     {"KIT_OPZ", "IDKIT_OPZ"},
-        {"MAT_UTENSILI", "IDMAT_UTENSILE"},   {"MOD_SERR", "IDMOD_SERR"},
-        {"PARTI", "IDPARTE"},                 {"PISTONI", "IDPISTONE"},
-        {"SERIE_SERR", "IDSERIE_SERR"},       {"TAGLIENTI", "IDTAGLIENTE"},
-        {"TIPO_PARTI", "IDTIPO_PARTE"},       {"CAT_ST_OPZ", "IDCAT_ST_OPZ"},
-    };
-    return t;
-}
-
 bool CreaTabelle(db::Database& db, QString* err)
 {
     for (const Tabella& t : kTabelle) {

@@ -32,9 +32,6 @@ struct TabellaSync {
 // tables are registered by start-up itself).
 const QVector<TabellaSync>& tabelleCatalogo();
 
-// The 18 accessory tables with their key columns, in start-up's registration order.
-const QVector<TabellaSync>& tabelleAccessori();
-
 // Language suffixes of the language-dependent columns: "" (Italian), ENG, FRA, TED, SPA.
 const QStringList& suffissiLingua();
 
