@@ -92,6 +92,7 @@ void Generazione::GeneraDocumento()
     PaginaPerCategoria = true;
     ImmaginiRegistrate = false;
     Comparativi.reset();
+    GuidaAuto.reset();
 
     const bool soloTransponder = SoloTransponder;
     bool conRighe = false;

@@ -119,6 +119,8 @@ struct ImmagineFissa {
 
 // The competitor codes of the run's pages (generator/comparativi.cpp).
 struct CodiciComparativi;
+// The car guide's lookups of the run (generator/guidaauto.cpp).
+struct DatiGuidaAuto;
 
 inline constexpr int kMaxGruppi = 10000; // blocks 1..10000
 inline constexpr int kMaxPagine = 1000;  // page rows of pages 1..1000
@@ -156,6 +158,9 @@ public:
     // The competitor codes of the cross-reference columns, read once on the run's first
     // page that shows them; emptied at the start of every run.
     std::shared_ptr<CodiciComparativi> Comparativi;
+    // The car guide's lookups, read on the run's first guide page; emptied at the start
+    // of every run.
+    std::shared_ptr<DatiGuidaAuto> GuidaAuto;
 
     // Blocks 1..kMaxGruppi, and one record past the last (empty Marca, width 0) that the
     // pagination reads; element 0 unused.

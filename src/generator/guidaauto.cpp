@@ -5,6 +5,7 @@
 #include "generator/generazione.h"
 #include "generator/guidaautosql.h"
 #include "generator/primitives.h"
+#include "platform/engine_text.h"
 
 #include <QHash>
 #include <QSet>
@@ -78,13 +79,6 @@ void LineaOrizzontale(pdfkit::PdfKit& pdf, int y, int spessore)
     DisegnaLinea(pdf, 0, y / kScala, kLarghezzaPagina * kScala, y / kScala, 0, spessore);
 }
 
-// Whether a query finds a row; a query that fails finds none.
-bool Esiste(db::Database& db, const QString& sql)
-{
-    auto rs = db.openRecordset(sql, db::dbOpenForwardOnly);
-    return rs && !rs->eof();
-}
-
 QString Testo(const db::Recordset& rs, int i) { return i < 0 ? QString() : rs.value(i).toString(); }
 
 // A year as its last two digits, "-" when there is none.
@@ -95,69 +89,183 @@ QString Anno(const QVariant& v)
     return (QStringLiteral("----") + v.toString()).right(2);
 }
 
-// What the lines look up, read once per page: the keys of further uses by model, and
-// the codes of firms 2 and 6 by profile and transponder. Where several qualify, the
-// first in text order is shown.
-struct Ricerche {
-    QHash<qint32, QStringList> altriUsi; // by model, in text order
-    QHash<QString, QString> codici; // "profile|transponder|firm"
+} // namespace
+
+// One main-use line of the guide query, as the page draws it.
+struct RigaGuida {
+    qint32 categoria = 0;
+    qint32 pagina = 0; // PPAGINA
+    qint32 idModello = 0;
+    QString marca, modello, profilo, testa, tipo, dup, v21, v21d, v32, tcode;
+    QVariant annoDa, annoA, transponder;
+};
+
+// What the guide pages look up, read once on the run's first guide page and picked
+// page by page in memory: every page's lookups used to run over the whole joined guide
+// queries again, and those queries cost the most of a complete catalogue. Each read
+// keeps its query's order, so a page's pick is in the order its own query gave.
+struct DatiGuidaAuto {
+    const db::Database* origine = nullptr;
+    // Main-use makes and models by catalogue page, in make-id, make, model order.
+    QHash<qint32, std::vector<VoceMarcheGuida>> marche;
+    // Main-use lines in the guide's order (make, model, years, key).
+    std::vector<RigaGuida> righe;
+    // The keys of further uses by page and model, in text order.
+    QHash<qint32, QHash<qint32, QStringList>> altriUsi;
+    // The codes of firms 2 and 6 by "profile|transponder|firm"; where several qualify,
+    // the first in text order.
+    QHash<QString, QString> codici;
 
     static QString chiave(const QString& profilo, qint32 transponder, int ditta)
     {
         return profilo + u'|' + QString::number(transponder) + u'|' + QString::number(ditta);
     }
 
-    void leggi(db::Database& db, qint16 pagina, const QStringList& profili)
-    {
-        if (auto rs = db.openRecordset(SqlAltriUsi(pagina), db::dbOpenSnapshot))
-            for (; !rs->eof(); rs->moveNext())
-                altriUsi[rs->value(0).toInt()] << rs->value(1).toString();
-        if (profili.isEmpty())
-            return;
-        if (auto rs = db.openRecordset(SqlComparativiGuida(profili), db::dbOpenSnapshot)) {
-            for (; !rs->eof(); rs->moveNext()) {
-                const QVariant codice = rs->value(3);
-                if (codice.isNull())
-                    continue;
-                const QString k = chiave(rs->value(0).toString(), rs->value(1).toInt(), rs->value(2).toInt());
-                if (!codici.contains(k))
-                    codici.insert(k, codice.toString());
-            }
-        }
-    }
+    void leggi(db::Database& db);
 
-    std::optional<QString> altroUso(qint32 modello, const QString& profilo) const
+    // A main-use row of the make (by id) on the page.
+    bool marcaIdSuPagina(qint32 idMarca, qint32 pagina) const
     {
-        for (const QString& p : altriUsi.value(modello))
-            if (p != profilo)
-                return p;
+        for (const VoceMarcheGuida& v : marche.value(pagina))
+            if (v.idMarca == idMarca)
+                return true;
+        return false;
+    }
+    // A main-use row of the make (by name, in the database's text rules) on the page.
+    bool marcaNomeSuPagina(const QString& marca, qint32 pagina) const
+    {
+        for (const VoceMarcheGuida& v : marche.value(pagina))
+            if (db::text::compare(v.marca, marca) == 0)
+                return true;
+        return false;
+    }
+    // The page's lines: its own keys' main-use lines in the category, and those of the
+    // bounded makes whose key is printed on no page (page 0).
+    std::vector<const RigaGuida*> selezione(qint32 categoria, qint32 pagina,
+                                            const std::vector<LimiteMarca>& limiti) const;
+
+    std::optional<QString> altroUso(qint32 pagina, qint32 modello, const QString& profilo) const
+    {
+        const auto p = altriUsi.constFind(pagina);
+        if (p == altriUsi.constEnd())
+            return std::nullopt;
+        for (const QString& k : p->value(modello))
+            if (k != profilo)
+                return k;
         return std::nullopt;
     }
 };
 
+void DatiGuidaAuto::leggi(db::Database& db)
+{
+    origine = &db;
+    // A query that cannot be read leaves its part empty, as a page whose own query
+    // failed showed nothing of it.
+    if (auto rs = db.openRecordset(QStringLiteral("SELECT DISTINCT PPAGINA, IDMARCAAUTO, MARCAAUTO, MODAUTO "
+                                                  "FROM QGuidaAuto_OLD WHERE (IDUTILIZZO = 2) "
+                                                  "ORDER BY PPAGINA, IDMARCAAUTO, MARCAAUTO, MODAUTO"),
+                                   db::dbOpenSnapshot))
+        for (; !rs->eof(); rs->moveNext())
+            if (!rs->value(0).isNull())
+                marche[rs->value(0).toInt()].push_back(
+                    {rs->value(1).toInt(), rs->value(2).toString(), rs->value(3).toString()});
+
+    if (auto rs = db.openRecordset(QStringLiteral("SELECT * FROM QGuidaAuto WHERE (IDUTILIZZO = 2) "
+                                                  "ORDER BY MARCAAUTO, MODAUTO, ANNODA, ANNOA, PROFILO, IDUTILIZZO"),
+                                   db::dbOpenSnapshot)) {
+        const auto campo = [&rs](const char* nome) { return rs->fieldIndex(QString::fromLatin1(nome)); };
+        const int iCat = campo("IDCATEGORIACAT"), iMarca = campo("MARCAAUTO"), iModello = campo("MODAUTO"),
+                  iDa = campo("ANNODA"), iA = campo("ANNOA"), iProfilo = campo("PROFILO"), iPagina = campo("PPAGINA"),
+                  iHead = campo("HEAD"), iTipo = campo("TIPO"), iDup = campo("DUPV21"), iV21 = campo("V21"),
+                  iV21d = campo("V21_DECRYPT"), iV32 = campo("V32_SOLVENA"), iTcode = campo("TCODE"),
+                  iIdModello = campo("IDMODAUTO"), iTransponder = campo("IDTRANSPONDER");
+        const auto valore = [&rs](int i) { return i < 0 ? QVariant() : rs->value(i); };
+        for (; !rs->eof(); rs->moveNext()) {
+            // A line without category or page never passes a page's selection.
+            const QVariant categoria = valore(iCat), pagina = valore(iPagina);
+            if (categoria.isNull() || pagina.isNull())
+                continue;
+            RigaGuida r;
+            r.categoria = categoria.toInt();
+            r.pagina = pagina.toInt();
+            r.idModello = valore(iIdModello).toInt();
+            r.marca = Testo(*rs, iMarca);
+            r.modello = Testo(*rs, iModello);
+            r.profilo = Testo(*rs, iProfilo);
+            r.testa = Testo(*rs, iHead);
+            r.tipo = Testo(*rs, iTipo);
+            r.dup = Testo(*rs, iDup);
+            r.v21 = Testo(*rs, iV21);
+            r.v21d = Testo(*rs, iV21d);
+            r.v32 = Testo(*rs, iV32);
+            r.tcode = Testo(*rs, iTcode);
+            r.annoDa = valore(iDa);
+            r.annoA = valore(iA);
+            r.transponder = valore(iTransponder);
+            // Null make or model never falls within a make's bounds.
+            if (r.pagina == 0 && (valore(iMarca).isNull() || valore(iModello).isNull()))
+                r.pagina = -1;
+            righe.push_back(std::move(r));
+        }
+    }
+
+    if (auto rs = db.openRecordset(QStringLiteral("SELECT DISTINCT PPAGINA, IDMODAUTO, PROFILO FROM QGuidaAuto "
+                                                  "WHERE (IDUTILIZZO <> 2) ORDER BY PPAGINA, IDMODAUTO, PROFILO"),
+                                   db::dbOpenSnapshot))
+        for (; !rs->eof(); rs->moveNext())
+            if (!rs->value(0).isNull())
+                altriUsi[rs->value(0).toInt()][rs->value(1).toInt()] << rs->value(2).toString();
+
+    if (auto rs = db.openRecordset(QStringLiteral("SELECT DISTINCT PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO "
+                                                  "FROM QGuidaAuto_Comp WHERE (IDDITTA_COMP = 2) OR (IDDITTA_COMP = 6) "
+                                                  "ORDER BY PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO"),
+                                   db::dbOpenSnapshot))
+        for (; !rs->eof(); rs->moveNext()) {
+            const QVariant codice = rs->value(3);
+            if (codice.isNull())
+                continue;
+            const QString k = chiave(rs->value(0).toString(), rs->value(1).toInt(), rs->value(2).toInt());
+            if (!codici.contains(k))
+                codici.insert(k, codice.toString());
+        }
+}
+
+std::vector<const RigaGuida*> DatiGuidaAuto::selezione(qint32 categoria, qint32 pagina,
+                                                       const std::vector<LimiteMarca>& limiti) const
+{
+    const auto neiLimiti = [&limiti](const RigaGuida& r) {
+        for (const LimiteMarca& l : limiti)
+            if (db::text::compare(r.marca, l.marca) == 0 && db::text::compare(r.modello, l.da) >= 0
+                && (!l.a || db::text::compare(r.modello, *l.a) <= 0))
+                return true;
+        return false;
+    };
+    std::vector<const RigaGuida*> scelte;
+    for (const RigaGuida& r : righe)
+        if (r.categoria == categoria && (r.pagina == pagina || (r.pagina == 0 && neiLimiti(r))))
+            scelte.push_back(&r);
+    return scelte;
+}
+
+namespace {
+
+// The run's guide lookups: those already read from this connection, or read now.
+const DatiGuidaAuto& Dati(Generazione& g)
+{
+    if (!g.GuidaAuto || g.GuidaAuto->origine != g.dbGenera.get()) {
+        auto d = std::make_shared<DatiGuidaAuto>();
+        d->leggi(*g.dbGenera);
+        g.GuidaAuto = std::move(d);
+    }
+    return *g.GuidaAuto;
+}
+
 // The lines of the selection, as long as they fit above the footer bar.
-void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pagina)
+void DisegnaRighe(Generazione& g, const Colonne& c, const DatiGuidaAuto& dati,
+                  const std::vector<const RigaGuida*>& righe, qint16 pagina)
 {
     pdfkit::PdfKit& pdf = g.PDF();
-    db::Database& db = *g.dbGenera;
-    const auto campo = [&rs](const char* nome) { return rs.fieldIndex(QString::fromLatin1(nome)); };
-    const int iMarca = campo("MARCAAUTO"), iModello = campo("MODAUTO"), iDa = campo("ANNODA"),
-              iA = campo("ANNOA"), iProfilo = campo("PROFILO"), iPagina = campo("PPAGINA"), iHead = campo("HEAD"),
-              iTipo = campo("TIPO"), iDup = campo("DUPV21"), iV21 = campo("V21"), iV21d = campo("V21_DECRYPT"),
-              iV32 = campo("V32_SOLVENA"), iTcode = campo("TCODE"), iIdModello = campo("IDMODAUTO"),
-              iTransponder = campo("IDTRANSPONDER");
     const double meta = (c[2] - c[1]) / 2.0 + c[1];
-
-    QSet<QString> visti;
-    QStringList profili;
-    for (int n = 0; !rs.eof() && n < kRighePerPagina; rs.moveNext(), ++n)
-        if (const QString p = Testo(rs, iProfilo); !visti.contains(p)) {
-            visti.insert(p);
-            profili << p;
-        }
-    rs.moveFirst();
-    Ricerche ricerche;
-    ricerche.leggi(db, pagina, profili);
     const ImmagineFissa& freccia = g.ImmGAutoFreccia;
 
     pdf.SetBrushAttr(0, kGrigio);
@@ -166,9 +274,10 @@ void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pa
     QString marcaCorrente;
     int dopoFascia = 0;
     int y = kPrimaRiga;
-    for (; !rs.eof() && riga < kRighePerPagina; rs.moveNext()) {
+    for (auto it = righe.begin(); it != righe.end() && riga < kRighePerPagina; ++it) {
+        const RigaGuida& r = **it;
         y = kPrimaRiga + kAltezzaRiga * riga;
-        const QString marca = Testo(rs, iMarca);
+        const QString& marca = r.marca;
         if (marca != marcaCorrente) {
             // A band goes only where its first line fits too: that line must start
             // within the page's rows, or it would lie on the footer bar.
@@ -187,14 +296,14 @@ void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pa
         const double t = y + 3;
 
         pdf.SetTextAttr(QStringLiteral("Arial"), 6, true, false, false);
-        ScriviTesto(pdf, c[0] + 5, c[1], t, 8, QVariant(Testo(rs, iModello)), 0);
+        ScriviTesto(pdf, c[0] + 5, c[1], t, 8, QVariant(r.modello), 0);
         pdf.SetTextAttr(QStringLiteral("Arial"), 6, false, false, false);
-        ScriviTesto(pdf, c[1], meta, t, 6, QVariant(Anno(rs.value(iDa))), 1);
-        ScriviTesto(pdf, c[2] - (c[2] - c[1]) / 2.0, c[2], t, 6, QVariant(Anno(rs.value(iA))), 1);
+        ScriviTesto(pdf, c[1], meta, t, 6, QVariant(Anno(r.annoDa)), 1);
+        ScriviTesto(pdf, c[2] - (c[2] - c[1]) / 2.0, c[2], t, 6, QVariant(Anno(r.annoA)), 1);
 
-        const QString profilo = Testo(rs, iProfilo);
+        const QString& profilo = r.profilo;
         QString codice;
-        if (rs.value(iPagina).toInt() > 0)
+        if (r.pagina > 0)
             codice = profilo;
         else if (profilo.contains(QLatin1String("SMART"), Qt::CaseInsensitive))
             codice = QStringLiteral("Smart key");
@@ -202,31 +311,31 @@ void DisegnaRighe(Generazione& g, const Colonne& c, db::Recordset& rs, qint16 pa
             codice = QStringLiteral("-");
         pdf.SetTextAttr(QStringLiteral("Arial"), 6, true, false, false);
         ScriviTesto(pdf, c[2], c[3], t, 6, QVariant(codice), 1);
-        const QString testa = Testo(rs, iHead);
+        const QString& testa = r.testa;
         if (!testa.isEmpty() && testa != QLatin1String("-"))
             ScriviTesto(pdf, c[3], c[4], t, 6, QVariant(testa), 1);
         pdf.SetTextAttr(QStringLiteral("Arial"), 6, false, false, false);
-        ScriviTesto(pdf, c[4], c[5], t, 6, QVariant(Testo(rs, iTipo)), 1);
-        ScriviTesto(pdf, c[5], c[6], t, 6, QVariant(Testo(rs, iDup)), 1);
-        ScriviTesto(pdf, c[6], c[7], t, 6, QVariant(Testo(rs, iV21)), 1);
-        ScriviTesto(pdf, c[7], c[8], t, 6, QVariant(Testo(rs, iV21d)), 1);
-        ScriviTesto(pdf, c[8], c[9], t, 6, QVariant(Testo(rs, iV32)), 1);
+        ScriviTesto(pdf, c[4], c[5], t, 6, QVariant(r.tipo), 1);
+        ScriviTesto(pdf, c[5], c[6], t, 6, QVariant(r.dup), 1);
+        ScriviTesto(pdf, c[6], c[7], t, 6, QVariant(r.v21), 1);
+        ScriviTesto(pdf, c[7], c[8], t, 6, QVariant(r.v21d), 1);
+        ScriviTesto(pdf, c[8], c[9], t, 6, QVariant(r.v32), 1);
         if (!testa.isEmpty() && testa != QLatin1String("HX30"))
             ScriviTesto(pdf, c[9], c[10], t, 6, QVariant(QStringLiteral("Y")), 1);
-        ScriviTesto(pdf, c[10], c[11], t, 6, QVariant(Testo(rs, iTcode)), 1);
+        ScriviTesto(pdf, c[10], c[11], t, 6, QVariant(r.tcode), 1);
 
-        const auto altro = ricerche.altroUso(rs.value(iIdModello).toInt(), profilo);
+        const auto altro = dati.altroUso(pagina, r.idModello, profilo);
         if (altro)
             ScriviTesto(pdf, c[11], c[12], t, 6, QVariant(*altro), 1);
         else
             pdf.DrawBitmapClone(c[11] + 25, arrotonda(t / kScala + 2), freccia.Larghezza, freccia.Altezza,
                                 freccia.IDBitmap);
 
-        const QVariant transponder = rs.value(iTransponder);
+        const QVariant& transponder = r.transponder;
         const auto codiceDitta = [&](int ditta) {
             if (transponder.isNull())
                 return QStringLiteral("-");
-            return ricerche.codici.value(Ricerche::chiave(profilo, transponder.toInt(), ditta), QStringLiteral("-"));
+            return dati.codici.value(DatiGuidaAuto::chiave(profilo, transponder.toInt(), ditta), QStringLiteral("-"));
         };
         ScriviTesto(pdf, c[12], c[13], t, 6, QVariant(codiceDitta(2)), 1);
         ScriviTesto(pdf, c[13], kLarghezzaPagina, t, 6, QVariant(codiceDitta(6)), 1);
@@ -247,13 +356,9 @@ void GeneraGuidaAuto(Generazione& g, qint16 pagina, qint16 categoria)
     RegistraImmagini(g);
     IntestazioneGuidaAuto(g, c, pagina, categoria);
 
-    std::vector<VoceMarcheGuida> elenco;
-    if (g.dbGenera) {
-        if (auto rs = g.dbGenera->openRecordset(SqlMarcheGuida(pagina), db::dbOpenSnapshot)) {
-            for (; !rs->eof(); rs->moveNext())
-                elenco.push_back({rs->value(0).toInt(), rs->value(1).toString(), rs->value(2).toString()});
-        }
-    }
+    static const DatiGuidaAuto nessuno;
+    const DatiGuidaAuto& dati = g.dbGenera ? Dati(g) : nessuno;
+    const std::vector<VoceMarcheGuida> elenco = dati.marche.value(pagina);
 
     if (elenco.empty()) {
         // No car on the page: an empty band under the header.
@@ -263,14 +368,12 @@ void GeneraGuidaAuto(Generazione& g, qint16 pagina, qint16 categoria)
         LineaOrizzontale(pdf, 120, 2);
         LineaOrizzontale(pdf, 160, 2);
     } else {
-        db::Database& db = *g.dbGenera;
-        const bool prima = Esiste(db, SqlMarcaIdSuPagina(elenco.front().idMarca, pagina - 2));
+        const bool prima = dati.marcaIdSuPagina(elenco.front().idMarca, pagina - 2);
         // The last make is the one the walk ends with: the list's last entry's.
-        const bool ultima = Esiste(db, SqlMarcaNomeSuPagina(elenco.back().marca, pagina + 2));
+        const bool ultima = dati.marcaNomeSuPagina(elenco.back().marca, pagina + 2);
         const auto limiti = LimitiMarche(elenco, prima, ultima);
-        if (auto rs = db.openRecordset(SqlSelezioneGuida(categoria, pagina, limiti), db::dbOpenSnapshot);
-            rs && !rs->eof())
-            DisegnaRighe(g, c, *rs, pagina);
+        if (const auto righe = dati.selezione(categoria, pagina, limiti); !righe.empty())
+            DisegnaRighe(g, c, dati, righe, pagina);
     }
 
     DisegnaRettangolo(pdf, 0, 0, kLarghezzaPaginaKit, kAltezzaPaginaKit);

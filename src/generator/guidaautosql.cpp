@@ -1,9 +1,7 @@
 #include "generator/guidaautosql.h"
 
 #include "generator/primitives.h"
-#include "platform/engine.h"
 
-#include <QStringList>
 
 namespace generator {
 
@@ -40,66 +38,6 @@ std::vector<LimiteMarca> LimitiMarche(const std::vector<VoceMarcheGuida>& elenco
     }
     limiti.push_back({marca, da, ultimaSullaSeguente ? std::optional<QString>(ultimoModello) : std::nullopt});
     return limiti;
-}
-
-QString SqlMarcheGuida(int pagina)
-{
-    return QStringLiteral("SELECT DISTINCT IDMARCAAUTO, MARCAAUTO, MODAUTO FROM QGuidaAuto_OLD "
-                          "WHERE (PPAGINA = %1) AND (IDUTILIZZO = 2) ORDER BY IDMARCAAUTO, MARCAAUTO, MODAUTO")
-        .arg(pagina);
-}
-
-QString SqlMarcaIdSuPagina(qint32 idMarca, int pagina)
-{
-    return QStringLiteral("SELECT TOP 1 IDMARCAAUTO FROM QGuidaAuto_OLD "
-                          "WHERE (IDMARCAAUTO = %1) AND (PPAGINA = %2) AND (IDUTILIZZO = 2)")
-        .arg(idMarca)
-        .arg(pagina);
-}
-
-QString SqlMarcaNomeSuPagina(const QString& marca, int pagina)
-{
-    return QStringLiteral("SELECT TOP 1 MARCAAUTO FROM QGuidaAuto_OLD "
-                          "WHERE (PPAGINA = %1) AND (IDUTILIZZO = 2) AND (MARCAAUTO = %2)")
-        .arg(pagina)
-        .arg(db::sqlText(marca));
-}
-
-QString SqlSelezioneGuida(int categoria, int pagina, const std::vector<LimiteMarca>& limiti)
-{
-    QStringList clausole;
-    for (const LimiteMarca& l : limiti) {
-        QString c = QStringLiteral("((MARCAAUTO = %1) AND (MODAUTO >= %2)").arg(db::sqlText(l.marca), db::sqlText(l.da));
-        if (l.a)
-            c += QStringLiteral(" AND (MODAUTO <= %1)").arg(db::sqlText(*l.a));
-        clausole << c + u')';
-    }
-    QString altre;
-    if (!clausole.isEmpty())
-        altre = QStringLiteral(" OR ((PPAGINA = 0) AND (%1))").arg(clausole.join(QStringLiteral(" OR ")));
-    return QStringLiteral("SELECT * FROM QGuidaAuto WHERE (IDCATEGORIACAT = %1) AND (IDUTILIZZO = 2) "
-                          "AND ((PPAGINA = %2)%3) ORDER BY MARCAAUTO, MODAUTO, ANNODA, ANNOA, PROFILO, IDUTILIZZO")
-        .arg(categoria)
-        .arg(pagina)
-        .arg(altre);
-}
-
-QString SqlAltriUsi(int pagina)
-{
-    return QStringLiteral("SELECT DISTINCT IDMODAUTO, PROFILO FROM QGuidaAuto WHERE (PPAGINA = %1) "
-                          "AND (IDUTILIZZO <> 2) ORDER BY IDMODAUTO, PROFILO")
-        .arg(pagina);
-}
-
-QString SqlComparativiGuida(const QStringList& profili)
-{
-    QStringList letterali;
-    for (const QString& p : profili)
-        letterali << db::sqlText(p);
-    return QStringLiteral("SELECT DISTINCT PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO FROM QGuidaAuto_Comp "
-                          "WHERE ((IDDITTA_COMP = 2) OR (IDDITTA_COMP = 6)) AND (PROFILO IN (%1)) "
-                          "ORDER BY PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO")
-        .arg(letterali.join(QStringLiteral(", ")));
 }
 
 } // namespace generator

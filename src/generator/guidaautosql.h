@@ -1,7 +1,6 @@
 #pragma once
-// The car application guide page as plain data: its column boundaries, the bounds of
-// the makes that run over from the neighbouring catalogue pages, and the SQL of its
-// lookups. Every value taken from the database reaches the SQL as an escaped literal.
+// The car application guide page as plain data: its column boundaries and the bounds of
+// the makes that run over from the neighbouring catalogue pages.
 
 #include <QString>
 #include <QStringList>
@@ -38,19 +37,5 @@ struct LimiteMarca {
 // catalogue page (`ultimaSullaSeguente`).
 std::vector<LimiteMarca> LimitiMarche(const std::vector<VoceMarcheGuida>& elenco, bool primaSullaPrecedente,
                                       bool ultimaSullaSeguente);
-
-QString SqlMarcheGuida(int pagina);
-// A main-use row of the make (by id) on page `pagina`.
-QString SqlMarcaIdSuPagina(qint32 idMarca, int pagina);
-// A main-use row of the make (by name) on page `pagina`.
-QString SqlMarcaNomeSuPagina(const QString& marca, int pagina);
-// The page's lines: its own keys' main-use applications in category `categoria`,
-// and those of the bounded makes whose key is printed on no page.
-QString SqlSelezioneGuida(int categoria, int pagina, const std::vector<LimiteMarca>& limiti);
-// The keys of further uses on the page, by model: a line shows another key used on
-// its model.
-QString SqlAltriUsi(int pagina);
-// The codes of competitor firms 2 and 6 for the profiles of the page's lines.
-QString SqlComparativiGuida(const QStringList& profili);
 
 } // namespace generator

@@ -347,19 +347,30 @@ private slots:
         }
     }
 
-    // Make and model names reach the SQL as literals.
+    // Names with quotes are compared as values: a make "D'ORO" whose models run from
+    // "_" to "X'Y" takes its key-less models within those bounds only.
     void letterali()
     {
-        const QString sql = SqlSelezioneGuida(2, 12, {{QStringLiteral("D'ORO"), QStringLiteral("_"), QStringLiteral("X'Y")}});
-        QVERIFY(sql.contains(QStringLiteral("((MARCAAUTO = 'D''ORO') AND (MODAUTO >= '_') AND (MODAUTO <= 'X''Y'))")));
-        auto g = run({[] {
-            Auto a;
-            a.marca = QStringLiteral("D'ORO");
-            a.profilo = QStringLiteral("O'K");
-            return a;
-        }()});
+        Auto a;
+        a.marca = QStringLiteral("D'ORO");
+        a.profilo = QStringLiteral("O'K");
+        a.modello = QStringLiteral("X'Y");
+        Auto dentro = a;
+        dentro.pagina = 0;
+        dentro.idModello = 102;
+        dentro.modello = QStringLiteral("Mo'");
+        Auto fuori = dentro;
+        fuori.idModello = 103;
+        fuori.modello = QStringLiteral("Z'Z");
+        Auto seguente = a;
+        seguente.pagina = 14;
+        auto g = run({a, dentro, fuori, seguente});
         GeneraGuidaAuto(*g, 12, 2);
-        QVERIFY(righe(*g).contains(QStringLiteral("TextRect(5, 128, 1150, 40, \"D'ORO\", 0, 0)")));
+        const QStringList t = righe(*g);
+        QVERIFY(t.contains(QStringLiteral("TextRect(5, 128, 1150, 40, \"D'ORO\", 0, 0)")));
+        QVERIFY(t.contains(QStringLiteral("TextOut(5, 163, \"Mo'\")")));
+        QVERIFY(t.contains(QStringLiteral("TextOut(5, 183, \"X'Y\")")));
+        QVERIFY(!t.join(u'\n').contains(QLatin1String("Z'Z")));
     }
 };
 
