@@ -80,6 +80,11 @@ bool configure(sqlite3* h, QString* err)
     }
     // Another connection of this process may hold a write for a moment; wait a little.
     sqlite3_busy_timeout(h, 3000);
+    // A statement's undo record stays in memory: once it outgrew SQLite's small
+    // threshold it went to a temporary file for the rest of the transaction, and every
+    // later row written in that transaction paid for file writes (five times the work
+    // of a long run of adds).
+    sqlite3_exec(h, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     return true;
 }
 
