@@ -18,7 +18,10 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace generator {
 
@@ -134,24 +137,72 @@ std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
 // from one row to the next (the row before the first counts as front 0, size 0), the
 // profile picture on every row. Names become paths only through the path helper: a
 // name that is not a plain file name counts as a missing picture.
+//
+// The headers are read on several threads: after a start of the computer the thousands
+// of small picture files come from the disk, and with several reads outstanding they
+// arrive several times faster than one after the other. This thread meanwhile moves
+// the bar (one step per row, as the rows are done) and lets the window's events run.
 void misura(Generazione& g, std::vector<RigaLavoro>& righe)
 {
+    struct Lettura {
+        size_t riga;
+        bool fronte;
+    };
+    std::vector<Lettura> letture;
+    letture.reserve(righe.size() * 2);
     qint64 frontePrecedente = 0;
+    for (size_t i = 0; i < righe.size(); ++i) {
+        if (righe[i].frontale != frontePrecedente) {
+            letture.push_back({i, true});
+            frontePrecedente = righe[i].frontale;
+        }
+        letture.push_back({i, false});
+    }
+
+    std::vector<QSize> dimensioni(letture.size());
+    std::atomic<size_t> prossima{0}, fatte{0};
+    const QString cartellaFront = PercorsoFront, cartellaProfili = PercorsoProfili;
+    const auto leggi = [&] {
+        for (size_t k; (k = prossima.fetch_add(1)) < letture.size();) {
+            const RigaLavoro& r = righe[letture[k].riga];
+            dimensioni[k] = letture[k].fronte
+                ? DimensioniImmagine(
+                      files::fileIn(cartellaFront, QString::number(r.frontale) + QStringLiteral(".jpg")))
+                : DimensioniImmagine(files::fileIn(cartellaProfili, r.jpgProfilo + QStringLiteral(".jpg")));
+            fatte.fetch_add(1, std::memory_order_release);
+        }
+    };
+    files::readListing(cartellaFront);
+    files::readListing(cartellaProfili);
+    const unsigned quanti = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    std::vector<std::thread> fili;
+    for (unsigned t = 0; t < quanti && t < letture.size(); ++t)
+        fili.emplace_back(leggi);
+    size_t mostrate = 0;
+    const auto avanza = [&](size_t finoA) {
+        for (; mostrate < finoA; ++mostrate)
+            g.PB1().passo();
+        g.PB1().eventi();
+    };
+    while (fatte.load(std::memory_order_acquire) < letture.size()) {
+        avanza(fatte.load(std::memory_order_acquire) * righe.size() / letture.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (std::thread& f : fili)
+        f.join();
+    avanza(righe.size());
+
     QSize fronte(0, 0);
-    for (RigaLavoro& r : righe) {
-        if (r.frontale != frontePrecedente) {
-            fronte = DimensioniImmagine(
-                files::fileIn(PercorsoFront, QString::number(r.frontale) + QStringLiteral(".jpg")));
-            frontePrecedente = r.frontale;
+    for (size_t k = 0; k < letture.size(); ++k) {
+        RigaLavoro& r = righe[letture[k].riga];
+        if (letture[k].fronte) {
+            fronte = dimensioni[k];
+            continue;
         }
         r.DIMFH = fronte.height();
         r.DIMFW = fronte.width();
-        const QSize profilo =
-            DimensioniImmagine(files::fileIn(PercorsoProfili, r.jpgProfilo + QStringLiteral(".jpg")));
-        r.DIMPH = profilo.height();
-        r.DIMPW = profilo.width();
-        g.PB1().passo();
-        g.PB1().eventi();
+        r.DIMPH = dimensioni[k].height();
+        r.DIMPW = dimensioni[k].width();
     }
 }
 

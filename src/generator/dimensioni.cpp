@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace generator {
 
 namespace {
@@ -51,12 +55,70 @@ int leggiJpeg(QFile& f, QSize& dimensioni)
     }
 }
 
+// The same walk over the first bytes of the file, read in one call: the frame header
+// of a catalogue picture lies within them, and one read costs far less than a read per
+// segment. 1 found, -1 not a JPEG, 0 not within these bytes.
+int leggiJpegInizio(const uchar* b, qint64 n, QSize& dimensioni)
+{
+    if (n < 2 || b[0] != 0xFF || b[1] != 0xD8)
+        return -1;
+    qint64 p = 2;
+    for (;;) {
+        if (p + 2 > n || b[p] != 0xFF)
+            return 0;
+        uchar marcatore = b[p + 1];
+        p += 2;
+        while (marcatore == 0xFF) {
+            if (p >= n)
+                return 0;
+            marcatore = b[p++];
+        }
+        if (marcatore == 0x01 || (marcatore >= 0xD0 && marcatore <= 0xD7))
+            continue;
+        if (marcatore == 0xD9 || marcatore == 0xDA || p + 2 > n)
+            return 0;
+        const int lunghezza = (b[p] << 8) | b[p + 1];
+        if (lunghezza < 2)
+            return 0;
+        const bool frame = marcatore >= 0xC0 && marcatore <= 0xCF && marcatore != 0xC4 && marcatore != 0xC8
+            && marcatore != 0xCC;
+        if (frame) {
+            if (lunghezza < 7 || p + 7 > n)
+                return 0;
+            dimensioni = QSize((b[p + 5] << 8) | b[p + 6], (b[p + 3] << 8) | b[p + 4]);
+            return 1;
+        }
+        p += lunghezza;
+    }
+}
+
 } // namespace
 
 QSize DimensioniImmagine(const QString& percorso)
 {
     if (percorso.isEmpty())
         return QSize(0, 0);
+    {
+        const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return QSize(0, 0);
+        uchar inizio[8192];
+        qint64 n = 0;
+        for (ssize_t r; n < qint64(sizeof inizio) && (r = ::read(fd, inizio + n, sizeof inizio - size_t(n))) != 0;) {
+            if (r < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            n += r;
+        }
+        ::close(fd);
+        QSize d;
+        if (leggiJpegInizio(inizio, n, d) == 1)
+            return d.isValid() ? d : QSize(0, 0);
+    }
+    // Not found in the first bytes (or not a JPEG): the segment walk over the whole
+    // file, then Qt's reader for other formats.
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly))
         return QSize(0, 0);

@@ -187,6 +187,11 @@ QString fileIn(const QString& folder, const QString& name)
     return join(dir, onDisk.isEmpty() ? name : onDisk);
 }
 
+void readListing(const QString& folder)
+{
+    matchInFolder(resolveCase(withoutTrailingSeparator(folder)), QString());
+}
+
 QString resolveCase(const QString& path)
 {
     if (path.isEmpty() || existsExactly(path))

@@ -34,6 +34,12 @@ bool isSafeName(const QString& name);
 // an existing entry whatever its case. Empty when the name is not safe.
 QString fileIn(const QString& folder, const QString& name);
 
+// Reads the folder's listing, which fileIn() keeps to match names whatever their case,
+// on the calling thread now. A caller about to look names up from several threads
+// calls it first: a listing read on a short-lived thread would keep that thread's
+// memory arena alive for the rest of the process.
+void readListing(const QString& folder);
+
 // The existing spelling of a path ('/' separators), part by part; parts that do not
 // exist keep the given spelling. The exact name is tried first, so a path that exists
 // as written costs one file-system lookup.

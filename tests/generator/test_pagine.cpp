@@ -188,14 +188,17 @@ private slots:
     void picturesAreMeasuredFromTheirHeaders()
     {
         QCOMPARE(generator::DimensioniImmagine(in(QStringLiteral("Img/Front/10.jpg"))), QSize(150, 270));
-        // A progressive JPEG with a comment segment before its frame header.
+        // A progressive JPEG with a comment segment before its frame header, the header
+        // within the first bytes read at once and well past them.
         QImage img(321, 123, QImage::Format_RGB32);
         img.fill(Qt::blue);
-        QImageWriter w(in(QStringLiteral("p.jpg")), "jpeg");
-        w.setProgressiveScanWrite(true);
-        w.setText(QStringLiteral("Description"), QString(5000, u'x'));
-        QVERIFY(w.write(img));
-        QCOMPARE(generator::DimensioniImmagine(in(QStringLiteral("p.jpg"))), QSize(321, 123));
+        for (int commento : {5000, 30000}) {
+            QImageWriter w(in(QStringLiteral("p.jpg")), "jpeg");
+            w.setProgressiveScanWrite(true);
+            w.setText(QStringLiteral("Description"), QString(commento, u'x'));
+            QVERIFY(w.write(img));
+            QCOMPARE(generator::DimensioniImmagine(in(QStringLiteral("p.jpg"))), QSize(321, 123));
+        }
         // A GIF under a .jpg name (a user's brand image may be one).
         QVERIFY(img.scaled(17, 9).save(in(QStringLiteral("g.jpg")), "GIF")
                 || img.scaled(17, 9).save(in(QStringLiteral("g.jpg")), "BMP"));
