@@ -37,6 +37,7 @@
 #include <hpdf.h>
 #include <hpdf_doc.h>
 #include <hpdf_objects.h>
+#include <hpdf_pages.h>
 #include <hpdf_streams.h>
 
 #include <algorithm>
@@ -287,8 +288,13 @@ struct OutputFile {
     }
 };
 
-// The stream of a JPEG picture's dictionary: the file's bytes, read whole and
-// handed to the output when libharu writes the stream.
+// A JPEG picture's image dictionary, written by the kit: libharu's own
+// dictionary holds every entry as an element with a 128-byte key, and adds a
+// filter array when saving, a few kilobytes per picture that its memory pool
+// keeps until the end. The dictionary libharu holds is an empty one whose
+// callbacks write the same entries and, after its closing ">>", the file's
+// bytes, read whole straight into the output buffer; libharu is told how many
+// bytes went past it, so the cross-reference offsets stay right.
 struct JpegFile {
     QByteArray path; // canonical, encoded for open(2)
     qint64 bytes = 0;
@@ -297,9 +303,11 @@ struct JpegFile {
     ino_t inode = 0;
     bool digested = false; // read whole at the drawing: its mtime may not tell a rewrite
     quint64 digest = 0; // of the bytes read at the drawing, when digested
+    JpegFrame frame;
+    HPDF_UINT32 lengthId = 0; // the object holding the stream's length
     OutputFile* const* output = nullptr; // the kit's document being saved
 
-    static JpegFile* of(HPDF_Stream s) { return static_cast<JpegFile*>(s->attr); }
+    static JpegFile* of(HPDF_Dict d) { return static_cast<JpegFile*>(d->attr); }
     void take(const struct stat& st)
     {
         bytes = st.st_size;
@@ -328,19 +336,41 @@ struct JpegFile {
         ::close(fd);
         return same;
     }
-    static HPDF_STATUS read(HPDF_Stream s, HPDF_BYTE* /*buf*/, HPDF_UINT* siz)
+    // The entries, in the order and form libharu writes its image dictionaries.
+    static HPDF_STATUS writeEntries(HPDF_Dict dict, HPDF_Stream stream)
     {
-        *siz = 0;
-        JpegFile* j = of(s);
-        OutputFile* out = *j->output;
-        if (!out || !j->copyTo(out))
-            return HPDF_SetError(s->error, HPDF_FILE_IO_ERROR, 0);
-        out->stream->size += HPDF_UINT(j->bytes); // written past libharu: count it
-        return HPDF_STREAM_EOF;
+        const JpegFile* j = of(dict);
+        const JpegFrame& f = j->frame;
+        const char* colourSpace = f.components == 1 ? "DeviceGray"
+            : f.components == 4                     ? "DeviceCMYK"
+                                                    : "DeviceRGB";
+        // Adobe's CMYK JPEGs are stored inverted.
+        const char* decode = f.components == 4 ? "/Decode [ 1 0 1 0 1 0 1 0 ]\012" : "";
+        char text[320];
+        const int n = std::snprintf(text, sizeof text,
+                                    "/Length %u 0 R\012/Type /XObject\012/Subtype /Image\012"
+                                    "/Height %d\012/Width %d\012%s/ColorSpace /%s\012"
+                                    "/BitsPerComponent %d\012/Filter [ /DCTDecode ]\012",
+                                    unsigned(j->lengthId), f.height, f.width, decode, colourSpace,
+                                    f.precision);
+        if (n <= 0 || n >= int(sizeof text))
+            return HPDF_SetError(dict->error, HPDF_INVALID_OBJECT, 0);
+        return HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(text), HPDF_UINT(n));
     }
-    static HPDF_STATUS seek(HPDF_Stream, HPDF_INT, HPDF_WhenceMode) { return HPDF_OK; }
-    static HPDF_INT32 tell(HPDF_Stream) { return 0; }
-    static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->bytes); }
+    static HPDF_STATUS writeData(HPDF_Dict dict)
+    {
+        const JpegFile* j = of(dict);
+        OutputFile* out = *j->output;
+        if (!out)
+            return HPDF_SetError(dict->error, HPDF_FILE_IO_ERROR, 0);
+        HPDF_STATUS ret = HPDF_Stream_WriteStr(out->stream, "\012stream\015\012");
+        if (ret != HPDF_OK)
+            return ret;
+        if (!j->copyTo(out))
+            return HPDF_SetError(dict->error, HPDF_FILE_IO_ERROR, 0);
+        out->stream->size += HPDF_UINT(j->bytes); // written past libharu: count it
+        return HPDF_Stream_WriteStr(out->stream, "\012endstream");
+    }
 };
 
 struct Picture;
@@ -920,39 +950,23 @@ QString HaruPdfKit::canonicalFile(const QString& file)
 HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
 {
     // The image dictionary libharu's JPEG loader makes, without its copy of the
-    // data: that copy takes a 4 KB block of the document's memory per picture,
-    // which the memory pool keeps until the end. The stream is one of ours (see
-    // the top of this file).
+    // data (a 4 KB block of the document's memory per picture, which the memory
+    // pool keeps until the end) and without its elements: see JpegFile. The
+    // dictionary and its length take the object numbers libharu's would.
     const JpegFrame& frame = picture.frame;
     if (!frame.found || picture.st.st_size > std::numeric_limits<HPDF_INT32>::max())
         return nullptr;
     HPDF_MMgr mmgr = doc_->mmgr;
-    HPDF_Image img = HPDF_DictStream_New(mmgr, doc_->xref);
-    if (!img) {
+    HPDF_Image img = HPDF_Dict_New(mmgr);
+    if (!img || HPDF_Xref_Add(doc_->xref, img) != HPDF_OK) { // a failed Add frees it
         ok();
         return nullptr;
     }
-    img->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
-    img->filter = HPDF_STREAM_FILTER_DCT_DECODE;
-    HPDF_STATUS ret = HPDF_Dict_AddName(img, "Type", "XObject");
-    ret += HPDF_Dict_AddName(img, "Subtype", "Image");
-    ret += HPDF_Dict_AddNumber(img, "Height", frame.height);
-    ret += HPDF_Dict_AddNumber(img, "Width", frame.width);
-    const char* colourSpace = "DeviceRGB";
-    if (frame.components == 1) {
-        colourSpace = "DeviceGray";
-    } else if (frame.components == 4) {
-        // Adobe's CMYK JPEGs are stored inverted.
-        colourSpace = "DeviceCMYK";
-        HPDF_Array decode = HPDF_Array_New(mmgr);
-        ret += decode ? HPDF_Dict_Add(img, "Decode", decode) : HPDF_FAILD_TO_ALLOC_MEM;
-        for (int k = 0; decode && k < 8; ++k)
-            ret += HPDF_Array_Add(decode, HPDF_Number_New(mmgr, k % 2 == 0 ? 1 : 0));
-    }
-    ret += HPDF_Dict_AddName(img, "ColorSpace", colourSpace);
-    ret += HPDF_Dict_AddNumber(img, "BitsPerComponent", frame.precision);
-    if (ret != HPDF_OK || !ok())
+    HPDF_Number length = HPDF_Number_New(mmgr, HPDF_INT32(picture.st.st_size));
+    if (!length || HPDF_Xref_Add(doc_->xref, length) != HPDF_OK) {
+        ok();
         return nullptr;
+    }
     auto source = std::make_unique<JpegFile>();
     source->path = QFile::encodeName(path);
     source->take(picture.st);
@@ -962,14 +976,13 @@ HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
         source->digested = true;
         source->digest = digest.value();
     }
+    source->frame = frame;
+    source->lengthId = length->header.obj_id & 0x00FFFFFF;
     source->output = &output_;
-    HPDF_Stream stream = HPDF_CallbackReader_New(mmgr, JpegFile::read, JpegFile::seek,
-                                                 JpegFile::tell, JpegFile::size, source.get());
-    if (!ok() || !stream)
-        return nullptr;
-    stream->attr = source.get();
-    HPDF_Stream_Free(img->stream);
-    img->stream = stream;
+    img->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
+    img->attr = source.get();
+    img->write_fn = JpegFile::writeEntries;
+    img->after_write_fn = JpegFile::writeData;
     jpegs_.push_back(std::move(source));
     return img;
 }
@@ -1035,8 +1048,23 @@ bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
     if (!page_ || bitmapId <= 0 || bitmapId > int(images_.size()) || w <= 0 || h <= 0)
         return false;
     const double wPt = w * ptPerPxX_, hPt = h * ptPerPxY_;
-    HPDF_Page_DrawImage(page_, images_[size_t(bitmapId - 1)], HPDF_REAL(pxX(x)),
-                        HPDF_REAL(pxY(y) - hPt), HPDF_REAL(wPt), HPDF_REAL(hPt));
+    const HPDF_REAL left = HPDF_REAL(pxX(x)), bottom = HPDF_REAL(pxY(y) - hPt);
+    HPDF_Image img = images_[size_t(bitmapId - 1)];
+    auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
+    if (attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION) {
+        // Refused, with libharu's error.
+        HPDF_Page_DrawImage(page_, img, left, bottom, HPDF_REAL(wPt), HPDF_REAL(hPt));
+        return ok();
+    }
+    // What HPDF_Page_DrawImage writes, without its saved graphics state: a
+    // record of some 200 bytes per drawing that the memory pool keeps until the
+    // end. The matrix the drawing changes is put back as its restore would.
+    const HPDF_TransMatrix matrix = attr->gstate->trans_matrix;
+    HPDF_Stream_WriteStr(attr->stream, "q\012");
+    HPDF_Page_Concat(page_, HPDF_REAL(wPt), 0, 0, HPDF_REAL(hPt), left, bottom);
+    HPDF_Page_ExecuteXObject(page_, img);
+    HPDF_Stream_WriteStr(attr->stream, "Q\012");
+    attr->gstate->trans_matrix = matrix;
     return ok();
 }
 
