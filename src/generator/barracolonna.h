@@ -1,11 +1,15 @@
 #pragma once
 // What the three side columns of a catalogue page share: the column's place on the
 // page, its frame (page-number box, outline, heading, brand image, category picture,
-// logo) and the queries of its lists. Brand names reach the SQL as escaped literals.
+// logo) and the lists of brands and substitutes they show.
 
 #include "generator/generazione.h"
 
 #include <QString>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
 
 namespace generator {
 
@@ -32,10 +36,17 @@ struct StileCornice {
 void DisegnaCorniceBarra(Generazione& g, qint16 pagina, qint16 categoria, const StileCornice& stile);
 
 // The distinct brands of the category from `da` to `a` (the database's text order),
-// ascending.
-QString SqlMarcheBarra(const QString& da, const QString& a, qint16 categoria);
+// ascending; nullopt when the run's brands cannot be read.
+std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& da, const QString& a, qint16 categoria);
 
-// The substitutes of one brand in the category, ascending.
-QString SqlSostitutiBarra(const QString& marca, qint16 categoria);
+// One substitute of a brand: whether it is a principal one, and its name (Null kept).
+struct SostitutoBarra {
+    bool principale = false;
+    QVariant sostitutivo;
+};
+
+// The substitutes of one brand in the category, ascending by name; nullopt when the
+// run's substitutes cannot be read.
+std::optional<std::vector<SostitutoBarra>> SostitutiBarra(Generazione& g, const QString& marca, qint16 categoria);
 
 } // namespace generator

@@ -4,6 +4,11 @@
 #include "generator/barracolonna.h"
 #include "generator/primitives.h"
 
+#include "platform/engine.h"
+#include "platform/engine_text.h"
+
+#include <QHash>
+
 namespace generator {
 
 namespace {
@@ -69,20 +74,86 @@ void DisegnaCorniceBarra(Generazione& g, qint16 pagina, qint16 categoria, const 
         intestazione();
 }
 
-QString SqlMarcheBarra(const QString& da, const QString& a, qint16 categoria)
+// The brands and substitutes the side columns show, read once per run on the first
+// column that needs them and picked page by page in memory: a query per page and per
+// brand over the saved queries cost more than drawing the columns. Each read keeps the
+// order of the page's own query (brand, then substitute, in the database's text order)
+// and its comparisons follow the same text rules.
+struct DatiBarre {
+    const db::Database* origine = nullptr;
+    bool marcheLette = false, sostitutiLetti = false;
+    bool marcheValide = false, sostitutiValidi = false;
+    QHash<qint32, std::vector<QString>> marche; // by category, ascending
+    struct Sostituto {
+        QString marca;
+        SostitutoBarra s;
+    };
+    QHash<qint32, std::vector<Sostituto>> sostituti; // by category, by brand then name
+};
+
+namespace {
+
+DatiBarre& Barre(Generazione& g)
 {
-    return QStringLiteral("SELECT DISTINCT MARCA FROM QMARCHE_STAMPA WHERE (MARCA >= %1) AND (MARCA <= %2) "
-                          "AND (IDCATEGORIACAT = %3) ORDER BY MARCA")
-        .arg(db::sqlText(da), db::sqlText(a))
-        .arg(categoria);
+    if (!g.Barre || g.Barre->origine != g.dbGenera.get()) {
+        g.Barre = std::make_shared<DatiBarre>();
+        g.Barre->origine = g.dbGenera.get();
+    }
+    return *g.Barre;
 }
 
-QString SqlSostitutiBarra(const QString& marca, qint16 categoria)
+} // namespace
+
+std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& da, const QString& a,
+                                                qint16 categoria)
 {
-    return QStringLiteral("SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT FROM QMARCHESOST_STAMPA "
-                          "WHERE (MARCA = %1) AND (IDCATEGORIACAT = %2) ORDER BY SOSTITUTIVO")
-        .arg(db::sqlText(marca))
-        .arg(categoria);
+    if (!g.dbGenera)
+        return std::nullopt;
+    DatiBarre& d = Barre(g);
+    if (!d.marcheLette) {
+        d.marcheLette = true;
+        auto rs = g.dbGenera->openRecordset(QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, MARCA FROM QMARCHE_STAMPA "
+                                                           "ORDER BY IDCATEGORIACAT, MARCA"),
+                                            db::dbOpenSnapshot);
+        d.marcheValide = rs != nullptr;
+        for (; rs && !rs->eof(); rs->moveNext())
+            // A row without category or brand is never within a page's range.
+            if (!rs->value(0).isNull() && !rs->value(1).isNull())
+                d.marche[rs->value(0).toInt()].push_back(rs->value(1).toString());
+    }
+    if (!d.marcheValide)
+        return std::nullopt;
+    std::vector<QString> scelte;
+    for (const QString& m : d.marche.value(categoria))
+        if (db::text::compare(m, da) >= 0 && db::text::compare(m, a) <= 0)
+            scelte.push_back(m);
+    return scelte;
+}
+
+std::optional<std::vector<SostitutoBarra>> SostitutiBarra(Generazione& g, const QString& marca, qint16 categoria)
+{
+    if (!g.dbGenera)
+        return std::nullopt;
+    DatiBarre& d = Barre(g);
+    if (!d.sostitutiLetti) {
+        d.sostitutiLetti = true;
+        auto rs = g.dbGenera->openRecordset(
+            QStringLiteral("SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT FROM QMARCHESOST_STAMPA "
+                           "ORDER BY IDCATEGORIACAT, MARCA, SOSTITUTIVO"),
+            db::dbOpenSnapshot);
+        d.sostitutiValidi = rs != nullptr;
+        for (; rs && !rs->eof(); rs->moveNext())
+            if (!rs->value(3).isNull() && !rs->value(0).isNull())
+                d.sostituti[rs->value(3).toInt()].push_back(
+                    {rs->value(0).toString(), {rs->value(1).toBool(), rs->value(2)}});
+    }
+    if (!d.sostitutiValidi)
+        return std::nullopt;
+    std::vector<SostitutoBarra> scelti;
+    for (const DatiBarre::Sostituto& s : d.sostituti.value(categoria))
+        if (db::text::compare(s.marca, marca) == 0)
+            scelti.push_back(s.s);
+    return scelti;
 }
 
 void DisegnaBarraLaterale(Generazione& g, qint16 pagina, qint16 categoria)
@@ -99,32 +170,28 @@ void DisegnaBarraLaterale(Generazione& g, qint16 pagina, qint16 categoria)
     const double h = ImmagineCategoria(g, categoria).Altezza;
     const ImmagineFissa& freccia = g.ImmFreccia;
 
-    auto marche = g.dbGenera->openRecordset(SqlMarcheBarra(g.MarcaIniziale, g.MarcaFinale, categoria),
-                                            db::dbOpenSnapshot);
+    const auto marche = MarcheBarra(g, g.MarcaIniziale, g.MarcaFinale, categoria);
     if (!marche)
         return;
     int i = 2;
-    for (; !marche->eof(); marche->moveNext()) {
+    for (const QString& marca : *marche) {
         if (kAltezzaPagina - h - 90 <= 177 + 17 * kScala * i)
             break;
         ++i;
-        const QString marca = marche->value(0).toString();
         pdf.SetTextAttr(QStringLiteral("Arial"), 7, true, false, false);
         pdf.TextOut(xTesto, arrotonda((177 + 17 * i) * kScala), marca.left(20));
         pdf.SetTextAttr(QStringLiteral("Arial"), 7, false, false, false);
         ++i;
-        auto sostituti = g.dbGenera->openRecordset(SqlSostitutiBarra(marca, categoria), db::dbOpenSnapshot);
+        const auto sostituti = SostitutiBarra(g, marca, categoria);
         if (!sostituti)
             continue;
-        const int iPrincipale = sostituti->fieldIndex(QStringLiteral("PRINCIPALE"));
-        const int iSostitutivo = sostituti->fieldIndex(QStringLiteral("SOSTITUTIVO"));
-        for (; !sostituti->eof(); sostituti->moveNext()) {
+        for (const SostitutoBarra& s : *sostituti) {
             if (kAltezzaPagina - h - 70 <= 177 + 17 * kScala * i)
                 break;
-            if (sostituti->value(iPrincipale).toBool())
+            if (s.principale)
                 pdf.DrawBitmapClone(x + 5, 177 + 17 * i + 4, freccia.Larghezza, freccia.Altezza, freccia.IDBitmap);
             pdf.TextOut(xTesto, arrotonda((178 + 17 * i) * kScala),
-                        QStringLiteral("   ") + sostituti->value(iSostitutivo).toString().left(20));
+                        QStringLiteral("   ") + s.sostitutivo.toString().left(20));
             ++i;
         }
     }

@@ -264,8 +264,7 @@ void DisegnaBarraComparativiFissi(Generazione& g, qint16 pagina, qint16 categori
     const auto limite = [&] { return kAltezzaPagina - h - 70 <= 177 + kRigaCodici * kScala * r; };
     if (limite())
         return;
-    auto marche = g.dbGenera->openRecordset(SqlMarcheBarra(g.MarcaIniziale, g.MarcaFinale, categoria),
-                                            db::dbOpenSnapshot);
+    const auto marche = MarcheBarra(g, g.MarcaIniziale, g.MarcaFinale, categoria);
     if (!marche)
         return;
     r += 1;
@@ -273,28 +272,23 @@ void DisegnaBarraComparativiFissi(Generazione& g, qint16 pagina, qint16 categori
     pdf.TextOut(arrotonda(x * kScala + 5), yRiga(177, r), QStringLiteral("TO FIT :"));
     r += 2;
     const ImmagineFissa& freccia = g.ImmFreccia;
-    for (; !marche->eof() && !limite(); marche->moveNext()) {
-        const QVariant marca = marche->value(0);
-        if (marca.isNull())
-            return;
+    for (auto m = marche->begin(); m != marche->end() && !limite(); ++m) {
+        const QString& marca = *m;
         pdf.SetTextAttr(QStringLiteral("Arial"), 6, true, false, false);
-        pdf.TextOut(sinistra, yRiga(177, r), marca.toString().left(20));
+        pdf.TextOut(sinistra, yRiga(177, r), marca.left(20));
         pdf.SetTextAttr(QStringLiteral("Arial"), 6, false, false, false);
-        auto sostituti = g.dbGenera->openRecordset(SqlSostitutiBarra(marca.toString(), categoria), db::dbOpenSnapshot);
+        const auto sostituti = SostitutiBarra(g, marca, categoria);
         if (!sostituti)
             return;
-        const int iPrincipale = sostituti->fieldIndex(QStringLiteral("PRINCIPALE"));
-        const int iSostitutivo = sostituti->fieldIndex(QStringLiteral("SOSTITUTIVO"));
-        for (; !sostituti->eof() && !limite(); sostituti->moveNext()) {
-            if (!sostituti->value(iPrincipale).toBool())
+        for (auto s = sostituti->begin(); s != sostituti->end() && !limite(); ++s) {
+            if (!s->principale)
                 continue;
-            const QVariant nome = sostituti->value(iSostitutivo);
-            if (nome.isNull())
+            if (s->sostitutivo.isNull())
                 return;
             r += 1;
             pdf.DrawBitmapClone(x + 5, arrotonda(177 + kRigaCodici * r + 2), freccia.Larghezza, freccia.Altezza,
                                 freccia.IDBitmap);
-            pdf.TextOut(sinistra, yRiga(178, r), QStringLiteral("   ") + nome.toString().left(20));
+            pdf.TextOut(sinistra, yRiga(178, r), QStringLiteral("   ") + s->sostitutivo.toString().left(20));
         }
         r += 1.5;
     }

@@ -93,6 +93,7 @@ void Generazione::GeneraDocumento()
     ImmaginiRegistrate = false;
     Comparativi.reset();
     GuidaAuto.reset();
+    Barre.reset();
 
     const bool soloTransponder = SoloTransponder;
     bool conRighe = false;

@@ -121,6 +121,8 @@ struct ImmagineFissa {
 struct CodiciComparativi;
 // The car guide's lookups of the run (generator/guidaauto.cpp).
 struct DatiGuidaAuto;
+// The side columns' brands and substitutes of the run (generator/barralaterale.cpp).
+struct DatiBarre;
 
 inline constexpr int kMaxGruppi = 10000; // blocks 1..10000
 inline constexpr int kMaxPagine = 1000;  // page rows of pages 1..1000
@@ -161,6 +163,9 @@ public:
     // The car guide's lookups, read on the run's first guide page; emptied at the start
     // of every run.
     std::shared_ptr<DatiGuidaAuto> GuidaAuto;
+    // The side columns' brands and substitutes, read on the run's first column that
+    // shows them; emptied at the start of every run.
+    std::shared_ptr<DatiBarre> Barre;
 
     // Blocks 1..kMaxGruppi, and one record past the last (empty Marca, width 0) that the
     // pagination reads; element 0 unused.

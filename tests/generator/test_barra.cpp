@@ -290,13 +290,10 @@ private slots:
         QVERIFY(!secondo.contains(QStringLiteral("SL1B")));
     }
 
-    // Brand names reach the SQL as literals: a quote cannot end the text early.
+    // Brand names are compared as values: a bound with quotes and an OR selects
+    // nothing outside the range (here nothing at all: every brand lies below it).
     void nomiComeLetterali()
     {
-        QCOMPARE(SqlSostitutiBarra(QStringLiteral("X') OR (1=1"), 3),
-                 QStringLiteral("SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT FROM "
-                                "QMARCHESOST_STAMPA WHERE (MARCA = 'X'') OR (1=1') AND (IDCATEGORIACAT = 3) "
-                                "ORDER BY SOSTITUTIVO"));
         auto g = run(QStringLiteral("ZETA') OR ('A' = 'A"), QStringLiteral("ZETA"));
         DisegnaBarraLaterale(*g, 7, 3);
         QVERIFY(!righe(*g).contains(QStringLiteral("TextOut(994, 231, \"ABUS\")")));
