@@ -79,26 +79,29 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
     if (!sorgente)
         return;
     const QString categoria = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
+    // The columns by position, looked up once: (work-table column, print-query column).
+    const std::pair<const char*, QString> nomi[] = {
+        {"IDPROFILO", QStringLiteral("IDPROFILO")}, {"IDCATEGORIACAT", QStringLiteral("IDCATEGORIACAT")},
+        {"CATEGORIACAT", categoria},                {"PROFILO", QStringLiteral("PROFILO")},
+        {"FRONTALE", QStringLiteral("FRONTALE")},   {"BARRA", QStringLiteral("BARRA")},
+        {"DIVISIONE", QStringLiteral("DIVISIONI")}, {"POSIZIONE", QStringLiteral("POSIZIONE")},
+        {"ORDINE", QStringLiteral("ORDINE")},       {"ORDINEF", QStringLiteral("ORDINEF")},
+        {"JPGPROFILO", QStringLiteral("JPGPROFILO")}, {"MARCA", colonnaMarca},
+    };
+    constexpr size_t n = std::size(nomi);
+    int da[n], a[n];
+    for (size_t k = 0; k < n; ++k) {
+        da[k] = sorgente->fieldIndex(nomi[k].second);
+        a[k] = lavoro ? lavoro->fieldIndex(QString::fromLatin1(nomi[k].first)) : -1;
+    }
+    const int iMarca = da[n - 1];
     for (; !sorgente->eof(); sorgente->moveNext()) {
-        const QVariant marca = sorgente->value(colonnaMarca);
+        const QVariant marca = iMarca >= 0 ? sorgente->value(iMarca) : QVariant();
         const bool salta = saltaSenzaMarca && (marca.isNull() || marca.toString().isEmpty());
         if (!salta && lavoro && lavoro->addNew()) {
-            const std::pair<const char*, QVariant> colonne[] = {
-                {"IDPROFILO", sorgente->value(QStringLiteral("IDPROFILO"))},
-                {"IDCATEGORIACAT", sorgente->value(QStringLiteral("IDCATEGORIACAT"))},
-                {"CATEGORIACAT", sorgente->value(categoria)},
-                {"PROFILO", sorgente->value(QStringLiteral("PROFILO"))},
-                {"FRONTALE", sorgente->value(QStringLiteral("FRONTALE"))},
-                {"BARRA", sorgente->value(QStringLiteral("BARRA"))},
-                {"DIVISIONE", sorgente->value(QStringLiteral("DIVISIONI"))},
-                {"POSIZIONE", sorgente->value(QStringLiteral("POSIZIONE"))},
-                {"ORDINE", sorgente->value(QStringLiteral("ORDINE"))},
-                {"ORDINEF", sorgente->value(QStringLiteral("ORDINEF"))},
-                {"JPGPROFILO", sorgente->value(QStringLiteral("JPGPROFILO"))},
-                {"MARCA", marca},
-            };
-            for (const auto& [nome, valore] : colonne)
-                lavoro->setValue(QString::fromLatin1(nome), valore);
+            for (size_t k = 0; k < n; ++k)
+                if (a[k] >= 0)
+                    lavoro->setValue(a[k], da[k] >= 0 ? sorgente->value(da[k]) : QVariant());
             if (!lavoro->update())
                 lavoro->cancelUpdate();
         }
