@@ -9,16 +9,22 @@
 // streams, which copy a byte at a time when loading and again when saving, and
 // not held in memory either: a catalogue's pictures are most of its size. At
 // DrawBitmapFile the kit reads only the file's beginning, up to its frame
-// header, builds the image dictionary from it as libharu's loader would, and
-// keeps the file's path and identity (size, modification time, inode and
-// device). The dictionary's stream is one of ours: when libharu writes it at
-// EndDoc, ours reads the whole file, once, straight into the output buffer and
-// tells libharu how many bytes went past it, so /Length and the cross-reference
-// offsets stay right. A file whose identity changed since its drawing, or that
-// vanished, fails EndDoc, and the incomplete file never replaces the target. A
-// file modified so recently that a rewrite could keep its modification time
-// (the file system's clock ticks coarsely) is read whole at the drawing and its
-// bytes' digest is checked at EndDoc as well.
+// header, and keeps the file's path and identity (size, modification time,
+// inode and device). The image dictionary libharu holds is an empty one whose
+// callbacks write its entries, as libharu's loader would have made them, and
+// then the file's bytes, read whole straight into the output buffer; libharu is
+// told how many bytes went past it, so the cross-reference offsets stay right.
+// A file whose identity changed since its drawing, or that vanished, fails
+// EndDoc, and the incomplete file never replaces the target. A file modified so
+// recently that a rewrite could keep its modification time (the file system's
+// clock ticks coarsely) is read whole at the drawing and its bytes' digest is
+// checked at EndDoc as well.
+//
+// libharu's memory pool never returns what it hands out before the document is
+// freed, so what the kit can keep more compactly it keeps itself: the image
+// dictionaries above, each page's content (compressed when the page ends) and
+// its list of pictures, and no saved graphics state per drawing. The document
+// is written exactly as libharu alone would write it.
 //
 // Saving goes through a stream of ours too: libharu's file writer makes one
 // system call per 4 KB, ours gathers them into large writes, into a temporary
@@ -296,7 +302,7 @@ struct OutputFile {
 // bytes, read whole straight into the output buffer; libharu is told how many
 // bytes went past it, so the cross-reference offsets stay right.
 struct JpegFile {
-    QByteArray path; // canonical, encoded for open(2)
+    QString path; // canonical; shares the text of the kit's key for it
     qint64 bytes = 0;
     struct timespec mtime = {};
     dev_t device = 0;
@@ -323,7 +329,7 @@ struct JpegFile {
     // The same bytes as at the drawing, or false.
     bool copyTo(OutputFile* out) const
     {
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
         struct stat st;
@@ -370,6 +376,61 @@ struct JpegFile {
             return HPDF_SetError(dict->error, HPDF_FILE_IO_ERROR, 0);
         out->stream->size += HPDF_UINT(j->bytes); // written past libharu: count it
         return HPDF_Stream_WriteStr(out->stream, "\012endstream");
+    }
+};
+
+// A page's content, kept by the kit rather than in libharu's memory streams,
+// whose 4 KB blocks the memory pool keeps until the end: while the page is open
+// libharu writes its operators into the kit's buffer; when it ends they are
+// compressed, as libharu would compress them when saving, and libharu's stream
+// of the page becomes a reader of those bytes, written as they are under the
+// same filter entry. The page's pictures are listed here as well, and its
+// XObject resources written from the list: libharu keeps an element with a
+// 128-byte key and a reference object per picture and page.
+struct PageContent {
+    QByteArray deflated;
+    qsizetype at = 0; // where the reading is
+    std::vector<HPDF_Image> xobjects; // named X1, X2, ... in this order
+    HPDF_Dict xobjectDict = nullptr;
+
+    static PageContent* of(HPDF_Stream s) { return static_cast<PageContent*>(s->attr); }
+    static HPDF_STATUS read(HPDF_Stream s, HPDF_BYTE* buf, HPDF_UINT* siz)
+    {
+        PageContent* c = of(s);
+        const qsizetype n = std::min<qsizetype>(qsizetype(*siz), c->deflated.size() - c->at);
+        std::memcpy(buf, c->deflated.constData() + c->at, size_t(n));
+        c->at += n;
+        *siz = HPDF_UINT(n);
+        return n > 0 ? HPDF_OK : HPDF_STREAM_EOF;
+    }
+    static HPDF_STATUS seek(HPDF_Stream s, HPDF_INT pos, HPDF_WhenceMode mode)
+    {
+        PageContent* c = of(s);
+        const qsizetype from = mode == HPDF_SEEK_SET ? 0 : mode == HPDF_SEEK_CUR ? c->at : c->deflated.size();
+        c->at = std::clamp<qsizetype>(from + pos, 0, c->deflated.size());
+        return HPDF_OK;
+    }
+    static HPDF_INT32 tell(HPDF_Stream s) { return HPDF_INT32(of(s)->at); }
+    static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->deflated.size()); }
+    // The filter entry of libharu's compressed streams, which it writes only for
+    // the streams it compresses itself.
+    static HPDF_STATUS writeFilter(HPDF_Dict, HPDF_Stream stream)
+    {
+        return HPDF_Stream_WriteStr(stream, "/Filter [ /FlateDecode ]\012");
+    }
+    static HPDF_STATUS writeXObjects(HPDF_Dict dict, HPDF_Stream stream)
+    {
+        const PageContent* c = static_cast<const PageContent*>(dict->attr);
+        QByteArray text;
+        char entry[64];
+        for (size_t k = 0; k < c->xobjects.size(); ++k) {
+            const HPDF_Obj_Header& h = c->xobjects[k]->header;
+            const int n = std::snprintf(entry, sizeof entry, "/X%zu %u %u R\012", k + 1,
+                                        unsigned(h.obj_id & 0x00FFFFFF), unsigned(h.gen_no));
+            text.append(entry, n);
+        }
+        return HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(text.constData()),
+                                 HPDF_UINT(text.size()));
     }
 };
 
@@ -440,6 +501,8 @@ private:
     }
     void dropDocument();
     HPDF_Font font(bool bold);
+    static HPDF_STATUS writeContent(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz);
+    int xobjectNumber(HPDF_Image img);
     const textmetrics::FontMetrics& metrics(bool bold) const
     {
         return bold ? *boldMetrics_ : *regularMetrics_;
@@ -479,6 +542,9 @@ private:
     QHash<QString, int> idByPath_;
     std::vector<HPDF_Image> images_;
     std::vector<std::unique_ptr<JpegFile>> jpegs_; // outlive the document
+    std::vector<std::unique_ptr<PageContent>> contents_; // outlive the document
+    HPDF_Stream contentWriter_ = nullptr; // into content_, for the open page
+    QByteArray content_; // of the open page
     QHash<QString, QString> canonicalDirs_;
     OutputFile* output_ = nullptr; // while EndDoc saves
 };
@@ -520,6 +586,13 @@ bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
     if (!doc_)
         return false;
     HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
+    contentWriter_ = HPDF_CallbackWriter_New(doc_->mmgr, writeContent, this);
+    if (!contentWriter_) {
+        ok();
+        dropDocument();
+        return false;
+    }
+    contentWriter_->attr = this;
     fileName_ = fileName;
     pageCount_ = 0;
     return ok();
@@ -527,6 +600,9 @@ bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
 
 void HaruPdfKit::dropDocument()
 {
+    if (contentWriter_)
+        HPDF_Stream_Free(contentWriter_); // no page holds it: libharu frees only its own
+    contentWriter_ = nullptr;
     if (doc_)
         HPDF_Free(doc_);
     doc_ = nullptr;
@@ -535,6 +611,8 @@ void HaruPdfKit::dropDocument()
     idByPath_.clear();
     images_.clear();
     jpegs_.clear();
+    contents_.clear();
+    content_.clear();
     canonicalDirs_.clear();
     pageCount_ = 0;
 }
@@ -550,6 +628,9 @@ bool HaruPdfKit::StartPageEx(int width, int height, int rotation)
         ok();
         return false;
     }
+    contents_.push_back(std::make_unique<PageContent>());
+    content_.resize(0); // keeps its capacity
+    static_cast<HPDF_PageAttr>(page->attr)->stream = contentWriter_;
     ptPerPxX_ = 72.0 / xres_;
     ptPerPxY_ = 72.0 / yres_;
     pageHeightPt_ = height * ptPerPxY_;
@@ -568,8 +649,54 @@ bool HaruPdfKit::EndPage()
 {
     if (!page_)
         return false;
+    HPDF_Page page = page_;
     page_ = nullptr;
-    return true;
+    auto* attr = static_cast<HPDF_PageAttr>(page->attr);
+    // What libharu would close when saving, closed while the content is ours.
+    if (attr->gmode == HPDF_GMODE_TEXT_OBJECT)
+        HPDF_Page_EndText(page);
+    else if (attr->gmode == HPDF_GMODE_PATH_OBJECT)
+        HPDF_Page_EndPath(page);
+    bool fine = ok();
+    HPDF_Dict contents = attr->contents;
+    PageContent& c = *contents_.back();
+    const bool compress = contents->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
+    if (compress && !content_.isEmpty()) {
+        // Qt's zlib, at libharu's level; without Qt's length prefix.
+        const QByteArray z = qCompress(content_, -1);
+        if (z.size() > 4)
+            c.deflated = QByteArray(z.constData() + 4, z.size() - 4);
+    }
+    HPDF_Stream reader = nullptr;
+    if (compress && (content_.isEmpty() || !c.deflated.isEmpty()))
+        reader = HPDF_CallbackReader_New(doc_->mmgr, PageContent::read, PageContent::seek,
+                                         PageContent::tell, PageContent::size, &c);
+    if (reader) {
+        reader->attr = &c;
+        HPDF_Stream_Free(contents->stream);
+        contents->stream = reader;
+        contents->filter = HPDF_STREAM_FILTER_NONE;
+        contents->write_fn = PageContent::writeFilter;
+    } else {
+        // Left to libharu, as it would have been.
+        c.deflated.clear();
+        HPDF_Stream_Write(contents->stream, reinterpret_cast<const HPDF_BYTE*>(content_.constData()),
+                          HPDF_UINT(content_.size()));
+        fine = ok() && fine;
+    }
+    // Nothing writes to a page that has ended; should anything try, the reader
+    // refuses it.
+    attr->stream = contents->stream;
+    c.xobjects.shrink_to_fit();
+    content_.resize(0);
+    return fine;
+}
+
+HPDF_STATUS HaruPdfKit::writeContent(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz)
+{
+    static_cast<HaruPdfKit*>(s->attr)->content_.append(reinterpret_cast<const char*>(ptr),
+                                                        qsizetype(siz));
+    return HPDF_OK;
 }
 
 bool HaruPdfKit::EndDoc()
@@ -968,7 +1095,7 @@ HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
         return nullptr;
     }
     auto source = std::make_unique<JpegFile>();
-    source->path = QFile::encodeName(path);
+    source->path = path;
     source->take(picture.st);
     if (picture.whole) {
         Digest digest;
@@ -1059,13 +1186,38 @@ bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
     // What HPDF_Page_DrawImage writes, without its saved graphics state: a
     // record of some 200 bytes per drawing that the memory pool keeps until the
     // end. The matrix the drawing changes is put back as its restore would.
+    const int number = xobjectNumber(img);
+    if (number == 0)
+        return false;
     const HPDF_TransMatrix matrix = attr->gstate->trans_matrix;
-    HPDF_Stream_WriteStr(attr->stream, "q\012");
+    content_.append("q\012");
     HPDF_Page_Concat(page_, HPDF_REAL(wPt), 0, 0, HPDF_REAL(hPt), left, bottom);
-    HPDF_Page_ExecuteXObject(page_, img);
-    HPDF_Stream_WriteStr(attr->stream, "Q\012");
+    content_.append("/X").append(QByteArray::number(number)).append(" Do\012Q\012");
     attr->gstate->trans_matrix = matrix;
     return ok();
+}
+
+int HaruPdfKit::xobjectNumber(HPDF_Image img)
+{
+    // The resource name libharu would give the picture on this page.
+    PageContent& c = *contents_.back();
+    const auto it = std::find(c.xobjects.begin(), c.xobjects.end(), img);
+    if (it != c.xobjects.end())
+        return int(it - c.xobjects.begin()) + 1;
+    if (!c.xobjectDict) {
+        auto resources = static_cast<HPDF_Dict>(
+            HPDF_Page_GetInheritableItem(page_, "Resources", HPDF_OCLASS_DICT));
+        HPDF_Dict dict = resources ? HPDF_Dict_New(doc_->mmgr) : nullptr;
+        if (!dict || HPDF_Dict_Add(resources, "XObject", dict) != HPDF_OK) {
+            ok();
+            return 0;
+        }
+        dict->attr = &c;
+        dict->write_fn = PageContent::writeXObjects;
+        c.xobjectDict = dict;
+    }
+    c.xobjects.push_back(img);
+    return int(c.xobjects.size());
 }
 
 } // namespace

@@ -436,6 +436,48 @@ private slots:
         QVERIFY2(!list.contains(QStringLiteral("jpeg")), qPrintable(list));
     }
 
+    void jpegColourSpacesKept()
+    {
+        // The image dictionary names the JPEG's own colour space: a grey picture
+        // read as RGB (or the reverse) would not render, or render wrongly.
+        struct Case {
+            const char* name;
+            QImage::Format format;
+            QColor colour;
+            const char* listed; // by pdfimages
+        };
+        const Case cases[] = {
+            {"grey.jpg", QImage::Format_Grayscale8, QColor(100, 100, 100), "gray"},
+            {"rgb.jpg", QImage::Format_RGB32, QColor(200, 40, 90), "rgb"},
+        };
+        const QString file = path(QStringLiteral("spaces.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->StartPage());
+        int x = 100;
+        for (const Case& c : cases) {
+            QImage img(40, 30, c.format);
+            img.fill(c.colour);
+            QVERIFY(img.save(path(QString::fromLatin1(c.name)), "JPG", 95));
+            QVERIFY(kit->DrawBitmapFile(x, 100, 40, 30, path(QString::fromLatin1(c.name))) > 0);
+            x += 100;
+        }
+        QVERIFY(kit->EndDoc());
+
+        const QImage page = render(file, tmp_.path());
+        const QStringList list = QString::fromUtf8(
+            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out).split(u'\n').mid(2);
+        x = 100;
+        for (qsizetype k = 0; k < qsizetype(std::size(cases)); ++k, x += 100) {
+            const Case& c = cases[k];
+            QVERIFY2(near(page.pixel(x + 20, 115), c.colour.red(), c.colour.green(), c.colour.blue(), 3),
+                     c.name);
+            const QStringList f = list.value(k).simplified().split(u' ');
+            QVERIFY2(f.size() >= 12 && f[5] == QLatin1String(c.listed) && f[8] == QStringLiteral("jpeg"),
+                     qPrintable(list.value(k)));
+        }
+    }
+
     void pictureChangedBeforeTheSavingLeavesNoCorruptFile()
     {
         // The JPEG bytes are read again when the document is written: a file
