@@ -37,7 +37,6 @@ namespace {
 // The row key last: rows alike in every other key keep one order from read to read.
 const char* const kOrdinate = "SELECT * FROM RISRICERCA " VO_FILTRO_ORDINATE
                               " ORDER BY ORDINE, IDCATEGORIACAT, MARCA, ORDINEF, FRONTALE, PROFILO, IDRISRICERCA";
-const char* const kCancellaOrdinate = "DELETE FROM RISRICERCA " VO_FILTRO_ORDINATE;
 
 // One ordered row as the layout sees it.
 struct RigaLavoro {
@@ -50,7 +49,6 @@ struct RigaLavoro {
     int DIMFH = 0, DIMFW = 0, DIMPH = 0, DIMPW = 0;
     PosizioneRiga pos;
     size_t blocco = 0;
-    QVector<QVariant> valori; // every column as read, in the row set's order
 };
 
 std::unique_ptr<db::Recordset> apriSorgente(db::Database& db, const QString& sql)
@@ -128,9 +126,6 @@ std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
         r.frontale = rs.value(cFront).toLongLong();
         r.marca = rs.value(cMarca).toString();
         r.jpgProfilo = rs.value(cJpg).toString();
-        r.valori.reserve(rs.fieldCount());
-        for (int k = 0; k < rs.fieldCount(); ++k)
-            r.valori.append(rs.value(k));
         righe.push_back(std::move(r));
     }
     return righe;
@@ -259,62 +254,35 @@ std::vector<BloccoPagina> formaBlocchi(Generazione& g, std::vector<RigaLavoro>& 
     return blocchi;
 }
 
-// Writes every ordered row once with its sizes and layout. Each row is added again,
-// with all its columns, in print order, in place of the row as copied: an edit of
-// each row in place would cost time in proportion to the whole table for every row.
-// Nothing refers to the rows' generated keys.
+// Writes every ordered row once, in place, with its sizes and layout: `ordinate` is the
+// updatable set the rows were read from, in the same order as `righe`.
 void scrivi(Generazione& g, db::Recordset& ordinate, const std::vector<RigaLavoro>& righe, const PianoPagine& piano)
 {
-    db::Database& db = *g.dbGenera;
     static const char* const nomi[] = {"DIMFH", "DIMFW", "DIMPH", "DIMPW", "POSFX", "POSFY", "POSPX",
                                        "POSPY", "PAG",   "RIGA",  "NBR",   "DIMBW", "POSBX", "POSBY"};
-    // Columns of the row set by name: the layout's own, and the copied ones.
-    QStringList campi;
-    for (int k = 0; k < ordinate.fieldCount(); ++k)
-        campi << ordinate.fieldName(k);
-    ordinate.close();
-    if (!db.execute(QString::fromLatin1(kCancellaOrdinate)))
-        return;
-    auto tabella = db.openRecordset(QStringLiteral("RISRICERCA"), db::dbOpenTable);
-    if (!tabella)
-        return;
-    QVector<int> copiate; // (index in the row set) for the columns copied as read
-    QVector<int> destinazione;
-    for (int k = 0; k < campi.size(); ++k) {
-        const QString& nome = campi[k];
-        if (nome.compare(QLatin1String("IDRISRICERCA"), Qt::CaseInsensitive) == 0)
-            continue; // generated on append
-        bool layout = false;
-        for (const char* n : nomi)
-            layout = layout || nome.compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
-        if (layout)
-            continue;
-        const int d = tabella->fieldIndex(nome);
-        if (d >= 0) {
-            copiate << k;
-            destinazione << d;
-        }
-    }
     int colonne[std::size(nomi)];
     for (size_t k = 0; k < std::size(nomi); ++k)
-        colonne[k] = tabella->fieldIndex(QString::fromLatin1(nomi[k]));
+        colonne[k] = ordinate.fieldIndex(QString::fromLatin1(nomi[k]));
+    ordinate.moveFirst();
     for (const RigaLavoro& r : righe) {
+        if (ordinate.eof())
+            break;
         const PostoBlocco& posto = piano.posti[r.blocco];
         const QVariant valori[] = {r.DIMFH,     r.DIMFW,     r.DIMPH,     r.DIMPW,
                                    r.pos.POSFX, r.pos.POSFY, r.pos.POSPX, r.pos.POSPY,
                                    posto.PAG,   posto.RIGA,  posto.NBR,   int(g.Gruppi[r.blocco + 1].LarghezzaBlocco),
                                    posto.POSBX, posto.POSBY};
-        if (tabella->addNew()) {
-            for (int k = 0; k < copiate.size(); ++k)
-                tabella->setValue(destinazione[k], r.valori.value(copiate[k]));
+        if (ordinate.edit()) {
             for (size_t k = 0; k < std::size(nomi); ++k)
                 if (colonne[k] >= 0)
-                    tabella->setValue(colonne[k], valori[k]);
-            if (!tabella->update())
-                tabella->cancelUpdate();
+                    ordinate.setValue(colonne[k], valori[k]);
+            if (!ordinate.update())
+                ordinate.cancelUpdate();
         }
+        ordinate.moveNext();
         g.PB1().eventi();
     }
+    ordinate.moveFirst();
 }
 
 } // namespace
@@ -353,7 +321,9 @@ bool PreparaDatiCatalogo(Generazione& g)
     db.execute(QStringLiteral("QAggIDDITTA"));
     ContaRecord(g);
 
-    auto ordinate = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenSnapshot);
+    // Updatable: the layout is written back into these rows, which then serve the
+    // later stages.
+    auto ordinate = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
     if (!ordinate || ordinate->eof()) {
         g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
         db.commitTrans();
@@ -399,7 +369,7 @@ bool PreparaDatiCatalogo(Generazione& g)
     scrivi(g, *ordinate, righe, piano);
     db.commitTrans();
     // The ordered rows, now with their layout, for the later stages.
-    g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
+    g.rsRisRicerca = std::move(ordinate);
     return g.rsRisRicerca && !g.rsRisRicerca->eof();
 }
 

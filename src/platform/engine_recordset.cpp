@@ -40,17 +40,23 @@ struct RowStore {
         vals.clear();
         rids.clear();
         serials.clear();
+        byRidTable = -1;
     }
     QVariant& v(int r, int c) { return vals[qsizetype(r) * nc + c]; }
     const QVariant& v(int r, int c) const { return vals[qsizetype(r) * nc + c]; }
-    qint64& rid(int r, int t) { return rids[qsizetype(r) * nt + t]; }
     qint64 rid(int r, int t) const { return rids[qsizetype(r) * nt + t]; }
+    void setRid(int r, int t, qint64 rowid)
+    {
+        rids[qsizetype(r) * nt + t] = rowid;
+        byRidTable = -1;
+    }
     quint32 serial(int r) const { return serials[r]; }
     int append(quint32 serial)
     {
         vals.resize(vals.size() + nc);
         rids.resize(rids.size() + nt);
         serials.push_back(serial);
+        byRidTable = -1;
         return size() - 1;
     }
     void remove(int r)
@@ -58,7 +64,29 @@ struct RowStore {
         vals.remove(qsizetype(r) * nc, nc);
         rids.remove(qsizetype(r) * nt, nt);
         serials.remove(r);
+        byRidTable = -1;
     }
+    // The rows that show one row of base table `t`. Found through an index of that
+    // table's rowids, built when first asked for and dropped whenever rows come or go
+    // or a rowid is written: a walk over every row for every edit made a long run of
+    // edits cost the square of the rows.
+    QList<int> rowsWithRid(int t, qint64 rowid) const
+    {
+        if (byRidTable != t) {
+            byRid.clear();
+            byRid.reserve(size());
+            for (int r = 0; r < size(); ++r)
+                byRid.insert(rid(r, t), r);
+            byRidTable = t;
+        }
+        return byRid.values(rowid);
+    }
+
+private:
+    mutable QMultiHash<qint64, int> byRid;
+    mutable int byRidTable = -1;
+
+public:
     QVector<QVariant> row(int r) const { return vals.mid(qsizetype(r) * nc, nc); }
 };
 
@@ -296,21 +324,13 @@ private:
         return -1;
     }
     bool find(const QString& criteria, int from);
-    // Copies a written value into every loaded row that shows the same base cell.
-    void spread(const QString& table, qint64 rowid, const QString& column, const QVariant& v)
+    // Copies a written value of column `k` into every loaded row that shows the same
+    // base cell, in every column that shows it.
+    void spread(int k, qint64 rowid, const QVariant& v)
     {
-        QVector<int> cols;
-        for (int k = 0; k < m_cols.size(); ++k)
-            if (m_cols[k].rid >= 0 && m_cols[k].baseTable == table
-                && m_cols[k].baseColumn.compare(column, Qt::CaseInsensitive) == 0)
-                cols << k;
-        if (cols.isEmpty())
-            return;
-        const int r = m_cols[cols[0]].rid;
-        for (int i = 0; i < m_rows.size(); ++i)
-            if (m_rows.rid(i, r) == rowid)
-                for (int k : cols)
-                    m_rows.v(i, k) = v;
+        for (int i : m_rows.rowsWithRid(m_cols[k].rid, rowid))
+            for (int c : std::as_const(m_sameCell[k]))
+                m_rows.v(i, c) = v;
     }
     // Value as the column will hold it (yes/no as bool, numbers by type).
     static QVariant normalised(const QVariant& v, int type)
@@ -361,6 +381,7 @@ private:
     bool m_updatable = false;
     QString m_tableSet;          // table of a table-type set
     QVector<Column> m_cols;
+    QVector<QVector<int>> m_sameCell; // by column: the columns showing the same base column
     QHash<QString, int> m_index; // upper-case name -> column
     QStringList m_ridTables;     // base tables (as stored) with a rowid per row
     RowStore m_rows;
@@ -378,6 +399,11 @@ private:
         quint64 generation = 0;
     };
     QHash<quint64, InsertPlan> m_plans; // by the set of fields written
+    struct EditPlan {
+        QVector<int> bound;
+        QString sql;
+    };
+    QHash<quint64, EditPlan> m_editPlans; // by the set of fields written (one base table each)
     bool m_noMatch = true;
     QString m_readOnlyReason; // why an editable set opened read-only
     mutable QString m_err;
@@ -506,7 +532,7 @@ bool RecordsetImpl::load(QString* err)
             }
         }
         for (int k = 0; k < ridCols.size(); ++k)
-            rows.rid(r, k) = sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]);
+            rows.setRid(r, k, sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]));
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);
@@ -560,6 +586,14 @@ bool RecordsetImpl::load(QString* err)
     for (Column& col : m_cols)
         if (col.rid >= 0)
             col.baseTable = m_ridTables[col.rid];
+    m_sameCell = QVector<QVector<int>>(m_cols.size());
+    for (int k = 0; k < m_cols.size(); ++k)
+        if (m_cols[k].rid >= 0)
+            for (int c = 0; c < m_cols.size(); ++c)
+                if (m_cols[c].rid == m_cols[k].rid
+                    && m_cols[c].baseColumn.compare(m_cols[k].baseColumn, Qt::CaseInsensitive) == 0)
+                    m_sameCell[k] << c;
+    m_editPlans.clear();
     m_rows = std::move(rows);
     m_updatable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly && (anyWritable || !m_tableSet.isEmpty());
     if (m_type == dbOpenForwardOnly)
@@ -647,20 +681,32 @@ bool RecordsetImpl::update()
         for (int t = 0; t < byTable.size(); ++t) {
             if (byTable[t].isEmpty())
                 continue;
-            QStringList sets;
-            QSet<QString> done;
-            QVector<int> bound;
-            for (int k : std::as_const(byTable[t])) {
-                const QString key = m_cols[k].baseColumn.toUpper();
-                if (done.contains(key))
-                    continue;
-                done.insert(key);
-                bound << k;
-                sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(m_cols[k].baseColumn)).arg(bound.size());
+            // The statement for this set of fields is written once and kept (a long run of
+            // edits repeats it).
+            quint64 mask = 0;
+            const bool cacheable = m_cols.size() <= 64;
+            if (cacheable)
+                for (int k : std::as_const(byTable[t]))
+                    mask |= quint64(1) << k;
+            EditPlan local;
+            EditPlan* plan = cacheable ? &m_editPlans[mask] : &local;
+            if (plan->sql.isEmpty()) {
+                QStringList sets;
+                QSet<QString> done;
+                for (int k : std::as_const(byTable[t])) {
+                    const QString key = m_cols[k].baseColumn.toUpper();
+                    if (done.contains(key))
+                        continue;
+                    done.insert(key);
+                    plan->bound << k;
+                    sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(m_cols[k].baseColumn)).arg(plan->bound.size());
+                }
+                plan->sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")))
+                                .arg(plan->bound.size() + 1);
             }
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                    .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")))
-                                    .arg(bound.size() + 1);
+            const QVector<int>& bound = plan->bound;
+            const QString& sql = plan->sql;
             sqlite3_stmt* st = c.prepare(sql, &e);
             bool good = st != nullptr;
             if (st) {
@@ -682,7 +728,7 @@ bool RecordsetImpl::update()
             sqlite3_exec(c.h, "RELEASE jetedit", nullptr, nullptr, nullptr);
         for (int t = 0; t < byTable.size(); ++t)
             for (int k : std::as_const(byTable[t]))
-                spread(m_ridTables[t], m_rows.rid(row, t), m_cols[k].baseColumn, normalised(m_buf[k], m_cols[k].type));
+                spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
         m_lastModified = encode(m_rows.serial(row));
         endEdit();
         return ok();
@@ -749,7 +795,7 @@ bool RecordsetImpl::update()
     }
     const qint64 rowid = sqlite3_last_insert_rowid(c.h);
     const int r = m_rows.append(m_nextSerial++);
-    m_rows.rid(r, table) = rowid;
+    m_rows.setRid(r, table, rowid);
     if (!m_tableSet.isEmpty()) {
         // A table set knows what the row holds: what was written, the engine's key,
         // false for untouched yes/no fields and Null elsewhere.
