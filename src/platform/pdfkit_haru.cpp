@@ -684,8 +684,8 @@ bool HaruPdfKit::EndPage()
                           HPDF_UINT(content_.size()));
         fine = ok() && fine;
     }
-    // Nothing writes to a page that has ended; should anything try, the reader
-    // refuses it.
+    // Nothing writes to a page that has ended; should anything try, it reaches
+    // this page's own stream (the reader refuses it), never the next page's buffer.
     attr->stream = contents->stream;
     c.xobjects.shrink_to_fit();
     content_.resize(0);
