@@ -131,76 +131,128 @@ std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
     return righe;
 }
 
+// The picture headers the run needs, read on several threads: after a start of the
+// computer the thousands of small picture files come from the disk, and with several
+// reads outstanding they arrive several times faster than one after the other. The
+// reads start as soon as the print rows are known, so that they go on while the rows
+// are copied into the work table; each front and profile name is read once. Names
+// become paths only through the path helper: a name that is not a plain file name
+// counts as a missing picture.
+class Misuratore {
+public:
+    ~Misuratore() { ferma(); }
+
+    // Queues every front and profile the print rows name and starts the readers.
+    void avvia(const std::vector<db::Recordset*>& sorgenti)
+    {
+        for (db::Recordset* rs : sorgenti) {
+            if (!rs)
+                continue;
+            const int cFront = rs->fieldIndex(QStringLiteral("FRONTALE"));
+            const int cJpg = rs->fieldIndex(QStringLiteral("JPGPROFILO"));
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                if (cFront >= 0)
+                    accoda(true, QString::number(rs->value(cFront).toLongLong()));
+                if (cJpg >= 0)
+                    accoda(false, rs->value(cJpg).toString());
+            }
+            rs->moveFirst();
+        }
+        esiti.resize(letture.size());
+        // Read here, on this thread: a listing read on a reader thread would keep that
+        // thread's memory arena alive for the rest of the process.
+        files::readListing(cartellaFront);
+        files::readListing(cartellaProfili);
+        const unsigned quanti = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        for (unsigned t = 0; t < quanti && t < letture.size(); ++t)
+            fili.emplace_back([this] {
+                for (size_t k; (k = prossima.fetch_add(1)) < letture.size();) {
+                    esiti[k] = misura(letture[k].fronte, letture[k].nome);
+                    fatte.fetch_add(1, std::memory_order_release);
+                }
+            });
+    }
+
+    // Waits for the readers, moving the bar by `passi` steps as they finish and letting
+    // the window's events run.
+    void attendi(Generazione& g, size_t passi)
+    {
+        size_t mostrati = 0;
+        const auto avanza = [&](size_t finoA) {
+            for (; mostrati < finoA; ++mostrati)
+                g.PB1().passo();
+            g.PB1().eventi();
+        };
+        while (!letture.empty() && fatte.load(std::memory_order_acquire) < letture.size()) {
+            avanza(fatte.load(std::memory_order_acquire) * passi / letture.size());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ferma();
+        avanza(passi);
+    }
+
+    // The size of a front (by number) or profile picture: as read, or read now.
+    QSize dimensioni(bool fronte, const QString& nome) const
+    {
+        const auto& indice = fronte ? indiceFront : indiceProfili;
+        const auto it = indice.constFind(nome);
+        return it != indice.constEnd() ? esiti[size_t(*it)] : misura(fronte, nome);
+    }
+
+private:
+    struct Lettura {
+        bool fronte;
+        QString nome;
+    };
+
+    void accoda(bool fronte, const QString& nome)
+    {
+        auto& indice = fronte ? indiceFront : indiceProfili;
+        if (!indice.contains(nome)) {
+            indice.insert(nome, int(letture.size()));
+            letture.push_back({fronte, nome});
+        }
+    }
+    QSize misura(bool fronte, const QString& nome) const
+    {
+        return DimensioniImmagine(
+            files::fileIn(fronte ? cartellaFront : cartellaProfili, nome + QStringLiteral(".jpg")));
+    }
+    // Stops handing out reads and waits for the readers.
+    void ferma()
+    {
+        prossima.store(letture.size());
+        for (std::thread& f : fili)
+            f.join();
+        fili.clear();
+    }
+
+    const QString cartellaFront = PercorsoFront, cartellaProfili = PercorsoProfili;
+    std::vector<Lettura> letture;
+    QHash<QString, int> indiceFront, indiceProfili;
+    std::vector<QSize> esiti;
+    std::atomic<size_t> prossima{0}, fatte{0};
+    std::vector<std::thread> fili;
+};
+
 // Picture sizes: the front picture is looked up only when the front number changes
 // from one row to the next (the row before the first counts as front 0, size 0), the
-// profile picture on every row. Names become paths only through the path helper: a
-// name that is not a plain file name counts as a missing picture.
-//
-// The headers are read on several threads: after a start of the computer the thousands
-// of small picture files come from the disk, and with several reads outstanding they
-// arrive several times faster than one after the other. This thread meanwhile moves
-// the bar (one step per row, as the rows are done) and lets the window's events run.
-void misura(Generazione& g, std::vector<RigaLavoro>& righe)
+// profile picture on every row. The bar moves one step per row.
+void misura(Generazione& g, std::vector<RigaLavoro>& righe, Misuratore& misuratore)
 {
-    struct Lettura {
-        size_t riga;
-        bool fronte;
-    };
-    std::vector<Lettura> letture;
-    letture.reserve(righe.size() * 2);
+    misuratore.attendi(g, righe.size());
     qint64 frontePrecedente = 0;
-    for (size_t i = 0; i < righe.size(); ++i) {
-        if (righe[i].frontale != frontePrecedente) {
-            letture.push_back({i, true});
-            frontePrecedente = righe[i].frontale;
-        }
-        letture.push_back({i, false});
-    }
-
-    std::vector<QSize> dimensioni(letture.size());
-    std::atomic<size_t> prossima{0}, fatte{0};
-    const QString cartellaFront = PercorsoFront, cartellaProfili = PercorsoProfili;
-    const auto leggi = [&] {
-        for (size_t k; (k = prossima.fetch_add(1)) < letture.size();) {
-            const RigaLavoro& r = righe[letture[k].riga];
-            dimensioni[k] = letture[k].fronte
-                ? DimensioniImmagine(
-                      files::fileIn(cartellaFront, QString::number(r.frontale) + QStringLiteral(".jpg")))
-                : DimensioniImmagine(files::fileIn(cartellaProfili, r.jpgProfilo + QStringLiteral(".jpg")));
-            fatte.fetch_add(1, std::memory_order_release);
-        }
-    };
-    files::readListing(cartellaFront);
-    files::readListing(cartellaProfili);
-    const unsigned quanti = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<std::thread> fili;
-    for (unsigned t = 0; t < quanti && t < letture.size(); ++t)
-        fili.emplace_back(leggi);
-    size_t mostrate = 0;
-    const auto avanza = [&](size_t finoA) {
-        for (; mostrate < finoA; ++mostrate)
-            g.PB1().passo();
-        g.PB1().eventi();
-    };
-    while (fatte.load(std::memory_order_acquire) < letture.size()) {
-        avanza(fatte.load(std::memory_order_acquire) * righe.size() / letture.size());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    for (std::thread& f : fili)
-        f.join();
-    avanza(righe.size());
-
     QSize fronte(0, 0);
-    for (size_t k = 0; k < letture.size(); ++k) {
-        RigaLavoro& r = righe[letture[k].riga];
-        if (letture[k].fronte) {
-            fronte = dimensioni[k];
-            continue;
+    for (RigaLavoro& r : righe) {
+        if (r.frontale != frontePrecedente) {
+            fronte = misuratore.dimensioni(true, QString::number(r.frontale));
+            frontePrecedente = r.frontale;
         }
         r.DIMFH = fronte.height();
         r.DIMFW = fronte.width();
-        r.DIMPH = dimensioni[k].height();
-        r.DIMPW = dimensioni[k].width();
+        const QSize profilo = misuratore.dimensioni(false, r.jpgProfilo);
+        r.DIMPH = profilo.height();
+        r.DIMPW = profilo.width();
     }
 }
 
@@ -313,6 +365,8 @@ bool PreparaDatiCatalogo(Generazione& g)
     if (const int n = righeDi(sorgente2.get()); n > 0)
         g.PB1().impostaMassimo(g.PB1().massimo() + n);
     g.PB1().impostaValore(0);
+    Misuratore misuratore;
+    misuratore.avvia({sorgente1.get(), sorgente2.get()});
 
     copia(g, lavoro.get(), sorgente1.get(), QStringLiteral("MARCA"), false);
     copia(g, lavoro.get(), sorgente2.get(), QStringLiteral("MARCAAUTO"), true);
@@ -333,7 +387,7 @@ bool PreparaDatiCatalogo(Generazione& g)
 
     g.PB1().impostaMessaggio(TestoRisorsa(7));
     g.PB1().impostaValore(0);
-    misura(g, righe);
+    misura(g, righe, misuratore);
 
     g.PB1().impostaMassimo(3 * g.TotGruppi);
     g.PB1().impostaValore(0);
