@@ -74,11 +74,21 @@ private slots:
     void immaginiDiOgniRiga();
 };
 
+// Two runs of the program with the same options write the same files, byte for byte.
+// (Each run is a process of its own, as the program is used: within one process Qt's
+// font caches, warm from the first run, may draw a glyph's edge differently.)
 void TestDati::stesseOpzioniStessoCatalogo()
 {
+    const QString programma = QCoreApplication::applicationDirPath() + QStringLiteral("/dati");
+    if (!QFile::exists(programma))
+        QSKIP("the dati program is not built next to the tests");
     QTemporaryDir a, b, c;
-    QVERIFY(!buildFixture(a, 90, true).isEmpty());
-    QVERIFY(!buildFixture(b, 90, true).isEmpty());
+    for (const QTemporaryDir* d : {&a, &b}) {
+        QProcess p;
+        p.start(programma, {"--folder", d->path(), "--profiles", "90"});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+    }
     const QStringList righe = contenuto(fixtureDatabase(a.path()));
     QVERIFY(righe.size() > 1000);
     QCOMPARE(contenuto(fixtureDatabase(b.path())), righe);
