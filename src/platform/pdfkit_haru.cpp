@@ -42,14 +42,17 @@
 
 #include <hpdf.h>
 #include <hpdf_doc.h>
+#include <hpdf_font.h>
 #include <hpdf_objects.h>
 #include <hpdf_pages.h>
 #include <hpdf_streams.h>
+#include <hpdf_utils.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -87,6 +90,102 @@ Rgb rgbOf(int colour)
 {
     return {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
             float((colour >> 16) & 0xFF) / 255.0f};
+}
+
+// The page operators the kit draws with, written as libharu's HPDF_Page_*
+// functions write them, byte for byte: those zero a 512-byte buffer and format
+// every number through their own routine on each call, which made them a good
+// part of a catalogue's drawing time.
+
+// A number as libharu writes it: clamped to +-32767, at most five decimals
+// (its float arithmetic kept), no trailing zeros or point; a negative value
+// that rounds to zero keeps its sign ("-0").
+char* putReal(char* s, HPDF_REAL val)
+{
+    if (val > HPDF_LIMIT_MAX_REAL)
+        val = HPDF_LIMIT_MAX_REAL;
+    else if (val < HPDF_LIMIT_MIN_REAL)
+        val = HPDF_LIMIT_MIN_REAL;
+    if (val < 0) {
+        *s++ = '-';
+        val = -val;
+    }
+    HPDF_INT32 intPart = HPDF_INT32(val + 0.000005);
+    HPDF_INT32 fraction
+        = HPDF_INT32(HPDF_REAL(val - HPDF_REAL(intPart) + 0.000005) * HPDF_REAL(100000));
+    char digits[16];
+    char* t = digits + sizeof digits;
+    for (int i = 0; i < 5; ++i) {
+        *--t = char(char(fraction % 10) + '0');
+        fraction /= 10;
+    }
+    *--t = '.';
+    if (intPart == 0)
+        *--t = '0';
+    while (intPart > 0) {
+        *--t = char(char(intPart % 10) + '0');
+        intPart /= 10;
+    }
+    const char* end = digits + sizeof digits;
+    while (end[-1] == '0')
+        --end;
+    if (end[-1] == '.')
+        --end;
+    while (t < end)
+        *s++ = *t++;
+    return s;
+}
+
+char* putReals(char* s, std::initializer_list<HPDF_REAL> values)
+{
+    bool first = true;
+    for (const HPDF_REAL v : values) {
+        if (!first)
+            *s++ = ' ';
+        first = false;
+        s = putReal(s, v);
+    }
+    return s;
+}
+
+char* putUInt(char* s, unsigned v)
+{
+    char digits[12];
+    char* t = digits + sizeof digits;
+    do {
+        *--t = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    while (t < digits + sizeof digits)
+        *s++ = *t++;
+    return s;
+}
+
+template <size_t N>
+char* putStr(char* s, const char (&text)[N])
+{
+    std::memcpy(s, text, N - 1);
+    return s + N - 1;
+}
+
+// A text string as libharu writes it: in parentheses, with every byte outside
+// printable ASCII and every delimiter as an octal escape. At most 4 bytes per byte.
+char* putText(char* s, const char* text, qsizetype length)
+{
+    *s++ = '(';
+    for (qsizetype i = 0; i < length; ++i) {
+        const HPDF_BYTE c = HPDF_BYTE(text[i]);
+        if (HPDF_NEEDS_ESCAPE(c)) {
+            *s++ = '\\';
+            *s++ = char('0' + (c >> 6));
+            *s++ = char('0' + ((c & 0x38) >> 3));
+            *s++ = char('0' + (c & 0x07));
+        } else {
+            *s++ = char(c);
+        }
+    }
+    *s++ = ')';
+    return s;
 }
 
 bool isJpeg(const QByteArray& data)
@@ -507,7 +606,34 @@ private:
     {
         return bold ? *boldMetrics_ : *regularMetrics_;
     }
-    void applyPen();
+    // The pen as libharu's operators take it.
+    struct Pen {
+        HPDF_REAL width;
+        bool dashed;
+        HPDF_UINT16 dash[2];
+        Rgb colour;
+        bool dashFits; // libharu refuses a dash longer than its limit
+    };
+    Pen pen() const;
+    void applyPen(const Pen& p);
+    // The open page's content, written by the kit: room for `most` bytes, then
+    // the end of what was written.
+    char* reserveContent(qsizetype most)
+    {
+        const qsizetype at = content_.size();
+        content_.resize(at + most);
+        return content_.data() + at;
+    }
+    void endContent(const char* end) { content_.resize(end - content_.constData()); }
+    // The kit writes the operators itself only where libharu would take them
+    // without complaint; elsewhere libharu's calls report the fault.
+    bool describingPage() const
+    {
+        return static_cast<HPDF_PageAttr>(page_->attr)->gmode == HPDF_GMODE_PAGE_DESCRIPTION;
+    }
+    char* putPen(char* p, const Pen& pen);
+    const char* fontKey(HPDF_Font f, bool bold);
+    HPDF_UINT textWidth(HPDF_Font f, bool bold, const char* text, qsizetype length);
     void writeLine(double leftPt, double topPt, const QString& text);
     QString canonicalFile(const QString& file);
     HPDF_Image loadJpeg(const QString& path, const Picture& picture);
@@ -536,6 +662,15 @@ private:
     HPDF_Doc doc_ = nullptr;
     QString fileName_;
     HPDF_Font fontRegular_ = nullptr, fontBold_ = nullptr;
+    // Per font (regular, bold): its name on the open page, and the widths of
+    // the characters shown in the document so far (libharu marks a character
+    // for the embedded font when it first measures it).
+    const char* fontKeys_[2] = {nullptr, nullptr};
+    struct CharWidths {
+        bool known[256] = {};
+        HPDF_UINT width[256] = {};
+    };
+    CharWidths charWidths_[2];
     int pageCount_ = 0;
     HPDF_Page page_ = nullptr;
     double pageHeightPt_ = 0, ptPerPxX_ = 1, ptPerPxY_ = 1;
@@ -608,6 +743,8 @@ void HaruPdfKit::dropDocument()
     doc_ = nullptr;
     page_ = nullptr;
     fontRegular_ = fontBold_ = nullptr;
+    fontKeys_[0] = fontKeys_[1] = nullptr;
+    charWidths_[0] = charWidths_[1] = CharWidths();
     idByPath_.clear();
     images_.clear();
     jpegs_.clear();
@@ -641,6 +778,7 @@ bool HaruPdfKit::StartPageEx(int width, int height, int rotation)
     HPDF_Page_SetLineCap(page, HPDF_ROUND_END);
     HPDF_Page_SetLineJoin(page, HPDF_ROUND_JOIN);
     page_ = page;
+    fontKeys_[0] = fontKeys_[1] = nullptr; // each page names its fonts
     ++pageCount_;
     return ok();
 }
@@ -790,21 +928,82 @@ HPDF_Font HaruPdfKit::font(bool bold)
     return f;
 }
 
-void HaruPdfKit::applyPen()
+HaruPdfKit::Pen HaruPdfKit::pen() const
 {
     const double px = std::max(pen_.width, 1) / kDrawingUnitsPerPixel;
     const double widthPt = px * ptPerPxX_;
-    HPDF_Page_SetLineWidth(page_, HPDF_REAL(widthPt));
-    if (pen_.style == 1) {
+    Pen p{HPDF_REAL(widthPt), pen_.style == 1, {0, 0}, rgbOf(pen_.colour), true};
+    if (p.dashed) {
         const double unit = std::max(widthPt, ptPerPxX_);
-        const HPDF_UINT16 dash[2] = {HPDF_UINT16(std::max(3.0, std::nearbyint(6 * unit))),
-                                     HPDF_UINT16(std::max(1.0, std::nearbyint(2 * unit)))};
-        HPDF_Page_SetDash(page_, dash, 2, 0);
-    } else {
-        HPDF_Page_SetDash(page_, nullptr, 0, 0);
+        // Limited before the conversion: a wide pen's dash would not fit the type.
+        const double on = std::min(std::max(3.0, std::nearbyint(6 * unit)), 65535.0);
+        const double off = std::min(std::max(1.0, std::nearbyint(2 * unit)), 65535.0);
+        p.dash[0] = HPDF_UINT16(on);
+        p.dash[1] = HPDF_UINT16(off);
+        p.dashFits = p.dash[0] <= HPDF_MAX_DASH_PATTERN && p.dash[1] <= HPDF_MAX_DASH_PATTERN;
     }
-    const Rgb c = rgbOf(pen_.colour);
-    HPDF_Page_SetRGBStroke(page_, c.r, c.g, c.b);
+    return p;
+}
+
+void HaruPdfKit::applyPen(const Pen& p)
+{
+    HPDF_Page_SetLineWidth(page_, p.width);
+    if (p.dashed)
+        HPDF_Page_SetDash(page_, p.dash, 2, 0);
+    else
+        HPDF_Page_SetDash(page_, nullptr, 0, 0);
+    HPDF_Page_SetRGBStroke(page_, p.colour.r, p.colour.g, p.colour.b);
+}
+
+// What applyPen has libharu write, and the state it keeps of it. At most 100 bytes.
+char* HaruPdfKit::putPen(char* p, const Pen& pen)
+{
+    HPDF_GState g = static_cast<HPDF_PageAttr>(page_->attr)->gstate;
+    p = putStr(putReal(p, pen.width), " w\012[");
+    g->line_width = pen.width;
+    g->dash_mode = HPDF_DashMode{};
+    if (pen.dashed) {
+        p = putStr(putUInt(p, pen.dash[0]), " ");
+        p = putStr(putUInt(p, pen.dash[1]), " ");
+        g->dash_mode.ptn[0] = pen.dash[0];
+        g->dash_mode.ptn[1] = pen.dash[1];
+        g->dash_mode.num_ptn = 2;
+    }
+    p = putStr(p, "] 0 d\012");
+    p = putStr(putReals(p, {pen.colour.r, pen.colour.g, pen.colour.b}), " RG\012");
+    g->rgb_stroke = {pen.colour.r, pen.colour.g, pen.colour.b};
+    g->cs_stroke = HPDF_CS_DEVICE_RGB;
+    return p;
+}
+
+const char* HaruPdfKit::fontKey(HPDF_Font f, bool bold)
+{
+    // The page's resource name of the font, added to its resources at its first
+    // use on the page, as HPDF_Page_SetFontAndSize would.
+    const char*& key = fontKeys_[bold ? 1 : 0];
+    if (!key) {
+        key = HPDF_Page_GetLocalFontName(page_, f);
+        if (!key)
+            ok();
+    }
+    return key;
+}
+
+HPDF_UINT HaruPdfKit::textWidth(HPDF_Font f, bool bold, const char* text, qsizetype length)
+{
+    // In the font's units. A character measured for the first time is measured
+    // by libharu, which marks it as used, as its HPDF_Page_ShowText does.
+    CharWidths& w = charWidths_[bold ? 1 : 0];
+    HPDF_UINT sum = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const HPDF_BYTE c = HPDF_BYTE(text[i]);
+        if (!w.known[c]) {
+            w.width[c] = HPDF_Font_TextWidth(f, &c, 1).width;
+            w.known[c] = true;
+        }
+        sum += w.width[c];
+    }
+    return sum;
 }
 
 void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
@@ -819,19 +1018,59 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
     const double size = text_.size;
     const double baseline = topPt - m.ascentEm() * size;
     const Rgb c = rgbOf(text_.colour);
-    HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
-    HPDF_Page_BeginText(page_);
-    HPDF_Page_SetFontAndSize(page_, f, HPDF_REAL(size));
-    HPDF_Page_SetTextMatrix(page_, 1, 0, text_.italic ? HPDF_REAL(kItalicSlant) : 0, 1,
-                            HPDF_REAL(leftPt), HPDF_REAL(baseline));
-    HPDF_Page_ShowText(page_, bytes.constData());
-    HPDF_Page_EndText(page_);
+    const HPDF_REAL sizeReal = HPDF_REAL(size);
+    const HPDF_REAL slant = text_.italic ? HPDF_REAL(kItalicSlant) : 0;
+    const HPDF_REAL x = HPDF_REAL(leftPt), y = HPDF_REAL(baseline);
+    // libharu shows a text up to its first NUL.
+    const qsizetype length = qstrnlen(bytes.constData(), size_t(bytes.size()));
+    const char* key = describingPage() && sizeReal > 0 && sizeReal <= HPDF_MAX_FONTSIZE
+            && length <= HPDF_LIMIT_MAX_STRING_LEN
+        ? fontKey(f, text_.bold)
+        : nullptr;
+    if (key) {
+        // What the calls below write, and the state libharu keeps after them. A
+        // text of no width shows nothing.
+        const bool shown = length > 0 && textWidth(f, text_.bold, bytes.constData(), length) > 0;
+        const size_t keyLength = std::strlen(key); // "F1": nothing to escape
+        char* p = reserveContent(4 * length + qsizetype(keyLength) + 200);
+        p = putStr(putReals(p, {c.r, c.g, c.b}), " rg\012BT\012/");
+        std::memcpy(p, key, keyLength);
+        p = putStr(putReal(putStr(p + keyLength, " "), sizeReal), " Tf\012");
+        p = putStr(putReals(p, {1, 0, slant, 1, x, y}), " Tm\012");
+        if (shown)
+            p = putStr(putText(p, bytes.constData(), length), " Tj\012");
+        endContent(putStr(p, "ET\012"));
+        auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
+        HPDF_GState g = attr->gstate;
+        g->rgb_fill = {c.r, c.g, c.b};
+        g->cs_fill = HPDF_CS_DEVICE_RGB;
+        g->font = f;
+        g->font_size = sizeReal;
+        g->writing_mode = static_cast<HPDF_FontAttr>(f->attr)->writing_mode;
+        attr->text_matrix = {1, 0, slant, 1, x, y};
+        attr->text_pos = {0, 0};
+    } else {
+        HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
+        HPDF_Page_BeginText(page_);
+        HPDF_Page_SetFontAndSize(page_, f, sizeReal);
+        HPDF_Page_SetTextMatrix(page_, 1, 0, slant, 1, x, y);
+        HPDF_Page_ShowText(page_, bytes.constData());
+        HPDF_Page_EndText(page_);
+    }
     if (text_.underline) {
         const double w = m.widthEm(text) * size;
-        HPDF_Page_Rectangle(page_, HPDF_REAL(leftPt),
-                            HPDF_REAL(baseline - kUnderlinePos * size - kUnderlineThickness * size),
-                            HPDF_REAL(w), HPDF_REAL(kUnderlineThickness * size));
-        HPDF_Page_Fill(page_);
+        const HPDF_REAL rx = x,
+                        ry = HPDF_REAL(baseline - kUnderlinePos * size - kUnderlineThickness * size),
+                        rw = HPDF_REAL(w), rh = HPDF_REAL(kUnderlineThickness * size);
+        if (describingPage()) {
+            endContent(putStr(putReals(reserveContent(100), {rx, ry, rw, rh}), " re\012f\012"));
+            auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
+            attr->str_pos = {rx, ry};
+            attr->cur_pos = {0, 0};
+        } else {
+            HPDF_Page_Rectangle(page_, rx, ry, rw, rh);
+            HPDF_Page_Fill(page_);
+        }
     }
 }
 
@@ -919,10 +1158,23 @@ bool HaruPdfKit::LineTo(int x, int y)
 {
     if (!page_)
         return false;
-    applyPen();
-    HPDF_Page_MoveTo(page_, HPDF_REAL(duX(curX_)), HPDF_REAL(duY(curY_)));
-    HPDF_Page_LineTo(page_, HPDF_REAL(duX(x)), HPDF_REAL(duY(y)));
-    HPDF_Page_Stroke(page_);
+    const Pen p = pen();
+    const HPDF_REAL x0 = HPDF_REAL(duX(curX_)), y0 = HPDF_REAL(duY(curY_));
+    const HPDF_REAL x1 = HPDF_REAL(duX(x)), y1 = HPDF_REAL(duY(y));
+    if (describingPage() && p.dashFits) {
+        char* out = putPen(reserveContent(200), p);
+        out = putStr(putReals(out, {x0, y0}), " m\012");
+        out = putStr(putReals(out, {x1, y1}), " l\012S\012");
+        endContent(out);
+        auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
+        attr->str_pos = {x0, y0};
+        attr->cur_pos = {0, 0};
+    } else {
+        applyPen(p);
+        HPDF_Page_MoveTo(page_, x0, y0);
+        HPDF_Page_LineTo(page_, x1, y1);
+        HPDF_Page_Stroke(page_);
+    }
     curX_ = x;
     curY_ = y;
     return ok();
@@ -934,14 +1186,30 @@ bool HaruPdfKit::Rectangle(int x, int y, int w, int h)
         return false;
     const double x0 = duX(std::min(x, x + w)), x1 = duX(std::max(x, x + w));
     const double yTop = duY(std::min(y, y + h)), yBottom = duY(std::max(y, y + h));
-    applyPen();
+    const Pen p = pen();
     const bool fill = brush_.style == 0;
-    if (fill) {
-        const Rgb c = rgbOf(brush_.colour);
-        HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b); // colours cannot change inside a path
+    const Rgb c = rgbOf(brush_.colour);
+    const HPDF_REAL rx = HPDF_REAL(x0), ry = HPDF_REAL(yBottom), rw = HPDF_REAL(x1 - x0),
+                    rh = HPDF_REAL(yTop - yBottom);
+    if (describingPage() && p.dashFits) {
+        char* out = putPen(reserveContent(250), p);
+        if (fill)
+            out = putStr(putReals(out, {c.r, c.g, c.b}), " rg\012");
+        out = putStr(putReals(out, {rx, ry, rw, rh}), " re\012");
+        endContent(fill ? putStr(out, "B\012") : putStr(out, "S\012"));
+        auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
+        if (fill) {
+            attr->gstate->rgb_fill = {c.r, c.g, c.b};
+            attr->gstate->cs_fill = HPDF_CS_DEVICE_RGB;
+        }
+        attr->str_pos = {rx, ry};
+        attr->cur_pos = {0, 0};
+        return ok();
     }
-    HPDF_Page_Rectangle(page_, HPDF_REAL(x0), HPDF_REAL(yBottom), HPDF_REAL(x1 - x0),
-                        HPDF_REAL(yTop - yBottom));
+    applyPen(p);
+    if (fill)
+        HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b); // colours cannot change inside a path
+    HPDF_Page_Rectangle(page_, rx, ry, rw, rh);
     if (fill)
         HPDF_Page_FillStroke(page_);
     else
@@ -1185,15 +1453,13 @@ bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
     }
     // What HPDF_Page_DrawImage writes, without its saved graphics state: a
     // record of some 200 bytes per drawing that the memory pool keeps until the
-    // end. The matrix the drawing changes is put back as its restore would.
+    // end. libharu's matrix is left as the restore would leave it, unchanged.
     const int number = xobjectNumber(img);
     if (number == 0)
         return false;
-    const HPDF_TransMatrix matrix = attr->gstate->trans_matrix;
-    content_.append("q\012");
-    HPDF_Page_Concat(page_, HPDF_REAL(wPt), 0, 0, HPDF_REAL(hPt), left, bottom);
-    content_.append("/X").append(QByteArray::number(number)).append(" Do\012Q\012");
-    attr->gstate->trans_matrix = matrix;
+    char* out = putStr(reserveContent(120), "q\012");
+    out = putStr(putReals(out, {HPDF_REAL(wPt), 0, 0, HPDF_REAL(hPt), left, bottom}), " cm\012/X");
+    endContent(putStr(putUInt(out, unsigned(number)), " Do\012Q\012"));
     return ok();
 }
 

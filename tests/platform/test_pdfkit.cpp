@@ -132,6 +132,33 @@ std::unique_ptr<PdfKit> begin(const QString& file, int w = 1150, int h = 1652)
     return kit;
 }
 
+// The pages' content streams, inflated, and the fonts' width arrays (which list
+// the characters shown), in file order.
+QByteArray contentAndWidths(const QString& pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QByteArray d = f.readAll();
+    QByteArray out;
+    const QByteArray start = "\nstream\r\n";
+    for (qsizetype at = d.indexOf(start); at >= 0; at = d.indexOf(start, at + 1)) {
+        const qsizetype from = at + start.size(), to = d.indexOf("\nendstream", from);
+        // qUncompress wants zlib data behind a big-endian size.
+        if (!d.mid(at - 40, 40).contains("/FlateDecode"))
+            continue;
+        QByteArray z("\x00\x10\x00\x00", 4);
+        const QByteArray text = qUncompress(z + d.mid(from, to - from));
+        if (text.startsWith("1 J\012"))
+            out += "--- page\n" + text;
+    }
+    static const QRegularExpression widths(QStringLiteral(R"(/Widths \[[^\]]*\])"));
+    auto it = widths.globalMatch(QString::fromLatin1(d));
+    while (it.hasNext())
+        out += "--- " + it.next().captured(0).toLatin1() + "\n";
+    return out;
+}
+
 bool near(QRgb p, int r, int g, int b, int tol = 2)
 {
     return qAbs(qRed(p) - r) <= tol && qAbs(qGreen(p) - g) <= tol && qAbs(qBlue(p) - b) <= tol;
@@ -330,6 +357,162 @@ private slots:
         for (int x = 220; x < 780; ++x)
             (qGray(page.pixel(x, 1000)) < 128 ? ink : gaps) += 1;
         QVERIFY2(ink > 100 && gaps > 50, qPrintable(QStringLiteral("%1 dark, %2 light").arg(ink).arg(gaps)));
+    }
+
+    void operatorsWrittenAsLibharuWritesThem()
+    {
+        // The content libharu's own page operators wrote for these calls, and the
+        // characters its text showing marked in the fonts.
+        static const char expected[] =
+            "--- page\n"
+            "1 J\n"
+            "1 j\n"
+            "0.33725 0.20392 0.07059 rg\n"
+            "BT\n"
+            "/F1 10 Tf\n"
+            "1 0 0 1 47.76355 687.90729 Tm\n"
+            "(Key \\050A\\051 100\\045 \\134 \\133x\\135 \\173y\\175 \\074z\\076 \\043\\057 \\340\\351\\200) Tj\n"
+            "ET\n"
+            "1 1 1 rg\n"
+            "BT\n"
+            "/F2 7.5 Tf\n"
+            "1 0 0.2126 1 0 786.17047 Tm\n"
+            "(Bold) Tj\n"
+            "ET\n"
+            "0 784.82648 16.6626 0.54932 re\n"
+            "f\n"
+            "1 1 1 rg\n"
+            "BT\n"
+            "/F1 12.25 Tf\n"
+            "1 0 0.2126 1 32767 734.57977 Tm\n"
+            "(far) Tj\n"
+            "ET\n"
+            "1 1 1 rg\n"
+            "BT\n"
+            "/F1 12.25 Tf\n"
+            "1 0 0.2126 1 213.56511 589.87042 Tm\n"
+            "(one two three four) Tj\n"
+            "ET\n"
+            "0.47291 w\n"
+            "[] 0 d\n"
+            "0.75294 0 0 RG\n"
+            "96 408.95999 m\n"
+            "384 408.48709 l\n"
+            "S\n"
+            "1.89163 w\n"
+            "[11 4 ] 0 d\n"
+            "0.50196 0.50196 0.50196 RG\n"
+            "384 408.48709 m\n"
+            "-1.41872 320.05359 l\n"
+            "S\n"
+            "1.89163 w\n"
+            "[11 4 ] 0 d\n"
+            "0.50196 0.50196 0.50196 RG\n"
+            "0 0.75294 0 rg\n"
+            "192 600.96002 96 96 re\n"
+            "B\n"
+            "1.89163 w\n"
+            "[11 4 ] 0 d\n"
+            "0.50196 0.50196 0.50196 RG\n"
+            "4.72906 764.58563 14.18719 18.91626 re\n"
+            "S\n"
+            "q\n"
+            "15.84 0 0 10.08 48 206.88 cm\n"
+            "/X1 Do\n"
+            "Q\n"
+            "472.9064 w\n"
+            "0 0 0 RG\n"
+            "-1.41872 320.05359 m\n"
+            "0 792.96002 l\n"
+            "S\n"
+            "--- page\n"
+            "1 J\n"
+            "1 j\n"
+            "1 1 1 rg\n"
+            "BT\n"
+            "/F1 9 Tf\n"
+            "1 0 0 1 23.64532 761.16724 Tm\n"
+            "(B) Tj\n"
+            "ET\n"
+            "1 1 1 rg\n"
+            "BT\n"
+            "/F2 9 Tf\n"
+            "1 0 0 1 23.64532 742.25098 Tm\n"
+            "(r) Tj\n"
+            "ET\n"
+            "--- /Widths [\n"
+            "277 0 0 556 0 889 0 0 333 333 0 0 0 0 0 277 \n"
+            "556 556 0 0 0 0 0 0 0 0 0 0 583 0 583 0 \n"
+            "0 666 0 0 0 0 0 0 0 0 0 666 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 277 277 277 0 0 \n"
+            "0 556 0 0 0 556 277 0 556 0 0 0 0 0 556 556 \n"
+            "0 0 333 0 277 556 0 722 500 500 500 333 0 333 0 0 \n"
+            "556 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "556 0 0 0 0 0 0 0 0 556 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "]\n"
+            "--- /Widths [\n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 722 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 610 0 0 0 0 0 0 0 277 0 0 610 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+            "]\n";
+        const QString jpeg = path(QStringLiteral("operators.jpg"));
+        jpegFile(jpeg, 16, 12, 5);
+        const QString file = path(QStringLiteral("operators.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        QVERIFY(kit->StartPage());
+        // Delimiters, a backslash and bytes above ASCII are escaped; colours of
+        // every component; italic slants the matrix; underline adds a filled bar.
+        QVERIFY(kit->SetTextAttrEx(QStringLiteral("Arial"), 10, 0, false, false, false, 0x123456));
+        QVERIFY(kit->TextOut(101, 203, QStringLiteral("Key (A) 100% \\ [x] {y} <z> #/ \u00e0\u00e9\u20ac")));
+        QVERIFY(kit->SetTextAttrEx(QStringLiteral("Arial"), 7.5, 0, true, true, true, 0xFFFFFF));
+        QVERIFY(kit->TextOut(0, 0, QStringLiteral("Bold")));
+        QVERIFY(kit->SetTextAttr(QStringLiteral("Arial"), 12.25, false, true, false));
+        QVERIFY(kit->TextOut(200000, 100, QStringLiteral("far"))); // beyond libharu's largest number
+        QCOMPARE(kit->TextRect(406, 406, 300, 200, QStringLiteral("one two three four"), 0, 1), 18);
+        // Lines, solid and dashed; rectangles filled and outlined; a picture.
+        QVERIFY(kit->SetPenAttr(0, 0, 0x0000C0));
+        QVERIFY(kit->MoveTo(203, 812));
+        QVERIFY(kit->LineTo(812, 813));
+        QVERIFY(kit->SetPenAttr(1, 4, 0x808080));
+        QVERIFY(kit->LineTo(-3, 1000));
+        QVERIFY(kit->SetBrushAttr(0, 0x00C000));
+        QVERIFY(kit->Rectangle(609, 203, -203, 203));
+        QVERIFY(kit->SetBrushAttr(1, 0xCCCCCC));
+        QVERIFY(kit->Rectangle(10, 20, 30, 40));
+        QVERIFY(kit->DrawBitmapFile(100, 1200, 33, 21, jpeg) > 0);
+        // A dash longer than libharu takes: refused, the rest of the line written.
+        QVERIFY(kit->SetPenAttr(1, 1000, 0));
+        QVERIFY(!kit->LineTo(0, 0));
+        // Each page names its fonts anew, in the order of their first use.
+        QVERIFY(kit->StartPage());
+        QVERIFY(kit->SetTextAttr(QStringLiteral("Arial"), 9, true, false, false));
+        QVERIFY(kit->TextOut(50, 50, QStringLiteral("B")));
+        QVERIFY(kit->SetTextAttr(QStringLiteral("Arial"), 9, false, false, false));
+        QVERIFY(kit->TextOut(50, 90, QStringLiteral("r")));
+        QVERIFY(kit->EndDoc());
+
+        const QByteArray written = contentAndWidths(file);
+        if (written != expected)
+            qWarning().noquote() << written;
+        QCOMPARE(written, QByteArray(expected));
     }
 
     void picturesEmbeddedOnceByteForByte()
