@@ -97,8 +97,28 @@ Rgb rgbOf(int colour)
 // every number through their own routine on each call, which made them a good
 // part of a catalogue's drawing time.
 
+// Two decimal digits per entry, for putReal.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// `v` in exactly `n` digits, zero-padded.
+char* putDigits(char* s, unsigned v, int n)
+{
+    char* const end = s + n;
+    char* p = end;
+    for (; n >= 2; n -= 2, v /= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+    }
+    if (n > 0)
+        *--p = char('0' + v % 10);
+    return end;
+}
+
 // A number as libharu writes it: clamped to +-32767, at most five decimals
-// (its float arithmetic kept), no trailing zeros or point; a negative value
+// (its float arithmetic kept, and its truncation: a fraction that rounds up to
+// a whole one loses its carry), no trailing zeros or point; a negative value
 // that rounds to zero keeps its sign ("-0").
 char* putReal(char* s, HPDF_REAL val)
 {
@@ -110,30 +130,19 @@ char* putReal(char* s, HPDF_REAL val)
         *s++ = '-';
         val = -val;
     }
-    HPDF_INT32 intPart = HPDF_INT32(val + 0.000005);
-    HPDF_INT32 fraction
+    const HPDF_INT32 intPart = HPDF_INT32(val + 0.000005);
+    const HPDF_INT32 scaled
         = HPDF_INT32(HPDF_REAL(val - HPDF_REAL(intPart) + 0.000005) * HPDF_REAL(100000));
-    char digits[16];
-    char* t = digits + sizeof digits;
-    for (int i = 0; i < 5; ++i) {
-        *--t = char(char(fraction % 10) + '0');
-        fraction /= 10;
-    }
-    *--t = '.';
-    if (intPart == 0)
-        *--t = '0';
-    while (intPart > 0) {
-        *--t = char(char(intPart % 10) + '0');
-        intPart /= 10;
-    }
-    const char* end = digits + sizeof digits;
-    while (end[-1] == '0')
-        --end;
-    if (end[-1] == '.')
-        --end;
-    while (t < end)
-        *s++ = *t++;
-    return s;
+    unsigned fraction = unsigned(std::max(scaled, 0)) % 100000; // libharu keeps five digits
+    const unsigned whole = unsigned(intPart);
+    s = putDigits(s, whole, whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : whole < 10000 ? 4 : 5);
+    if (fraction == 0)
+        return s;
+    int decimals = 5;
+    for (; fraction % 10 == 0; fraction /= 10)
+        --decimals;
+    *s++ = '.';
+    return putDigits(s, fraction, decimals);
 }
 
 char* putReals(char* s, std::initializer_list<HPDF_REAL> values)
@@ -1008,7 +1017,12 @@ HPDF_UINT HaruPdfKit::textWidth(HPDF_Font f, bool bold, const char* text, qsizet
 
 void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
 {
-    const QByteArray bytes = textmetrics::toWinAnsi(text);
+    // Printable Latin-1 is the same in WinAnsi: most texts need no table.
+    const bool latin1 = std::all_of(text.cbegin(), text.cend(), [](QChar ch) {
+        const char16_t u = ch.unicode();
+        return (u >= 0x20 && u < 0x7F) || (u >= 0xA0 && u <= 0xFF);
+    });
+    const QByteArray bytes = latin1 ? text.toLatin1() : textmetrics::toWinAnsi(text);
     if (bytes.isEmpty())
         return;
     HPDF_Font f = font(text_.bold);
