@@ -75,8 +75,9 @@ private slots:
 };
 
 // Two runs of the program with the same options write the same files, byte for byte.
-// (Each run is a process of its own, as the program is used: within one process Qt's
-// font caches, warm from the first run, may draw a glyph's edge differently.)
+// (Each run is a process of its own, as the program is used: two builds within one
+// process now and then differed in a few full-page pictures, by state Qt's painting
+// keeps from the first build; separate runs never did.)
 void TestDati::stesseOpzioniStessoCatalogo()
 {
     const QString programma = QCoreApplication::applicationDirPath() + QStringLiteral("/dati");
