@@ -379,7 +379,9 @@ bool PreparaDatiCatalogo(Generazione& g)
     // later stages.
     auto ordinate = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
     if (!ordinate || ordinate->eof()) {
-        g.rsRisRicerca = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
+        // The same (empty) set for the later stages; opened again only if it failed.
+        g.rsRisRicerca = ordinate ? std::move(ordinate)
+                                  : db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
         db.commitTrans();
         return false;
     }
