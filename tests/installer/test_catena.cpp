@@ -56,6 +56,7 @@ private slots:
     void setupRifiuta();
     void setupScriveQuelCheServe();
     void uninstallerTogliSoloLeSueCose();
+    void fileAppPaths();
     void catenaIntera();
 
 private:
@@ -217,6 +218,24 @@ void TestCatena::uninstallerTogliSoloLeSueCose()
     QVERIFY(r.scrivi(tmp.path() + "/spostato/ST6UNST.LOG"));
     QVERIFY(!installer::rimuoviInstallazione(tmp.path() + "/spostato/ST6UNST.LOG", &rimasti));
     QVERIFY(QFileInfo::exists(tmp.path() + "/spostato/Tessaro02"));
+}
+
+void TestCatena::fileAppPaths()
+{
+    const QString file = shell::appPathsFile();
+    QCOMPARE(file, casa + "/.config/vostrel/app-paths.ini");
+    scrivi(file, "# registered programs\nAltro.exe=/opt/altro/Altro\ntessaro02.EXE=/vecchio/Tessaro02\n");
+    // An entry of the same name in another case is replaced in place; the rest stays.
+    QVERIFY(installer::apppaths::scrivi("Tessaro02.exe", "/nuovo/Tessaro02"));
+    QCOMPARE(leggi(file), QByteArray("# registered programs\nAltro.exe=/opt/altro/Altro\nTessaro02.exe=/nuovo/Tessaro02\n"));
+    QCOMPARE(shell::appPath("Altro.exe"), QString("/opt/altro/Altro"));
+    // Removed only while it still names the same program.
+    QVERIFY(installer::apppaths::rimuovi("Tessaro02.exe", "/vecchio/Tessaro02"));
+    QCOMPARE(shell::appPath("Tessaro02.exe"), QString("/nuovo/Tessaro02"));
+    QVERIFY(installer::apppaths::rimuovi("TESSARO02.exe", "/nuovo/Tessaro02"));
+    QCOMPARE(leggi(file), QByteArray("# registered programs\nAltro.exe=/opt/altro/Altro\n"));
+    // A value with a line break would forge a second entry.
+    QVERIFY(!installer::apppaths::scrivi("Tessaro02.exe", "/a\nAltro.exe=/b"));
 }
 
 void TestCatena::catenaIntera()
