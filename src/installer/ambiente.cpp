@@ -31,8 +31,10 @@ bool concediUno(const std::filesystem::path& p, gid_t gid)
 {
     const QByteArray nome = QFile::encodeName(QString::fromStdString(p.string()));
     struct stat st;
-    if (::lstat(nome.constData(), &st) != 0 || S_ISLNK(st.st_mode))
-        return S_ISLNK(st.st_mode);
+    if (::lstat(nome.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;
     bool ok = st.st_gid == gid || ::lchown(nome.constData(), uid_t(-1), gid) == 0;
     mode_t modo = st.st_mode & 07777;
     if (S_ISDIR(st.st_mode))

@@ -46,14 +46,11 @@ QString datiUtente()
 struct Fatto {
     QStringList file;
     QStringList cartelle; // outermost first
-    QString app;
 
     void annulla() const
     {
         for (auto it = file.crbegin(); it != file.crend(); ++it)
             QFile::remove(*it);
-        if (!app.isEmpty())
-            apppaths::rimuovi(QStringLiteral("Tessaro02.exe"), app);
         for (auto it = cartelle.crbegin(); it != cartelle.crend(); ++it)
             QDir().rmdir(*it);
     }
