@@ -352,7 +352,7 @@ class TestDecorazioni : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(!buildFixture(cartella, 90, true).isEmpty());
+        QVERIFY(!buildFixture(cartella, 400, true).isEmpty());
         QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("STAMPE")));
         ImpostaPercorsi(cartella.path());
         TitoloIndice = TestoRisorsa(116);
