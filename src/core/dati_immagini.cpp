@@ -387,7 +387,7 @@ QImage disegnaAccessorio(const ImmagineAccessorio& a)
 
 // --- Decorations ------------------------------------------------------------------------------
 
-QImage barra(int l, int a, bool sinistra)
+QImage barra(int l, int a, bool sinistra, bool spazioNumero = false)
 {
     QImage img = tela(l, a);
     QPainter p(&img);
@@ -396,6 +396,10 @@ QImage barra(int l, int a, bool sinistra)
     g.setColorAt(sinistra ? 0 : 1, QColor(90, 120, 180));
     p.fillRect(img.rect(), g);
     p.fillRect(QRect(0, 0, l, 3), QColor(210, 170, 60));
+    // The page bars keep a light field at the outer end, where the catalogues print
+    // the page number over them (the first or last 160 pixels).
+    if (spazioNumero)
+        p.fillRect(QRect(sinistra ? 0 : l - 160, 3, 160, a - 3), QColor(236, 240, 248));
     p.setPen(Qt::white);
     p.setFont(carattere(a / 2, true));
     p.drawText(QRect(20, 0, l - 40, a), (sinistra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
@@ -789,8 +793,8 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
     immagine([] { return freccia(14, 10, Qt::white); }, in(imm, QStringLiteral("FRECCIA.JPG")));
     immagine([] { return freccia(18, 12, Qt::white); }, in(imm, QStringLiteral("GAuto_FRECCIA.JPG")));
     immagine([] { return barra(1150, 42, false); }, in(imm, QStringLiteral("BARRAMARCHE.JPG")));
-    immagine([] { return barra(1169, 42, false); }, in(imm, QStringLiteral("BARRAPAGSX.JPG")));
-    immagine([] { return barra(1169, 42, true); }, in(imm, QStringLiteral("BARRAPAGDX.JPG")));
+    immagine([] { return barra(1169, 42, true, true); }, in(imm, QStringLiteral("BARRAPAGSX.JPG")));
+    immagine([] { return barra(1169, 42, false, true); }, in(imm, QStringLiteral("BARRAPAGDX.JPG")));
     immagine([] { return logo(170, 60, QStringLiteral("VOSTREL"), QString()); }, in(imm, QStringLiteral("MARCHIOZT.JPG")));
     immagine(marchio, in(imm, QStringLiteral("MarchioVar_Default.jpg")));
     immagine(marchio, in(imm, QStringLiteral("MarchioVar.jpg")));
