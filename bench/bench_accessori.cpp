@@ -11,9 +11,9 @@
 #include "core/ui/principale.h"
 #include "platform/files.h"
 #include "platform/shell.h"
-#include "support/scripted_seams.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -31,6 +31,15 @@
 #include <vector>
 
 namespace {
+
+long residente()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> v = f.readAll().split(' ');
+    return v.size() > 1 ? v[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
 
 long picco()
 {
@@ -128,9 +137,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SeamsDiProva seams;
+    // The run needs no window: a plain application object keeps the process lean.
+    QCoreApplication app(argc, argv);
     ImpostaPercorsi(cartella);
     QDir(cartella).mkpath(QStringLiteral("STAMPE"));
 
@@ -147,9 +155,27 @@ int main(int argc, char** argv)
                 tutte << QDir(d).absoluteFilePath(n);
         dalDisco(tutte);
     }
+    const long prima = residente();
+    std::fprintf(stderr, "before the run: rss %.1f MB, peak %.1f MB\n", prima / 1024.0, picco() / 1024.0);
+    // The run's steps as GeneraCatalogo takes them, each timed.
     QElapsedTimer t;
     t.start();
-    const accessori::EsitoStampa esito = run.GeneraCatalogo();
+    run.ImpostaPagina();
+    double tRighe = 0;
+    const auto leggi = run.leggiRighe;
+    run.leggiRighe = [&](const QString& sql) {
+        QElapsedTimer r;
+        r.start();
+        auto righe = leggi(sql);
+        tRighe = r.nsecsElapsed() / 1e9;
+        std::fprintf(stderr, "after the rows: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
+        return righe;
+    };
+    run.CostruisciCatalogo();
+    run.PosizionaElementi();
+    std::fprintf(stderr, "after the page list: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
+    const double tPagine = t.nsecsElapsed() / 1e9;
+    const accessori::EsitoStampa esito = run.CreaPDF();
     const double secondi = t.nsecsElapsed() / 1e9;
     const long piccoKiB = picco();
     if (esito != accessori::EsitoStampa::Scritto) {
@@ -170,10 +196,12 @@ int main(int argc, char** argv)
     std::printf("profiles: %d\n", profili);
     std::printf("pages: %d (%d content pages)\n", int(run.Documento.Pag.size()), contenuto);
     std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
-    std::printf("wall time: %.3f s\n", secondi);
+    std::printf("wall time: %.3f s (rows %.3f s, page list and placing %.3f s, drawing and writing %.3f s)\n", secondi,
+                tRighe, tPagine - tRighe, secondi - tPagine);
     std::printf("pdf size: %.1f MB\n", dimensione / 1e6);
     std::printf("reading the embedded pictures: %.3f s from disk, %.3f s from the page cache\n", lettura, letturaCache);
     std::printf("time / reading the pictures from disk: %.2f x (goal <= 3)\n", lettura > 0 ? secondi / lettura : 0.0);
     std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0, 2 * dimensione / 1048576.0);
+    std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);
     return 0;
 }

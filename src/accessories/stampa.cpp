@@ -9,6 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace accessori {
 
@@ -21,6 +28,63 @@ void togliUltimo(QString& s)
     s.chop(1);
     if (!s.isEmpty() && s.back().isHighSurrogate())
         s.chop(1);
+}
+
+// Asks the system to read the document's pictures ahead, in drawing order, on a thread
+// of its own: the disk works while the pages are drawn, which read each picture when
+// they reach it. Only a hint: nothing is read into this process.
+class LetturaAnticipata {
+public:
+    explicit LetturaAnticipata(QStringList file)
+        : file_(std::move(file)), filo_([this] {
+              for (const QString& f : file_) {
+                  if (basta_)
+                      return;
+                  const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
+                  if (fd < 0)
+                      continue;
+                  ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+                  ::close(fd);
+              }
+          })
+    {
+    }
+    ~LetturaAnticipata()
+    {
+        basta_ = true;
+        filo_.join();
+    }
+
+private:
+    const QStringList file_;
+    std::atomic<bool> basta_{false};
+    std::thread filo_;
+};
+
+// The picture files of the document in the order the pages draw them, each once.
+QStringList immaginiInOrdine(const clsDoc& doc)
+{
+    QStringList out;
+    QSet<QString> visti;
+    const auto aggiungi = [&](const QString& f) {
+        if (!f.isEmpty() && !visti.contains(f)) {
+            visti.insert(f);
+            out << f;
+        }
+    };
+    for (const clsPag& p : doc.Pag) {
+        aggiungi(p.Img.Name);
+        for (const clsGrChiave& g : p.GrChiave) {
+            if (p.PageType == PaginaConGruppi)
+                aggiungi(g.Img.Name);
+            for (const clsKitOpz& k : g.KitOpz) {
+                aggiungi(k.Img.Name);
+                for (const clsDuplicatrice& d : k.Dup)
+                    aggiungi(d.Img.Name);
+            }
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -158,6 +222,7 @@ EsitoStampa StampaAccessori::CreaPDF()
         avanzamento_->messaggio(TestoRisorsa(9));
         avanzamento_->massimo(int(Documento.Pag.size()));
     }
+    const LetturaAnticipata anticipo(immaginiInOrdine(Documento));
     if (!pdf.BeginDoc(FilePDF, 0)) {
         fallisce(QStringLiteral("le document %1 ne peut pas être créé").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;
