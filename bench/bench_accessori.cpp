@@ -1,5 +1,5 @@
-// The accessories catalogue of a large demonstration catalogue (5,000 profiles: about
-// a thousand kits on a few hundred pages): the whole run (rows, pagination, placing,
+// The accessories catalogue of a large demonstration catalogue (10,000 profiles: about
+// two thousand kits on some 560 pages): the whole run (rows, pagination, placing,
 // drawing) into a real PDF. Prints wall time, peak memory and size, and the time as a
 // ratio to reading every embedded picture's bytes from disk.
 //
@@ -128,7 +128,7 @@ double leggiTutte(const QStringList& file, qint64* byte)
 
 int main(int argc, char** argv)
 {
-    const int profili = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int profili = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir tmp;
     const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
     QDir().mkpath(cartella);
