@@ -89,12 +89,6 @@ QStringList immaginiInOrdine(const clsDoc& doc)
 
 } // namespace
 
-SezioniIndice& sezioniPredefinite()
-{
-    static SezioniIndice s;
-    return s;
-}
-
 StampaAccessori::StampaAccessori(std::unique_ptr<pdfkit::PdfKit> kit)
     : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
 {

@@ -60,8 +60,7 @@ struct SezioniIndice {
     std::function<void(StampaAccessori&, qint16& NumeroPagina, int ditta, int colonne)> StampaComparativi;
 };
 
-// The index sections in use by every new run (set by the index code when it is
-// linked in; empty otherwise).
+// The index sections every new run draws with (indici.h).
 SezioniIndice& sezioniPredefinite();
 
 class StampaAccessori {

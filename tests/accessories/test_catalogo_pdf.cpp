@@ -3,8 +3,10 @@
 // PDF, read back with poppler; the catalogue of one machine; a run that cannot write.
 
 #include "accessories/ui/registrazione.h"
+#include "accessories/ui/scduplicatrice.h"
 #include "accessories/ui/stampaaccessori.h"
 #include "core/modulomain.h"
+#include "platform/engine.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
@@ -13,6 +15,8 @@
 #include "support/scripted_seams.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,13 +146,20 @@ private slots:
         QVERIFY(dueGruppi >= 1);
         QCOMPARE(QFileInfo(doc.Pag[0].Img.Name).fileName(), QStringLiteral("SG_SepFronte_1.jpg"));
 
-        // Read back: one page per entry (the index sections draw nothing yet), the page size.
+        // Read back: every entry at least one page (the index sections may take more), the page size.
         const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {pdf}));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.Pag.size()))), qPrintable(info));
+        const QRegularExpressionMatch pagine = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(info);
+        QVERIFY2(pagine.hasMatch(), qPrintable(info));
+        const int totale = pagine.captured(1).toInt();
+        QVERIFY(totale > int(doc.Pag.size()));
         QVERIFY2(info.contains(QLatin1String("552.96 x 793.44 pts")), qPrintable(info));
+        int separatori = 0;
+        for (const clsPag& p : doc.Pag)
+            separatori += p.PageType == 1;
 
-        // Texts: the bands, the group names, the page numbers at the outer side (even
-        // pages within the first 62 points, odd ones within the last).
+        // Texts: the bands, the group names, the page number of every page but the
+        // separators at its outer side (even pages within the first 62 points, odd ones
+        // within the last), the index titles and headings.
         const QVector<Parola> w = parole(pdf);
         int fit = 0, numeri = 0;
         QSet<QString> nomi;
@@ -163,43 +174,61 @@ private slots:
             }
             nomi.insert(p.testo);
         }
-        QCOMPARE(numeri, contenuto);
+        QCOMPARE(numeri, totale - separatori);
+        QVERIFY(contenuto < totale - separatori);
         QVERIFY(fit >= 1);
-        QVERIFY(nomi.contains(QStringLiteral("PLATES")));
+        for (const char* t : {"PLATES", "INDEX", "VERGLEICHSLISTE", "KCM", "REF.", "PAG.", "MOD.", "**"})
+            QVERIFY2(nomi.contains(QLatin1String(t)), t);
+
+        // The article index points at the pages whose kits hold the article.
+        const clsIndex& codici = f->stampa().IndiceCodici;
+        QVERIFY(codici.Count() > 20);
+        auto db = db::Database::open(PercorsoDB);
+        for (int e = 1; e <= 20; ++e) {
+            const clsCodePag voce = codici.Item(e);
+            QSet<qint32> kit;
+            auto rs = db->openRecordset(QStringLiteral("SELECT IDKIT_OPZ FROM QGuidaVedozedadaa WHERE ART_PARTE = %1")
+                                            .arg(db::sqlText(voce.PartCode)));
+            for (; rs && !rs->eof(); rs->moveNext())
+                kit.insert(rs->value(0).toInt());
+            for (const QString& n : voce.Pag.split(u' ', Qt::SkipEmptyParts)) {
+                bool trovato = false;
+                for (const clsGrChiave& g : doc.Pag[std::size_t(n.toInt() - 1)].GrChiave)
+                    for (const clsKitOpz& k : g.KitOpz)
+                        trovato = trovato || kit.contains(k.ID);
+                QVERIFY2(trovato, qPrintable(voce.PartCode + u' ' + n));
+            }
+        }
 
         // Every picture drawn is embedded once, however often it is drawn.
         QSet<QString> file;
-        int disegni = 0;
         for (const clsPag& p : doc.Pag) {
-            if (p.PageType == 1) {
+            if (p.PageType == 1)
                 file.insert(p.Img.Name);
-                ++disegni;
-            }
-            if (p.PageType == 2 || p.PageType == 3)
-                disegni += 1; // the footer bar
             for (const clsGrChiave& g : p.GrChiave) {
-                if (p.PageType == 2) {
+                if (p.PageType == 2)
                     file.insert(g.Img.Name);
-                    ++disegni;
-                }
                 for (const clsKitOpz& k : g.KitOpz) {
                     file.insert(k.Img.Name);
-                    ++disegni;
-                    for (const clsDuplicatrice& d : k.Dup) {
+                    for (const clsDuplicatrice& d : k.Dup)
                         file.insert(d.Img.Name);
-                        ++disegni;
-                    }
                 }
             }
         }
         for (const QString& n : file)
             QVERIFY2(QFileInfo(n).isFile(), qPrintable(n));
+        int tipiParte = 0;
+        auto rs = db->openRecordset(QStringLiteral("SELECT DISTINCT IMG_TIPO_PARTE FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) "
+                                                   "AND (IDTIPO_PARTE <> 1)"));
+        for (; rs && !rs->eof(); rs->moveNext())
+            ++tipiParte;
+        QVERIFY(tipiParte > 0);
         const auto imm = immagini(pdf);
         QSet<int> oggetti;
         for (const auto& x : imm)
             oggetti.insert(x.second);
-        QCOMPARE(imm.size(), disegni);
-        QCOMPARE(oggetti.size(), file.size() + 2); // and the two footer bars
+        QVERIFY(imm.size() > oggetti.size());
+        QCOMPARE(oggetti.size(), file.size() + 2 + tipiParte); // and the two footer bars
     }
 
     // One machine: its pages only, no index; the window hides and the document opens.
@@ -224,6 +253,67 @@ private slots:
         }
         const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.Pag.size()))), qPrintable(info));
+    }
+
+    // The one-machine dialog: the machines with rows, in capitals; its checks in order;
+    // two different machines each give their own catalogue.
+    void dialogoDuplicatrice()
+    {
+        avvia();
+        auto* d = qobject_cast<FrmScDuplicatrice*>(finestre::modale(QString::fromLatin1(finestre::ScDuplicatrice)));
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("CATALOGUE DUPLICATRICES"));
+        QCOMPARE(d->LScDup->text(), QStringLiteral("MACHINES DUPLICATRICES"));
+        QCOMPARE(d->PStampa->text(), QStringLiteral("IMPRIMER"));
+        d->Form_Activate();
+        QVERIFY(d->CDuplicatrici->count() > 2);
+        QCOMPARE(d->CDuplicatrici->itemText(0), QString());
+        QCOMPARE(d->CDuplicatrici->itemData(0).toInt(), 0);
+        QCOMPARE(d->CDuplicatrici->currentIndex(), 0);
+        QStringList nomi;
+        for (int i = 1; i < d->CDuplicatrici->count(); ++i)
+            nomi << d->CDuplicatrici->itemText(i);
+        QCOMPARE(QSet<QString>(nomi.begin(), nomi.end()).size(), int(nomi.size()));
+        QCOMPARE(nomi.first(), nomi.first().toUpper());
+
+        d->PStampa->click();
+        QCOMPARE(s->messaggi.numeri, QVector<int>{105});
+
+        for (int scelta : {1, 2}) {
+            s->messaggi.numeri.clear();
+            s->avviatore.documenti.clear();
+            s->modali.mostrate.clear();
+            d->Form_Activate();
+            d->CDuplicatrici->setCurrentIndex(scelta);
+            const qint32 id = d->CDuplicatrici->currentData().toInt();
+            s->messaggi.risposta(24, Risposta::Ok);
+            d->PStampa->click();
+            QCOMPARE(s->messaggi.numeri, QVector<int>{24});
+            QCOMPARE(s->modali.mostrate, QStringList{"frmStampaAccessori"});
+            QCOMPARE(s->avviatore.documenti.size(), 1);
+            FrmStampaAccessori* f = finestra();
+            QCOMPARE(f->SQL, sqlCatalogoDuplicatrice(id));
+            QCOMPARE(f->CatalogueType, 1);
+            int contenuto = 0;
+            for (const clsPag& p : f->stampa().Documento.Pag)
+                for (const clsGrChiave& g : p.GrChiave)
+                    for (const clsKitOpz& k : g.KitOpz) {
+                        ++contenuto;
+                        for (const clsDuplicatrice& m : k.Dup)
+                            QCOMPARE(m.ID, id);
+                    }
+            QVERIFY(contenuto > 0);
+            const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
+            QVERIFY2(info.contains(QRegularExpression(
+                         QStringLiteral("Pages:\\s+%1\\n").arg(f->stampa().Documento.Pag.size()))),
+                     qPrintable(info));
+        }
+        // Cancelled: nothing is made.
+        s->modali.mostrate.clear();
+        d->CDuplicatrici->setCurrentIndex(1);
+        s->messaggi.risposta(24, Risposta::Annulla);
+        d->PStampa->click();
+        QVERIFY(s->modali.mostrate.isEmpty());
     }
 
     // A document that cannot be written: no file, a message, the window hidden, nothing opened.
