@@ -5,10 +5,12 @@
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "platform/engine.h"
+#include "platform/engine_text.h"
 #include "platform/files.h"
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -393,15 +395,49 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     const int passo = vicino(double(g.LarghezzaPagina) / numColonne);
     const QString titolo = TitoloComparativi.isEmpty() ? TestoRisorsa(117) : TitoloComparativi;
     const QString colonnaTipo = QStringLiteral("TIPO_PARTE") + QString::fromLatin1(CodiceLingua);
-    std::unique_ptr<db::Database> database;
-    auto rs = apri(QStringLiteral("SELECT * FROM QCOMPARATIVI_ACC WHERE IDDITTACOMP = %1 ORDER BY %2, COMPARATIVO_PARTE")
-                       .arg(codiceDitta)
-                       .arg(colonnaTipo),
-                   database);
-    const bool righe = rs && !rs->eof() && rs->fieldIndex(colonnaTipo) >= 0;
+
+    // The firm's rows in the order of the part-type name, then of the competitor's code,
+    // by the catalogue's text rules (as ORDER BY would give them; Null first). Sorted
+    // here on keys converted once: the engine's ordering converts both texts at every
+    // comparison.
+    struct Riga {
+        QVariant tipo, codice, modello, articolo;
+        QString ditta;
+        QByteArray chiaveTipo, chiaveCodice;
+    };
+    std::vector<Riga> righe;
+    bool letta = false;
+    {
+        std::unique_ptr<db::Database> database;
+        auto rs = apri(QStringLiteral("SELECT * FROM QCOMPARATIVI_ACC WHERE IDDITTACOMP = %1").arg(codiceDitta), database);
+        if (rs && rs->fieldIndex(colonnaTipo) >= 0) {
+            letta = true;
+            const int cTipo = rs->fieldIndex(colonnaTipo), cCodice = rs->fieldIndex(QStringLiteral("COMPARATIVO_PARTE")),
+                      cModello = rs->fieldIndex(QStringLiteral("MODELLO")),
+                      cArticolo = rs->fieldIndex(QStringLiteral("ART_PARTE")),
+                      cDitta = rs->fieldIndex(QStringLiteral("DITTACOMP"));
+            const auto valore = [&rs](int c) { return c < 0 ? QVariant() : rs->value(c); };
+            for (; !rs->eof(); rs->moveNext()) {
+                Riga r{valore(cTipo), valore(cCodice), valore(cModello), valore(cArticolo), valore(cDitta).toString(), {}, {}};
+                r.chiaveTipo = r.tipo.toString().toUtf8();
+                r.chiaveCodice = r.codice.toString().toUtf8();
+                righe.push_back(std::move(r));
+            }
+        }
+    }
+    const auto confronta = [](const QVariant& a, const QByteArray& ka, const QVariant& b, const QByteArray& kb) {
+        if (a.isNull() || b.isNull())
+            return int(!a.isNull()) - int(!b.isNull());
+        return db::text::compareUtf8(ka.constData(), int(ka.size()), kb.constData(), int(kb.size()));
+    };
+    std::stable_sort(righe.begin(), righe.end(), [&](const Riga& a, const Riga& b) {
+        const int t = confronta(a.tipo, a.chiaveTipo, b.tipo, b.chiaveTipo);
+        return t != 0 ? t < 0 : confronta(a.codice, a.chiaveCodice, b.codice, b.chiaveCodice) < 0;
+    });
+
+    std::size_t corrente = 0;
     const auto nomeDitta = [&] {
-        return (righe && !rs->eof() ? rs->value(QStringLiteral("DITTACOMP")).toString().toUpper() : QString())
-            + QStringLiteral(" **");
+        return (corrente < righe.size() ? righe[corrente].ditta.toUpper() : QString()) + QStringLiteral(" **");
     };
     const auto intestazione = [&] {
         const QString nome = nomeDitta();
@@ -413,21 +449,21 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
         });
     };
     intestazione();
-    if (!righe)
+    if (!letta)
         return;
     Griglia griglia{s, pag, numColonne, passo, intestazione};
     QString tipoCorrente;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QVariant tipo = rs->value(colonnaTipo);
-        if (!tipo.isNull() && tipo.toString().toUpper() != tipoCorrente) {
-            tipoCorrente = tipo.toString().toUpper();
+    for (; corrente < righe.size(); ++corrente) {
+        const Riga& r = righe[corrente];
+        if (!r.tipo.isNull() && r.tipo.toString().toUpper() != tipoCorrente) {
+            tipoCorrente = r.tipo.toString().toUpper();
             griglia.riquadro(tipoCorrente);
         }
         const int k = griglia.colonna, y = griglia.y(griglia.riga) + 2;
         const int a = vicino((k + 0.3333) * passo), b = vicino((k + 0.6666) * passo);
-        s.ScriviTestoAcc(k * passo + 6, a, y, rs->value(QStringLiteral("COMPARATIVO_PARTE")), 0, kArial, 8, kNero);
-        s.ScriviTestoAcc(a, b, y, rs->value(QStringLiteral("MODELLO")), 0, kArial, 8, kNero);
-        s.ScriviTestoAcc(b, (k + 1) * passo, y, rs->value(QStringLiteral("ART_PARTE")), 0, kArial, 8, kNero);
+        s.ScriviTestoAcc(k * passo + 6, a, y, r.codice, 0, kArial, 8, kNero);
+        s.ScriviTestoAcc(a, b, y, r.modello, 0, kArial, 8, kNero);
+        s.ScriviTestoAcc(b, (k + 1) * passo, y, r.articolo, 0, kArial, 8, kNero);
         griglia.avanza();
     }
 }
