@@ -172,20 +172,21 @@ int main(int argc, char** argv)
         return righe;
     };
     // The index sections timed inside the drawing.
-    double tIndici = 0;
+    double tIndici = 0, tFrese = 0, tAlfabetici = 0, tComparativi = 0;
     {
         const accessori::SezioniIndice reali = run.sezioni;
-        auto cronometro = [&tIndici](auto f) {
-            return [&tIndici, f](auto&&... a) {
+        auto cronometro = [&tIndici](double& parte, auto f) {
+            return [&tIndici, &parte, f](auto&&... a) {
                 QElapsedTimer c;
                 c.start();
                 f(std::forward<decltype(a)>(a)...);
                 tIndici += c.nsecsElapsed() / 1e9;
+                parte += c.nsecsElapsed() / 1e9;
             };
         };
-        run.sezioni.StampaIndiceFrese = cronometro(reali.StampaIndiceFrese);
-        run.sezioni.StampaIndice = cronometro(reali.StampaIndice);
-        run.sezioni.StampaComparativi = cronometro(reali.StampaComparativi);
+        run.sezioni.StampaIndiceFrese = cronometro(tFrese, reali.StampaIndiceFrese);
+        run.sezioni.StampaIndice = cronometro(tAlfabetici, reali.StampaIndice);
+        run.sezioni.StampaComparativi = cronometro(tComparativi, reali.StampaComparativi);
     }
     run.CostruisciCatalogo();
     run.PosizionaElementi();
@@ -214,8 +215,9 @@ int main(int argc, char** argv)
     std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
     std::printf("wall time: %.3f s (rows %.3f s, page list and placing %.3f s, drawing and writing %.3f s)\n", secondi,
                 tRighe, tPagine - tRighe, secondi - tPagine);
-    std::printf("index sections: %.3f s, %.0f %% of the catalogue without them (goal <= 20 %%)\n", tIndici,
-                secondi > tIndici ? 100 * tIndici / (secondi - tIndici) : 0.0);
+    std::printf("index sections: %.3f s (cutter index %.3f s, alphabetical %.3f s, competitors %.3f s), %.0f %% of the "
+                "catalogue without them (goal <= 20 %%)\n",
+                tIndici, tFrese, tAlfabetici, tComparativi, secondi > tIndici ? 100 * tIndici / (secondi - tIndici) : 0.0);
     std::printf("pdf size: %.1f MB\n", dimensione / 1e6);
     std::printf("reading the embedded pictures: %.3f s from disk, %.3f s from the page cache\n", lettura, letturaCache);
     std::printf("time / reading the pictures from disk: %.2f x (goal <= 3)\n", lettura > 0 ? secondi / lettura : 0.0);
