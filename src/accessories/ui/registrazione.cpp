@@ -1,0 +1,11 @@
+#include "accessories/ui/registrazione.h"
+
+#include "accessories/ui/scduplicatrice.h"
+#include "accessories/ui/stampaaccessori.h"
+#include "core/ui/finestre.h"
+
+void registraFinestreAccessori()
+{
+    finestre::registraStampaAccessori([] { return new FrmStampaAccessori; });
+    finestre::registraModale(QString::fromLatin1(finestre::ScDuplicatrice), [] { return new FrmScDuplicatrice; });
+}
