@@ -94,6 +94,12 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo)
         if (zip_stat_index(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !st.name)
             return fallisce(motivo, ZIP_ER_INCONS, QStringLiteral("unreadable entry %1").arg(i));
         const QString nome = QString::fromUtf8(st.name);
+        // Names in the old DOS character set come back with its pictures for the
+        // control codes: the bytes as stored are checked too.
+        const char* grezzo = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
+        for (const char* c = grezzo; c && *c; ++c)
+            if (uchar(*c) < 0x20 || uchar(*c) == 0x7F)
+                return fallisce(motivo, kVoceRifiutata, QStringLiteral("entry refused: ") + nome);
         Voce v;
         v.indice = zip_uint64_t(i);
         v.percorso = percorsoVoce(nome);
