@@ -75,9 +75,10 @@ TestaRisposta leggiTesta(const QByteArray& intestazione)
     if (stato.startsWith("HTTP/1.1") || stato.startsWith("HTTP/1.0")) {
         t.valida = true;
         const QByteArray codice = stato.mid(9, 3);
-        bool ok = false;
-        const int c = codice.toInt(&ok);
-        t.stato = ok && codice.size() == 3 ? c : 0;
+        bool cifre = codice.size() == 3;
+        for (const char ch : codice)
+            cifre = cifre && ch >= '0' && ch <= '9';
+        t.stato = cifre ? codice.toInt() : 0;
     }
     for (qsizetype i = 1; i < linee.size(); ++i) {
         QByteArray linea = linee[i];

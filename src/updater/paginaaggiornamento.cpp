@@ -1,5 +1,6 @@
 #include "updater/paginaaggiornamento.h"
 
+#include "platform/files.h"
 #include "updater/modulomain.h"
 
 #include <QFile>
@@ -117,8 +118,7 @@ private:
 // A file name in the Temp folder: no separator, nothing that could leave the folder.
 bool nomeSemplice(const QString& nome)
 {
-    return !percorsoRelativoSicuro(nome).isEmpty() && !nome.contains(QLatin1Char('/'))
-        && !nome.contains(QLatin1Char('\\'));
+    return files::isSafeName(nome);
 }
 
 } // namespace

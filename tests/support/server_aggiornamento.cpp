@@ -245,6 +245,12 @@ void ServerAggiornamento::accoda(const RispostaFinta& r)
     s_->coda.enqueue(r);
 }
 
+void ServerAggiornamento::svuota()
+{
+    QMutexLocker l(&s_->mutex);
+    s_->coda.clear();
+}
+
 QList<QByteArray> ServerAggiornamento::richieste() const
 {
     QMutexLocker l(&s_->mutex);

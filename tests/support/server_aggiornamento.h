@@ -47,6 +47,8 @@ public:
     // The replies of the next connections, in order; a connection with none left is
     // closed without an answer.
     void accoda(const RispostaFinta& r);
+    // Drops the replies not used yet.
+    void svuota();
     // Every request received (a proxy's CONNECT request apart), in order.
     QList<QByteArray> richieste() const;
     // The CONNECT requests a proxy received.
