@@ -186,19 +186,25 @@ void ClienteHttp::apri()
         return;
     }
 
-    sock_ = new QSslSocket(this);
-    sock_->setReadBufferSize(4 * kPezzo);
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    if (!certificati_.isEmpty())
-        conf.addCaCertificates(certificati_);
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    sock_->setSslConfiguration(conf);
-    connect(sock_, &QSslSocket::readyRead, this, &ClienteHttp::leggi);
-    connect(sock_, &QSslSocket::errorOccurred, this, &ClienteHttp::interrotto);
-    connect(sock_, &QSslSocket::disconnected, this, &ClienteHttp::interrotto);
-    connect(sock_, &QSslSocket::encrypted, this, &ClienteHttp::pronto);
     const bool cifrato = tls();
-    connect(sock_, &QSslSocket::connected, this, [this, cifrato] {
+    QSslSocket* ssl = nullptr;
+    if (cifrato) {
+        ssl = new QSslSocket(this);
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        if (!certificati_.isEmpty())
+            conf.addCaCertificates(certificati_);
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        ssl->setSslConfiguration(conf);
+        connect(ssl, &QSslSocket::encrypted, this, &ClienteHttp::pronto);
+        sock_ = ssl;
+    } else {
+        sock_ = new QTcpSocket(this);
+    }
+    sock_->setReadBufferSize(4 * kPezzo);
+    connect(sock_, &QTcpSocket::readyRead, this, &ClienteHttp::leggi);
+    connect(sock_, &QTcpSocket::errorOccurred, this, &ClienteHttp::interrotto);
+    connect(sock_, &QTcpSocket::disconnected, this, &ClienteHttp::interrotto);
+    connect(sock_, &QTcpSocket::connected, this, [this, cifrato] {
         if (!cifrato) {
             pronto();
         } else if (destinazione_.tramiteProxy) {
@@ -211,8 +217,8 @@ void ClienteHttp::apri()
         }
     });
     attesa_.start(tempoConnessione_);
-    if (cifrato && !destinazione_.tramiteProxy)
-        sock_->connectToHostEncrypted(indirizzo, porta, destinazione_.nomeHost);
+    if (ssl && !destinazione_.tramiteProxy)
+        ssl->connectToHostEncrypted(indirizzo, porta, destinazione_.nomeHost);
     else
         sock_->connectToHost(indirizzo, porta);
 }
@@ -233,7 +239,7 @@ void ClienteHttp::pronto()
 
 void ClienteHttp::leggi()
 {
-    QSslSocket* s = sock_;
+    QTcpSocket* s = sock_;
     while (s && sock_ == s && fase_ != Fase::Ferma && s->bytesAvailable() > 0) {
         attesa_.start(tempoSilenzio_);
         tratta(s->read(kPezzo));
@@ -267,8 +273,9 @@ void ClienteHttp::tratta(const QByteArray& pezzo)
             }
             fase_ = Fase::Stretta;
             attesa_.start(tempoConnessione_);
-            sock_->setPeerVerifyName(destinazione_.nomeHost);
-            sock_->startClientEncryption();
+            auto* ssl = qobject_cast<QSslSocket*>(sock_);
+            ssl->setPeerVerifyName(destinazione_.nomeHost);
+            ssl->startClientEncryption();
             return;
         }
         testaCompleta(testa, resto);
@@ -375,7 +382,7 @@ void ClienteHttp::interrotto()
     if (fase_ == Fase::Ferma)
         return;
     // What arrived before the break is still the reply's.
-    QSslSocket* s = sock_;
+    QTcpSocket* s = sock_;
     while (s && sock_ == s && fase_ != Fase::Ferma && s->bytesAvailable() > 0)
         tratta(s->read(kPezzo));
     if (fase_ == Fase::Ferma || sock_ != s)
@@ -411,7 +418,7 @@ void ClienteHttp::chiudiSocket()
     attesa_.stop();
     if (!sock_)
         return;
-    QSslSocket* s = sock_;
+    QTcpSocket* s = sock_;
     sock_ = nullptr;
     s->disconnect(this);
     s->abort();

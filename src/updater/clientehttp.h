@@ -35,7 +35,7 @@
 
 #include <optional>
 
-class QSslSocket;
+class QTcpSocket;
 
 namespace updater {
 
@@ -165,7 +165,7 @@ private:
     int tempoConnessione_ = 30000;
     int tempoSilenzio_ = 60000;
 
-    QSslSocket* sock_ = nullptr;
+    QTcpSocket* sock_ = nullptr; // a QSslSocket when the connection speaks TLS
     Fase fase_ = Fase::Ferma;
     QByteArray testa_;
     QFile file_;
