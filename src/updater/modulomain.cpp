@@ -129,10 +129,15 @@ QByteArray inAnsi(const QString& testo)
     return out;
 }
 
-bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
+namespace {
+
+// Writes what `fonte` yields (a piece at a time; an empty piece ends, false fails) to a
+// new file beside `percorso`, then renames it over `percorso`.
+template <class Fonte>
+bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte)
 {
     const QByteArray destinazione = QFile::encodeName(percorso);
-    mode_t modo = 0644;
+    mode_t modo = modoNuovo;
     struct stat st;
     if (::stat(destinazione.constData(), &st) == 0)
         modo = st.st_mode & 07777;
@@ -147,18 +152,29 @@ bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
     if (fd < 0)
         return false;
     bool ok = true;
-    const char* p = dati.constData();
-    qsizetype resta = dati.size();
-    while (ok && resta > 0) {
-        const ssize_t n = ::write(fd, p, size_t(resta));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    for (;;) {
+        QByteArray pezzo;
+        if (!fonte(pezzo)) {
             ok = false;
-        else {
-            p += n;
-            resta -= n;
+            break;
         }
+        if (pezzo.isEmpty())
+            break;
+        const char* p = pezzo.constData();
+        qsizetype resta = pezzo.size();
+        while (ok && resta > 0) {
+            const ssize_t n = ::write(fd, p, size_t(resta));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ok = false;
+            else {
+                p += n;
+                resta -= n;
+            }
+        }
+        if (!ok)
+            break;
     }
     ok = ok && ::fchmod(fd, modo) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
@@ -166,6 +182,32 @@ bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
     if (!ok)
         ::unlink(temporaneo.constData());
     return ok;
+}
+
+} // namespace
+
+bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
+{
+    bool dato = false;
+    return scriviAccanto(percorso, 0644, [&](QByteArray& pezzo) {
+        if (!dato)
+            pezzo = dati;
+        dato = true;
+        return true;
+    });
+}
+
+bool copiaFileSicura(const QString& da, const QString& a)
+{
+    QFile sorgente(da);
+    if (!sorgente.open(QIODevice::ReadOnly))
+        return false;
+    struct stat st;
+    const mode_t modo = ::stat(QFile::encodeName(da).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    return scriviAccanto(a, modo, [&](QByteArray& pezzo) {
+        pezzo = sorgente.read(1 << 20);
+        return sorgente.error() == QFileDevice::NoError;
+    });
 }
 
 QStringList righe(const QString& testo)

@@ -40,6 +40,11 @@ QByteArray inAnsi(const QString& testo);
 // file whole. An existing file's access rights are kept. Returns whether it succeeded.
 bool scriviFileSicuro(const QString& percorso, const QByteArray& dati);
 
+// Copies `da` over `a` the same way: the copy is complete on disk before it replaces
+// the target. The target keeps its access rights when it existed, otherwise it takes
+// the source's.
+bool copiaFileSicura(const QString& da, const QString& a);
+
 // The lines of a text file as the updater reads them: each ends at CR LF, a lone CR
 // or a lone LF; a last line without an ending is still a line; no line after a final
 // line end.
