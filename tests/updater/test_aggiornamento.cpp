@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -121,6 +122,7 @@ private slots:
     void copiaFallitaRipristina();
     void noSulleNote();
     void annullaDuranteIlDownload();
+    void erroriDiConnessione();
     void versioneBreve();
     void barraAvanzamento();
 
@@ -379,6 +381,41 @@ void TestAggiornamento::annullaDuranteIlDownload()
     QVERIFY(seams->avviatore.programmi.isEmpty());
     QVERIFY(finestra->close());
     QCOMPARE(seams->uscita.codici.size(), 1);
+}
+
+void TestAggiornamento::erroriDiConnessione()
+{
+    // Nobody listening: text 10, and the window stays with only its close button.
+    {
+        QTcpServer chiuso;
+        QVERIFY(chiuso.listen(QHostAddress::LocalHost, 0));
+        const quint16 porta = chiuso.serverPort();
+        chiuso.close();
+        scrivi(p("Vostrel.cfg"), fileChiavi().replace(QByteArray::number(server->porta()),
+                                                     QByteArray::number(porta)));
+        AvvioUpdate({"/A", "/C"});
+        finestra.reset(new FrmMain);
+        finestra->Form_Load();
+        QVERIFY(QTest::qWaitFor([this] { return !avvisiProva.testi.isEmpty(); }, 10000));
+        QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(10)});
+        QCOMPARE(avvisiProva.titoli, QStringList{"UPDATE"});
+        QVERIFY(seams->uscita.codici.isEmpty());
+        QVERIFY(!finestra->findChild<QPushButton*>("PAnnulla")->isEnabled());
+    }
+    // A download broken again and again: after its reconnections, text 19; Cancel ends
+    // the updater without starting the main program.
+    avvisiProva = AvvisiScriptati();
+    avvisiProva.riprovaRisposta = false;
+    preparaServer(manifesto(recordFile(1, "Dati.bin", "BIN")));
+    RispostaFinta rotta{ok200(QByteArray(5000, 'd')), QByteArray(5000, 'd')};
+    rotta.chiudiDopo = 100;
+    server->accoda(rotta); // every later connection is closed unanswered
+    QVERIFY(esegui({"/A", "/C"}, 30000));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(19)});
+    QCOMPARE(avvisiProva.titoli, QStringList{"Update"});
+    QCOMPARE(server->connessioni(), 1 + 1 + 100);
+    QVERIFY(seams->avviatore.programmi.isEmpty());
+    QVERIFY(!leggi(p("Vostrel.cfg")).contains("1.0.3"));
 }
 
 void TestAggiornamento::versioneBreve()

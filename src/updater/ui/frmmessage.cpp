@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -29,6 +30,20 @@ QString DimensioneKB(const QString& byte)
         return QString();
     return QString::number(qint64(std::trunc(v / 1024.0)));
 }
+
+namespace {
+
+// DejaVu Sans, which stands in for Verdana, runs wider: a label's text that would not
+// fit its place is set a little smaller instead of being cut.
+void adatta(QLabel* l)
+{
+    QFont f = l->font();
+    while (f.pointSizeF() > 6 && QFontMetrics(f).horizontalAdvance(l->text()) > l->width())
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    l->setFont(f);
+}
+
+} // namespace
 
 FrmMessage::FrmMessage(QWidget* frmMain) : QDialog(frmMain), frmMain_(frmMain)
 {
@@ -69,6 +84,8 @@ FrmMessage::FrmMessage(QWidget* frmMain) : QDialog(frmMain), frmMain_(frmMain)
     PNO->setText(TestoUpdate(7));
     Label1->setText(TestoUpdate(8));
     Label2->setText(TestoUpdate(9));
+    adatta(Label1);
+    adatta(Label2);
 }
 
 void FrmMessage::Form_Activate()
