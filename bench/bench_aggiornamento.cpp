@@ -4,6 +4,9 @@
 // alternating runs. Peak memory is measured for a 10 MB and a 100 MB download: it must
 // not grow with the file.
 //
+// The machine may be busy with other work: besides wall time, the receiving thread's CPU
+// time is compared (the server runs in a thread of its own).
+//
 // Prints "download: ratio x (goal <= 1.3)" and the two peaks.
 
 #include "support/server_aggiornamento.h"
@@ -18,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -35,6 +39,18 @@ RispostaFinta risposta(qint64 n)
     r.corpoGenerato = n;
     r.chiudiDopo = n;
     return r;
+}
+
+struct Tempi {
+    double ms = -1;  // wall
+    double cpu = -1; // this thread's CPU, ms
+};
+
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Peak resident memory of the process in KiB, and its reset.
@@ -55,10 +71,13 @@ void azzeraPicco()
         f.write("5");
 }
 
-// The updater's client; returns milliseconds, or -1 when the transfer failed.
-double conCliente(ServerAggiornamento& s, const QString& cartella, qint64 n)
+// The updater's client; -1 when the transfer failed.
+Tempi conCliente(ServerAggiornamento& s, const QString& cartella, qint64 n)
 {
     s.accoda(risposta(n));
+    // Each side starts without its file: truncating an earlier 100 MB file costs more
+    // than writing a new one, and would not be the same work on both sides.
+    QFile::remove(cartella + QStringLiteral("/Dati.zip"));
     ClienteHttp c;
     c.setCartella(cartella);
     Destinazione d;
@@ -75,20 +94,22 @@ double conCliente(ServerAggiornamento& s, const QString& cartella, qint64 n)
     QObject::connect(&c, &ClienteHttp::fallito, &loop, [&] { loop.quit(); });
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     c.Connetti();
     loop.exec();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    return ok && QFile(cartella + QStringLiteral("/Dati.zip")).size() == n ? ms : -1;
+    const Tempi r{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
+    return ok && QFile(cartella + QStringLiteral("/Dati.zip")).size() == n ? r : Tempi{};
 }
 
 // A plain reader: the same request, the header skipped, the body written to a file.
-double conSocket(ServerAggiornamento& s, const QString& cartella, qint64 n)
+Tempi conSocket(ServerAggiornamento& s, const QString& cartella, qint64 n)
 {
     s.accoda(risposta(n));
+    QFile::remove(cartella + QStringLiteral("/Piano.zip"));
     QTcpSocket sock;
     QFile f(cartella + QStringLiteral("/Piano.zip"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        return -1;
+        return Tempi{};
     QEventLoop loop;
     QByteArray testa;
     bool corpo = false;
@@ -120,10 +141,11 @@ double conSocket(ServerAggiornamento& s, const QString& cartella, qint64 n)
     QObject::connect(&sock, &QTcpSocket::errorOccurred, &loop, [&] { loop.quit(); });
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuMs();
     sock.connectToHost(QStringLiteral("127.0.0.1"), s.porta());
     loop.exec();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    return ricevuti == n ? ms : -1;
+    const Tempi r{double(t.nsecsElapsed()) / 1e6, cpuMs() - cpu0};
+    return ricevuti == n ? r : Tempi{};
 }
 
 double mediana(std::vector<double> v)
@@ -146,33 +168,45 @@ int main(int argc, char** argv)
     // Peak memory for a small and a large download.
     azzeraPicco();
     const long base = picco();
-    if (conCliente(s, dir.path(), kPiccolo) < 0) {
+    if (conCliente(s, dir.path(), kPiccolo).ms < 0) {
         std::printf("download failed\n");
         return 1;
     }
     const long piccoPiccolo = picco() - base;
     azzeraPicco();
     const long base2 = picco();
-    if (conCliente(s, dir.path(), kGrande) < 0) {
+    if (conCliente(s, dir.path(), kGrande).ms < 0) {
         std::printf("download failed\n");
         return 1;
     }
     const long piccoGrande = picco() - base2;
 
-    std::vector<double> cliente, piano;
+    // "bench_aggiornamento N client" or "... plain": one side only, for a profiler.
+    const QByteArray solo = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (!solo.isEmpty()) {
+        for (int i = 0; i < giri; ++i)
+            (solo == "plain" ? conSocket : conCliente)(s, dir.path(), kGrande);
+        return 0;
+    }
+    std::vector<double> cliente, piano, cpuCliente, cpuPiano;
     for (int i = 0; i < giri; ++i) {
-        const double a = conSocket(s, dir.path(), kGrande);
-        const double b = conCliente(s, dir.path(), kGrande);
-        if (a < 0 || b < 0) {
+        const Tempi a = conSocket(s, dir.path(), kGrande);
+        const Tempi b = conCliente(s, dir.path(), kGrande);
+        if (a.ms < 0 || b.ms < 0) {
             std::printf("download failed\n");
             return 1;
         }
-        piano.push_back(a);
-        cliente.push_back(b);
+        piano.push_back(a.ms);
+        cliente.push_back(b.ms);
+        cpuPiano.push_back(a.cpu);
+        cpuCliente.push_back(b.cpu);
     }
     const double mc = mediana(cliente), mp = mediana(piano);
+    const double cc = mediana(cpuCliente), cp = mediana(cpuPiano);
     std::printf("download 100 MB: %.2f x (goal <= 1.3)  [wall, median of %d: client %.0f ms, "
                 "plain socket %.0f ms]\n", mc / mp, giri, mc, mp);
+    std::printf("download 100 MB, receiving thread's CPU: %.2f x (goal <= 1.3)  [client %.0f ms, "
+                "plain socket %.0f ms]\n", cc / cp, cc, cp);
     std::printf("peak memory growth: 10 MB download %.1f MB, 100 MB download %.1f MB "
                 "(goal: independent of the size)\n", piccoPiccolo / 1024.0, piccoGrande / 1024.0);
     return 0;
