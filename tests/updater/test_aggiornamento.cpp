@@ -120,6 +120,7 @@ private slots:
     void nessunAggiornamento();
     void aggiornamentoCompleto();
     void copiaFallitaRipristina();
+    void tipiConMaiuscole();
     void noSulleNote();
     void annullaDuranteIlDownload();
     void erroriDiConnessione();
@@ -335,6 +336,28 @@ void TestAggiornamento::copiaFallitaRipristina()
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     // The main program still starts, on the old release.
     QCOMPARE(seams->avviatore.programmi.size(), 1);
+}
+
+void TestAggiornamento::tipiConMaiuscole()
+{
+    // "zip" is not unpacked and "mdb" is copied, not merged: types compare with case.
+    QVERIFY(zippa(p("Pacchetto.zip"), {{"dentro.txt", "d"}}));
+    const QByteArray zip = leggi(p("Pacchetto.zip"));
+    QFile::remove(p("Pacchetto.zip"));
+    const QByteArray base = "not really a database";
+    preparaServer(manifesto(recordFile(1, "Pacchetto.zip", "zip")
+                            + recordSub(1, 1, "Pacchetto.zip", "ZIP", "<AppPath>\\Pacchetto.zip")
+                            + recordFile(2, "Base.xdb", "XDB")
+                            + recordSub(2, 1, "Base.xdb", "mdb", "<AppPath>\\DB\\Base.xdb", true)));
+    server->accoda({ok200(zip), zip});
+    server->accoda({ok200(base), base});
+    QVERIFY(esegui({"/A"}));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
+    QCOMPARE(leggi(p("Pacchetto.zip")), zip);
+    QVERIFY(!QFile::exists(p("dentro.txt")));
+    QCOMPARE(leggi(p("DB/Base.xdb")), base);
+    // The release comes from the main program's version file.
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.3\r\n"));
 }
 
 void TestAggiornamento::noSulleNote()
