@@ -90,7 +90,9 @@ bool Installazione::Unisci(int IFile, int ISubFile)
         return false;
     if (!conserva(destinazione))
         return false;
-    return AggiornaStrutturaDB(modello, destinazione, s->ImportQuery, s->ImportTable);
+    bool ogniPasso = false;
+    return AggiornaStrutturaDB(modello, destinazione, s->ImportQuery, s->ImportTable, &ogniPasso)
+        && ogniPasso;
 }
 
 bool Installazione::Ripristina()

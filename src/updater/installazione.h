@@ -31,7 +31,7 @@ public:
     // nothing and is no failure. 1 when no step failed, 0 otherwise.
     int CopyFile(int IFile, int ISubFile);
     // Merges the structure of a database sub-file into its destination; false when the
-    // merge failed or its template is missing.
+    // merge could not open a database or skipped a step, or its template is missing.
     bool Unisci(int IFile, int ISubFile);
 
     // Puts back every file replaced so far and removes the files the run created.

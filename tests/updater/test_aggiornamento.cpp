@@ -6,6 +6,7 @@
 #include "support/scripted_seams.h"
 #include "support/server_aggiornamento.h"
 
+#include "core/strutturadb.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "updater/avanzamento.h"
@@ -121,6 +122,7 @@ private slots:
     void aggiornamentoCompleto();
     void copiaFallitaRipristina();
     void tipiConMaiuscole();
+    void unioneIncompleta();
     void noSulleNote();
     void annullaDuranteIlDownload();
     void erroriDiConnessione();
@@ -358,6 +360,33 @@ void TestAggiornamento::tipiConMaiuscole()
     QCOMPARE(leggi(p("DB/Base.xdb")), base);
     // The release comes from the main program's version file.
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.3\r\n"));
+}
+
+void TestAggiornamento::unioneIncompleta()
+{
+    // A template table whose name the target already gives to a saved query cannot be
+    // created: the merge goes on, and says that it left something out.
+    const QString modello = p("modello.xdb"), bersaglio = p("bersaglio.xdb");
+    {
+        auto m = db::Database::create(modello);
+        db::TableDef t;
+        t.name = "QX";
+        t.fields = {{"ID", db::dbLong}};
+        QVERIFY(m->createTable(t));
+        t.name = "BUONA";
+        QVERIFY(m->createTable(t));
+        auto b = db::Database::create(bersaglio);
+        QVERIFY(b->createQueryDef("QX", "SELECT 1 AS UNO"));
+    }
+    bool ogniPasso = true;
+    QVERIFY(AggiornaStrutturaDB(modello, bersaglio, false, false, &ogniPasso));
+    QVERIFY(!ogniPasso);
+    QVERIFY(db::Database::open(bersaglio)->tableDef("BUONA").has_value());
+    // The same template into an empty database: every step succeeds.
+    const QString vuoto = p("vuoto.xdb");
+    db::Database::create(vuoto).reset();
+    QVERIFY(AggiornaStrutturaDB(modello, vuoto, false, false, &ogniPasso));
+    QVERIFY(ogniPasso);
 }
 
 void TestAggiornamento::noSulleNote()
