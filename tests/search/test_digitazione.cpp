@@ -1,15 +1,24 @@
 // The two search windows as a user types: several characters into each editable list
 // (text and cursor read back), lists left with a text that names no entry, the order of
 // the lock-brand list, a brand whose name sorts above " TOUTES", long entries, and Enter
-// on the zero-result message.
+// on the zero-result message; a search kept when its user cancels a generation.
 
 #include "catalogo_prova.h"
 #include "core/ui/finestre.h"
+#include "core/ui/avvio.h"
+#include "core/ui/principale.h"
+#include "generator/ui/comparativi2.h"
+#include "generator/ui/registrazione.h"
+#include "platform/shell.h"
+#include "search/ui/registrazione.h"
 #include "search/ui/ricerca.h"
 #include "search/ui/ricercastampa.h"
+#include "support/fixture.h"
 #include "support/scripted_seams.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,8 +81,10 @@ class TestDigitazione : public QObject {
 private slots:
     void cleanup()
     {
+        delete Principale::istanza();
         finestre::azzera();
         ChiudiDati();
+        shell::setPdfReaderOverride(std::nullopt);
     }
 
     void ricerca()
@@ -198,6 +209,67 @@ private slots:
         QCOMPARE(s.messaggi.numeri, (QVector<int>{73}));
         QTest::keyRelease(r.DAData, Qt::Key_Return);
         QCOMPARE(s.messaggi.numeri, (QVector<int>{73}));
+    }
+
+    // Cancelling the complete catalogue at text 24, or closing its print-layout dialog,
+    // leaves the search as it was; the search windows go only when the generation starts.
+    void generazioneAnnullata()
+    {
+        SeamsDiProva s;
+        shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
+        registraFinestreRicerca();
+        registraFinestreGeneratore();
+        QTemporaryDir dir;
+        const QString cartella = buildFixture(dir, 30, false);
+        QVERIFY(!cartella.isEmpty());
+        QVERIFY(Main(cartella));
+        Principale* p = Principale::istanza();
+        p->MRicercaArticoli->trigger();
+        auto* r = qobject_cast<Ricerca*>(finestre::figlia(QString::fromLatin1(finestre::Ricerca)));
+        QVERIFY(r && r->isVisible());
+        QTest::mouseClick(r->PRicerca, Qt::LeftButton);
+        QVERIFY(r->FThumb->isVisible() && r->PTutti->isEnabled());
+        const int righe = r->righeRisultato;
+        QVERIFY(righe > 0);
+
+        const auto comeLasciata = [&] {
+            QVERIFY(r->isVisible());
+            QVERIFY(r->FThumb->isVisible());
+            QVERIFY(r->PTutti->isEnabled() && r->PLista->isEnabled());
+            QVERIFY(r->rsRisultati);
+            QCOMPARE(r->righeRisultato, righe);
+        };
+        // Cancel at text 24, then the dialog closed.
+        s.messaggi.risposta(24, seams::Risposta::Annulla);
+        s.modali.azioni.insert(QStringLiteral("frmComparativi2"), [](QDialog* d) {
+            d->show();
+            qobject_cast<FrmComparativi2*>(d)->cmdAvanti->click();
+            d->hide();
+        });
+        p->MGenera->trigger();
+        QCOMPARE(s.messaggi.domande, QVector<int>{24});
+        comeLasciata();
+        s.modali.azioni.insert(QStringLiteral("frmComparativi2"), [](QDialog* d) { d->hide(); });
+        p->MGenera->trigger();
+        comeLasciata();
+        QTest::mouseClick(r->PTutti, Qt::LeftButton);
+        QVERIFY(r->FThumb->CheckL[0]->isChecked());
+
+        // Going on: the search window is gone when the generator's window opens.
+        bool visibile = true;
+        s.messaggi.risposta(24, seams::Risposta::Ok);
+        s.modali.azioni.insert(QStringLiteral("frmComparativi2"), [](QDialog* d) {
+            d->show();
+            qobject_cast<FrmComparativi2*>(d)->cmdAvanti->click();
+        });
+        s.modali.azioni.insert(QStringLiteral("Genera"), [&](QDialog* d) {
+            visibile = r->isVisible();
+            d->findChild<QTimer*>(QStringLiteral("tmrMain"))->stop(); // no run
+        });
+        p->MGenera->trigger();
+        QVERIFY(s.modali.mostrate.contains(QStringLiteral("Genera")));
+        QVERIFY(!visibile);
+        QVERIFY(!r->rsRisultati);
     }
 };
 
