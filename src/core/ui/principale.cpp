@@ -287,6 +287,12 @@ void Principale::showEvent(QShowEvent* e)
     RegolaDimensioni();
 }
 
+void Principale::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    RegolaDimensioni();
+}
+
 void Principale::closeEvent(QCloseEvent* e)
 {
     // Closing the main window ends the process at once.
