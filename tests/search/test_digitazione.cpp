@@ -39,6 +39,7 @@ void riempi(CatalogoProva& cat)
     cat.pubblica(QStringLiteral("K4"), QStringLiteral("ÉTOILE"), 3, 13);
     cat.pubblica(QStringLiteral("K5"), QStringLiteral("ETNA"), 3, 14);
     cat.pubblica(QStringLiteral("K6"), QStringLiteral(" ACME"), 3, 15);
+    cat.pubblica(QStringLiteral("K8"), QString(), 3, 17);
     cat.pubblica(QStringLiteral("K7"), QStringLiteral("ABUS"), 4, 16);
     cat.pubblica(QStringLiteral("V1"), QStringLiteral("VAG"), 2, 20);
     cat.veicolo(QStringLiteral("V1"), 2, QStringLiteral("VOLKSWAGEN"), QStringLiteral("GOLF"), 1997, 2003);
@@ -97,7 +98,7 @@ private slots:
         r.activate();
 
         // The brands the database's way, " TOUTES" first and selected whatever the data hold.
-        QCOMPARE(voci(r.CMarche), (QStringList{QStringLiteral(" TOUTES"), QStringLiteral(" ACME"),
+        QCOMPARE(voci(r.CMarche), (QStringList{QStringLiteral(" TOUTES"), QString(), QStringLiteral(" ACME"),
                                                QStringLiteral("ETNA"), QStringLiteral("ÉTOILE"),
                                                QStringLiteral("FALCO"), QStringLiteral("SERRURE"),
                                                QStringLiteral("ZETA")}));
@@ -105,13 +106,13 @@ private slots:
         QCOMPARE(r.CMarche->currentText(), QStringLiteral(" TOUTES"));
         // So a plain category search lists every brand.
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
-        QCOMPARE(r.righeRisultato, 6);
+        QCOMPARE(r.righeRisultato, 7);
 
         // Typing into each list: what was typed, where it was typed.
-        r.CMarche->setCurrentIndex(5);
+        r.CMarche->setCurrentIndex(6);
         digita(r.CMarche, QStringLiteral("FALCO"));
         QCOMPARE(r.criteri.marche.testo, QStringLiteral("FALCO"));
-        QCOMPARE(r.criteri.marche.indice, 4);
+        QCOMPARE(r.criteri.marche.indice, 5);
         r.CMarche->lineEdit()->setCursorPosition(2);
         digita(r.CMarche, QStringLiteral("xy"), false);
         QCOMPARE(r.criteri.marche.indice, -1);
@@ -147,7 +148,7 @@ private slots:
         digita(r.CCategorie, QStringLiteral("xyz"));
         QTest::keyClick(r.CCategorie, Qt::Key_Return);
         QCOMPARE(r.CCategorie->currentText(), QStringLiteral("CADENAS"));
-        QCOMPARE(r.righeRisultato, 6);
+        QCOMPARE(r.righeRisultato, 7);
 
         // A long entry shows its beginning, picked by code or by the user.
         r.CCategorie->setFocus();
@@ -184,6 +185,7 @@ private slots:
         QCOMPARE(r.CMarche->itemText(0), QStringLiteral(" TOUTES"));
         QCOMPARE(r.CMarche->currentIndex(), 0);
         QVERIFY(r.CMarche->findText(QStringLiteral(" ACME")) > 0);
+        QVERIFY(r.CMarche->findText(QString()) > 0);
 
         for (ComboCriterio* c : {r.CCategorie, r.CMarche, r.CPaesi}) {
             digita(c, QStringLiteral("FALCO"));
