@@ -3,6 +3,7 @@
 // program when no update is available.
 
 #include "core/seams.h"
+#include "platform/lingua.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
 #include "updater/ui/avvisi_qt.h"
@@ -10,8 +11,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char** argv)
 {
@@ -22,9 +21,7 @@ int main(int argc, char** argv)
     QFont carattere(QStringLiteral("DejaVu Sans"));
     carattere.setPointSizeF(8.25);
     QApplication::setFont(carattere);
-    QTranslator qt;
-    if (qt.load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qt);
+    lingua::caricaTraduzioniQt();
 
     updater::AvvisiQt avvisi;
     updater::installaAvvisi(&avvisi);
