@@ -117,6 +117,16 @@ public:
     QString lastError() const override { return m_err; }
 
     bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
+    bool compactInPlace() override
+    {
+        if (!open())
+            return false;
+        if (m_depth > 0 || !sqlite3_get_autocommit(m_c->h))
+            return fail(QStringLiteral("Cannot compact a database inside a transaction."));
+        if (sqlite3_exec(m_c->h, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(detail::sqliteError(m_c->h));
+        return ok();
+    }
     int recordsAffected() const override { return m_affected; }
     std::unique_ptr<Recordset> openRecordset(const QString& source, int type, int options) override;
 
