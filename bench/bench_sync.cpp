@@ -3,7 +3,10 @@
 // transaction. Prints the absolute times, the requests per second and
 // "first synchronisation: ratio x (goal <= 3)" (median of the runs).
 //
-//   bench_sync [profiles=20000] [runs=3] [rows per page=500]
+//   bench_sync [profiles=20000] [runs=3] [most rows per page=1000000]
+//
+// The files lie in TMPDIR (default /tmp): on a disk every page's commit waits for its
+// flush, in memory (TMPDIR=/dev/shm) only the work is measured.
 
 #include "core/dati_catalogo.h"
 #include "core/modulomain.h"
@@ -16,7 +19,7 @@
 
 #include <sqlite3.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -146,11 +149,13 @@ double mediana(QVector<double> v)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     const int profili = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int giri = argc > 2 ? std::atoi(argv[2]) : 3;
-    const int perPagina = argc > 3 ? std::atoi(argv[3]) : 500;
+    const int perPagina = argc > 3 ? std::atoi(argv[3]) : 1000000;
 
     QTemporaryDir dir;
     const QString sorgente = dir.filePath("sorgente.xdb");
@@ -164,7 +169,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "service: %s\n", qPrintable(err));
         return 1;
     }
+    // Pages as the service sends them: as many rows as fit the 500,000 bytes that the
+    // client was once limited to reading.
     servizio.righePerPagina = perPagina;
+    servizio.bytePerPagina = 500000;
     servizio.impostaAmbiente();
 
     QVector<double> tempiSync, tempiGrezzi, rapporti;
@@ -208,7 +216,7 @@ int main(int argc, char** argv)
                     finePagine, richieste, richieste / finePagine, tg, righe);
         std::fflush(stdout);
     }
-    std::printf("first synchronisation of %d profiles (%lld rows, %d rows per page): median %.3f s, %.0f requests/s; "
+    std::printf("first synchronisation of %d profiles (%lld rows, pages of at most %d rows and 500,000 bytes): median %.3f s, %.0f requests/s; "
                 "raw inserts median %.3f s\n",
                 profili, righe, perPagina, mediana(tempiSync), richieste / mediana(tempiSync), mediana(tempiGrezzi));
     std::printf("first synchronisation: ratio %.2f x (goal <= 3)\n", mediana(rapporti));
