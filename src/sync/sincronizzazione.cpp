@@ -4,6 +4,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "platform/files.h"
+#include "sync/impostazioni.h"
 #include "sync/protocollo.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,25 @@ const QString kCodaFoto = QStringLiteral(
 
 db::Database* catalogo() { return dbCatalogo ? dbCatalogo.get() : nullptr; }
 
+// The program's own path value of a picture kind's folder.
+QString cartellaProgramma(const QString& tipo)
+{
+    switch (tipo.isEmpty() ? 0 : tipo.at(0).unicode()) {
+    case 'P': return PercorsoProfili;
+    case 'F': return PercorsoFront;
+    case 'T': return PercorsoThumb;
+    case 'A': return PercorsoDup_T;
+    case 'B': return PercorsoDup_G;
+    case 'C': return PercorsoGrChiave_T;
+    case 'D': return PercorsoGrChiave_G;
+    case 'E': return PercorsoKitOpz_T;
+    case 'G': return PercorsoKitOpz_G;
+    case 'H': return PercorsoTipoParte_T;
+    case 'I': return PercorsoTipoParte_G;
+    default: return QString();
+    }
+}
+
 } // namespace
 
 bool Sincronizzazione::cartellaTipo(const QString& tipo, QString* locale, QString* remota)
@@ -66,16 +86,7 @@ Sincronizzazione::Sincronizzazione(Vista* vista, QObject* parent) : QObject(pare
 
 void Sincronizzazione::ApplicaProxy()
 {
-    QString proxy;
-    if (rsOpzioni && rsOpzioni->isOpen() && !rsOpzioni->eof() && !rsOpzioni->bof()) {
-        const QVariant nome = rsOpzioni->value(QStringLiteral("NOMEPROXY"));
-        const QVariant porta = rsOpzioni->value(QStringLiteral("PORTAPROXY"));
-        if (!nome.isNull() && !nome.toString().isEmpty()) {
-            proxy = nome.toString();
-            if (!porta.isNull() && !porta.toString().isEmpty())
-                proxy += u':' + porta.toString();
-        }
-    }
+    const QString proxy = proxyMemorizzato();
     for (transfer::Trasferimento* t : {InetHTTP, InetFtp}) {
         t->Proxy = proxy;
         t->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
@@ -299,6 +310,7 @@ void Sincronizzazione::fineTabelle()
         return;
     }
     TotImmagini = voci;
+    ImmaginiMancate = 0;
     m_vista->messaggioStato(TestoRisorsa(83, {QStringLiteral("|1"), NImmagine, QStringLiteral("|2"), TotImmagini}));
     m_vista->progresso(0);
     m_vista->progressoMassimo(voci);
@@ -333,28 +345,31 @@ bool Sincronizzazione::prossimaImmagine()
 
 void Sincronizzazione::statoFtp(int stato)
 {
-    if (stato == transfer::icError) {
-        seams::messaggi().messaggio(35);
-        m_vista->messaggioStato(TestoRisorsa(35));
-        return;
-    }
-    if (stato == transfer::icResponseCompleted)
-        immagineArrivata();
+    if (stato == transfer::icError || stato == transfer::icResponseCompleted)
+        immagineArrivata(stato == transfer::icResponseCompleted);
 }
 
-void Sincronizzazione::immagineArrivata()
+void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
-    const QByteArray dati = InetFtp->GetChunk(kTutto);
-    // The picture replaces the old copy whole: written beside it, then renamed over it.
-    // A file that cannot be written is skipped; the picture still leaves the queue.
-    const QString destinazione = files::below(QLatin1Char('\\') + PercorsoLocale);
-    QDir().mkpath(QFileInfo(destinazione).absolutePath());
-    QSaveFile f(destinazione);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(dati);
-        f.commit();
+    const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
+    // Only a whole picture replaces the old copy: written beside it, then renamed over
+    // it. A failed request, an empty reply or a file that cannot be written keeps the
+    // old picture and is counted; the entry leaves the queue all the same (the walk
+    // always takes the queue's first entry, which would otherwise be asked for ever).
+    bool scritta = false;
+    if (!dati.isEmpty()) {
+        // The folder as the program names it (Img/Thumb/...), whatever the case the
+        // folder has on disk.
+        const QString cartella = cartellaProgramma(m_tipoCorrente);
+        const QString destinazione = cartella.isEmpty() ? files::below(QLatin1Char('\\') + PercorsoLocale)
+                                                        : files::fileIn(cartella, m_fotoCorrente);
+        QDir().mkpath(QFileInfo(destinazione).absolutePath());
+        QSaveFile f(destinazione);
+        scritta = f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size() && f.commit();
     }
+    if (!scritta)
+        ++ImmaginiMancate;
     ++NImmagine;
     m_vista->progresso(NImmagine);
     if (db::Database* db = catalogo())
@@ -385,7 +400,10 @@ void Sincronizzazione::fineSenzaImmagini()
 void Sincronizzazione::fineConImmagini()
 {
     m_vista->ricaricaPrincipale();
-    m_vista->messaggioStato(TestoRisorsa(90));
+    QString stato = TestoRisorsa(90);
+    if (ImmaginiMancate > 0)
+        stato += QStringLiteral(" (%1 / %2 images non telechargees)").arg(ImmaginiMancate).arg(TotImmagini);
+    m_vista->messaggioStato(stato);
     m_vista->progresso(0);
     if (db::Database* db = catalogo())
         ApplicaEliminazioni(*db);

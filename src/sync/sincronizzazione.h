@@ -44,6 +44,7 @@ public:
     int NSezione = 0;       // page of the current table being asked for
     int NImmagine = 0;      // pictures fetched
     int TotImmagini = 0;    // queue entries when the picture phase began
+    int ImmaginiMancate = 0; // pictures of this run that could not be fetched or written
     QString Risposta;       // the last reply read from InetHTTP
     QString PercorsoLocale; // picture being fetched: below the program folder
     QString PercorsoRemoto; //                        below the data service's address
@@ -80,7 +81,7 @@ private:
     void fineSenzaImmagini();
     void fineConImmagini();
     bool prossimaImmagine();
-    void immagineArrivata();
+    void immagineArrivata(bool completa);
     void caricaTabelle();
     void fallimento();
     void annullaTutto();
