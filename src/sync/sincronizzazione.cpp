@@ -40,6 +40,16 @@ db::Database* catalogo() { return dbCatalogo ? dbCatalogo.get() : nullptr; }
 
 } // namespace
 
+QString testoImmaginiMancanti(int quante)
+{
+    if (quante <= 0)
+        return QString();
+    if (quante == 1)
+        return QStringLiteral("1 image n'a pas pu être téléchargée ; l'image déjà présente est gardée.");
+    return QStringLiteral("%1 images n'ont pas pu être téléchargées ; les images déjà présentes sont gardées.")
+        .arg(quante);
+}
+
 bool Sincronizzazione::cartellaTipo(const QString& tipo, QString* locale, QString* remota)
 {
     if (tipo.size() != 1)
@@ -277,6 +287,7 @@ void Sincronizzazione::rispostaPagina()
 
 void Sincronizzazione::fineTabelle()
 {
+    ImmaginiMancanti = 0;
     db::Database* db = catalogo();
     if (db)
         db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = '' OR FOTO IS NULL"));
@@ -327,27 +338,52 @@ bool Sincronizzazione::prossimaImmagine()
 void Sincronizzazione::statoFtp(int stato)
 {
     if (stato == transfer::icError) {
+        // The server answered, but not with the whole picture (a 404 or another status,
+        // a connection dropped in the middle of the body): like a reply that cannot be
+        // used, the picture is passed over. No answer at all stops the picture phase.
+        if (InetFtp->ResponseCode != 0) {
+            immagineArrivata(false);
+            return;
+        }
         seams::messaggi().messaggio(35);
         m_vista->messaggioStato(TestoRisorsa(35));
         return;
     }
     if (stato == transfer::icResponseCompleted)
-        immagineArrivata();
+        immagineArrivata(true);
 }
 
-void Sincronizzazione::immagineArrivata()
+bool Sincronizzazione::scriviImmagine(const QByteArray& dati) const
+{
+    // The picture replaces the old copy only whole: written beside it, then renamed over
+    // it. The name is matched to an existing file whatever its case.
+    if (dati.isEmpty())
+        return false;
+    const int sep = int(PercorsoLocale.lastIndexOf(u'\\'));
+    const QString cartella = files::below(QLatin1Char('\\') + PercorsoLocale.left(sep + 1));
+    const QString destinazione = files::fileIn(cartella, PercorsoLocale.mid(sep + 1));
+    if (destinazione.isEmpty() || !QDir().mkpath(QFileInfo(destinazione).absolutePath()))
+        return false;
+    QSaveFile f(destinazione);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(dati) != dati.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
-    const QByteArray dati = InetFtp->GetChunk(kTutto);
-    // The picture replaces the old copy whole: written beside it, then renamed over it.
-    // A file that cannot be written is skipped; the picture still leaves the queue.
-    const QString destinazione = files::below(QLatin1Char('\\') + PercorsoLocale);
-    QDir().mkpath(QFileInfo(destinazione).absolutePath());
-    QSaveFile f(destinazione);
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(dati);
-        f.commit();
-    }
+    // Only a complete 2xx reply with a body becomes the picture; any other reply, or a
+    // file that cannot be written, keeps the old picture. Either way the entry leaves the
+    // queue (asked again, it would come first for ever), and the end of the run says how
+    // many pictures were not fetched.
+    const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
+    if (!scriviImmagine(dati))
+        ++ImmaginiMancanti;
     ++NImmagine;
     m_vista->progresso(NImmagine);
     if (db::Database* db = catalogo())
@@ -383,6 +419,8 @@ void Sincronizzazione::fineConImmagini()
     if (db::Database* db = catalogo())
         ApplicaEliminazioni(*db);
     InCorso = false;
+    if (ImmaginiMancanti > 0)
+        m_vista->avviso(testoImmaginiMancanti(ImmaginiMancanti));
     if (seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok)
         m_vista->rigeneraCatalogo();
     m_vista->nascondi();

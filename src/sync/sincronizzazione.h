@@ -24,7 +24,11 @@ public:
     virtual void ricaricaPrincipale() = 0;                // the main window's load procedure
     virtual void rigeneraCatalogo() = 0;                  // hides the window and regenerates
     virtual void nascondi() = 0;                          // hides the window
+    virtual void avviso(const QString& testo) = 0;        // a message box with a text of ours
 };
+
+// What the end of a run says when pictures could not be fetched ("" for none).
+QString testoImmaginiMancanti(int quante);
 
 class Sincronizzazione : public QObject {
     Q_OBJECT
@@ -44,6 +48,7 @@ public:
     int NSezione = 0;       // page of the current table being asked for
     int NImmagine = 0;      // pictures fetched
     int TotImmagini = 0;    // queue entries when the picture phase began
+    int ImmaginiMancanti = 0; // pictures of this run's queue whose reply could not be used
     QString Risposta;       // the last reply read from InetHTTP
     QString PercorsoLocale; // picture being fetched: below the program folder
     QString PercorsoRemoto; //                        below the data service's address
@@ -80,7 +85,8 @@ private:
     void fineSenzaImmagini();
     void fineConImmagini();
     bool prossimaImmagine();
-    void immagineArrivata();
+    void immagineArrivata(bool completa);
+    bool scriviImmagine(const QByteArray& dati) const;
     void caricaTabelle();
     void fallimento();
     void annullaTutto();

@@ -5,7 +5,9 @@
 #include "core/ui/twips.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -90,6 +92,14 @@ void Sincronia::ricaricaPrincipale()
 {
     if (Principale* p = Principale::istanza())
         p->MDIForm_Load();
+}
+
+void Sincronia::avviso(const QString& testo)
+{
+    // A box of the run's own (objectName "AvvisoSincronia"), shown like every modal.
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), testo, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("AvvisoSincronia"));
+    finestre::eseguiModale(&box);
 }
 
 void Sincronia::RigeneraCatalogo()

@@ -52,6 +52,7 @@ private:
     void ricaricaPrincipale() override;
     void rigeneraCatalogo() override { RigeneraCatalogo(); }
     void nascondi() override { hide(); }
+    void avviso(const QString& testo) override;
 
     sinc::Sincronizzazione* m_run = nullptr;
 };
