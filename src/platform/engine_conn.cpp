@@ -97,6 +97,9 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
             *err = QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field);
         return false;
     };
+    const int id0 = v.typeId();
+    if (jetType == dbLong && id0 == QMetaType::Int)
+        return true; // the common case, already a 32-bit whole number
     const bool whole = jetType == dbByte || jetType == dbInteger || jetType == dbLong;
     const bool real = jetType == dbCurrency || jetType == dbSingle || jetType == dbDouble || jetType == dbDate;
     if (whole || real) {
@@ -139,14 +142,8 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
         v = QVariant(d);
         return true;
     }
-    if (jetType == dbText && textSize > 0 && v.typeId() != QMetaType::QByteArray) {
-        if (v.toString().size() > textSize) {
-            if (err)
-                *err = QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.")
-                           .arg(field);
-            return false;
-        }
-    }
+    // A text longer than its field is refused when the row is written (the table's check).
+    (void)textSize;
     return true;
 }
 

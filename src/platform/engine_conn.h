@@ -46,9 +46,9 @@ int sizeFromDecl(const char* decl);
 // Converts a value written into a field of the given Jet type the way Jet converted an
 // assignment: a number given as text becomes that number (a point as decimal sign), a
 // fractional value into a whole-number field is rounded half to even. A value the field
-// cannot hold (text that is no number in a number or date field, a number outside the
-// type's range, a text longer than the field) is refused with Jet's message. Null and
-// yes/no values pass unchanged.
+// cannot hold (text that is no number in a number field, a number outside the type's
+// range) is refused with Jet's message. Null and yes/no values pass unchanged; a text
+// too long for its field is refused when the row is written.
 bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, QString* err);
 
 // Binds a value; yes/no normalised to 0/1 when jetType is dbBoolean.

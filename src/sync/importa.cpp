@@ -176,8 +176,12 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         }
     }
     QVector<int> tipi(rs->fieldCount());
-    for (int i = 0; i < tipi.size(); ++i)
+    QVector<int> misure(rs->fieldCount()); // text fields: their size
+    for (int i = 0; i < tipi.size(); ++i) {
         tipi[i] = rs->fieldType(i);
+        if (const db::FieldDef* f = def->field(rs->fieldName(i)); f && f->type == db::dbText)
+            misure[i] = f->size > 0 ? f->size : 255;
+    }
 
     for (const Riga& r : std::as_const(righe)) {
         const int campoRiga = rs->fieldIndex(r.chiaveNome);
@@ -207,7 +211,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
                         if (!c.valida)
                             continue;
                         const int f = una->fieldIndex(c.nome);
-                        if (f < 0)
+                        const db::FieldDef* fd = def->field(c.nome);
+                        if (f < 0 || (fd && fd->type == db::dbText && c.valore.size() > (fd->size > 0 ? fd->size : 255)))
                             continue;
                         const QVariant v = valorePerCampo(una->fieldType(f), c.valore);
                         if (v.isValid())
@@ -230,6 +235,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             const int f = rs->fieldIndex(c.nome);
             if (f < 0)
                 continue;
+            if (misure[f] > 0 && c.valore.size() > misure[f])
+                continue; // too long for its field: the field keeps its value
             const QVariant v = valorePerCampo(tipi[f], c.valore);
             if (v.isValid())
                 rs->setValue(f, v); // a value the field cannot hold leaves it as it was

@@ -265,17 +265,24 @@ void Sincronizzazione::rispostaPagina()
     } else {
         m_vuote = 0;
         const QString tabella = m_tabelle[m_corrente].tabella;
-        const int flag = catalogo() ? ImportaRighe(*catalogo(), tabella, Risposta) : 0;
+        // The last page of a table and the table's new stamp are stored together: the
+        // stamp never moves without its rows (one commit instead of two).
+        db::Database* db = catalogo();
+        const bool ultima = leggiFlag(Risposta) == 0;
+        const bool insieme = db && ultima && db->beginTrans();
+        const int flag = db ? ImportaRighe(*db, tabella, Risposta) : 0;
         if (flag > 0) {
             ++NSezione;
         } else {
             ++NTabella;
             m_vista->progresso(NTabella);
-            if (catalogo())
-                AggiornaDataTabella(*catalogo(), tabella);
+            if (db)
+                AggiornaDataTabella(*db, tabella);
             ++m_corrente;
             NSezione = 0;
         }
+        if (insieme && !db->commitTrans())
+            db->rollback();
     }
     if (m_corrente >= m_tabelle.size()) {
         fineTabelle();

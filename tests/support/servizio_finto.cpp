@@ -259,10 +259,25 @@ ServizioFinto::Risposta ServizioFinto::dalCatalogo(const QString& obiettivo, boo
         return testo(QByteArray::number(righe.size()) + "\r\n");
     const int sezione = query.queryItemValue(QStringLiteral("sezione")).toInt();
     const int perPagina = std::max(1, righePerPaginaTabella.value(tabella.toUpper(), righePerPagina));
-    const qsizetype da = qsizetype(sezione) * perPagina;
-    const bool altre = da + perPagina < righe.size();
+    // The pages' bounds: at most perPagina rows, and within bytePerPagina bytes when set.
+    qsizetype da = 0, a = 0;
+    for (int n = 0;; ++n) {
+        a = da;
+        qsizetype byte = 3;
+        while (a < righe.size() && a - da < perPagina
+               && (bytePerPagina <= 0 || a == da || byte + righe[a].testo.size() + 2 <= bytePerPagina)) {
+            byte += righe[a].testo.size() + 2;
+            ++a;
+        }
+        if (n == sezione || a >= righe.size())
+            break;
+        da = a;
+    }
+    if (sezione > 0 && da >= righe.size())
+        da = a = righe.size();
+    const bool altre = a < righe.size();
     QByteArray corpo = altre ? "1\r\n" : "0\r\n";
-    for (qsizetype i = da; i < std::min<qsizetype>(righe.size(), da + perPagina); ++i)
+    for (qsizetype i = da; i < a; ++i)
         corpo += righe[i].testo + "\r\n";
     return testo(corpo);
 }

@@ -78,6 +78,9 @@ public:
     QMap<QString, QVector<Riga>> tabelle; // by upper-case table name
     int righePerPagina = 500;
     QHash<QString, int> righePerPaginaTabella; // by upper-case table name, instead of the above
+    // When set, a page also ends before it would outgrow this many bytes, as the real
+    // service keeps its pages within what the client reads of a reply.
+    int bytePerPagina = 0;
     bool aggiornamentoDisponibile = false; // the update page's answer for the catalogue
 
     QStringList richieste; // every request target, in order

@@ -15,7 +15,10 @@
 #include "sync/ui/registrazione.h"
 #include "sync/ui/sincronia.h"
 
+#include <csignal>
+
 #include <QCoreApplication>
+#include <QProcess>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -57,6 +60,37 @@ QStringList catalogo(db::Database& d)
 
 const QByteArray kNoUpdate = "UpD@UPD_NX KO\r\n";
 
+class VistaMuta : public sinc::Vista {
+public:
+    void messaggioStato(const QString&) override {}
+    void progresso(int) override {}
+    void progressoMassimo(int) override {}
+    void abilitaAvvio(bool) override {}
+    void ricaricaPrincipale() override {}
+    void rigeneraCatalogo() override {}
+    void nascondi() override {}
+};
+
+// The child process of the killed-run check: a run on the program folder named by
+// VOSTREL_SYNC_FIGLIO, until it is killed.
+[[noreturn]] void figlio()
+{
+    const QString cartella = qEnvironmentVariable("VOSTREL_SYNC_FIGLIO");
+    if (AvvioDati(cartella) != EsitoAvvio::Continua)
+        std::exit(2);
+    SeamsDiProva seams;
+    seams.messaggi.risposta(78, Risposta::Ok);
+    seams.messaggi.risposta(80, Risposta::No);
+    VistaMuta vista;
+    sinc::Sincronizzazione run(&vista);
+    run.Avvia();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::exit(3);
+}
+
 } // namespace
 
 class TestSincronia : public QObject {
@@ -72,7 +106,11 @@ class TestSincronia : public QObject {
     // the run-wide values of start-up pointing at the fake service.
     Sincronia* preparaCliente(bool vuoto = true)
     {
-        cliente = std::make_unique<QTemporaryDir>();
+        // In memory when the machine offers it: a run commits every page, and on a busy
+        // disk each commit's flush costs more than the run itself.
+        cliente = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vostrel-sync-XXXXXX"))
+            : std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         if (vuoto) {
             auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
@@ -119,6 +157,8 @@ private slots:
     void initTestCase()
     {
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        if (qEnvironmentVariableIsSet("VOSTREL_SYNC_FIGLIO"))
+            figlio();
         QVERIFY(!buildFixture(sorgente, 30).isEmpty());
         dbSorgente = fixtureDatabase(sorgente.path());
         // The service's rows carry stamps; the client never synchronised.
@@ -440,6 +480,60 @@ private slots:
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI"), QStringList{"10"}); // two pages stored
         // The run after it completes the catalogue.
         s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        auto sorg = db::Database::open(dbSorgente);
+        QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
+    }
+
+    // A run killed (SIGKILL) between two pages, then a normal run: the catalogue ends
+    // as after an unbroken run.
+    void uccisoTraDuePagine()
+    {
+        QVERIFY(servizio->caricaCatalogo(dbSorgente));
+        servizio->righePerPaginaTabella.insert("PROFILI", 5);
+        QVERIFY(preparaCliente());
+        const QString cartella = cliente->path();
+        finestre::azzera();
+        ChiudiDati();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOSTREL_SYNC_FIGLIO", cartella);
+        env.insert("VOSTREL_DATA_SERVICE_URL", servizio->base());
+        env.insert("VOSTREL_UPDATE_URL", servizio->radiceAggiornamenti());
+        env.insert("VOSTREL_PDF_READER", "none");
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({"uccisoTraDuePagine"}); // the child stops in initTestCase
+        // The third PROFILI page is where the process dies: the kill comes as the
+        // request arrives, before any reply.
+        bool ucciso = false;
+        servizio->gestore = nullptr;
+        servizio->copione("AggClient.asp?tabella=PROFILI&sezione=2", ServizioFinto::stallo());
+        p.start();
+        QVERIFY(p.waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !ucciso) {
+            QTest::qWait(5);
+            if (servizio->richieste.filter("tabella=PROFILI&sezione=2").size() > 0) {
+                ::kill(pid_t(p.processId()), SIGKILL);
+                ucciso = true;
+            }
+        }
+        QVERIFY2(ucciso, qPrintable(QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())
+                                        + servizio->richieste.join(u' ')));
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        // Start again, as the program would.
+        QVERIFY(AvvioDati(cartella) == EsitoAvvio::Continua);
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI"), QStringList{"10"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});
+        registraFinestreSincronia();
+        auto* w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
+        QVERIFY(w);
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);

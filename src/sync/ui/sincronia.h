@@ -43,6 +43,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    // Escape is the close button too.
+    void reject() override { PChiudi_Click(); }
 
 private:
     void messaggioStato(const QString& testo) override;
