@@ -24,7 +24,8 @@ public:
     virtual void ricaricaPrincipale() = 0;                // the main window's load procedure
     virtual void rigeneraCatalogo() = 0;                  // hides the window and regenerates
     virtual void nascondi() = 0;                          // hides the window
-    virtual void avviso(const QString& testo) = 0;        // a message box with a text of ours
+    // A message box with a text of the run's own (a view without boxes shows nothing).
+    virtual void avviso(const QString& testo) { Q_UNUSED(testo); }
 };
 
 // What the end of a run says when pictures could not be fetched ("" for none).
