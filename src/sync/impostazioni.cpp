@@ -1,78 +1,72 @@
 #include "sync/impostazioni.h"
 
 #include "core/modulomain.h"
-#include "platform/engine.h"
-#include "platform/transfer.h"
 #include "sync/protocollo.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 namespace sinc {
 
 namespace {
+bool rigaPronta() { return rsOpzioni && rsOpzioni->isOpen() && !rsOpzioni->bof() && !rsOpzioni->eof(); }
 
-db::Recordset* rigaOpzioni()
+QString campo(const char* nome)
 {
-    if (!rsOpzioni || !rsOpzioni->isOpen() || rsOpzioni->eof() || rsOpzioni->bof())
-        return nullptr;
-    return rsOpzioni.get();
-}
-
-bool salva(const QString& campo1, const QString& valore1, const QString& campo2, const QString& valore2)
-{
-    db::Recordset* rs = rigaOpzioni();
-    if (!rs || !rs->edit())
-        return false;
-    if (rs->setValue(campo1, valore1) && rs->setValue(campo2, valore2) && rs->update())
-        return true;
-    rs->cancelUpdate();
-    return false;
-}
-
-} // namespace
-
-QString testoProxy(const QVariant& nome, const QVariant& porta)
-{
-    if (nome.isNull() || nome.toString().isEmpty())
+    if (!rigaPronta())
         return QString();
-    QString testo = nome.toString();
-    if (!porta.isNull() && !porta.toString().isEmpty())
-        testo += u':' + porta.toString();
-    return testo;
+    const QVariant v = rsOpzioni->value(QString::fromLatin1(nome));
+    return v.isNull() ? QString() : v.toString();
 }
+
+bool scrivi(std::initializer_list<std::pair<const char*, QString>> valori)
+{
+    if (!rigaPronta() || !rsOpzioni->edit())
+        return false;
+    for (const auto& [nome, valore] : valori)
+        rsOpzioni->setValue(QString::fromLatin1(nome), valore);
+    if (!rsOpzioni->update()) {
+        rsOpzioni->cancelUpdate();
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 QString proxyMemorizzato()
 {
-    db::Recordset* rs = rigaOpzioni();
-    if (!rs || rs->fieldIndex(QStringLiteral("NOMEPROXY")) < 0)
-        return QString();
-    const QVariant porta = rs->fieldIndex(QStringLiteral("PORTAPROXY")) >= 0
-        ? rs->value(QStringLiteral("PORTAPROXY")) : QVariant();
-    return testoProxy(rs->value(QStringLiteral("NOMEPROXY")), porta);
-}
-
-void applicaProxy(transfer::Trasferimento* t, const QString& testo)
-{
-    if (!t)
-        return;
-    t->Proxy = testo;
-    t->AccessType = testo.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
-}
-
-bool salvaProxy(const QString& nome, const QString& porta)
-{
+    const QString nome = campo("NOMEPROXY");
     if (nome.isEmpty())
-        return salva(QStringLiteral("NOMEPROXY"), QStringLiteral(""), QStringLiteral("PORTAPROXY"), QStringLiteral(""));
-    return salva(QStringLiteral("NOMEPROXY"), nome, QStringLiteral("PORTAPROXY"), porta);
+        return QString();
+    const QString porta = campo("PORTAPROXY");
+    return porta.isEmpty() ? nome : nome + u':' + porta;
 }
 
-bool salvaAccesso(const QString& utente)
+std::pair<QString, QString> proxyImpostazioni() { return {campo("NOMEPROXY"), campo("PORTAPROXY")}; }
+
+bool memorizzaProxy(const QString& nome, const QString& porta)
 {
-    return salva(QStringLiteral("UID"), utente, QStringLiteral("PWD"), QString::fromLatin1(SegnoPassword));
+    return scrivi({{"NOMEPROXY", nome}, {"PORTAPROXY", nome.isEmpty() ? QString() : porta}});
 }
 
-QString urlAccesso(const QString& base, const QString& utente, const QString& password)
+QString urlLogin(const QString& base, const QString& utente, const QString& password)
 {
     return base + QStringLiteral("VerUser.Asp?UID=") + codificaValore(utente) + QStringLiteral("&PWD=")
         + codificaValore(password);
+}
+
+QString protezionePassword(const QString& password)
+{
+    QByteArray sale(16, Qt::Uninitialized);
+    for (char& c : sale)
+        c = char(QRandomGenerator::system()->bounded(256));
+    const QByteArray digest = QCryptographicHash::hash(sale + password.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("h1$") + QString::fromLatin1(sale.toHex()) + u'$' + QString::fromLatin1(digest.toHex());
+}
+
+bool memorizzaLogin(const QString& utente, const QString& password)
+{
+    return scrivi({{"UID", utente}, {"PWD", protezionePassword(password)}});
 }
 
 } // namespace sinc

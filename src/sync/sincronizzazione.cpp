@@ -4,6 +4,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "platform/files.h"
+#include "sync/impostazioni.h"
 #include "sync/protocollo.h"
 
 #include <QCoreApplication>
@@ -38,17 +39,26 @@ const QString kCodaFoto = QStringLiteral(
 
 db::Database* catalogo() { return dbCatalogo ? dbCatalogo.get() : nullptr; }
 
-} // namespace
-
-QString testoImmaginiMancanti(int quante)
+// The program's own path value of a picture kind's folder.
+QString cartellaProgramma(const QString& tipo)
 {
-    if (quante <= 0)
-        return QString();
-    if (quante == 1)
-        return QStringLiteral("1 image n'a pas pu être téléchargée ; l'image déjà présente est gardée.");
-    return QStringLiteral("%1 images n'ont pas pu être téléchargées ; les images déjà présentes sont gardées.")
-        .arg(quante);
+    switch (tipo.isEmpty() ? 0 : tipo.at(0).unicode()) {
+    case 'P': return PercorsoProfili;
+    case 'F': return PercorsoFront;
+    case 'T': return PercorsoThumb;
+    case 'A': return PercorsoDup_T;
+    case 'B': return PercorsoDup_G;
+    case 'C': return PercorsoGrChiave_T;
+    case 'D': return PercorsoGrChiave_G;
+    case 'E': return PercorsoKitOpz_T;
+    case 'G': return PercorsoKitOpz_G;
+    case 'H': return PercorsoTipoParte_T;
+    case 'I': return PercorsoTipoParte_G;
+    default: return QString();
+    }
 }
+
+} // namespace
 
 bool Sincronizzazione::cartellaTipo(const QString& tipo, QString* locale, QString* remota)
 {
@@ -76,16 +86,7 @@ Sincronizzazione::Sincronizzazione(Vista* vista, QObject* parent) : QObject(pare
 
 void Sincronizzazione::ApplicaProxy()
 {
-    QString proxy;
-    if (rsOpzioni && rsOpzioni->isOpen() && !rsOpzioni->eof() && !rsOpzioni->bof()) {
-        const QVariant nome = rsOpzioni->value(QStringLiteral("NOMEPROXY"));
-        const QVariant porta = rsOpzioni->value(QStringLiteral("PORTAPROXY"));
-        if (!nome.isNull() && !nome.toString().isEmpty()) {
-            proxy = nome.toString();
-            if (!porta.isNull() && !porta.toString().isEmpty())
-                proxy += u':' + porta.toString();
-        }
-    }
+    const QString proxy = proxyMemorizzato();
     for (transfer::Trasferimento* t : {InetHTTP, InetFtp}) {
         t->Proxy = proxy;
         t->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
@@ -294,7 +295,6 @@ void Sincronizzazione::rispostaPagina()
 
 void Sincronizzazione::fineTabelle()
 {
-    ImmaginiMancanti = 0;
     db::Database* db = catalogo();
     if (db)
         db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = '' OR FOTO IS NULL"));
@@ -310,6 +310,7 @@ void Sincronizzazione::fineTabelle()
         return;
     }
     TotImmagini = voci;
+    ImmaginiMancate = 0;
     m_vista->messaggioStato(TestoRisorsa(83, {QStringLiteral("|1"), NImmagine, QStringLiteral("|2"), TotImmagini}));
     m_vista->progresso(0);
     m_vista->progressoMassimo(voci);
@@ -344,53 +345,31 @@ bool Sincronizzazione::prossimaImmagine()
 
 void Sincronizzazione::statoFtp(int stato)
 {
-    if (stato == transfer::icError) {
-        // The server answered, but not with the whole picture (a 404 or another status,
-        // a connection dropped in the middle of the body): like a reply that cannot be
-        // used, the picture is passed over. No answer at all stops the picture phase.
-        if (InetFtp->ResponseCode != 0) {
-            immagineArrivata(false);
-            return;
-        }
-        seams::messaggi().messaggio(35);
-        m_vista->messaggioStato(TestoRisorsa(35));
-        return;
-    }
-    if (stato == transfer::icResponseCompleted)
-        immagineArrivata(true);
-}
-
-bool Sincronizzazione::scriviImmagine(const QByteArray& dati) const
-{
-    // The picture replaces the old copy only whole: written beside it, then renamed over
-    // it. The name is matched to an existing file whatever its case.
-    if (dati.isEmpty())
-        return false;
-    const int sep = int(PercorsoLocale.lastIndexOf(u'\\'));
-    const QString cartella = files::below(QLatin1Char('\\') + PercorsoLocale.left(sep + 1));
-    const QString destinazione = files::fileIn(cartella, PercorsoLocale.mid(sep + 1));
-    if (destinazione.isEmpty() || !QDir().mkpath(QFileInfo(destinazione).absolutePath()))
-        return false;
-    QSaveFile f(destinazione);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(dati) != dati.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    if (stato == transfer::icError || stato == transfer::icResponseCompleted)
+        immagineArrivata(stato == transfer::icResponseCompleted);
 }
 
 void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
-    // Only a complete 2xx reply with a body becomes the picture; any other reply, or a
-    // file that cannot be written, keeps the old picture. Either way the entry leaves the
-    // queue (asked again, it would come first for ever), and the end of the run says how
-    // many pictures were not fetched.
     const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
-    if (!scriviImmagine(dati))
-        ++ImmaginiMancanti;
+    // Only a whole picture replaces the old copy: written beside it, then renamed over
+    // it. A failed request, an empty reply or a file that cannot be written keeps the
+    // old picture and is counted; the entry leaves the queue all the same (the walk
+    // always takes the queue's first entry, which would otherwise be asked for ever).
+    bool scritta = false;
+    if (!dati.isEmpty()) {
+        // The folder as the program names it (Img/Thumb/...), whatever the case the
+        // folder has on disk.
+        const QString cartella = cartellaProgramma(m_tipoCorrente);
+        const QString destinazione = cartella.isEmpty() ? files::below(QLatin1Char('\\') + PercorsoLocale)
+                                                        : files::fileIn(cartella, m_fotoCorrente);
+        QDir().mkpath(QFileInfo(destinazione).absolutePath());
+        QSaveFile f(destinazione);
+        scritta = f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size() && f.commit();
+    }
+    if (!scritta)
+        ++ImmaginiMancate;
     ++NImmagine;
     m_vista->progresso(NImmagine);
     if (db::Database* db = catalogo())
@@ -421,13 +400,14 @@ void Sincronizzazione::fineSenzaImmagini()
 void Sincronizzazione::fineConImmagini()
 {
     m_vista->ricaricaPrincipale();
-    m_vista->messaggioStato(TestoRisorsa(90));
+    QString stato = TestoRisorsa(90);
+    if (ImmaginiMancate > 0)
+        stato += QStringLiteral(" (%1 / %2 images non telechargees)").arg(ImmaginiMancate).arg(TotImmagini);
+    m_vista->messaggioStato(stato);
     m_vista->progresso(0);
     if (db::Database* db = catalogo())
         ApplicaEliminazioni(*db);
     InCorso = false;
-    if (ImmaginiMancanti > 0)
-        m_vista->avviso(testoImmaginiMancanti(ImmaginiMancanti));
     if (seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok)
         m_vista->rigeneraCatalogo();
     m_vista->nascondi();

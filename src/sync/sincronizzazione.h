@@ -24,12 +24,7 @@ public:
     virtual void ricaricaPrincipale() = 0;                // the main window's load procedure
     virtual void rigeneraCatalogo() = 0;                  // hides the window and regenerates
     virtual void nascondi() = 0;                          // hides the window
-    // A message box with a text of the run's own (a view without boxes shows nothing).
-    virtual void avviso(const QString& testo) { Q_UNUSED(testo); }
 };
-
-// What the end of a run says when pictures could not be fetched ("" for none).
-QString testoImmaginiMancanti(int quante);
 
 class Sincronizzazione : public QObject {
     Q_OBJECT
@@ -49,7 +44,7 @@ public:
     int NSezione = 0;       // page of the current table being asked for
     int NImmagine = 0;      // pictures fetched
     int TotImmagini = 0;    // queue entries when the picture phase began
-    int ImmaginiMancanti = 0; // pictures of this run's queue whose reply could not be used
+    int ImmaginiMancate = 0; // pictures of this run that could not be fetched or written
     QString Risposta;       // the last reply read from InetHTTP
     QString PercorsoLocale; // picture being fetched: below the program folder
     QString PercorsoRemoto; //                        below the data service's address
@@ -87,7 +82,6 @@ private:
     void fineConImmagini();
     bool prossimaImmagine();
     void immagineArrivata(bool completa);
-    bool scriviImmagine(const QByteArray& dati) const;
     void caricaTabelle();
     void fallimento();
     void annullaTutto();

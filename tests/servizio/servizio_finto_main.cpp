@@ -5,7 +5,8 @@
 //   servizio_finto CATALOGUE.xdb [--porta N] [--righe-per-pagina N] [--aggiornamento]
 //                                [--pagina-vuota] [--errore-versione]
 //
-// --aggiornamento answers the version check with an update manifest; --pagina-vuota
+// The login page accepts every login ("1"). --aggiornamento answers the version check
+// with an update manifest; --pagina-vuota
 // answers every page with an empty reply; --errore-versione answers the version check
 // with an HTML error page.
 
@@ -31,6 +32,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(a[1]), qPrintable(err));
         return 1;
     }
+    s.gestore = [](const QString& obiettivo) {
+        if (obiettivo.startsWith(QLatin1String("VerUser.Asp")))
+            return ServizioFinto::testo("1");
+        return ServizioFinto::testo("not found\r\n", 404);
+    };
     quint16 porta = 0;
     for (int i = 2; i < a.size(); ++i) {
         if (a[i] == "--porta" && i + 1 < a.size())

@@ -254,7 +254,12 @@ ServizioFinto::Risposta ServizioFinto::dalCatalogo(const QString& obiettivo, boo
         return Risposta();
     const QString tabella = query.queryItemValue(QStringLiteral("tabella"), QUrl::FullyDecoded);
     *trovata = true; // a table the service does not hold has no rows
-    const QVector<Riga> righe = righeDopo(tabella, query.queryItemValue(QStringLiteral("datamod"), QUrl::FullyDecoded));
+    const QString datamod = query.queryItemValue(QStringLiteral("datamod"), QUrl::FullyDecoded);
+    const QString chiave = tabella.toUpper() + u'|' + datamod + u'|' + QString::number(tabelle.value(tabella.toUpper()).size());
+    auto it = m_dopo.find(chiave);
+    if (it == m_dopo.end())
+        it = m_dopo.insert(chiave, righeDopo(tabella, datamod));
+    const QVector<Riga>& righe = it.value();
     if (query.queryItemValue(QStringLiteral("verifica")) == QLatin1String("1"))
         return testo(QByteArray::number(righe.size()) + "\r\n");
     const int sezione = query.queryItemValue(QStringLiteral("sezione")).toInt();

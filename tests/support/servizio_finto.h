@@ -95,6 +95,9 @@ private:
     void rispondi(QTcpSocket* s, const QString& obiettivo);
     Risposta dalCatalogo(const QString& obiettivo, bool* trovata) const;
 
+    // The rows after a stamp, kept while the table is unchanged: a table's pages all
+    // ask with the same stamp.
+    mutable QHash<QString, QVector<Riga>> m_dopo;
     QTcpServer* m_server = nullptr;
     QQueue<QPair<QString, Risposta>> m_copione;
     QHash<QTcpSocket*, QByteArray> m_buffer;

@@ -162,7 +162,8 @@ private slots:
         // The login is stored (the password is not), so the next "Actualisation" opens the
         // synchronisation directly.
         QCOMPARE(primo("SELECT UID FROM OPZIONI"), QStringLiteral("utente"));
-        QCOMPARE(primo("SELECT PWD FROM OPZIONI"), QString::fromLatin1(sinc::SegnoPassword));
+        QVERIFY(primo("SELECT PWD FROM OPZIONI").startsWith(QLatin1String("h1$")));
+        QVERIFY(!primo("SELECT PWD FROM OPZIONI").contains(QLatin1String("segreta")));
         // The pictures replaced the files of the same names, whatever their case.
         QCOMPARE(leggi(fileFronte), fronte);
         QCOMPARE(leggi(fileMiniatura), miniatura);

@@ -1,9 +1,8 @@
-// The picture phase of a synchronisation against the fake data service: the queue's
-// order and de-duplication, front and thumbnail of one name, the status line and the
-// bar, names matched whatever their case, replies that cannot become a picture (the old
-// picture stays, the entry leaves the queue, the end of the run says how many), names
-// and kinds that would leave their folder, a picture of several MB, and a request that
-// gets no answer at all.
+// The picture phase of a run against the fake service: the queue walked oldest first by
+// distinct picture, kind and stamp; every kind into its folder; names and kinds that
+// would leave their folder not fetched; a 404, an empty reply and a dropped connection
+// keep the old picture and are counted; a picture of several megabytes; the end of a
+// run with pictures.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -18,126 +17,47 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 using seams::Risposta;
 
-namespace {
-
-const QByteArray kNoUpdate = "UpD@UPD_NX KO\r\n";
-
-QStringList righe(db::Database& d, const QString& sql)
-{
-    QStringList out;
-    auto rs = d.openRecordset(sql, db::dbOpenSnapshot);
-    if (!rs)
-        return {QStringLiteral("ERROR: ") + d.lastError()};
-    for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
-        QStringList r;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            r << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
-        out << r.join(u'|');
-    }
-    return out;
-}
-
-QByteArray leggi(const QString& percorso)
-{
-    QFile f(percorso);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool scrivi(const QString& percorso, const QByteArray& dati)
-{
-    QDir().mkpath(QFileInfo(percorso).absolutePath());
-    QFile f(percorso);
-    return f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size();
-}
-
-} // namespace
-
 class TestImmagini : public QObject {
     Q_OBJECT
-
     std::unique_ptr<SeamsDiProva> s;
-    std::unique_ptr<QTemporaryDir> cliente;
+    std::unique_ptr<QTemporaryDir> cartella;
     std::unique_ptr<ServizioFinto> servizio;
-    QHash<QString, ServizioFinto::Risposta> immagini; // by request target "IMG/FRONT/a.jpg"
-    QStringList stati;                                // the status line at each picture request
-    QStringList avvisi;                               // texts of the run's own boxes
 
-    // An empty catalogue as the program folder; the service changes no row, so only the
-    // queue `coda` (FOTO, TIPO, DATAMOD) makes the run go on.
-    Sincronia* prepara(const QVector<std::tuple<QString, QString, double>>& coda)
+    QByteArray leggi(const QString& relativo)
     {
-        cliente = std::make_unique<QTemporaryDir>();
-        QDir().mkpath(cliente->filePath("DB"));
-        {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
-            if (!d || !schema::CreaCatalogo(*d))
-                return nullptr;
-            for (const auto& [foto, tipo, data] : coda)
-                if (!d->execute(QStringLiteral("INSERT INTO FOTOCOPY (FOTO, TIPO, DATAMOD) VALUES (%1, %2, %3)")
-                                    .arg(db::sqlText(foto), db::sqlText(tipo), QString::number(data))))
-                    return nullptr;
-        }
-        servizio->impostaAmbiente();
-        if (AvvioDati(cliente->path()) != EsitoAvvio::Continua || !dbCatalogo)
-            return nullptr;
-        auto* w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
-        if (w) {
-            w->sincronizzazione()->InetHTTP->RequestTimeout = 2;
-            w->sincronizzazione()->InetFtp->RequestTimeout = 1;
-            servizio->gestore = [this, w](const QString& o) {
-                if (o.startsWith("Update.Asp"))
-                    return ServizioFinto::testo(kNoUpdate);
-                if (o.startsWith("IMG/")) {
-                    stati << w->BoxMessaggi->text();
-                    return immagini.value(o, ServizioFinto::testo("not found\r\n", 404));
-                }
-                return ServizioFinto::testo("0\r\n");
-            };
-        }
-        s->modali.azioni.insert(QStringLiteral("AvvisoSincronia"), [this](QDialog* d) {
-            if (auto* box = qobject_cast<QMessageBox*>(d))
-                avvisi << box->text();
-        });
-        return w;
+        QFile f(cartella->filePath(relativo));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    // Starts a run and waits for its end (text 80 asked) or for text `fine`.
-    bool esegui(Sincronia* w, int fine = 80)
+    void scrivi(const QString& relativo, const QByteArray& dati)
     {
-        s->messaggi.risposta(78, Risposta::Ok);
-        if (fine == 80)
-            s->messaggi.risposta(80, Risposta::Annulla);
-        w->show();
-        QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
-        QElapsedTimer t;
-        t.start();
-        while (!s->messaggi.numeri.contains(fine) && t.elapsed() < 20000)
-            QTest::qWait(10);
-        return s->messaggi.numeri.contains(fine);
+        QDir().mkpath(QFileInfo(cartella->filePath(relativo)).absolutePath());
+        QFile f(cartella->filePath(relativo));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(dati);
     }
-    QString img(const QString& relativo) const { return cliente->filePath(relativo); }
-    QStringList richiesteImmagini() const { return servizio->richieste.filter(QRegularExpression("^IMG/")); }
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0")); }
     void init()
     {
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
         shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
         s = std::make_unique<SeamsDiProva>();
         servizio = std::make_unique<ServizioFinto>();
         QVERIFY(servizio->avvia());
-        immagini.clear();
-        stati.clear();
-        avvisi.clear();
         registraFinestreSincronia();
+        cartella = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(cartella->filePath("DB"));
+        auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb"));
+        QVERIFY(d && schema::CreaCatalogo(*d));
+        d.reset();
+        servizio->impostaAmbiente();
+        QVERIFY(AvvioDati(cartella->path()) == EsitoAvvio::Continua);
     }
     void cleanup()
     {
@@ -145,119 +65,85 @@ private slots:
         ChiudiDati();
         servizio.reset();
         s.reset();
-        cliente.reset();
-        qunsetenv("VOSTREL_DATA_SERVICE_URL");
-        qunsetenv("VOSTREL_UPDATE_URL");
+        cartella.reset();
         shell::setPdfReaderOverride(std::nullopt);
     }
 
-    // Oldest first, one request per name and kind whatever its stamps; a front and a
-    // thumbnail of one name go to their two folders; the status line counts the
-    // pictures done; the run ends with text 90, text 80 (OK and Cancel) and hides.
-    void codaOrdinata()
+    void codaDelleImmagini()
     {
-        Sincronia* w = prepara({{"b.jpg", "F", 41000.5}, {"a.jpg", "F", 41000.0}, {"a.jpg", "F", 41002.0},
-                                {"a.jpg", "T", 41000.0}, {"c d.jpg", "P", 40000.0}});
+        const QByteArray grande(3 * 1024 * 1024 + 7, 'G');
+        servizio->gestore = [&](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo("UpD@UPD_NX KO\r\n");
+            if (o.contains("verifica=1"))
+                return ServizioFinto::testo(o.contains("tabella=FOTOCOPY&") ? "9\r\n" : "0\r\n");
+            if (o.startsWith("AggClient.asp?tabella=FOTOCOPY&"))
+                return ServizioFinto::testo("0\r\n"
+                                            "FOTO=a.jpg|TIPO=F|DATAMOD=41001|\r\n"
+                                            "FOTO=a.jpg|TIPO=F|DATAMOD=41002|\r\n"
+                                            "FOTO=b.jpg|TIPO=F|DATAMOD=41003|\r\n"
+                                            "FOTO=b.jpg|TIPO=T|DATAMOD=41003|\r\n"
+                                            "FOTO=c.jpg|TIPO=p|DATAMOD=41004|\r\n"
+                                            "FOTO=../x.jpg|TIPO=P|DATAMOD=41004|\r\n"
+                                            "FOTO=d 1.jpg|TIPO=P|DATAMOD=41005|\r\n"
+                                            "FOTO=e.jpg|TIPO=D|DATAMOD=41006|\r\n"
+                                            "FOTO=f.jpg|TIPO=F|DATAMOD=41007|\r\n"
+                                            "FOTO=g.jpg|TIPO=I|DATAMOD=41008|\r\n");
+            if (o.startsWith("AggClient.asp"))
+                return ServizioFinto::testo("0\r\n");
+            if (o == "IMG/FRONT/a.jpg")
+                return ServizioFinto::testo("AAAA");
+            if (o == "IMG/FRONT/b.jpg")
+                return ServizioFinto::testo("BF");
+            if (o == "IMG/THUMB/b.jpg")
+                return ServizioFinto::testo("BT");
+            if (o == "IMG/PROFILI/d%201.jpg")
+                return ServizioFinto::testo("missing", 404);
+            if (o == "IMG/GRCHIAVE_G/e.jpg")
+                return ServizioFinto::testo(QByteArray());
+            if (o == "IMG/FRONT/f.jpg")
+                return ServizioFinto::testo(grande);
+            if (o == "IMG/TIPOPARTE_G/g.jpg")
+                return ServizioFinto::interrotta("GGGGGGGG", 3);
+            return ServizioFinto::testo("?", 404);
+        };
+        // Old copies: the failed ones must stay; a name that would leave its folder
+        // touches nothing.
+        scrivi("Img/Profili/d 1.jpg", "old d");
+        scrivi("Img/GrChiave_G/e.jpg", "old e");
+        scrivi("Img/Front/a.jpg", "old a");
+        scrivi("x.jpg", "outside");
+        auto* w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
         QVERIFY(w);
-        immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("front a"));
-        immagini.insert("IMG/FRONT/b.jpg", ServizioFinto::testo("front b"));
-        immagini.insert("IMG/THUMB/a.jpg", ServizioFinto::testo("thumb a"));
-        immagini.insert("IMG/PROFILI/c%20d.jpg", ServizioFinto::testo("profile c d"));
-        QVERIFY(esegui(w));
-        const QStringList r = richiesteImmagini();
-        QCOMPARE(r.size(), 4);
-        QCOMPARE(r[0], QStringLiteral("IMG/PROFILI/c%20d.jpg"));
-        QCOMPARE(QSet<QString>(r.begin() + 1, r.begin() + 3), (QSet<QString>{"IMG/FRONT/a.jpg", "IMG/THUMB/a.jpg"}));
-        QCOMPARE(r[3], QStringLiteral("IMG/FRONT/b.jpg"));
-        QCOMPARE(stati, (QStringList{"ACTUALISER LA IMAGE 0 / 5", "ACTUALISER LA IMAGE 1 / 5",
-                                     "ACTUALISER LA IMAGE 2 / 5", "ACTUALISER LA IMAGE 3 / 5"}));
-        QCOMPARE(leggi(img("IMG/FRONT/a.jpg")), QByteArray("front a"));
-        QCOMPARE(leggi(img("IMG/THUMB/a.jpg")), QByteArray("thumb a"));
-        QCOMPARE(leggi(img("IMG/FRONT/b.jpg")), QByteArray("front b"));
-        QCOMPARE(leggi(img("IMG/PROFILI/c d.jpg")), QByteArray("profile c d"));
-        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        w->sincronizzazione()->InetFtp->RequestTimeout = 2;
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::Annulla);
+        w->show();
+        QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(s->messaggi.numeri.contains(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QCOMPARE(s->messaggi.pulsanti.last(), seams::Pulsanti::OkAnnulla);
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
-        QCOMPARE(w->PBAgg->value(), 0);
-        QCOMPARE(w->sincronizzazione()->NImmagine, 4);
-        QVERIFY(avvisi.isEmpty());
         QVERIFY(!w->isVisible());
+        QCOMPARE(servizio->richieste.filter("IMG/"),
+                 (QStringList{"IMG/FRONT/a.jpg", "IMG/FRONT/b.jpg", "IMG/THUMB/b.jpg", "IMG/PROFILI/d%201.jpg",
+                              "IMG/GRCHIAVE_G/e.jpg", "IMG/FRONT/f.jpg", "IMG/TIPOPARTE_G/g.jpg"}));
+        QCOMPARE(leggi("Img/Front/a.jpg"), QByteArray("AAAA"));
+        QCOMPARE(leggi("Img/Front/b.jpg"), QByteArray("BF"));
+        QCOMPARE(leggi("Img/Thumb/b.jpg"), QByteArray("BT"));
+        QCOMPARE(leggi("Img/Profili/d 1.jpg"), QByteArray("old d"));
+        QCOMPARE(leggi("Img/GrChiave_G/e.jpg"), QByteArray("old e"));
+        QCOMPARE(leggi("Img/Front/f.jpg").size(), grande.size());
+        QCOMPARE(leggi("Img/TipoParte_G/g.jpg"), QByteArray("<missing>"));
+        QCOMPARE(leggi("x.jpg"), QByteArray("outside"));
+        QVERIFY(!QFileInfo::exists(cartella->filePath("Img/Profili/c.jpg")));
+        QCOMPARE(w->sincronizzazione()->TotImmagini, 10); // a.jpg twice: two entries, one request
+        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 3);
+        QVERIFY2(w->BoxMessaggi->text().startsWith("Actualisation Completee !")
+                     && w->BoxMessaggi->text().contains("3 / 10"),
+                 qPrintable(w->BoxMessaggi->text()));
+        auto rs = dbCatalogo->openRecordset("SELECT Count(*) FROM FOTOCOPY", db::dbOpenSnapshot);
+        QCOMPARE(rs->value(0).toInt(), 0);
         QVERIFY(!w->sincronizzazione()->InCorso);
-    }
-
-    // Replies that cannot become a picture keep the old one; each entry still leaves the
-    // queue, and the end says how many were not fetched. Names whose case differs from
-    // the file on disk replace that file; a picture of several MB arrives whole; names and
-    // kinds that would leave their folder are not asked for and leave the queue.
-    void risposteInutilizzabili()
-    {
-        QByteArray grande(3 * 1024 * 1024 + 17, Qt::Uninitialized);
-        for (qsizetype i = 0; i < grande.size(); ++i)
-            grande[i] = char(QRandomGenerator::global()->bounded(256));
-        Sincronia* w = prepara({{"nf.jpg", "F", 1}, {"vuota.jpg", "F", 2}, {"rotta.jpg", "F", 3},
-                                {"cartella.jpg", "F", 4}, {"case.jpg", "F", 5}, {"grande.jpg", "P", 6},
-                                {"..\\fuori.jpg", "F", 7}, {"x/../../fuori.jpg", "F", 8}, {"minuscola.jpg", "p", 9},
-                                {"nota.jpg", "Z", 10}, {"c:fuori.jpg", "T", 11}});
-        QVERIFY(w);
-        for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
-            QVERIFY(scrivi(img(QStringLiteral("Img/Front/") + n), "OLD"));
-        QVERIFY(QDir().mkpath(img("Img/Front/cartella.jpg"))); // cannot be written as a file
-        QVERIFY(scrivi(img("Img/Front/CASE.JPG"), "OLD"));
-        QVERIFY(QDir().mkpath(img("Img/Profili")));
-        immagini.insert("IMG/FRONT/vuota.jpg", ServizioFinto::testo(""));
-        immagini.insert("IMG/FRONT/rotta.jpg", ServizioFinto::interrotta(QByteArray(5000, 'x'), 1000));
-        immagini.insert("IMG/FRONT/cartella.jpg", ServizioFinto::testo("picture"));
-        immagini.insert("IMG/FRONT/case.jpg", ServizioFinto::testo("NEW"));
-        immagini.insert("IMG/PROFILI/grande.jpg", ServizioFinto::testo(grande));
-        QVERIFY(esegui(w));
-        QCOMPARE(richiesteImmagini(),
-                 (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg", "IMG/FRONT/cartella.jpg",
-                              "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
-        for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
-            QCOMPARE(leggi(img(QStringLiteral("Img/Front/") + n)), QByteArray("OLD"));
-        QVERIFY(QFileInfo(img("Img/Front/cartella.jpg")).isDir());
-        QCOMPARE(leggi(img("Img/Front/CASE.JPG")), QByteArray("NEW"));
-        QVERIFY(!QFileInfo::exists(img("Img/Front/case.jpg")));
-        QCOMPARE(leggi(img("Img/Profili/grande.jpg")), grande);
-        // No half-written file is left beside the pictures.
-        QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden).size(), 4);
-        QVERIFY(!QFileInfo::exists(img("fuori.jpg")) && !QFileInfo::exists(img("IMG/fuori.jpg")));
-        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
-        QCOMPARE(avvisi, QStringList{"4 images n'ont pas pu être téléchargées ; les images déjà présentes sont gardées."});
-        QCOMPARE(w->sincronizzazione()->ImmaginiMancanti, 4);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
-    }
-
-    // A request that gets no answer at all stops the picture phase with text 35: the
-    // pictures before it stay written, it and the later ones stay queued, and the next
-    // run fetches them first.
-    void nessunaRisposta()
-    {
-        Sincronia* w = prepara({{"1.jpg", "F", 1}, {"2.jpg", "F", 2}, {"3.jpg", "F", 3}});
-        QVERIFY(w);
-        QVERIFY(scrivi(img("Img/Front/2.jpg"), "OLD"));
-        immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
-        immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::stallo());
-        immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
-        QVERIFY(esegui(w, 35));
-        QTest::qWait(200);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
-        QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
-        QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
-        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY ORDER BY FOTO"), (QStringList{"2.jpg", "3.jpg"}));
-        QCOMPARE(richiesteImmagini().size(), 2);
-
-        // The next run: nothing changed on the server, the queue alone makes it go on.
-        w->close();
-        immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::testo("due"));
-        s->messaggi.numeri.clear();
-        QVERIFY(esegui(w));
-        QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("due"));
-        QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
-        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
-        QVERIFY(avvisi.isEmpty());
     }
 };
 

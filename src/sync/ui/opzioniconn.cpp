@@ -1,36 +1,22 @@
 #include "sync/ui/opzioniconn.h"
 
-#include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
-#include "platform/engine.h"
 #include "sync/impostazioni.h"
+#include "sync/protocollo.h"
 #include "sync/ui/psw.h"
 #include "sync/ui/sincronia.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-QString valoreOpzione(const char* campo)
-{
-    if (!rsOpzioni || !rsOpzioni->isOpen() || rsOpzioni->eof() || rsOpzioni->bof()
-        || rsOpzioni->fieldIndex(QString::fromLatin1(campo)) < 0)
-        return QString();
-    const QVariant v = rsOpzioni->value(QString::fromLatin1(campo));
-    return v.isNull() ? QString() : v.toString();
-}
-
-} // namespace
+#include <QShowEvent>
 
 OpzioniConn::OpzioniConn(QWidget* parent) : FinestraModale(parent)
 {
-    setObjectName(QString::fromLatin1(finestre::OpzioniConn));
+    setObjectName(QStringLiteral("OpzioniConn"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(this);
@@ -41,29 +27,21 @@ OpzioniConn::OpzioniConn(QWidget* parent) : FinestraModale(parent)
     PortaProxy->setObjectName(QStringLiteral("PortaProxy"));
     PApplica = new QPushButton(this);
     PApplica->setObjectName(QStringLiteral("PApplica"));
-    PApplica->setAutoDefault(false);
     PChiudi = new QPushButton(this);
     PChiudi->setObjectName(QStringLiteral("PChiudi"));
-    PChiudi->setAutoDefault(false);
-    Label1->setBuddy(NomeProxy);
-    Label2->setBuddy(PortaProxy);
 
     twips::colloca(this, {
-                             {"Label1", 120, 150, 2055, 285},
-                             {"NomeProxy", 2295, 120, 2535, 315},
+                             {"Label1", 120, 180, 2055, 285},
+                             {"NomeProxy", 2280, 150, 2415, 315},
                              {"Label2", 120, 630, 2055, 285},
-                             {"PortaProxy", 2295, 600, 1095, 315},
-                             {"PApplica", 120, 1140, 2295, 420},
-                             {"PChiudi", 2535, 1140, 2295, 420},
+                             {"PortaProxy", 2280, 600, 1095, 315},
+                             {"PApplica", 120, 1140, 2220, 405},
+                             {"PChiudi", 2475, 1140, 2220, 405},
                          });
-    setFixedSize(twips::px(4950), twips::px(1695));
-    setTabOrder(NomeProxy, PortaProxy);
-    setTabOrder(PortaProxy, PApplica);
-    setTabOrder(PApplica, PChiudi);
+    setFixedSize(twips::px(4815), twips::px(1680));
 
-    // Every change of a box, by the user or by code, enables PApplica.
-    connect(NomeProxy, &QLineEdit::textChanged, PApplica, [this] { PApplica->setEnabled(true); });
-    connect(PortaProxy, &QLineEdit::textChanged, PApplica, [this] { PApplica->setEnabled(true); });
+    connect(NomeProxy, &QLineEdit::textChanged, this, [this] { PApplica->setEnabled(true); });
+    connect(PortaProxy, &QLineEdit::textChanged, this, [this] { PApplica->setEnabled(true); });
     connect(PApplica, &QPushButton::clicked, this, &OpzioniConn::PApplica_Click);
     connect(PChiudi, &QPushButton::clicked, this, &OpzioniConn::PChiudi_Click);
 
@@ -75,38 +53,32 @@ OpzioniConn::OpzioniConn(QWidget* parent) : FinestraModale(parent)
     PChiudi->setText(TestoRisorsa(14));
 }
 
-void OpzioniConn::mostraModale()
+void OpzioniConn::showEvent(QShowEvent* e)
 {
-    Form_Activate();
-    NomeProxy->setFocus();
-    finestre::eseguiModale(this);
+    FinestraModale::showEvent(e);
+    if (!e->spontaneous())
+        Activate();
 }
 
-void OpzioniConn::Form_Activate()
+void OpzioniConn::Activate()
 {
-    NomeProxy->setText(valoreOpzione("NOMEPROXY"));
-    PortaProxy->setText(valoreOpzione("PORTAPROXY"));
-    // Filling the boxes enabled it.
+    const auto [nome, porta] = sinc::proxyImpostazioni();
+    NomeProxy->setText(nome);
+    PortaProxy->setText(porta);
     PApplica->setEnabled(false);
 }
 
 void OpzioniConn::PApplica_Click()
 {
-    const QString nome = NomeProxy->text();
-    const QString porta = PortaProxy->text();
-    // Stored as typed; a port without a host is dropped.
-    sinc::salvaProxy(nome, porta);
-    // Host and port go to the transfer controls at once, as the next start would set
-    // them (whether or not the row could be saved).
-    const QString proxy = sinc::testoProxy(nome, nome.isEmpty() ? QString() : porta);
-    if (auto* psw = qobject_cast<PSW*>(finestre::modale(QString::fromLatin1(finestre::PSW))))
-        sinc::applicaProxy(psw->accesso()->InetHTTP, proxy);
-    if (auto* s = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)))) {
-        sinc::applicaProxy(s->sincronizzazione()->InetHTTP, proxy);
-        sinc::applicaProxy(s->sincronizzazione()->InetFtp, proxy);
-    }
+    const QString nome = NomeProxy->text().trimmed();
+    const QString porta = nome.isEmpty() ? QString() : PortaProxy->text();
+    sinc::memorizzaProxy(nome, porta);
+    // Applied at once, host and port, to every transfer control of the program.
+    const QString proxy = sinc::proxyMemorizzato();
+    if (auto* p = qobject_cast<PSW*>(finestre::modale(QString::fromLatin1(finestre::PSW))))
+        p->InetHTTP->Proxy = proxy, p->InetHTTP->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
+    if (auto* s = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia))))
+        s->sincronizzazione()->ApplicaProxy();
     PApplica->setEnabled(false);
     seams::messaggi().messaggio(40);
 }
-
-void OpzioniConn::PChiudi_Click() { hide(); }

@@ -1,11 +1,12 @@
 #pragma once
 // `OpzioniConn`: the proxy through which the program reaches the data service and the
-// update page. "APPLIQUER" stores host and port in the settings row as typed and puts
-// them at once on the transfer controls of the login and of the synchronisation.
+// update page. The host and port typed are stored in the settings row (NOMEPROXY,
+// PORTAPROXY) and applied at once to every transfer control of the program: host and
+// port together ("host:port", or the host alone when no port is typed); an empty host
+// means a direct connection and drops the port.
 //
-// Controls (objectName = member name): Label1, Label2 (captions), NomeProxy (host;
-// empty = direct connection), PortaProxy (port, free text; empty = none), PApplica
-// (store and apply; enabled only after an edit), PChiudi (close).
+// Controls (objectName = member name): Label1, Label2, NomeProxy, PortaProxy, PApplica
+// (enabled only after an edit), PChiudi.
 
 #include "core/ui/finestre.h"
 
@@ -25,10 +26,10 @@ public:
     QPushButton* PApplica = nullptr;
     QPushButton* PChiudi = nullptr;
 
-    // Every opening shows the stored settings first.
-    void mostraModale() override;
-
-    void Form_Activate();
+    void Activate();
     void PApplica_Click();
-    void PChiudi_Click();
+    void PChiudi_Click() { hide(); }
+
+protected:
+    void showEvent(QShowEvent* e) override;
 };

@@ -1,7 +1,12 @@
 #include "sync/ui/psw.h"
 
+#include "core/modulomain.h"
+#include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
+#include "sync/impostazioni.h"
+#include "sync/protocollo.h"
+#include "sync/ui/sincronia.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -10,10 +15,8 @@
 
 PSW::PSW(QWidget* parent) : FinestraModale(parent)
 {
-    setObjectName(QString::fromLatin1(finestre::PSW));
+    setObjectName(QStringLiteral("PSW"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    m_accesso = new sinc::Accesso(this, this);
-
     auto etichetta = [this](const char* nome) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(nome));
@@ -28,64 +31,104 @@ PSW::PSW(QWidget* parent) : FinestraModale(parent)
     PWD = new QLineEdit(this);
     PWD->setObjectName(QStringLiteral("PWD"));
     PWD->setEchoMode(QLineEdit::Password);
-    PWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
-    PWD->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    PWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // every character shown as "*"
+    PWD->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     PConferma = new QPushButton(this);
     PConferma->setObjectName(QStringLiteral("PConferma"));
     PConferma->setDefault(true);
     PChiudi = new QPushButton(this);
     PChiudi->setObjectName(QStringLiteral("PChiudi"));
-    PChiudi->setAutoDefault(false);
-    Label2->setBuddy(UID);
-    Label3->setBuddy(PWD);
+    InetHTTP = new transfer::Trasferimento(this);
+    InetHTTP->setObjectName(QStringLiteral("InetHTTP"));
 
     twips::colloca(this, {
-                             {"Label1", 120, 120, 4455, 285},
+                             {"Label1", 120, 120, 4455, 300},
                              {"Label2", 120, 600, 1695, 285},
-                             {"UID", 1935, 570, 2640, 315},
-                             {"Label3", 120, 1080, 1695, 285},
-                             {"PWD", 1935, 1050, 2640, 315},
-                             {"PConferma", 120, 1620, 2160, 420},
-                             {"PChiudi", 2415, 1620, 2160, 420},
+                             {"UID", 1920, 570, 2655, 315},
+                             {"Label3", 120, 1050, 1695, 285},
+                             {"PWD", 1920, 1020, 2655, 315},
+                             {"PConferma", 120, 1560, 2175, 405},
+                             {"PChiudi", 2400, 1560, 2175, 405},
                          });
-    setFixedSize(twips::px(4695), twips::px(2175));
+    setFixedSize(twips::px(4695), twips::px(2100));
     setTabOrder(UID, PWD);
     setTabOrder(PWD, PConferma);
     setTabOrder(PConferma, PChiudi);
 
     connect(PConferma, &QPushButton::clicked, this, &PSW::PConferma_Click);
     connect(PChiudi, &QPushButton::clicked, this, &PSW::PChiudi_Click);
+    connect(InetHTTP, &transfer::Trasferimento::StateChanged, this, &PSW::statoHttp);
 
-    // Load: captions, then the stored proxy on the transfer control.
+    // Load: captions, then the stored proxy.
     setWindowTitle(TestoRisorsa(52));
     Label1->setText(TestoRisorsa(53));
     Label2->setText(TestoRisorsa(54));
     Label3->setText(TestoRisorsa(55));
     PConferma->setText(TestoRisorsa(56));
     PChiudi->setText(TestoRisorsa(14));
-    m_accesso->ApplicaProxy();
+    const QString proxy = sinc::proxyMemorizzato();
+    InetHTTP->Proxy = proxy;
+    InetHTTP->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
 }
 
-void PSW::PConferma_Click() { m_accesso->Conferma(UID->text(), PWD->text()); }
+void PSW::PConferma_Click()
+{
+    if (InVerifica)
+        return;
+    if (UID->text().isEmpty() || PWD->text().isEmpty()) {
+        seams::messaggi().messaggio(58);
+        return;
+    }
+    InVerifica = true;
+    InetHTTP->RequestTimeout = TempoLimite;
+    InetHTTP->Execute(sinc::urlLogin(IndirizzoServer, UID->text(), PWD->text()));
+}
+
+void PSW::statoHttp(int stato)
+{
+    if (stato != transfer::icError && stato != transfer::icResponseCompleted)
+        return;
+    // The request's address held the password: nothing of it is kept.
+    InetHTTP->UrlUltimo.clear();
+    InetHTTP->ErroreUltimo.clear();
+    // An error page is a reply that does not begin with "1": a refused login (text 58).
+    // No reply, or one broken off, is a failed connection (text 57).
+    const int codice = InetHTTP->ResponseCode;
+    if (stato == transfer::icError && codice != 0 && (codice < 200 || codice > 299)) {
+        seams::messaggi().messaggio(58);
+        InVerifica = false;
+        return;
+    }
+    if (stato == transfer::icError) {
+        seams::messaggi().messaggio(57);
+        InVerifica = false;
+        return;
+    }
+    if (stato != transfer::icResponseCompleted)
+        return;
+    const QString risposta = InetHTTP->GetChunkText(1);
+    if (risposta == QLatin1String("1")) {
+        InVerifica = false;
+        sinc::memorizzaLogin(UID->text(), PWD->text());
+        hide();
+        if (FinestraModale* s = finestre::modale(QString::fromLatin1(finestre::Sincronia)))
+            s->mostraModale();
+        return;
+    }
+    seams::messaggi().messaggio(58);
+    InVerifica = false;
+}
 
 void PSW::PChiudi_Click()
 {
-    m_accesso->Annulla();
+    // A login still outstanding is dropped: a late acceptance stores and opens nothing.
+    InetHTTP->Cancel();
+    InVerifica = false;
     hide();
 }
-
-void PSW::reject() { PChiudi_Click(); }
 
 void PSW::closeEvent(QCloseEvent* e)
 {
-    // Never destroyed: the boxes keep their text for the next showing.
     e->ignore();
     PChiudi_Click();
-}
-
-void PSW::accettato()
-{
-    hide();
-    if (FinestraModale* s = finestre::modale(QString::fromLatin1(finestre::Sincronia)))
-        s->mostraModale();
 }

@@ -1,23 +1,24 @@
 #pragma once
-// `PSW`: the data-service login. Its confirm button sends the user name and password
-// to the login page (sinc::Accesso); an accepted login is stored and the dialog gives
-// way to the synchronisation window.
+// `PSW`: the data-service login. The user name and password typed are sent to the
+// service's login page; when it accepts them (a reply beginning with "1") the user name
+// and a protected form of the password are stored in the settings row, the dialog
+// hides and the synchronisation window opens.
 //
-// Controls (objectName = member name): Label1, Label2, Label3 (captions), UID (user
-// name), PWD (password, every character shown as "*"), PConferma (confirm), PChiudi
-// (close). The transfer control InetHTTP belongs to the login (`accesso()`).
+// Controls (objectName = member name): Label1, Label2, Label3, UID, PWD (shown as "*"),
+// PConferma, PChiudi; the transfer control InetHTTP.
 //
-// The boxes keep their text between showings. Closing the dialog (its button, the
-// title bar, Escape) drops a login request still outstanding.
+// The stored password is never the password nor a reversible form of it: the program
+// only tests that it is set (see sinc::protezionePassword in sync/impostazioni.h). Closing the dialog cancels a
+// login still outstanding, so a late acceptance stores and opens nothing.
 
 #include "core/ui/finestre.h"
-#include "sync/accesso.h"
+#include "platform/transfer.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class PSW : public FinestraModale, private sinc::VistaAccesso {
+class PSW : public FinestraModale {
     Q_OBJECT
 public:
     explicit PSW(QWidget* parent = nullptr);
@@ -29,19 +30,19 @@ public:
     QLineEdit* PWD = nullptr;
     QPushButton* PConferma = nullptr;
     QPushButton* PChiudi = nullptr;
+    transfer::Trasferimento* InetHTTP = nullptr;
 
-    sinc::Accesso* accesso() const { return m_accesso; }
+    bool InVerifica = false; // a login request is outstanding
+    // The login request's time-out, in seconds.
+    int TempoLimite = 180;
 
     void PConferma_Click();
     void PChiudi_Click();
 
-    void reject() override;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void reject() override { PChiudi_Click(); }
 
 private:
-    void accettato() override;
-
-    sinc::Accesso* m_accesso = nullptr;
+    void statoHttp(int stato);
 };

@@ -5,9 +5,7 @@
 #include "core/ui/twips.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -92,14 +90,6 @@ void Sincronia::ricaricaPrincipale()
 {
     if (Principale* p = Principale::istanza())
         p->MDIForm_Load();
-}
-
-void Sincronia::avviso(const QString& testo)
-{
-    // A box of the run's own (objectName "AvvisoSincronia"), shown like every modal.
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), testo, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("AvvisoSincronia"));
-    finestre::eseguiModale(&box);
 }
 
 void Sincronia::RigeneraCatalogo()

@@ -54,7 +54,6 @@ private:
     void ricaricaPrincipale() override;
     void rigeneraCatalogo() override { RigeneraCatalogo(); }
     void nascondi() override { hide(); }
-    void avviso(const QString& testo) override;
 
     sinc::Sincronizzazione* m_run = nullptr;
 };
