@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sinc {
@@ -150,12 +151,19 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     QString fonte = QStringLiteral("SELECT * FROM [%1]").arg(def->name);
     if (fotocopy || !campoChiave || chiavi.isEmpty()) {
         fonte += QStringLiteral(" WHERE 1 = 0");
-    } else {
+    } else if (chiavi.size() <= 200) {
         QStringList lista;
         lista.reserve(chiavi.size());
         for (double k : std::as_const(chiavi))
             lista << letteraleNumero(k);
         fonte += QStringLiteral(" WHERE [%1] IN (%2)").arg(campoChiave->name, lista.join(u','));
+    } else {
+        // A long page: the range of its keys (a statement of thousands of keys costs more
+        // to read than the rows it would spare); rows of the range the page does not name
+        // are left aside below.
+        const auto [minimo, massimo] = std::minmax_element(chiavi.cbegin(), chiavi.cend());
+        fonte += QStringLiteral(" WHERE [%1] BETWEEN %2 AND %3")
+                     .arg(campoChiave->name, letteraleNumero(*minimo), letteraleNumero(*massimo));
     }
 
     const bool transazione = db.beginTrans();
@@ -171,7 +179,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     if (indiceChiave >= 0) {
         for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
             const double k = rs->value(indiceChiave).toDouble();
-            if (!trovate.contains(k))
+            if (chiavi.contains(k) && !trovate.contains(k))
                 trovate.insert(k, rs->bookmark());
         }
     }

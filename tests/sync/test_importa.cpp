@@ -86,6 +86,22 @@ private slots:
         QCOMPARE(righe(*d, "SELECT Count(*) FROM OPZIONI"), QStringList{"1"});
     }
 
+    // A long page looks its rows up by the range of its keys: rows of the range that the
+    // page does not name stay as they are, the named ones are edited, the rest added.
+    void paginaLunga()
+    {
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (10, 'OLD10')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (11, 'KEEP11')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (600, 'OLD600')"));
+        QString p = "0\r\n";
+        for (int k = 10; k <= 600; k += 2)
+            p += QStringLiteral("IDPROFILO=%1|PROFILO=P%1|\r\n").arg(k);
+        ImportaRighe(*d, "PROFILI", p);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"297"});
+        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 12, 600) ORDER BY IDPROFILO"),
+                 (QStringList{"P10", "KEEP11", "P12", "P600"}));
+    }
+
     void fotocopySempreAggiunta()
     {
         QString p = "0\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=it's.jpg|TIPO=P|\r\n";
