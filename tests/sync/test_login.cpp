@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("1abc") << 0 << QByteArray("1abc\r\n") << 0;
         QTest::newRow("0") << 0 << QByteArray("0\r\n") << 58;
         QTest::newRow("empty") << 0 << QByteArray() << 58;
-        QTest::newRow("error page") << 1 << QByteArray() << 57;
+        QTest::newRow("error page") << 1 << QByteArray() << 58; // a reply that does not begin with "1"
         QTest::newRow("dropped") << 2 << QByteArray("1") << 57;
         QTest::newRow("stall") << 3 << QByteArray() << 57;
     }

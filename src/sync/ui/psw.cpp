@@ -31,6 +31,7 @@ PSW::PSW(QWidget* parent) : FinestraModale(parent)
     PWD = new QLineEdit(this);
     PWD->setObjectName(QStringLiteral("PWD"));
     PWD->setEchoMode(QLineEdit::Password);
+    PWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // every character shown as "*"
     PWD->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     PConferma = new QPushButton(this);
     PConferma->setObjectName(QStringLiteral("PConferma"));
@@ -85,6 +86,19 @@ void PSW::PConferma_Click()
 
 void PSW::statoHttp(int stato)
 {
+    if (stato != transfer::icError && stato != transfer::icResponseCompleted)
+        return;
+    // The request's address held the password: nothing of it is kept.
+    InetHTTP->UrlUltimo.clear();
+    InetHTTP->ErroreUltimo.clear();
+    // An error page is a reply that does not begin with "1": a refused login (text 58).
+    // No reply, or one broken off, is a failed connection (text 57).
+    const int codice = InetHTTP->ResponseCode;
+    if (stato == transfer::icError && codice != 0 && (codice < 200 || codice > 299)) {
+        seams::messaggi().messaggio(58);
+        InVerifica = false;
+        return;
+    }
     if (stato == transfer::icError) {
         seams::messaggi().messaggio(57);
         InVerifica = false;

@@ -1,0 +1,246 @@
+// The picture phase of a synchronisation against the fake data service: the queue's
+// order and de-duplication, front and thumbnail of one name, the status line and the
+// bar, names matched whatever their case, replies that cannot become a picture (the old
+// picture stays, the entry leaves the queue, the end of the run says how many), names
+// and kinds that would leave their folder, a picture of several MB, and a request that
+// gets no answer at all (counted like the others).
+
+#include "core/modulomain.h"
+#include "core/schema.h"
+#include "core/ui/finestre.h"
+#include "platform/engine.h"
+#include "platform/shell.h"
+#include "support/scripted_seams.h"
+#include "support/servizio_finto.h"
+#include "sync/ui/registrazione.h"
+#include "sync/ui/sincronia.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using seams::Risposta;
+
+namespace {
+
+const QByteArray kNoUpdate = "UpD@UPD_NX KO\r\n";
+
+QStringList righe(db::Database& d, const QString& sql)
+{
+    QStringList out;
+    auto rs = d.openRecordset(sql, db::dbOpenSnapshot);
+    if (!rs)
+        return {QStringLiteral("ERROR: ") + d.lastError()};
+    for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
+        QStringList r;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            r << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
+        out << r.join(u'|');
+    }
+    return out;
+}
+
+QByteArray leggi(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool scrivi(const QString& percorso, const QByteArray& dati)
+{
+    QDir().mkpath(QFileInfo(percorso).absolutePath());
+    QFile f(percorso);
+    return f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size();
+}
+
+} // namespace
+
+class TestCodaImmagini : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SeamsDiProva> s;
+    std::unique_ptr<QTemporaryDir> cliente;
+    std::unique_ptr<ServizioFinto> servizio;
+    QHash<QString, ServizioFinto::Risposta> immagini; // by request target "IMG/FRONT/a.jpg"
+    QStringList stati;                                // the status line at each picture request
+
+    // An empty catalogue as the program folder; the service changes no row, so only the
+    // queue `coda` (FOTO, TIPO, DATAMOD) makes the run go on.
+    Sincronia* prepara(const QVector<std::tuple<QString, QString, double>>& coda)
+    {
+        cliente = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(cliente->filePath("DB"));
+        {
+            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
+            if (!d || !schema::CreaCatalogo(*d))
+                return nullptr;
+            for (const auto& [foto, tipo, data] : coda)
+                if (!d->execute(QStringLiteral("INSERT INTO FOTOCOPY (FOTO, TIPO, DATAMOD) VALUES (%1, %2, %3)")
+                                    .arg(db::sqlText(foto), db::sqlText(tipo), QString::number(data))))
+                    return nullptr;
+        }
+        servizio->impostaAmbiente();
+        if (AvvioDati(cliente->path()) != EsitoAvvio::Continua || !dbCatalogo)
+            return nullptr;
+        auto* w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
+        if (w) {
+            w->sincronizzazione()->InetHTTP->RequestTimeout = 2;
+            w->sincronizzazione()->InetFtp->RequestTimeout = 1;
+            servizio->gestore = [this, w](const QString& o) {
+                if (o.startsWith("Update.Asp"))
+                    return ServizioFinto::testo(kNoUpdate);
+                if (o.startsWith("IMG/")) {
+                    stati << w->BoxMessaggi->text();
+                    return immagini.value(o, ServizioFinto::testo("not found\r\n", 404));
+                }
+                return ServizioFinto::testo("0\r\n");
+            };
+        }
+        return w;
+    }
+    // Starts a run and waits for its end (text 80 asked) or for text `fine`.
+    bool esegui(Sincronia* w, int fine = 80)
+    {
+        s->messaggi.risposta(78, Risposta::Ok);
+        if (fine == 80)
+            s->messaggi.risposta(80, Risposta::Annulla);
+        w->show();
+        QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
+        QElapsedTimer t;
+        t.start();
+        while (!s->messaggi.numeri.contains(fine) && t.elapsed() < 20000)
+            QTest::qWait(10);
+        return s->messaggi.numeri.contains(fine);
+    }
+    QString img(const QString& relativo) const { return cliente->filePath(relativo); }
+    QStringList richiesteImmagini() const { return servizio->richieste.filter(QRegularExpression("^IMG/")); }
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0")); }
+    void init()
+    {
+        shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
+        s = std::make_unique<SeamsDiProva>();
+        servizio = std::make_unique<ServizioFinto>();
+        QVERIFY(servizio->avvia());
+        immagini.clear();
+        stati.clear();
+        registraFinestreSincronia();
+    }
+    void cleanup()
+    {
+        finestre::azzera();
+        ChiudiDati();
+        servizio.reset();
+        s.reset();
+        cliente.reset();
+        qunsetenv("VOSTREL_DATA_SERVICE_URL");
+        qunsetenv("VOSTREL_UPDATE_URL");
+        shell::setPdfReaderOverride(std::nullopt);
+    }
+
+    // Oldest first, one request per name and kind whatever its stamps; a front and a
+    // thumbnail of one name go to their two folders; the status line counts the
+    // pictures done; the run ends with text 90, text 80 (OK and Cancel) and hides.
+    void codaOrdinata()
+    {
+        Sincronia* w = prepara({{"b.jpg", "F", 41000.5}, {"a.jpg", "F", 41000.0}, {"a.jpg", "F", 41002.0},
+                                {"a.jpg", "T", 41000.0}, {"c d.jpg", "P", 40000.0}});
+        QVERIFY(w);
+        immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("front a"));
+        immagini.insert("IMG/FRONT/b.jpg", ServizioFinto::testo("front b"));
+        immagini.insert("IMG/THUMB/a.jpg", ServizioFinto::testo("thumb a"));
+        immagini.insert("IMG/PROFILI/c%20d.jpg", ServizioFinto::testo("profile c d"));
+        QVERIFY(esegui(w));
+        const QStringList r = richiesteImmagini();
+        QCOMPARE(r.size(), 4);
+        QCOMPARE(r[0], QStringLiteral("IMG/PROFILI/c%20d.jpg"));
+        QCOMPARE(QSet<QString>(r.begin() + 1, r.begin() + 3), (QSet<QString>{"IMG/FRONT/a.jpg", "IMG/THUMB/a.jpg"}));
+        QCOMPARE(r[3], QStringLiteral("IMG/FRONT/b.jpg"));
+        QCOMPARE(stati, (QStringList{"ACTUALISER LA IMAGE 0 / 5", "ACTUALISER LA IMAGE 1 / 5",
+                                     "ACTUALISER LA IMAGE 2 / 5", "ACTUALISER LA IMAGE 3 / 5"}));
+        QCOMPARE(leggi(img("Img/Front/a.jpg")), QByteArray("front a"));
+        QCOMPARE(leggi(img("Img/Thumb/a.jpg")), QByteArray("thumb a"));
+        QCOMPARE(leggi(img("Img/Front/b.jpg")), QByteArray("front b"));
+        QCOMPARE(leggi(img("Img/Profili/c d.jpg")), QByteArray("profile c d"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(s->messaggi.pulsanti.last(), seams::Pulsanti::OkAnnulla);
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
+        QCOMPARE(w->PBAgg->value(), 0);
+        QCOMPARE(w->sincronizzazione()->NImmagine, 4);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->sincronizzazione()->InCorso);
+    }
+
+    // Replies that cannot become a picture keep the old one; each entry still leaves the
+    // queue, and the end says how many were not fetched. Names whose case differs from
+    // the file on disk replace that file; a picture of several MB arrives whole; names and
+    // kinds that would leave their folder are not asked for and leave the queue.
+    void risposteInutilizzabili()
+    {
+        QByteArray grande(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+        for (qsizetype i = 0; i < grande.size(); ++i)
+            grande[i] = char(QRandomGenerator::global()->bounded(256));
+        Sincronia* w = prepara({{"nf.jpg", "F", 1}, {"vuota.jpg", "F", 2}, {"rotta.jpg", "F", 3},
+                                {"cartella.jpg", "F", 4}, {"case.jpg", "F", 5}, {"grande.jpg", "P", 6},
+                                {"..\\fuori.jpg", "F", 7}, {"x/../../fuori.jpg", "F", 8}, {"minuscola.jpg", "p", 9},
+                                {"nota.jpg", "Z", 10}, {"c:fuori.jpg", "T", 11}});
+        QVERIFY(w);
+        for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
+            QVERIFY(scrivi(img(QStringLiteral("Img/Front/") + n), "OLD"));
+        QVERIFY(QDir().mkpath(img("Img/Front/cartella.jpg"))); // cannot be written as a file
+        QVERIFY(scrivi(img("Img/Front/CASE.JPG"), "OLD"));
+        QVERIFY(QDir().mkpath(img("Img/Profili")));
+        immagini.insert("IMG/FRONT/vuota.jpg", ServizioFinto::testo(""));
+        immagini.insert("IMG/FRONT/rotta.jpg", ServizioFinto::interrotta(QByteArray(5000, 'x'), 1000));
+        immagini.insert("IMG/FRONT/cartella.jpg", ServizioFinto::testo("picture"));
+        immagini.insert("IMG/FRONT/case.jpg", ServizioFinto::testo("NEW"));
+        immagini.insert("IMG/PROFILI/grande.jpg", ServizioFinto::testo(grande));
+        QVERIFY(esegui(w));
+        QCOMPARE(richiesteImmagini(),
+                 (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg", "IMG/FRONT/cartella.jpg",
+                              "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
+        for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
+            QCOMPARE(leggi(img(QStringLiteral("Img/Front/") + n)), QByteArray("OLD"));
+        QVERIFY(QFileInfo(img("Img/Front/cartella.jpg")).isDir());
+        QCOMPARE(leggi(img("Img/Front/CASE.JPG")), QByteArray("NEW"));
+        QVERIFY(!QFileInfo::exists(img("Img/Front/case.jpg")));
+        QCOMPARE(leggi(img("Img/Profili/grande.jpg")), grande);
+        // No half-written file is left beside the pictures.
+        QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden).size(), 4);
+        QVERIFY(!QFileInfo::exists(img("fuori.jpg")) && !QFileInfo::exists(img("IMG/fuori.jpg")));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee ! (4 / 11 images non telechargees)"));
+        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 4);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+    }
+
+    // A request that gets no answer at all within its time-out is counted like the
+    // others: the old picture stays, the later pictures are still fetched.
+    void nessunaRisposta()
+    {
+        Sincronia* w = prepara({{"1.jpg", "F", 1}, {"2.jpg", "F", 2}, {"3.jpg", "F", 3}});
+        QVERIFY(w);
+        QVERIFY(scrivi(img("Img/Front/2.jpg"), "OLD"));
+        immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
+        immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::stallo());
+        immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
+        QVERIFY(esegui(w));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
+        QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
+        QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee ! (1 / 3 images non telechargees)"));
+    }
+};
+
+QTEST_MAIN(TestCodaImmagini)
+#include "test_coda_immagini.moc"
