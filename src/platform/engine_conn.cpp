@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <charconv>
 #include <cmath>
 
 namespace db::detail {
@@ -110,7 +111,25 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
         } else if (id == QMetaType::QString || id == QMetaType::QByteArray) {
             const QString s = v.toString().trimmed();
             bool ok = false;
-            d = s.toDouble(&ok); // QString::toDouble ignores the locale: a point
+            // A plain number (the common case of rows arriving as text) is read without
+            // the locale machinery; anything else goes the general way.
+            char buffer[64];
+            qsizetype k = 0;
+            if (s.size() < qsizetype(sizeof buffer))
+                for (QChar c : s) {
+                    const char16_t u = c.unicode();
+                    if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'e' || u == u'E')) {
+                        k = 0;
+                        break;
+                    }
+                    buffer[k++] = char(u);
+                }
+            if (k > 0) {
+                const auto [fine, errore] = std::from_chars(buffer, buffer + k, d);
+                ok = errore == std::errc() && fine == buffer + k;
+            }
+            if (!ok)
+                d = s.toDouble(&ok); // QString::toDouble ignores the locale: a point
             if (!ok) {
                 if (jetType == dbDate)
                     return true; // a date written as text: the column's own check decides

@@ -398,6 +398,8 @@ private:
         QVector<int> bound;
         sqlite3_stmt* st = nullptr;
         quint64 generation = 0;
+        QString readSql; // reads the added row back (a set on a query)
+        QVector<int> readWhich;
     };
     QHash<quint64, InsertPlan> m_plans; // by the set of fields written
     struct EditPlan {
@@ -815,17 +817,18 @@ bool RecordsetImpl::update()
                 m_rows.v(r, k) = normalised(m_buf[k], m_cols[k].type);
         }
     } else {
-        QStringList cols;
-        QVector<int> which;
-        for (int k = 0; k < m_cols.size(); ++k)
-            if (m_cols[k].rid == table) {
-                cols << quoteIdent(m_cols[k].baseColumn);
-                which << k;
-            }
+        if (plan->readSql.isEmpty()) {
+            QStringList cols;
+            for (int k = 0; k < m_cols.size(); ++k)
+                if (m_cols[k].rid == table) {
+                    cols << quoteIdent(m_cols[k].baseColumn);
+                    plan->readWhich << k;
+                }
+            plan->readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(QStringLiteral(", ")), quoteIdent(base));
+        }
+        const QVector<int>& which = plan->readWhich;
         if (!which.isEmpty()) {
-            sqlite3_stmt* rd = c.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
-                                             .arg(cols.join(QStringLiteral(", ")), quoteIdent(base)),
-                                         &e);
+            sqlite3_stmt* rd = c.prepare(plan->readSql, &e);
             if (rd) {
                 StmtGuard g(rd);
                 sqlite3_bind_int64(rd, 1, rowid);

@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace sinc {
@@ -24,9 +25,21 @@ bool chiaveNumerica(const QString& testo, double* valore)
     for (QChar c : t)
         if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E') || c.unicode() > 127)
             return false;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
+    // Plain ASCII by now: read without the locale machinery of QString::toDouble (one key
+    // per row); anything from_chars does not take whole goes the general way.
+    char buffer[48];
+    int k = 0;
+    for (QChar c : t)
+        buffer[k++] = char(c.unicode());
+    double d = 0;
+    const auto [fine, errore] = std::from_chars(buffer, buffer + k, d);
+    if (errore != std::errc() || fine != buffer + k) {
+        bool ok = false;
+        d = t.toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    if (!std::isfinite(d))
         return false;
     *valore = d;
     return true;

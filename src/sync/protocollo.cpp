@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QUrl>
 
+#include <charconv>
 #include <cmath>
 
 #ifndef VOSTREL_UPDATE_HOST
@@ -188,6 +189,18 @@ double leggiDataRiga(const QString& valore)
         }
         if (esp > 0)
             i = j;
+    }
+    // The prefix is plain ASCII by now: read it without the locale machinery of
+    // QString::toDouble (a first synchronisation reads tens of thousands of dates).
+    char buffer[64];
+    if (i < int(sizeof buffer)) {
+        int k = 0;
+        for (int j = v[0] == u'+' ? 1 : 0; j < i; ++j)
+            buffer[k++] = char(v[j].unicode());
+        double d = 0;
+        const auto [fine, errore] = std::from_chars(buffer, buffer + k, d);
+        if (errore == std::errc() && fine == buffer + k)
+            return std::isfinite(d) ? d : 0;
     }
     bool ok = false;
     const double d = v.left(i).toDouble(&ok);
