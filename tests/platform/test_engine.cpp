@@ -2,7 +2,6 @@
 // several connections, compaction and errors.
 
 #include "platform/engine.h"
-#include "platform/engine_text.h"
 #include "support/fixture.h"
 
 #include <QLocale>
@@ -14,6 +13,8 @@ using namespace db;
 namespace {
 
 FieldDef text(const QString& n, int size = 50) { return {n, dbText, size}; }
+// The engine's text compare; defined at the end, where its namespace cannot hide text().
+int jetCompare(const QString& a, const QString& b);
 FieldDef lng(const QString& n) { return {n, dbLong}; }
 FieldDef yesno(const QString& n) { return {n, dbBoolean}; }
 FieldDef counter(const QString& n) { return {n, dbLong, 0, false, dbAutoIncrField}; }
@@ -309,8 +310,8 @@ private slots:
         QFETCH(QString, b);
         QFETCH(int, sign);
         const auto sgn = [](int v) { return (v > 0) - (v < 0); };
-        QCOMPARE(sgn(db::text::compare(a, b)), sign);
-        QCOMPARE(sgn(db::text::compare(b, a)), -sign);
+        QCOMPARE(sgn(jetCompare(a, b)), sign);
+        QCOMPARE(sgn(jetCompare(b, a)), -sign);
     }
 
     void textOrder()
@@ -803,6 +804,12 @@ private slots:
         QCOMPARE(rows(*d, "SELECT MARCA FROM LISTA WHERE MARCA = 'd''or'"), QStringList{"D'Or"});
     }
 };
+
+#include "platform/engine_text.h"
+
+namespace {
+int jetCompare(const QString& a, const QString& b) { return db::text::compare(a, b); }
+} // namespace
 
 QTEST_GUILESS_MAIN(TestEngine)
 #include "test_engine.moc"
