@@ -3,7 +3,9 @@
 // drawing) into a real PDF. Prints wall time, peak memory and size, and the time as a
 // ratio to reading every embedded picture's bytes from disk.
 //
-//   bench_accessori [profiles] [folder]   (a folder is kept and reused when given)
+//   bench_accessori [profiles] [folder] [without-indexes]
+//   (a folder is kept and reused when given; "without-indexes" leaves the three index
+//   sections out, for comparing instruction counts of the two runs under callgrind)
 
 #include "accessories/stampa.h"
 #include "core/dati_catalogo.h"
@@ -187,6 +189,8 @@ int main(int argc, char** argv)
         run.sezioni.StampaIndiceFrese = cronometro(tFrese, reali.StampaIndiceFrese);
         run.sezioni.StampaIndice = cronometro(tAlfabetici, reali.StampaIndice);
         run.sezioni.StampaComparativi = cronometro(tComparativi, reali.StampaComparativi);
+        if (argc > 3 && qstrcmp(argv[3], "without-indexes") == 0)
+            run.sezioni = {};
     }
     run.CostruisciCatalogo();
     run.PosizionaElementi();

@@ -408,8 +408,15 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     std::vector<Riga> righe;
     bool letta = false;
     {
+        // Only the columns the list writes: the saved query's other language columns
+        // cost a text conversion per row and are never read. A missing column fails
+        // the query, as a missing language column skipped the list before.
         std::unique_ptr<db::Database> database;
-        auto rs = apri(QStringLiteral("SELECT * FROM QCOMPARATIVI_ACC WHERE IDDITTACOMP = %1").arg(codiceDitta), database);
+        auto rs = apri(QStringLiteral("SELECT %2, COMPARATIVO_PARTE, MODELLO, ART_PARTE, DITTACOMP FROM QCOMPARATIVI_ACC "
+                                      "WHERE IDDITTACOMP = %1")
+                           .arg(codiceDitta)
+                           .arg(colonnaTipo),
+                       database);
         if (rs && rs->fieldIndex(colonnaTipo) >= 0) {
             letta = true;
             const int cTipo = rs->fieldIndex(colonnaTipo), cCodice = rs->fieldIndex(QStringLiteral("COMPARATIVO_PARTE")),
@@ -430,14 +437,20 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
             return int(!a.isNull()) - int(!b.isNull());
         return db::text::compareUtf8(ka.constData(), int(ka.size()), kb.constData(), int(kb.size()));
     };
-    std::stable_sort(righe.begin(), righe.end(), [&](const Riga& a, const Riga& b) {
+    // The rows' places are sorted, not the rows: a row is too heavy to move about.
+    std::vector<std::size_t> ordine(righe.size());
+    for (std::size_t i = 0; i < ordine.size(); ++i)
+        ordine[i] = i;
+    std::stable_sort(ordine.begin(), ordine.end(), [&](std::size_t x, std::size_t y) {
+        const Riga& a = righe[x];
+        const Riga& b = righe[y];
         const int t = confronta(a.tipo, a.chiaveTipo, b.tipo, b.chiaveTipo);
         return t != 0 ? t < 0 : confronta(a.codice, a.chiaveCodice, b.codice, b.chiaveCodice) < 0;
     });
 
     std::size_t corrente = 0;
     const auto nomeDitta = [&] {
-        return (corrente < righe.size() ? righe[corrente].ditta.toUpper() : QString()) + QStringLiteral(" **");
+        return (corrente < righe.size() ? righe[ordine[corrente]].ditta.toUpper() : QString()) + QStringLiteral(" **");
     };
     const auto intestazione = [&] {
         const QString nome = nomeDitta();
@@ -454,7 +467,7 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     Griglia griglia{s, pag, numColonne, passo, intestazione};
     QString tipoCorrente;
     for (; corrente < righe.size(); ++corrente) {
-        const Riga& r = righe[corrente];
+        const Riga& r = righe[ordine[corrente]];
         if (!r.tipo.isNull() && r.tipo.toString().toUpper() != tipoCorrente) {
             tipoCorrente = r.tipo.toString().toUpper();
             griglia.riquadro(tipoCorrente);

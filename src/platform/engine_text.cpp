@@ -233,6 +233,22 @@ int compareUtf8(const char* a, int na, const char* b, int nb)
     const auto* pb = reinterpret_cast<const unsigned char*>(b);
     const auto* ea = pa + na;
     const auto* eb = pb + nb;
+    // A common leading run of whole characters weighs nothing in either pass: both
+    // passes start after it. Sorts and groups compare many texts that are equal or
+    // share a long start, and walked them twice from the first letter.
+    {
+        const int n = na < nb ? na : nb;
+        int i = 0;
+        while (i < n && pa[i] == pb[i])
+            ++i;
+        if (i == na && i == nb)
+            return 0;
+        // Back to the start of the character the first difference falls in.
+        while (i > 0 && ((i < na && (pa[i] & 0xC0) == 0x80) || (i < nb && (pb[i] & 0xC0) == 0x80)))
+            --i;
+        pa += i;
+        pb += i;
+    }
     // Primary pass.
     {
         const unsigned char* x = pa;

@@ -13,6 +13,8 @@ using namespace db;
 namespace {
 
 FieldDef text(const QString& n, int size = 50) { return {n, dbText, size}; }
+// The engine's text compare; defined at the end, where its namespace cannot hide text().
+int jetCompare(const QString& a, const QString& b);
 FieldDef lng(const QString& n) { return {n, dbLong}; }
 FieldDef yesno(const QString& n) { return {n, dbBoolean}; }
 FieldDef counter(const QString& n) { return {n, dbLong, 0, false, dbAutoIncrField}; }
@@ -280,6 +282,36 @@ private slots:
         QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM RISRICERCA WHERE SELEZIONATO = 1"), QStringList{"2"});
         QVERIFY(d->execute("UPDATE RISRICERCA SET SELEZIONATO = 5 WHERE IDRISRICERCA = 1"));
         QCOMPARE(rows(*d, "SELECT SELEZIONATO + 0 AS S FROM RISRICERCA WHERE IDRISRICERCA = 1"), QStringList{"1"});
+    }
+
+    // Texts that share a leading run, as sorts and groups compare them most: the result
+    // is decided by what follows, a character cut in the middle included.
+    void textCompareSharedStart_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("same") << "ABC-123" << "ABC-123" << 0;
+        QTest::newRow("case only") << "abc-123" << "ABC-123" << 0;
+        QTest::newRow("one longer") << "ABC-12" << "ABC-123" << -1;
+        QTest::newRow("accents, one lead byte") << QString::fromUtf8("ABCé") << QString::fromUtf8("ABCè") << 1;
+        QTest::newRow("accent after, letter decides") << QString::fromUtf8("ABCé1") << QString::fromUtf8("ABCè2") << -1;
+        QTest::newRow("accent against plain") << QString::fromUtf8("ABCéz") << "ABCEa" << 1;
+        QTest::newRow("accented case") << QString::fromUtf8("ABCÉ") << QString::fromUtf8("ABCé") << 0;
+        QTest::newRow("case in a two-byte letter") << QString::fromUtf8("xĀ") << QString::fromUtf8("xā") << 0;
+        QTest::newRow("after a shared accented letter") << QString::fromUtf8("XÀb") << QString::fromUtf8("XÀa") << 1;
+        QTest::newRow("punctuation before digits") << "ABC_" << "ABC1" << -1;
+        QTest::newRow("digits before letters") << "AB9" << "ABa" << -1;
+        QTest::newRow("empty") << "" << "A" << -1;
+    }
+    void textCompareSharedStart()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const auto sgn = [](int v) { return (v > 0) - (v < 0); };
+        QCOMPARE(sgn(jetCompare(a, b)), sign);
+        QCOMPARE(sgn(jetCompare(b, a)), -sign);
     }
 
     void textOrder()
@@ -773,6 +805,12 @@ private slots:
         QCOMPARE(rows(*d, "SELECT MARCA FROM LISTA WHERE MARCA = 'd''or'"), QStringList{"D'Or"});
     }
 };
+
+#include "platform/engine_text.h"
+
+namespace {
+int jetCompare(const QString& a, const QString& b) { return db::text::compare(a, b); }
+} // namespace
 
 QTEST_GUILESS_MAIN(TestEngine)
 #include "test_engine.moc"
