@@ -796,10 +796,20 @@ void FrmRicercaAccessori::ResetCriteri()
 
 bool FrmRicercaAccessori::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && PRicerca->isEnabled())
-            PRicerca_Click();
+    // Enter counts when the field saw it pressed too: the release of the Enter that
+    // closed a message box must not start the search again.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        const bool invio = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+        if (invio && !ke->isAutoRepeat()) {
+            if (e->type() == QEvent::KeyPress) {
+                m_invioPremuto = o;
+            } else if (m_invioPremuto == o) {
+                m_invioPremuto = nullptr;
+                if (PRicerca->isEnabled())
+                    PRicerca_Click();
+            }
+        }
     }
     return FrmRicercaAccessoriBase::eventFilter(o, e);
 }

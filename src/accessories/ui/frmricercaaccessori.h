@@ -127,6 +127,7 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    QObject* m_invioPremuto = nullptr; // the field that saw Enter pressed
     void creaControlli();
     void creaStriscia();
     void creaDettaglio();
