@@ -143,13 +143,12 @@ bool CriteriAccessori::riempi(ListaScelta& lista, const QString& sql, const QStr
                               const QString& colonnaNome, const QString* primaVoce, bool maiuscolo,
                               bool saltaMancanti, bool saltaVuoti)
 {
-    auto conn = db::Database::open(percorsoDB);
-    if (!conn)
-        return false; // the list keeps what it held
+    if (!m_db)
+        return false; // no database: the list keeps what it held
     lista.svuota();
     if (primaVoce)
         lista.aggiungi(*primaVoce, 0);
-    auto rs = conn->openRecordset(sql, db::dbOpenForwardOnly);
+    auto rs = m_db->openRecordset(sql, db::dbOpenForwardOnly);
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext()) {

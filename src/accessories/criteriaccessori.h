@@ -5,11 +5,13 @@
 // The window mirrors this state in its controls and forwards the user's choices here.
 // A choice in a list (by the user, or by a fill selecting its first entry) runs that
 // list's handling at once, before the fill returns, so one choice runs the cascade down
-// to its last row. Each fill opens a connection of its own on the catalogue database
-// and closes it when it returns; a fill that fails selects nothing and stops the
-// cascade below it, while the choice that called it finishes its own steps.
+// to its last row. The fills read the window's connection, opened when the window is
+// activated; a fill that fails selects nothing and stops the cascade below it, while
+// the choice that called it finishes its own steps.
 //
 // The lists are pick-only: a criterion's value is the id of the selected entry.
+
+#include "platform/engine.h"
 
 #include <QString>
 #include <QStringList>
@@ -101,8 +103,9 @@ public:
 
     CriteriAccessori();
 
-    // The database each fill opens (the catalogue's path).
-    QString percorsoDB;
+    // The window's connection, which every fill reads; null: every fill fails as on a
+    // database that cannot be opened.
+    void impostaDatabase(db::Database* database) { m_db = database; }
     // Hides the result thumbnails and the detail panel; run by every choice, the code
     // mode and the reset.
     std::function<void()> nascondiRisultati;
@@ -136,6 +139,7 @@ public:
     void clickDuplicatrici();
 
 private:
+    db::Database* m_db = nullptr;
     enum class Campo { Codice, Comparativo };
     void cambiaTesto(Campo campo, const QString& testo);
     void svuotaCampo(Campo campo);

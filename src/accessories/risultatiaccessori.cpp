@@ -124,15 +124,21 @@ QVector<int> leftImmagini(int k)
 
 QString fileVuoto() { return files::fileIn(PercorsoThumb, QStringLiteral("blank.JPG")); }
 
-QString fileMiniatura(const QVariant& nome, bool macchina)
+namespace {
+
+QString miniatura(const QVariant& nome, bool macchina, const QString& vuoto)
 {
     if (nome.isValid() && !nome.isNull()) {
         const QString f = files::fileIn(macchina ? PercorsoDup_T : PercorsoThumb, nome.toString() + QStringLiteral(".JPG"));
         if (esiste(f))
             return f;
     }
-    return fileVuoto();
+    return vuoto;
 }
+
+} // namespace
+
+QString fileMiniatura(const QVariant& nome, bool macchina) { return miniatura(nome, macchina, fileVuoto()); }
 
 Pagina leggiPagina(db::Recordset& rs, int pagina, int righe, bool macchine)
 {
@@ -144,14 +150,15 @@ Pagina leggiPagina(db::Recordset& rs, int pagina, int righe, bool macchine)
         posizionato = primo == 0 || rs.move(primo);
     if (posizionato) {
         const QString sistema = sistemaLingua();
+        const QString vuoto = fileVuoto();
         for (; !rs.eof() && p.slot.size() < PerPagina; rs.moveNext()) {
             Slot s;
             if (macchine) {
-                s.immagine = fileMiniatura(rs.value(QStringLiteral("THUMB_DUPLICATRICE")), true);
+                s.immagine = miniatura(rs.value(QStringLiteral("THUMB_DUPLICATRICE")), true, vuoto);
                 s.marca = rs.value(QStringLiteral("DUPLICATRICE")).toString();
                 s.tagMarca = rs.value(QStringLiteral("IDDUPLICATRICE")).toString();
             } else {
-                s.immagine = fileMiniatura(rs.value(QStringLiteral("FRONTALE")), false);
+                s.immagine = miniatura(rs.value(QStringLiteral("FRONTALE")), false, vuoto);
                 s.marca = rs.value(QStringLiteral("PROFILO")).toString();
                 const QVariant id = rs.value(QStringLiteral("IDMOD_SERR"));
                 s.tagProf = id.toString();

@@ -7,7 +7,10 @@
 #include "platform/files.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
+#include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,13 +46,33 @@ void Immagine::mousePressEvent(QMouseEvent* e)
         emit cliccata();
 }
 
+// Pictures read lately, with the file's size and time when read: a page shows the blank
+// picture up to five times, and paging back shows the same thumbnails again. A file
+// replaced since (a synchronisation downloads new pictures) is read again.
 QPixmap leggiImmagine(const QString& file)
 {
     if (file.isEmpty())
         return QPixmap();
+    struct Letta {
+        qint64 dimensione;
+        QDateTime modifica;
+        QPixmap immagine;
+    };
+    static QHash<QString, Letta> lette;
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return QPixmap();
+    if (auto it = lette.constFind(file);
+        it != lette.constEnd() && it->dimensione == info.size() && it->modifica == info.lastModified())
+        return it->immagine;
     QImageReader r(file);
     r.setDecideFormatFromContent(true);
-    return QPixmap::fromImage(r.read());
+    const QPixmap p = QPixmap::fromImage(r.read());
+    if (lette.size() >= 64)
+        lette.clear();
+    if (!p.isNull())
+        lette.insert(file, {info.size(), info.lastModified(), p});
+    return p;
 }
 
 } // namespace accessori::ui
@@ -511,7 +534,10 @@ void FrmRicercaAccessori::aggiornaCriteri()
 
 void FrmRicercaAccessori::activate()
 {
-    criteri.percorsoDB = PercorsoDB;
+    rsRisultati.reset();
+    criteri.impostaDatabase(nullptr);
+    dbAccessori = db::Database::open(PercorsoDB);
+    criteri.impostaDatabase(dbAccessori.get());
     PSx->hide();
     PDx->hide();
     criteri.attiva();
@@ -523,7 +549,10 @@ void FrmRicercaAccessori::activate()
 void FrmRicercaAccessori::deactivate()
 {
     rsRisultati.reset();
-    dbRisultati.reset();
+    criteri.impostaDatabase(nullptr);
+    if (dbAccessori)
+        dbAccessori->close();
+    dbAccessori.reset();
     righeRisultati = 0;
     FDettaglio[1]->hide();
     FThumb->hide();
@@ -567,7 +596,7 @@ void FrmRicercaAccessori::PRicerca_Click()
 
 void FrmRicercaAccessori::EseguiRicerca()
 {
-    auto conn = db::Database::open(PercorsoDB);
+    db::Database* conn = dbAccessori.get();
     if (!conn)
         return;
     std::optional<QString> sql;
@@ -595,13 +624,12 @@ void FrmRicercaAccessori::EseguiRicerca()
     PSx->hide();
     PDx->hide();
     nascondiSlot();
-    auto rs = conn->openRecordset(SQLRicerca, db::dbOpenDynaset);
+    auto rs = conn->openRecordset(SQLRicerca, db::dbOpenSnapshot);
     if (!rs)
         return;
     rs->moveLast();
     const int righe = rs->eof() && rs->bof() ? 0 : rs->recordCount();
     rsRisultati = std::move(rs);
-    dbRisultati = std::move(conn);
     righeRisultati = righe;
     risultatiMacchine = macchine;
     if (righe == 0) {
@@ -669,7 +697,7 @@ void FrmRicercaAccessori::ImgP_Click(int i)
 
 void FrmRicercaAccessori::RicercaCodice()
 {
-    auto conn = db::Database::open(PercorsoDB);
+    db::Database* conn = dbAccessori.get();
     FThumb->hide();
     if (!conn)
         return;
@@ -736,8 +764,8 @@ void FrmRicercaAccessori::MostraDettaglioAccessori(const QString& identificativo
     r.duplicatrice = criteri.duplicatrici.testoScelto();
     QVector<RigaDettaglio> righe;
     if (const auto sql = sqlDettaglio(r)) {
-        if (auto conn = db::Database::open(PercorsoDB))
-            righe = leggiRighe(*conn, *sql);
+        if (dbAccessori)
+            righe = leggiRighe(*dbAccessori, *sql);
     }
     const LayoutDettaglio l = disponi(righe, !criteri.Generico);
     for (int g = 0; g < l.gruppi.size(); ++g) {

@@ -113,7 +113,9 @@ public:
     // --- State ---
     accessori::CriteriAccessori criteri;
     qint16 PaginaCorrente = 0;
-    std::unique_ptr<db::Database> dbRisultati; // lives as long as rsRisultati
+    // The window's connection, from activation to deactivation: the criteria lists, the
+    // searches, their result set and the detail read it.
+    std::unique_ptr<db::Database> dbAccessori;
     std::unique_ptr<db::Recordset> rsRisultati;
     int righeRisultati = 0;
     QString SQLRicerca;
