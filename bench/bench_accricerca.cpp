@@ -43,7 +43,7 @@ double mediana(std::vector<double> v)
 // Prepares and runs each statement to its end, stepping through every row, on a
 // connection that has read the schema already (the window's connection is open from
 // its activation).
-double crudo(sqlite3* h, const QStringList& istruzioni)
+__attribute__((noinline)) double crudo(sqlite3* h, const QStringList& istruzioni)
 {
     QElapsedTimer t;
     t.start();
@@ -62,6 +62,13 @@ double crudo(sqlite3* h, const QStringList& istruzioni)
         }
     }
     return t.nsecsElapsed() / 1e6;
+}
+
+// The window's side of one search (a separate function, so that an instruction count
+// can be taken of it alone: valgrind --toggle-collect='*finestra*').
+__attribute__((noinline)) void finestra(const std::function<void(FrmRicercaAccessori&)>& cerca, FrmRicercaAccessori& w)
+{
+    cerca(w);
 }
 
 struct Scenario {
@@ -185,7 +192,7 @@ int main(int argc, char** argv)
             registra = true;
             QElapsedTimer t;
             t.start();
-            s.cerca(w);
+            ::finestra(s.cerca, w);
             finestra.push_back(t.nsecsElapsed() / 1e6);
             registra = false;
             righe = w.righeRisultati;
