@@ -388,10 +388,15 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
 
 // Substitute names of each brand in each category: other brands of the same category
 // (PRINCIPALE true) and trade names that are no brand of their own (PRINCIPALE false).
+// The trade names are lock brands of MARCHE too, after the brands and the makes: a
+// search by such a name finds no product and offers the brands that list it.
 bool scriviSostitutivi(db::Database& db, QString* err)
 {
     Caso caso(0x5057u);
     Tavola sost(db, err, "MARCHESOST", "IDMARCASOST, IDMARCA, IDCATEGORIACAT, SOSTITUTIVO, PRINCIPALE");
+    Tavola nomiMarche(db, err, "MARCHE", "IDMARCA, MARCA");
+    QSet<QString> alternativi;
+    int idMarca = kNumMarche + int(marcheAuto().size());
     const char* const suffissi[] = {" SECURITY", " ITALIA", "-LOCK", " SERRATURE", " TECH"};
     int id = 1;
     for (const Categoria& c : kCategorie) {
@@ -423,6 +428,10 @@ bool scriviSostitutivi(db::Database& db, QString* err)
                     continue;
                 usati.insert(nome);
                 SCRIVI(sost, id++, ids[i], c.id, nome, principale);
+                if (!principale && !alternativi.contains(nome)) {
+                    alternativi.insert(nome);
+                    SCRIVI(nomiMarche, ++idMarca, nome);
+                }
             }
         }
     }
@@ -512,7 +521,10 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* 
         // names them so).
         if (categoria == 2 && caso.su(6))
             base += QStringLiteral("SMART");
-        const int posizione = caso.tra(1, 5);
+        // A column of three profiles under the front (arrangement 3) is taller than a
+        // row of the categories with three rows per page; such a group stands in a grid.
+        const int posizioneScelta = caso.tra(1, 5);
+        const int posizione = posizioneScelta == 3 && gruppo == 3 ? 2 : posizioneScelta;
         const int ditta = caso.su(2) ? 14 : 1;
         const bool novita = caso.su(8);
         const int anno = 2004 + caso.tra(0, 8);
@@ -561,7 +573,9 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* 
             const QString codice = base + QLatin1String(varianti[g]);
             fd.codici << codice;
             SCRIVI(profili, id, codice, ditta);
-            SCRIVI(corr, idCorr++, id, fd.numero, g + 1, codice);
+            // A front's variants share its place in the print order (ORDINEF), so that
+            // they stand together in one block.
+            SCRIVI(corr, idCorr++, id, fd.numero, numero, codice);
             SCRIVI(pubb, idPubb++, id, categoria, novita, dataPub, posizione);
             for (int m : marche)
                 SCRIVI(profMarche, idPm++, id, m, categoria);

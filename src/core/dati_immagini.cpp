@@ -387,22 +387,6 @@ QImage disegnaAccessorio(const ImmagineAccessorio& a)
 
 // --- Decorations ------------------------------------------------------------------------------
 
-QImage barra(int l, int a, bool sinistra)
-{
-    QImage img = tela(l, a);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, l, 0);
-    g.setColorAt(sinistra ? 1 : 0, kBlu);
-    g.setColorAt(sinistra ? 0 : 1, QColor(90, 120, 180));
-    p.fillRect(img.rect(), g);
-    p.fillRect(QRect(0, 0, l, 3), QColor(210, 170, 60));
-    p.setPen(Qt::white);
-    p.setFont(carattere(a / 2, true));
-    p.drawText(QRect(20, 0, l - 40, a), (sinistra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-               QStringLiteral("VOSTREL  -  CATALOGUE DES CLÉS"));
-    return img;
-}
-
 QImage freccia(int l, int a, const QColor& fondo)
 {
     QImage img = tela(l, a, fondo);
@@ -440,27 +424,97 @@ QImage logo(int l, int a, const QString& testo, const QString& sotto)
     return img;
 }
 
-// A lock for the side column of each category's pages.
-QImage serrCat(int categoria, const QString& nome)
+// --- Decorations the pages print over ------------------------------------------------------
+//
+// The pages place these pictures in fixed boxes and print their own texts over them:
+// the brand names over the brand bar, the page number over one end of the footer bar,
+// the lists of the side column down to the category picture. Each picture is drawn
+// for its box and keeps its own text where nothing is printed over it.
+
+// The footer bars: drawn 1148 x 40 at the foot of the page. The page number is printed
+// over the first 25 mm (left bar, even pages) or the last 25 mm (right bar, odd pages
+// and guide pages) on a light panel; the bar's own name stands at the other end.
+constexpr int kPiedeL = 1148, kPiedeA = 40;
+constexpr int kPannelloNumero = 160; // the 25 mm (147.5 pixels) of the number, and a margin
+
+QRect testoPiede(bool numeroASinistra)
 {
-    const int l = 170, a = 130;
+    const int l = kPiedeL - kPannelloNumero - 40;
+    return numeroASinistra ? QRect(kPannelloNumero + 20, 6, l, kPiedeA - 12) : QRect(20, 6, l, kPiedeA - 12);
+}
+
+QImage barraPiede(bool numeroASinistra)
+{
+    QImage img = tela(kPiedeL, kPiedeA, QColor(238, 241, 247));
+    QPainter p(&img);
+    const QRect scuro = numeroASinistra ? QRect(kPannelloNumero, 0, kPiedeL - kPannelloNumero, kPiedeA)
+                                        : QRect(0, 0, kPiedeL - kPannelloNumero, kPiedeA);
+    QLinearGradient g(scuro.left(), 0, scuro.right(), 0);
+    g.setColorAt(numeroASinistra ? 1 : 0, kBlu);
+    g.setColorAt(numeroASinistra ? 0 : 1, QColor(90, 120, 180));
+    p.fillRect(scuro, g);
+    p.fillRect(QRect(0, 0, kPiedeL, 3), QColor(210, 170, 60));
+    p.setPen(Qt::white);
+    p.setFont(carattere(kPiedeA / 2, true));
+    p.drawText(testoPiede(numeroASinistra), (numeroASinistra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+               QStringLiteral("VOSTREL  -  CATALOGUE DES CLÉS"));
+    return img;
+}
+
+// The brand bar atop every row of blocks: a light band without text of its own, since
+// the brand names are printed over it in black.
+QImage barraMarche()
+{
+    const int l = 1150, a = 42;
+    QImage img = tela(l, a);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, a);
+    g.setColorAt(0, QColor(246, 248, 252));
+    g.setColorAt(1, QColor(222, 229, 241));
+    p.fillRect(img.rect(), g);
+    p.fillRect(QRect(0, a - 3, l, 3), QColor(210, 170, 60));
+    return img;
+}
+
+// The side column spans 177 pixels from x (974 on odd pages, where it ends at the
+// page's edge 1150, and 0 on even ones, where its rule stands at 177). The pictures are
+// drawn at their own size: the brand image centred on the column, the category picture
+// at x + 15 and the logo at x + 10, so each is narrow enough to end before the edge
+// and before the rule on both kinds of page.
+constexpr int kMarchioL = 160, kMarchioA = 110;
+constexpr int kLogoL = 157, kLogoA = 60;        // centred: 10 + 157 / 2 = 177 / 2
+constexpr int kSerrCatL = 150, kSerrCatA = 130; // 15 to 165, 989 to 1139
+// The lists of the side column may run 20 units past the category picture's top (a
+// line about 16 high, an arrow 10 high): the top of the picture stays empty.
+constexpr int kSerrCatVuoto = 32;
+constexpr int kSerrCatNome = 34; // the name band at its foot
+
+QRect testoSerrCat() { return QRect(4, kSerrCatA - kSerrCatNome, kSerrCatL - 8, kSerrCatNome); }
+QRect testoLogo() { return QRect(8, 6, kLogoL - 16, kLogoA - 12); }
+QRect testoMarchio() { return QRect(6, 6, kMarchioL - 12, kMarchioA - 12); }
+
+// A lock for the side column of each category's pages.
+QImage serrCatColonna(int categoria, const QString& nome)
+{
+    const int l = kSerrCatL, a = kSerrCatA;
     QImage img = tela(l, a);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = coloreBarra(categoria);
-    p.setPen(QPen(c.darker(130), 6));
+    const double cx = l / 2.0, y0 = kSerrCatVuoto;
+    p.setPen(QPen(c.darker(130), 5));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(l / 2.0 - 26, 8, 52, 56), 0, 180 * 16);
+    p.drawArc(QRectF(cx - 20, y0, 40, 36), 0, 180 * 16);
     p.setPen(QPen(Qt::black, 1.5));
-    p.setBrush(metallo(QRectF(l / 2.0 - 38, 36, 76, 54), true));
-    p.drawRoundedRect(QRectF(l / 2.0 - 38, 36, 76, 54), 6, 6);
+    p.setBrush(metallo(QRectF(cx - 30, y0 + 18, 60, 44), true));
+    p.drawRoundedRect(QRectF(cx - 30, y0 + 18, 60, 44), 5, 5);
     p.setBrush(Qt::black);
-    p.drawEllipse(QPointF(l / 2.0, 56), 6, 6);
-    p.drawRect(QRectF(l / 2.0 - 2.5, 56, 5, 16));
-    p.fillRect(QRect(0, a - 34, l, 34), c);
+    p.drawEllipse(QPointF(cx, y0 + 34), 5, 5);
+    p.drawRect(QRectF(cx - 2, y0 + 34, 4, 14));
+    p.fillRect(QRect(0, a - kSerrCatNome, l, kSerrCatNome), c);
     p.setPen(Qt::white);
-    p.setFont(carattere(12, true));
-    p.drawText(QRect(4, a - 34, l - 8, 34), Qt::AlignCenter | Qt::TextWordWrap, nome);
+    p.setFont(carattere(11, true));
+    p.drawText(testoSerrCat(), Qt::AlignCenter | Qt::TextWordWrap, nome);
     return img;
 }
 
@@ -785,13 +839,13 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
 
     // Decorations of the printed catalogues.
     const QString imm = QStringLiteral("IMMAGINI");
-    auto marchio = [] { return logo(170, 110, QStringLiteral("VOTRE MARQUE"), QStringLiteral("Options > Marque")); };
+    auto marchio = [] { return logo(kMarchioL, kMarchioA, QStringLiteral("VOTRE MARQUE"), QStringLiteral("Options > Marque")); };
     immagine([] { return freccia(14, 10, Qt::white); }, in(imm, QStringLiteral("FRECCIA.JPG")));
     immagine([] { return freccia(18, 12, Qt::white); }, in(imm, QStringLiteral("GAuto_FRECCIA.JPG")));
-    immagine([] { return barra(1150, 42, false); }, in(imm, QStringLiteral("BARRAMARCHE.JPG")));
-    immagine([] { return barra(1169, 42, false); }, in(imm, QStringLiteral("BARRAPAGSX.JPG")));
-    immagine([] { return barra(1169, 42, true); }, in(imm, QStringLiteral("BARRAPAGDX.JPG")));
-    immagine([] { return logo(170, 60, QStringLiteral("VOSTREL"), QString()); }, in(imm, QStringLiteral("MARCHIOZT.JPG")));
+    immagine(barraMarche, in(imm, QStringLiteral("BARRAMARCHE.JPG")));
+    immagine([] { return barraPiede(true); }, in(imm, QStringLiteral("BARRAPAGSX.JPG")));
+    immagine([] { return barraPiede(false); }, in(imm, QStringLiteral("BARRAPAGDX.JPG")));
+    immagine([] { return logo(kLogoL, kLogoA, QStringLiteral("VOSTREL"), QString()); }, in(imm, QStringLiteral("MARCHIOZT.JPG")));
     immagine(marchio, in(imm, QStringLiteral("MarchioVar_Default.jpg")));
     immagine(marchio, in(imm, QStringLiteral("MarchioVar.jpg")));
     // The search windows' jump arrow, a GIF of 23 x 8 pixels on the panels' grey.
@@ -802,7 +856,7 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
     for (int c = 1; c < modello.categorieFr.size(); ++c) {
         const QString nome = modello.categorieFr[c];
         if (!nome.isEmpty())
-            immagine([c, nome] { return serrCat(c, nome); }, in(imm, QStringLiteral("SERRCAT%1.JPG").arg(c)));
+            immagine([c, nome] { return serrCatColonna(c, nome); }, in(imm, QStringLiteral("SERRCAT%1.JPG").arg(c)));
     }
     for (int n = 0; n <= 25; ++n)
         immagine([n] { return gAuto(n); }, in(imm, QStringLiteral("GAuto_%1.JPG").arg(n)));
@@ -873,6 +927,27 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
     }
 
     return true;
+}
+
+QVector<QRect> zoneTestoDecorazione(const QString& nome)
+{
+    const QString n = nome.toUpper();
+    if (n == QLatin1String("BARRAPAGSX.JPG"))
+        return {testoPiede(true)};
+    if (n == QLatin1String("BARRAPAGDX.JPG"))
+        return {testoPiede(false)};
+    if (n == QLatin1String("MARCHIOZT.JPG"))
+        return {testoLogo()};
+    if (n == QLatin1String("MARCHIOVAR.JPG") || n == QLatin1String("MARCHIOVAR_DEFAULT.JPG"))
+        return {testoMarchio()};
+    if (n.startsWith(QLatin1String("SERRCAT")))
+        return {testoSerrCat()};
+    if (n.startsWith(QLatin1String("GAUTO_")) && n != QLatin1String("GAUTO_FRECCIA.JPG")) {
+        const int k = n.mid(6, n.size() - 10).toInt();
+        if (!(k >= 14 && k <= 16) && !(k >= 20 && k <= 22))
+            return {QRect(0, 23, 46, 15)};
+    }
+    return {};
 }
 
 } // namespace dati

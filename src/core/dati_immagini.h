@@ -5,11 +5,18 @@
 
 #include "core/dati_modello.h"
 
+#include <QRect>
 #include <QString>
+#include <QVector>
 
 namespace dati {
 
 // Writes every picture below the program folder, and Help.PDF when `guida` is true.
 bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool guida, QString* err);
+
+// Where a decoration of \IMMAGINI\ (by file name, any case) carries text of its own, in
+// its own pixels; empty for a picture without text. The pages print over some of these
+// pictures, and what they print must stay clear of these zones.
+QVector<QRect> zoneTestoDecorazione(const QString& nome);
 
 } // namespace dati

@@ -119,8 +119,12 @@ QVector<QuerySpedita> costruisci()
         "LISTA.CODICE, LISTA.SELEZIONATO, LISTA.IDLISTA "
         "FROM LISTA LEFT JOIN CATEGORIECAT ON LISTA.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT"));
 
-    // A ticked list entry once per competitor code (once with no firm and code when it
-    // has none); ORDINE is the category's order, so an entry's rows stay together.
+    // A ticked list entry once per competitor firm (once with no firm and code when it
+    // has none); ORDINE is the category's order, so an entry's rows stay together. A
+    // firm's code on the label is the plain one (the pairing without transponder,
+    // IDTRANSPONDER 1, or none recorded) where the firm has one, otherwise its first in
+    // text order: of a firm's codes for the profile only that one is returned, so the
+    // label shows the same code whatever order the rows come in.
     sel("QBINDELLINI", QStringLiteral(
         "SELECT CATEGORIECAT.ORDINE, LISTA.MARCA, LISTA.PROFILO, LISTA.CODICE, "
         "CORRISPONDENZE.PROFILO AS JPGPROFILO, CORRISPONDENZE.FRONTALE, DITTE.DITTA, "
@@ -132,7 +136,13 @@ QVector<QuerySpedita> costruisci()
         "LEFT JOIN COMPARATIVI ON PROFILI.IDPROFILO = COMPARATIVI.IDPROFILO) "
         "LEFT JOIN PROFILI AS PROFILI_1 ON COMPARATIVI.IDCOMPARATIVO = PROFILI_1.IDPROFILO) "
         "LEFT JOIN DITTE ON PROFILI_1.IDDITTA = DITTE.IDDITTA "
-        "WHERE LISTA.SELEZIONATO = TRUE"));
+        "WHERE LISTA.SELEZIONATO = TRUE AND (PROFILI_1.IDPROFILO IS NULL OR NOT EXISTS ("
+        "SELECT C2.IDPROFILO FROM COMPARATIVI AS C2 INNER JOIN PROFILI AS P2 ON C2.IDCOMPARATIVO = P2.IDPROFILO "
+        "WHERE C2.IDPROFILO = PROFILI.IDPROFILO AND P2.IDDITTA = PROFILI_1.IDDITTA AND P2.IDPROFILO <> PROFILI_1.IDPROFILO "
+        "AND (((C2.IDTRANSPONDER = 1 OR C2.IDTRANSPONDER IS NULL) "
+        "AND NOT (COMPARATIVI.IDTRANSPONDER = 1 OR COMPARATIVI.IDTRANSPONDER IS NULL)) "
+        "OR ((C2.IDTRANSPONDER = 1 OR C2.IDTRANSPONDER IS NULL) = "
+        "(COMPARATIVI.IDTRANSPONDER = 1 OR COMPARATIVI.IDTRANSPONDER IS NULL) AND P2.PROFILO < PROFILI_1.PROFILO))))"));
 
     // Brands of the published entries of a category, and their substitutes.
     sel("QMARCHE_STAMPA", QStringLiteral(

@@ -32,6 +32,14 @@ struct StileCornice {
     bool intestazioneDopoLogo = false; // written after the foot logo instead of before the pictures
 };
 
+// A text of the column's lists written at `xTesto` (drawing units), cut at its end a
+// character at a time (the fitting of ScriviTesto: measured at size s, kept once
+// strictly narrower than the room) until it ends inside the column: before the page's
+// edge on odd pages, before the column's rule on even ones. The room is converted from
+// page pixels to the units of the measure (a 144-per-inch screen measure against a
+// 150-per-inch page).
+QString AdattaAllaColonna(qint16 pagina, int xTesto, double s, QString testo);
+
 // Draws the frame of the side column on the open page.
 void DisegnaCorniceBarra(Generazione& g, qint16 pagina, qint16 categoria, const StileCornice& stile);
 

@@ -23,6 +23,16 @@ int XColonnaLaterale(qint16 pagina)
     return pagina % 2 != 0 ? arrotonda(kLarghezzaPagina - kLarghezzaColonnaLaterale) : 0;
 }
 
+QString AdattaAllaColonna(qint16 pagina, int xTesto, double s, QString testo)
+{
+    // In page pixels: the kit takes the text's x in drawing units (1.015 to a pixel).
+    const double fine = (pagina % 2 != 0 ? kLarghezzaPaginaKit : kLarghezzaColonnaLaterale) - 2;
+    const double spazio = (fine - xTesto / kScala) * (1.5 * 96.0) / kRisoluzione;
+    while (!testo.isEmpty() && !(spazio - MisuraTesto(testo, s) > 0))
+        testo.chop(1);
+    return testo;
+}
+
 ImmagineFissa ImmagineCategoria(const Generazione& g, qint16 categoria)
 {
     if (categoria < 0 || categoria >= qint16(g.ImmSerrCat.size()))
@@ -191,7 +201,7 @@ void DisegnaBarraLaterale(Generazione& g, qint16 pagina, qint16 categoria)
             if (s.principale)
                 pdf.DrawBitmapClone(x + 5, 177 + 17 * i + 4, freccia.Larghezza, freccia.Altezza, freccia.IDBitmap);
             pdf.TextOut(xTesto, arrotonda((178 + 17 * i) * kScala),
-                        QStringLiteral("   ") + s.sostitutivo.toString().left(20));
+                        AdattaAllaColonna(pagina, xTesto, 7, QStringLiteral("   ") + s.sostitutivo.toString().left(20)));
             ++i;
         }
     }

@@ -288,7 +288,8 @@ void DisegnaBarraComparativiFissi(Generazione& g, qint16 pagina, qint16 categori
             r += 1;
             pdf.DrawBitmapClone(x + 5, arrotonda(177 + kRigaCodici * r + 2), freccia.Larghezza, freccia.Altezza,
                                 freccia.IDBitmap);
-            pdf.TextOut(sinistra, yRiga(178, r), QStringLiteral("   ") + s->sostitutivo.toString().left(20));
+            pdf.TextOut(sinistra, yRiga(178, r),
+                        AdattaAllaColonna(pagina, sinistra, 6, QStringLiteral("   ") + s->sostitutivo.toString().left(20)));
         }
         r += 1.5;
     }

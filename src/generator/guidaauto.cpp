@@ -6,8 +6,10 @@
 #include "generator/guidaautosql.h"
 #include "generator/primitives.h"
 #include "platform/engine_text.h"
+#include "platform/textmetrics.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -42,6 +44,29 @@ int ImmagineColonna(int colonna, qint16 categoria)
     }
 }
 
+// The titles stand from y 10 down to the column pictures at pixel 55: a box 45 high
+// (44.3 pixels) holds three lines of Arial 6, which the kit spaces 1.117 em apart (41.9
+// pixels), where one 40 high drops the third line of "V32 + HX60" and of the titles
+// that wrap to three lines.
+constexpr int kAltezzaTitoli = 45;
+
+// The box of a title is 8 units narrower than its scaled column; a title with a word
+// wider than that (the kit would break the word between letters) gets the column's
+// whole width between its two grid lines instead.
+int LarghezzaTitolo(const QString& titolo, int larghezza, const Colonne& c, int i)
+{
+    const textmetrics::FontMetrics* m = textmetrics::arial(true);
+    if (!m)
+        return larghezza;
+    double piuLarga = 0;
+    for (const QString& parola : titolo.split(QRegularExpression(QStringLiteral("[ \\r\\n]+")), Qt::SkipEmptyParts))
+        piuLarga = std::max(piuLarga, m->width(parola, 6, kRisoluzione));
+    if (piuLarga * kScala <= larghezza) // the box is in drawing units, 1.015 to a pixel
+        return larghezza;
+    const double fine = i == 12 ? kLarghezzaPagina : c[i + 1] * kScala;
+    return std::max(larghezza, arrotonda(fine - arrotonda(c[i] * kScala) - 2));
+}
+
 void IntestazioneGuidaAuto(Generazione& g, const Colonne& c, qint16 pagina, qint16 categoria)
 {
     pdfkit::PdfKit& pdf = g.PDF();
@@ -49,7 +74,9 @@ void IntestazioneGuidaAuto(Generazione& g, const Colonne& c, qint16 pagina, qint
     for (int i = 0; i <= 12; ++i) {
         const int larghezza = i == 12 ? arrotonda(kLarghezzaPagina - c[12] * kScala - 8)
                                       : arrotonda((c[i + 1] - c[i]) * kScala - 8);
-        pdf.TextRect(arrotonda(c[i] * kScala), 10, larghezza, 40, QString::fromLatin1(kTitoli[i]), 0, 1);
+        const QString titolo = QString::fromLatin1(kTitoli[i]);
+        pdf.TextRect(arrotonda(c[i] * kScala), 10, LarghezzaTitolo(titolo, larghezza, c, i), kAltezzaTitoli, titolo, 0,
+                     1);
     }
 
     for (int i = 0; i <= 12; ++i)

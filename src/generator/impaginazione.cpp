@@ -57,6 +57,11 @@ PianoPagine Impagina(const std::vector<BloccoPagina>& blocchi, int numPagina, bo
         const BloccoPagina& b = blocchi[i];
         const int W = larghezzaRiga(b.categoria);
         const bool nuovaCategoria = paginaPerCategoria && b.categoria != Q;
+        // A transponder-only run keeps its categories on shared pages, but a page is
+        // drawn with the rows per page of its first row: a block whose category has
+        // other rows per page than the page's begins a new page, so that no row is
+        // placed below the foot of a page drawn with fewer rows.
+        const bool nuovaDivisione = !paginaPerCategoria && B > 0 && b.divisione != D;
         // The first two blocks of a brand run share a row unless they cannot.
         int necessaria = b.larghezza;
         if (b.marca != M && i + 1 < blocchi.size() && blocchi[i + 1].marca == b.marca
@@ -65,7 +70,7 @@ PianoPagine Impagina(const std::vector<BloccoPagina>& blocchi, int numPagina, bo
 
         // An empty row takes its first block whatever its width (only the first block
         // of a transponder-only run meets an empty row here).
-        if ((B > 0 && O + necessaria >= W) || nuovaCategoria) {
+        if ((B > 0 && O + necessaria >= W) || nuovaCategoria || nuovaDivisione) {
             M = b.marca;
             chiudiRiga(int(i) - B);
             O = S = b.larghezza;
@@ -79,6 +84,10 @@ PianoPagine Impagina(const std::vector<BloccoPagina>& blocchi, int numPagina, bo
                 if (P % 2 == 0)
                     ++P;
                 ++P; // the smallest even page after the covers
+            } else if (nuovaDivisione) {
+                D = b.divisione;
+                R = 1;
+                P += categoriaVeicoli(Q) ? 2 : 1;
             } else if (++R > D) {
                 R = 1;
                 P += categoriaVeicoli(Q) ? 2 : 1;

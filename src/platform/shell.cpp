@@ -203,7 +203,7 @@ QString appPath(const QString& exeName)
 {
     if (exeName.trimmed().isEmpty())
         return QString();
-    QFile f(configHome() + QStringLiteral("/vostrel/app-paths.ini"));
+    QFile f(appPathsFile());
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QTextStream in(&f);
@@ -220,6 +220,11 @@ QString appPath(const QString& exeName)
             return line.mid(eq + 1).trimmed();
     }
     return QString();
+}
+
+QString appPathsFile()
+{
+    return configHome() + QStringLiteral("/vostrel/app-paths.ini");
 }
 
 } // namespace shell

@@ -33,5 +33,7 @@ void setPdfReaderOverride(const std::optional<QString>& path);
 // read from $XDG_CONFIG_HOME/vostrel/app-paths.ini: lines "name=full path", names
 // compared without regard to case. Empty when the file or the entry is missing.
 QString appPath(const QString& exeName);
+// The app-paths file itself (the setup writes its entries there).
+QString appPathsFile();
 
 } // namespace shell

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 
 #include <QTemporaryDir>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -92,6 +93,7 @@ private slots:
     void datiDimostrativi_data();
     void datiDimostrativi();
     void nomiDeiModelli();
+    void codiciDelleEtichette();
 };
 
 void TestCatalogue::initTestCase()
@@ -434,6 +436,12 @@ void TestCatalogue::datiDimostrativi_data()
     riga("substitutes that are main brands", "SELECT * FROM QMARCHESOST WHERE PRINCIPALE = TRUE", 1);
     riga("substitutes that are other names", "SELECT * FROM QMARCHESOST WHERE PRINCIPALE = FALSE", 1);
     riga("a brand with an apostrophe", "SELECT * FROM MARCHE WHERE MARCA = 'D''ANGELO'", 1, 1);
+    // A search by another name finds in MARCHE the name it offers the brands for.
+    riga("other names are brands of MARCHE",
+         "SELECT * FROM QMARCHESOST WHERE PRINCIPALE = FALSE AND SOSTITUTIVO NOT IN (SELECT MARCA FROM MARCHE)", 0, 0);
+    // The variants of a front stand together in the print order.
+    riga("a front's variants share their place",
+         "SELECT FRONTALE FROM CORRISPONDENZE GROUP BY FRONTALE HAVING Min(ORDINE) <> Max(ORDINE)", 0, 0);
     riga("twelve vehicle makes", "SELECT * FROM MARCHEAUTO", 12, 12);
     riga("models without years", "SELECT * FROM MODAUTO WHERE ANNODA = 0 AND ANNOA = 0", 1);
     riga("models with open end", "SELECT * FROM MODAUTO WHERE ANNODA <> 0 AND ANNOA = 0", 1);
@@ -501,6 +509,37 @@ void TestCatalogue::nomiDeiModelli()
         minuscola |= c.isLower();
     }
     QVERIFY(cifra && maiuscola && minuscola);
+}
+
+// A label shows one code per competitor firm: the plain code (the pairing without
+// transponder) where the firm has one, whatever order the rows come in.
+void TestCatalogue::codiciDelleEtichette()
+{
+    db::Database& d = *m_db;
+    QVERIFY(esegui(d, "DELETE FROM LISTA"));
+    QVERIFY(esegui(d, "INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, SELEZIONATO ) "
+                      "SELECT DISTINCT TOP 12 PROFILO, MARCA, IDCATEGORIACAT, 1 FROM QDETTAGLIO WHERE IDPROFILO IN "
+                      "(SELECT IDPROFILO FROM COMPARATIVI WHERE IDTRANSPONDER <> 1) ORDER BY PROFILO"));
+    QVERIFY(conta(d, "SELECT * FROM LISTA") > 3);
+    auto rs = d.openRecordset(QStringLiteral("SELECT MARCA, PROFILO, JPGPROFILO, DITTA, COMPARATIVO FROM QBINDELLINI "
+                                             "WHERE DITTA IS NOT NULL ORDER BY ORDINE ASC, MARCA ASC, PROFILO ASC"),
+                              db::dbOpenSnapshot);
+    QVERIFY(rs);
+    QSet<QString> visti;
+    int righe = 0;
+    for (; !rs->eof(); rs->moveNext(), ++righe) {
+        const QString chiave = QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                                           rs->value(3).toString()}.join(u'|');
+        QVERIFY2(!visti.contains(chiave), qPrintable(chiave + QStringLiteral(" twice")));
+        visti.insert(chiave);
+        const QString codice = rs->value(4).toString().replace(u'\'', QStringLiteral("''"));
+        QVERIFY2(conta(d, QStringLiteral("SELECT * FROM COMPARATIVI INNER JOIN PROFILI ON COMPARATIVI.IDCOMPARATIVO = "
+                                         "PROFILI.IDPROFILO WHERE PROFILI.PROFILO = '%1' AND COMPARATIVI.IDTRANSPONDER = 1")
+                                .arg(codice)) > 0,
+                 qPrintable(chiave + u' ' + codice));
+    }
+    QVERIFY(righe > 3);
+    QVERIFY(esegui(d, "DELETE FROM LISTA"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

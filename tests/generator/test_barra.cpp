@@ -120,8 +120,9 @@ class TestBarra : public QObject {
 private slots:
     // Page 7, brands ABUS to D'AMICO (an apostrophe in a name): each brand bold, its
     // substitutes under it with the arrow only before a principal one, an empty row
-    // before the next brand; names cut to 20 characters; brands of other categories
-    // and outside the range left out.
+    // before the next brand; names cut to 20 characters, and a substitute's line cut
+    // further where it would run past the page's edge (it is measured as the fitted
+    // texts are); brands of other categories and outside the range left out.
     void marcheConSostituti()
     {
         auto g = run(QStringLiteral("ABUS"), QStringLiteral("D'AMICO"));
@@ -141,7 +142,7 @@ private slots:
                                 "TextOut(994, 318, \"BRAVUS\")", "SetTextAttr(\"Arial\", 7, 0, 0, 0)",
                                 "SetTextAttr(\"Arial\", 7, 1, 0, 0)", "TextOut(994, 352, \"D'AMICO\")",
                                 "SetTextAttr(\"Arial\", 7, 0, 0, 0)", "DrawBitmapClone(979, 368, 12, 10, 2)",
-                                "TextOut(994, 370, \"   TWENTY FIVE CHARACTE\")"}));
+                                "TextOut(994, 370, \"   TWENTY FIVE CHARA\")"}));
     }
 
     // Even pages put the column on the left; an empty range leaves the frame and the

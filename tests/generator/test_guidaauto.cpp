@@ -135,6 +135,8 @@ private slots:
 
     // The fixed parts of guide page 13 (catalogue page 12, category 7) and, with no car
     // on the page, the empty band; the page ends with its border and NumPagina rises.
+    // The titles' boxes reach down to the column pictures, so three lines show, and
+    // "application", wider than its box, gets its column's whole width.
     void intestazioneEFasciaVuota()
     {
         auto g = run({});
@@ -143,17 +145,17 @@ private slots:
         const QStringList t = righe(*g);
         QCOMPARE(t.first(), QStringLiteral("StartPageEx(1150, 1652, 0)"));
         QCOMPARE(filtra(t, {"TextRect"}),
-                 (QStringList{"TextRect(0, 10, 153, 40, \"For:\", 0, 1)", "TextRect(161, 10, 64, 40, \"Year\", 0, 1)",
-                              "TextRect(233, 10, 87, 40, \"ZT reference\", 0, 1)",
-                              "TextRect(329, 10, 70, 40, \"HX Head\", 0, 1)",
-                              "TextRect(407, 10, 52, 40, \"Transp.  type\", 0, 1)",
-                              "TextRect(467, 10, 52, 40, \"ID\", 0, 1)", "TextRect(527, 10, 52, 40, \"V21\", 0, 1)",
-                              "TextRect(587, 10, 65, 40, \"V21 + Korvina\", 0, 1)",
-                              "TextRect(660, 10, 65, 40, \"V32 Korvina Solvena\", 0, 1)",
-                              "TextRect(733, 10, 65, 40, \"V32\\r\\n+\\r\\nHX60\", 0, 1)",
-                              "TextRect(806, 10, 65, 40, \"Original device\", 0, 1)",
-                              "TextRect(879, 10, 65, 40, \"Various application\", 0, 1)",
-                              "TextRect(952, 10, 190, 40, \"Cross reference of substitute\\r\\n(where available)\", 0, 1)"}));
+                 (QStringList{"TextRect(0, 10, 153, 45, \"For:\", 0, 1)", "TextRect(161, 10, 64, 45, \"Year\", 0, 1)",
+                              "TextRect(233, 10, 87, 45, \"ZT reference\", 0, 1)",
+                              "TextRect(329, 10, 70, 45, \"HX Head\", 0, 1)",
+                              "TextRect(407, 10, 52, 45, \"Transp.  type\", 0, 1)",
+                              "TextRect(467, 10, 52, 45, \"ID\", 0, 1)", "TextRect(527, 10, 52, 45, \"V21\", 0, 1)",
+                              "TextRect(587, 10, 65, 45, \"V21 + Korvina\", 0, 1)",
+                              "TextRect(660, 10, 65, 45, \"V32 Korvina Solvena\", 0, 1)",
+                              "TextRect(733, 10, 65, 45, \"V32\\r\\n+\\r\\nHX60\", 0, 1)",
+                              "TextRect(806, 10, 65, 45, \"Original device\", 0, 1)",
+                              "TextRect(879, 10, 71, 45, \"Various application\", 0, 1)",
+                              "TextRect(952, 10, 190, 45, \"Cross reference of substitute\\r\\n(where available)\", 0, 1)"}));
         // Column pictures, unscaled x: column 0 and 11 by category 7 (21 and 15).
         const QStringList figure = filtra(t, {"DrawBitmapClone"});
         QCOMPARE(figure.size(), 15);

@@ -119,12 +119,21 @@ private slots:
     void transponderOnlyRunsIgnoreCategories()
     {
         // The first block lands on the page handed over, even when it is wider than the
-        // row; a change of category neither ends the row nor the page; the rows per
-        // page stay those of the first block.
+        // row; a change of category neither ends the row nor the page while the rows
+        // per page stay the same.
+        QCOMPARE(posti(piano({b(1200, "A", 2, 2), b(100, "B", 7, 2), b(100, "C", 7, 2), b(1100, "D", 8, 2)},
+                             {{2, 5}, {7, 5}}, 4, false)),
+                 QStringList({"4/1/1", "4/2/1", "4/2/2", "6/1/1"}));
+        // A page is drawn with the rows per page of its first row, so a block whose
+        // category has other rows per page begins a new page: no row lies below the
+        // foot of a page drawn with fewer rows (B's third row would, on a page of 2).
         const PianoPagine p = piano({b(1200, "A", 2, 2), b(100, "B", 7, 3), b(100, "C", 7, 3), b(1100, "D", 8, 1)},
                                     {{2, 5}, {7, 5}}, 4, false);
-        QCOMPARE(posti(p), QStringList({"4/1/1", "4/2/1", "4/2/2", "6/1/1"}));
+        QCOMPARE(posti(p), QStringList({"4/1/1", "6/1/1", "6/1/2", "8/1/1"}));
         QCOMPARE(p.posti[0].POSBX, -25);
+        QCOMPARE(posti(piano({b(900, "A", 2, 1), b(900, "B", 7, 3), b(900, "C", 7, 3), b(900, "D", 7, 3),
+                              b(900, "E", 7, 3)}, {}, 2, false)),
+                 QStringList({"2/1/1", "4/1/1", "4/2/1", "4/3/1", "6/1/1"}));
     }
 
     void anyNumberOfBlocksAndPages()

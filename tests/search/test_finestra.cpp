@@ -63,6 +63,7 @@ private slots:
         cat.pubblica(QStringLiteral("K2"), QStringLiteral("BETA"), 3, 11);
         cat.sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("BETA"), true);
         cat.sostituto(QStringLiteral("BETA"), 3, QStringLiteral("GAMMA"), false);
+        cat.marca(QStringLiteral("GAMMA")); // an alternative name is a brand of MARCHE too
         for (int i = 0; i < 12; ++i) // ALFA's group fills 14 rows, BETA's 2 more
             cat.sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("NOME%1").arg(i, 2, 10, QLatin1Char('0')), false);
         CatalogoProva::immagine(PercorsoFront, QStringLiteral("10.JPG"), 60, 90);
@@ -100,7 +101,11 @@ private slots:
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
         QVERIFY(!r.FThumb->isVisible());
         QVERIFY(r.FSost->isVisible());
-        QCOMPARE(r.FSost->MGrassetto.size(), 0); // GAMMA is no brand of MARCHE
+        // Under its heading, the brand that lists GAMMA, with its jump arrow.
+        QCOMPARE(r.FSost->MGrassetto.size(), 1);
+        QCOMPARE(r.FSost->MGrassetto[0]->text(), QStringLiteral("GAMMA"));
+        QCOMPARE(r.FSost->ImgFreccia.size(), 1);
+        QCOMPARE(r.FSost->Sostitutive[1], QStringLiteral("BETA"));
         QVERIFY(s.messaggi.numeri.isEmpty());
         scegli(r.CMarche, QStringLiteral(" TOUTES"));
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);

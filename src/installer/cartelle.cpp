@@ -1,0 +1,108 @@
+#include "installer/cartelle.h"
+
+#include "platform/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace installer {
+
+namespace fs = std::filesystem;
+
+QStringList cartelleDatiLauncher()
+{
+    return {QStringLiteral("DB"), QStringLiteral("IMG"), QStringLiteral("IMMAGINI"), QStringLiteral("DLL"),
+            QStringLiteral("STAMPE"), QStringLiteral("BACKUP"), QStringLiteral("TEMP")};
+}
+
+QStringList cartelleDatiUninstall()
+{
+    return {QStringLiteral("IMG"), QStringLiteral("DB"), QStringLiteral("IMMAGINI"), QStringLiteral("STAMPE"),
+            QStringLiteral("DLL"), QStringLiteral("Backup"), QStringLiteral("Temp")};
+}
+
+QString unisci(const QString& cartella, const QString& nome)
+{
+    if (cartella.endsWith(QLatin1Char('/')))
+        return cartella + nome;
+    return cartella + QLatin1Char('/') + nome;
+}
+
+namespace {
+
+bool eCartellaDiCasa(const QString& canonica)
+{
+    const QString casa = QFileInfo(QDir::homePath()).canonicalFilePath();
+    if (!casa.isEmpty() && canonica == casa)
+        return true;
+    if (canonica == QLatin1String("/root") || canonica == QLatin1String("/home"))
+        return true;
+    // Any user's home below /home.
+    return QFileInfo(canonica).path() == QLatin1String("/home");
+}
+
+bool contieneFile(const QString& cartella, const QString& nome)
+{
+    if (!files::isSafeName(nome))
+        return false;
+    return QFileInfo(files::resolveCase(unisci(cartella, nome))).isFile();
+}
+
+} // namespace
+
+bool eInstallazione(const QString& cartella, const QString& programma)
+{
+    if (cartella.isEmpty() || !QDir::isAbsolutePath(cartella))
+        return false;
+    const QFileInfo fi(cartella);
+    if (!fi.isDir())
+        return false;
+    const QString canonica = fi.canonicalFilePath();
+    if (canonica.isEmpty() || QDir(canonica).isRoot() || eCartellaDiCasa(canonica))
+        return false;
+    return contieneFile(canonica, nomeProgramma()) || (!programma.isEmpty() && contieneFile(canonica, programma))
+        || contieneFile(canonica, nomeLog());
+}
+
+namespace {
+
+// Lets the owner write into every folder below (not through links), so that what is
+// inside can be removed.
+void rendiScrivibile(const fs::path& p)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (ec || st.type() != fs::file_type::directory)
+        return;
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::directory_iterator it(p, ec), fine; !ec && it != fine; it.increment(ec))
+        rendiScrivibile(it->path());
+}
+
+} // namespace
+
+bool eliminaForzato(const QString& cartella)
+{
+    if (cartella.isEmpty())
+        return false;
+    const fs::path p(cartella.toStdString());
+    std::error_code ec;
+    rendiScrivibile(p);
+    fs::remove_all(p, ec);
+    return !fs::exists(fs::symlink_status(p, ec));
+}
+
+void eliminaCartelleDati(const QString& programma, const QStringList& nomi)
+{
+    for (const QString& nome : nomi) {
+        const QString percorso = files::resolveCase(unisci(programma, nome));
+        const QFileInfo fi(percorso);
+        if (fi.isSymLink() || fi.isDir())
+            eliminaForzato(percorso);
+    }
+}
+
+} // namespace installer

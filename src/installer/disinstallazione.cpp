@@ -1,0 +1,33 @@
+#include "installer/disinstallazione.h"
+
+#include "installer/cartelle.h"
+
+namespace installer {
+
+QString domandaUninstall()
+{
+    return QStringLiteral("Would you like to delete all the Data? (the software will be uninstalled in the next step).");
+}
+
+QString rifiutoUninstall(const QString& cartella)
+{
+    return QStringLiteral("The folder \"%1\" is not an installation of the catalogue: nothing has been deleted.")
+        .arg(cartella);
+}
+
+bool disinstalla(const QString& cartella, const Ambiente& a)
+{
+    // A copy of the program started from anywhere else must not empty that folder; the
+    // question would promise what cannot be done, so the user is told at once.
+    if (!eInstallazione(cartella)) {
+        a.domande->avvisa(rifiutoUninstall(cartella));
+        return false;
+    }
+    if (!a.domande->chiedi(domandaUninstall(), Pulsanti::OkAnnulla, Icona::Nessuna))
+        return false;
+    eliminaCartelleDati(cartella, cartelleDatiUninstall());
+    return a.avvio->avvia(unisci(a.sistema->cartellaSistema(), QStringLiteral("st6unst")),
+                          {QStringLiteral("-n"), unisci(cartella, nomeLog())}, Finestra::Massimizzata);
+}
+
+} // namespace installer

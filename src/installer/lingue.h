@@ -1,0 +1,47 @@
+#pragma once
+// The launcher's five languages and the geometry of their rows, in twips.
+
+#include <QString>
+#include <QVector>
+
+namespace installer {
+
+struct Lingua {
+    QString codice;     // ITA, ENG, TED, SPA, FRA
+    QString didascalia; // the row's caption
+    QString lettore;    // the PDF reader's installer below the media folder
+    QString domanda;    // asked when an earlier installation is found
+    int topBandiera;    // the row flag's top
+    int leftBandieraPdf; // the reader flag's left inside the reader panel
+};
+
+// Top to bottom as in the window.
+const QVector<Lingua>& lingue();
+// The language of a code, nullptr for another code.
+const Lingua* lingua(const QString& codice);
+
+// The refusal told when a registered folder is not an installation, in the language.
+QString testoRifiuto(const QString& codice, const QString& cartella);
+
+// Geometry (twips).
+constexpr int kLeftBandiera = 885;
+constexpr int kLarghezzaBandiera = 450;
+constexpr int kAltezzaBandiera = 300;
+constexpr int kLeftDidascalia = 1410;
+constexpr int kLarghezzaDidascalia = 2325;
+constexpr int kAltezzaDidascalia = 240;
+constexpr int kScostamentoDidascalia = 30; // below the flag's top
+constexpr int kLeftRetSel = 1350;
+constexpr int kLarghezzaRetSel = 2400;
+constexpr int kAltezzaRetSel = 300;
+constexpr int kTopBandieraPdf = 300;
+constexpr int kLarghezzaRetSel2 = 465;
+constexpr int kAltezzaRetSel2 = 330;
+
+// Where the row highlight goes for a flag top: nearest(top - (RetSel height - flag
+// height) / 2), halves to the even neighbour.
+int topSelezione(int topBandiera);
+// Where the reader highlight goes for a reader flag's left.
+int leftSelezione(int leftBandiera);
+
+} // namespace installer

@@ -1,0 +1,237 @@
+#include "installer/setup.h"
+
+#include "installer/apppaths.h"
+#include "installer/cartelle.h"
+#include "installer/immagini.h"
+#include "installer/registro.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace installer {
+
+namespace {
+
+bool fallisce(QString* err, const QString& testo)
+{
+    if (err)
+        *err = testo;
+    return false;
+}
+
+bool senzaControlli(const QString& t)
+{
+    for (const QChar c : t) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+QString datiUtente()
+{
+    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
+        return xdg;
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+// What a run has made so far, undone in reverse on failure.
+struct Fatto {
+    QStringList file;
+    QStringList cartelle; // outermost first
+
+    void annulla() const
+    {
+        for (auto it = file.crbegin(); it != file.crend(); ++it)
+            QFile::remove(*it);
+        for (auto it = cartelle.crbegin(); it != cartelle.crend(); ++it)
+            QDir().rmdir(*it);
+    }
+};
+
+bool scriviFile(const QString& percorso, const QByteArray& contenuto, QString* err)
+{
+    QSaveFile f(percorso);
+    if (!f.open(QIODevice::WriteOnly) || f.write(contenuto) != contenuto.size() || !f.commit())
+        return fallisce(err, QStringLiteral("Cannot write %1: %2").arg(percorso, f.errorString()));
+    return true;
+}
+
+} // namespace
+
+bool leggiPacchetto(const QString& cartellaSetup, Pacchetto* p, QString* err)
+{
+    QFile f(unisci(cartellaSetup, QStringLiteral("Setup.lst")));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fallisce(err, QStringLiteral("The setup's list %1 cannot be read.").arg(f.fileName()));
+    *p = Pacchetto();
+    for (const QString& riga : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString t = riga.trimmed();
+        const qsizetype uguale = t.indexOf(QLatin1Char('='));
+        if (t.startsWith(QLatin1Char('#')) || uguale <= 0)
+            continue;
+        const QString k = t.left(uguale).trimmed();
+        const QString v = t.mid(uguale + 1).trimmed();
+        if (k == QLatin1String("Lingua"))
+            p->lingua = v;
+        else if (k == QLatin1String("Relise"))
+            p->relise = v;
+        else if (k == QLatin1String("Server.IP"))
+            p->serverIp = v;
+        else if (k == QLatin1String("Server.Port"))
+            p->serverPorta = v;
+        else if (k == QLatin1String("Server.HostName"))
+            p->serverHost = v;
+        else if (k == QLatin1String("Programma") || k == QLatin1String("Dato")) {
+            if (!files::isSafeName(v))
+                return fallisce(err, QStringLiteral("The setup's list names a bad file: %1").arg(v));
+            (k == QLatin1String("Programma") ? p->programmi : p->dati) << v;
+        }
+    }
+    if (p->lingua.isEmpty() || !p->programmi.contains(nomeProgramma()))
+        return fallisce(err, QStringLiteral("The setup's list %1 is incomplete.").arg(f.fileName()));
+    return true;
+}
+
+QString cartellaPredefinita()
+{
+    if (::geteuid() == 0)
+        return QStringLiteral("/opt/Vostrel");
+    return QDir::homePath() + QStringLiteral("/Vostrel");
+}
+
+QString percorsoVoceMenu() { return datiUtente() + QStringLiteral("/applications/vostrel-tessaro02.desktop"); }
+
+QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p)
+{
+    return {
+        {QStringLiteral("Application.Name"), QStringLiteral("Vostrel_") + p.lingua},
+        {QStringLiteral("Application.Relise"), p.relise},
+        {QStringLiteral("Application.FileName"), nomeProgramma()},
+        {QStringLiteral("Server.IP"), p.serverIp},
+        {QStringLiteral("Server.Port"), p.serverPorta},
+        {QStringLiteral("Server.HostName"), p.serverHost},
+    };
+}
+
+bool scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci, QString* err)
+{
+    QByteArray t;
+    for (const auto& [nome, valore] : voci)
+        t += QByteArray("@") + nome.toLatin1() + " : " + valore.toLatin1() + "\r\n";
+    return scriviFile(percorso, t, err);
+}
+
+bool installa(const QString& cartellaSetup, const QString& destinazione, QString* err)
+{
+    Pacchetto pk;
+    if (!leggiPacchetto(cartellaSetup, &pk, err))
+        return false;
+
+    // The folder: a new or empty one, never a root or a home folder (the uninstaller
+    // later deletes the data folders it finds there).
+    QString dest = QDir::cleanPath(destinazione.trimmed());
+    if (dest.isEmpty() || !QDir::isAbsolutePath(dest) || !senzaControlli(dest))
+        return fallisce(err, QStringLiteral("Choose a full folder path (starting with \"/\")."));
+    const QFileInfo fi(dest);
+    if (fi.exists()) {
+        if (!fi.isDir())
+            return fallisce(err, QStringLiteral("%1 is a file, not a folder.").arg(dest));
+        const QString canonica = fi.canonicalFilePath();
+        if (QDir(canonica).isRoot() || canonica == QFileInfo(QDir::homePath()).canonicalFilePath()
+            || QFileInfo(canonica).path() == QLatin1String("/home") || canonica == QLatin1String("/home")
+            || canonica == QLatin1String("/root"))
+            return fallisce(err, QStringLiteral("%1 cannot hold the catalogue: choose a folder of its own.").arg(dest));
+        if (!QDir(canonica).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            return fallisce(err, QStringLiteral("%1 is not empty: choose a new or empty folder.").arg(dest));
+        dest = canonica;
+    }
+    const QString registrato = shell::appPath(QStringLiteral("Tessaro02.exe"));
+    if (!registrato.isEmpty() && QFileInfo(registrato).isFile())
+        return fallisce(err, QStringLiteral("The catalogue is already installed in %1: uninstall it first.")
+                                 .arg(QFileInfo(registrato).absolutePath()));
+
+    Fatto fatto;
+    RegistroInstallazione log;
+    auto annulla = [&fatto](QString* e, const QString& t) {
+        fatto.annulla();
+        return fallisce(e, t);
+    };
+
+    // Create the folder and any missing folder above it, remembering each.
+    QStringList mancanti;
+    for (QString c = dest; !QFileInfo(c).exists(); c = QFileInfo(c).path())
+        mancanti.prepend(c);
+    for (const QString& c : mancanti) {
+        if (!QDir().mkdir(c))
+            return annulla(err, QStringLiteral("Cannot create the folder %1.").arg(c));
+        fatto.cartelle << c;
+    }
+    log.cartella = dest;
+    log.cartelleCreate = fatto.cartelle;
+
+    for (const QString& nome : pk.programmi) {
+        const QString da = unisci(cartellaSetup, nome);
+        const QString a = unisci(dest, nome);
+        if (!QFile::copy(da, a))
+            return annulla(err, QStringLiteral("Cannot copy %1 into %2.").arg(da, dest));
+        fatto.file << a;
+        QFile::setPermissions(a, QFileInfo(da).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        log.file << a;
+    }
+
+    const QString chiavi = unisci(dest, QStringLiteral("Vostrel.cfg"));
+    if (!scriviFileChiavi(chiavi, vociChiavi(pk), err))
+        return annulla(err, err ? *err : QString());
+    fatto.file << chiavi;
+    log.file << chiavi;
+
+    const QString icona = unisci(dest, nomeProgramma() + QStringLiteral(".png"));
+    if (!iconaProgramma(128).save(icona, "PNG"))
+        return annulla(err, QStringLiteral("Cannot write %1.").arg(icona));
+    fatto.file << icona;
+    log.file << icona;
+
+    for (const QString& nome : pk.dati)
+        log.file << unisci(dest, nome);
+
+    const QString programma = unisci(dest, nomeProgramma());
+    const QString voce = percorsoVoceMenu();
+    if (!QDir().mkpath(QFileInfo(voce).absolutePath()))
+        return annulla(err, QStringLiteral("Cannot create the folder %1.").arg(QFileInfo(voce).absolutePath()));
+    const QString testoVoce = QStringLiteral("[Desktop Entry]\n"
+                                             "Type=Application\n"
+                                             "Name=Vostrel\n"
+                                             "Comment=Interactive catalogue\n"
+                                             "Exec=%1\n"
+                                             "Path=%2\n"
+                                             "Icon=%3\n"
+                                             "Terminal=false\n"
+                                             "Categories=Office;\n")
+                                  .arg(execDesktop(programma), valoreDesktop(dest), valoreDesktop(icona));
+    if (!scriviFile(voce, testoVoce.toUtf8(), err))
+        return annulla(err, err ? *err : QString());
+    fatto.file << voce;
+    log.voceMenu = voce;
+
+    const QString percorsoLog = unisci(dest, nomeLog());
+    log.file << percorsoLog;
+    log.nomeApp = QStringLiteral("Tessaro02.exe");
+    log.valoreApp = programma;
+    if (!log.scrivi(percorsoLog, err))
+        return annulla(err, err ? *err : QString());
+    fatto.file << percorsoLog;
+
+    if (!apppaths::scrivi(log.nomeApp, programma))
+        return annulla(err, QStringLiteral("Cannot register the program in %1.").arg(shell::appPathsFile()));
+    return true;
+}
+
+} // namespace installer

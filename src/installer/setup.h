@@ -1,0 +1,51 @@
+#pragma once
+// The setup program of one language on the installation media ("<code>/CZT/Setup"):
+// installs the programs it travels with into a program folder.
+//
+// Its folder on the media holds the programs and "Setup.lst", lines "key=value":
+//   Lingua=FRA                 the build's language (names the software for the updater)
+//   Relise=1.0.0               the release installed
+//   Server.IP=...  Server.Port=...  Server.HostName=...   the update server
+//   Programma=Tessaro02        a file copied into the program folder (one line each)
+//   Dato=Help.PDF              a file the programs make there later, removed on uninstall
+//
+// The installation writes the updater's key file "Vostrel.cfg", the program icon, a
+// desktop entry that starts the catalogue, the "Tessaro02.exe" entry of the app-paths
+// file and the install log "ST6UNST.LOG" that the uninstaller reads.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QPair>
+
+namespace installer {
+
+struct Pacchetto {
+    QString lingua;
+    QString relise;
+    QString serverIp;
+    QString serverPorta;
+    QString serverHost;
+    QStringList programmi;
+    QStringList dati;
+};
+
+bool leggiPacchetto(const QString& cartellaSetup, Pacchetto* p, QString* err);
+
+// The program folder offered: /opt/Vostrel for the administrator, ~/Vostrel otherwise.
+QString cartellaPredefinita();
+
+// The desktop entry the setup writes.
+QString percorsoVoceMenu();
+
+// The updater's key file entries of an installation, in file order.
+QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p);
+// Writes a key file: "@" name " : " value, CR LF after each, in Latin-1.
+bool scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci, QString* err);
+
+// Installs from `cartellaSetup` into `destinazione`, which must be absolute, neither a
+// root nor a home folder, and new or empty; and no installation may be registered
+// already. On failure nothing of what was made stays and *err says why.
+bool installa(const QString& cartellaSetup, const QString& destinazione, QString* err);
+
+} // namespace installer

@@ -1,0 +1,64 @@
+#include "installer/ui/finestrasetup.h"
+
+#include "installer/setup.h"
+
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace installer {
+
+FinestraSetup::FinestraSetup(QString cartellaSetup, Domande& domande, QWidget* parent)
+    : QDialog(parent), cartellaSetup_(std::move(cartellaSetup)), domande_(domande)
+{
+    setObjectName(QStringLiteral("FinestraSetup"));
+    setWindowTitle(QStringLiteral("Vostrel - Setup"));
+
+    auto* testo = new QLabel(QStringLiteral("The catalogue will be installed in this folder:"), this);
+    Cartella = new QLineEdit(cartellaPredefinita(), this);
+    Cartella->setObjectName(QStringLiteral("Cartella"));
+    Cartella->setMinimumWidth(360);
+    PSfoglia = new QPushButton(QStringLiteral("Browse..."), this);
+    PSfoglia->setObjectName(QStringLiteral("PSfoglia"));
+    PInstalla = new QPushButton(QStringLiteral("Install"), this);
+    PInstalla->setObjectName(QStringLiteral("PInstalla"));
+    PInstalla->setDefault(true);
+    PAnnulla = new QPushButton(QStringLiteral("Cancel"), this);
+    PAnnulla->setObjectName(QStringLiteral("PAnnulla"));
+
+    auto* g = new QGridLayout(this);
+    g->addWidget(testo, 0, 0, 1, 3);
+    g->addWidget(Cartella, 1, 0, 1, 2);
+    g->addWidget(PSfoglia, 1, 2);
+    g->setRowMinimumHeight(2, 12);
+    g->addWidget(PInstalla, 3, 1, Qt::AlignRight);
+    g->addWidget(PAnnulla, 3, 2);
+
+    connect(PSfoglia, &QPushButton::clicked, this, &FinestraSetup::PSfoglia_Click);
+    connect(PInstalla, &QPushButton::clicked, this, &FinestraSetup::PInstalla_Click);
+    connect(PAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FinestraSetup::PSfoglia_Click()
+{
+    const QString scelta = QFileDialog::getExistingDirectory(this, windowTitle(), Cartella->text());
+    if (!scelta.isEmpty())
+        Cartella->setText(scelta);
+}
+
+void FinestraSetup::PInstalla_Click()
+{
+    QString err;
+    if (!installa(cartellaSetup_, Cartella->text(), &err)) {
+        domande_.avvisa(err);
+        return;
+    }
+    domande_.avvisa(QStringLiteral("The catalogue is installed in %1.\nStart it from the desktop's menu (Vostrel).")
+                        .arg(Cartella->text().trimmed()),
+                    Icona::Informazione);
+    accept();
+}
+
+} // namespace installer
