@@ -46,7 +46,7 @@ private slots:
     {
         c = std::make_unique<CatalogoAcc>();
         id = riempiProva(*c);
-        cr.percorsoDB = PercorsoDB;
+        cr.impostaDatabase(c->db.get());
         cr.nascondiRisultati = [this] { ++nascosti; };
     }
 
@@ -214,16 +214,26 @@ private slots:
         QVERIFY(cr.ricercaAbilitata);
     }
 
-    // A fill whose database cannot be opened selects nothing and stops the cascade; the
-    // calling choice finishes its own steps (the generic machines enable the button).
+    // A fill without a database, or whose query fails, selects nothing and stops the
+    // cascade; the calling choice finishes its own steps (the generic machines enable the
+    // button, a choice of machine shows the lock brands).
     void fillFallito()
     {
         scegliCategoria(5);
-        cr.percorsoDB = c->cartella + "/DB/manca.xdb";
+        cr.impostaDatabase(nullptr);
         cr.scegli(cr.tipi, 0);
         QVERIFY(cr.ricercaAbilitata);
         QCOMPARE(cr.duplicatrici.indice, -1);
-        cr.percorsoDB = PercorsoDB;
+        cr.impostaDatabase(c->db.get());
+        scegliCategoria(2);
+        scegliTipo(PerDuplicatrice);
+        QVERIFY(c->db->deleteQueryDef(QStringLiteral("QRicercaAccessori")));
+        QVERIFY(c->db->createQueryDef(QStringLiteral("QRicercaAccessori"), QStringLiteral("SELECT * FROM MANCA")));
+        nascosti = 0;
+        cr.scegli(cr.duplicatrici, 1);
+        QCOMPARE(cr.marche.indice, -1);
+        QVERIFY(cr.marche.voci.isEmpty());
+        QVERIFY(cr.marche.visibile);
     }
 };
 
