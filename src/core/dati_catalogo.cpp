@@ -379,8 +379,9 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
                "THUMB_DUPLICATRICE, H_THUMB_DUPLICATRICE, W_THUMB_DUPLICATRICE");
     for (const Duplicatrice& d : kDuplicatrici) {
         const QString img = QStringLiteral("DUP%1").arg(d.id);
-        SCRIVI(dup, d.id, QString::fromLatin1(d.nome), d.id, img, 170, 230, img, 75, 75);
-        modello.accessori.append({QStringLiteral("Dup_G"), img, 230, 170, QString::fromLatin1(d.nome), 2});
+        // Print pictures fit the accessories catalogue's machine column (177 pixels).
+        SCRIVI(dup, d.id, QString::fromLatin1(d.nome), d.id, img, 120, 170, img, 75, 75);
+        modello.accessori.append({QStringLiteral("Dup_G"), img, 170, 120, QString::fromLatin1(d.nome), 2});
         modello.accessori.append({QStringLiteral("Dup_T"), img, 75, 75, QString::fromLatin1(d.nome), 2});
     }
     return true;
@@ -974,6 +975,119 @@ bool scriviMiniatureAccessori(db::Database& db, ModelloDati& modello, QString* e
     return true;
 }
 
+// The accessories catalogue's own range on top of the fixed set: key groups, kits and
+// articles in proportion to the catalogue's size (about one catalogue page per 25
+// profiles), so that its PDF shows every kind of page at any size: groups with and
+// without the key-group column, two groups on a page, groups continued on further
+// pages, kits with one to three machines. Identifiers follow those already written.
+bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, QString* err)
+{
+    const auto prossimo = [&db](const char* tabella, const char* chiave) {
+        int n = 1;
+        if (auto rs = db.openRecordset(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(chiave), QLatin1String(tabella)),
+                                       db::dbOpenForwardOnly))
+            if (!rs->eof())
+                n = rs->value(0).toInt() + 1;
+        return n;
+    };
+    struct Famiglia {
+        const char* nome[5];
+        bool colonna;
+    };
+    const Famiglia famiglie[] = {
+        {{"CHIAVI PIATTE", "FLAT KEYS", "CLÉS PLATES", "FLACHSCHLÜSSEL", "LLAVES PLANAS"}, true},
+        {{"CHIAVI LASER", "LASER KEYS", "CLÉS LASER", "LASERSCHLÜSSEL", "LLAVES LÁSER"}, true},
+        {{"CHIAVI TUBOLARI", "TUBULAR KEYS", "CLÉS TUBULAIRES", "RÖHRENSCHLÜSSEL", "LLAVES TUBULARES"}, true},
+        {{"RICAMBI MACCHINA", "MACHINE SPARES", "PIÈCES DE MACHINE", "MASCHINENTEILE", "PIEZAS DE MÁQUINA"}, false},
+        {{"CHIAVI A PUNTINI", "DIMPLE KEYS", "CLÉS À POINTS", "BOHRMULDENSCHLÜSSEL", "LLAVES DE PUNTOS"}, true},
+        {{"CHIAVI AUTO", "CAR KEYS", "CLÉS AUTO", "AUTOSCHLÜSSEL", "LLAVES DE COCHE"}, true},
+        {{"ATTREZZI", "TOOLS", "OUTILLAGE", "WERKZEUGE", "HERRAMIENTAS"}, false},
+    };
+    const char* const pezzi[] = {"MÂCHOIRE", "FRAISE", "PALPEUR", "ADAPTATEUR", "GABARIT", "BUTÉE", "PINCE"};
+    Caso caso(0xACCE55u);
+    const int gruppi = std::clamp(profili / 25, 6, 400);
+    const int kitTotali = std::max(16, profili / 5);
+
+    const int idGruppo0 = prossimo("GR_CHIAVI", "IDGR_CHIAVE");
+    const int idKit0 = prossimo("KIT_OPZ", "IDKIT_OPZ");
+    int idOpz = prossimo("GR_OPZ", "IDGR_OPZ");
+    int idPubb = prossimo("ASS_PUBB_OPZ", "IDASS_PUBB_OPZ");
+    int idParte = prossimo("PARTI", "IDPARTE");
+    int idArt = prossimo("GR_ARTICOLI", "IDGR_ARTICOLO");
+    int idComp = prossimo("COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE");
+    int idAss = prossimo("ASS_COMP_ACC", "IDASS_COMP_ACC");
+
+    Tavola gruppiT(db, err, "GR_CHIAVI",
+                   "IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVEFRA, GR_CHIAVETED, GR_CHIAVESPA, ORDINE, COL_GRCHIAVE, "
+                   "IMG_GR_CHIAVE, H_IMG_GR_CHIAVE, W_IMG_GR_CHIAVE, THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE");
+    Tavola kitT(db, err, "KIT_OPZ",
+                "IDKIT_OPZ, KIT_OPZ, ORDINE, IMG_KIT_OPZ, H_IMG_KIT_OPZ, W_IMG_KIT_OPZ, THUMB_KIT_OPZ, H_THUMB_KIT_OPZ, "
+                "W_THUMB_KIT_OPZ");
+    Tavola opzT(db, err, "GR_OPZ", "IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ");
+    Tavola pubb(db, err, "ASS_PUBB_OPZ", "IDASS_PUBB_OPZ, IDGR_OPZ, IDDUPLICATRICE, FILTRO");
+    Tavola parti(db, err, "PARTI", "IDPARTE, ART_PARTE, IDTIPO_PARTE, MODELLO");
+    Tavola articoli(db, err, "GR_ARTICOLI", "IDGR_ARTICOLO, IDKIT_OPZ, IDPARTE");
+    Tavola compParti(db, err, "COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE, COMPARATIVO_PARTE, IDDITTACOMP");
+    Tavola assComp(db, err, "ASS_COMP_ACC", "IDASS_COMP_ACC, IDCOMPARATIVO_PARTE, IDPARTE");
+
+    int kit = 0;
+    for (int k = 0; k < gruppi; ++k) {
+        const int idGruppo = idGruppo0 + k;
+        const Famiglia& f = famiglie[k % std::size(famiglie)];
+        const int serie = 10 + k;
+        QString nomi[5];
+        for (int l = 0; l < 5; ++l)
+            nomi[l] = QString::fromUtf8(f.nome[l]) + QStringLiteral(" S%1").arg(serie);
+        const QString img = QStringLiteral("GRC%1").arg(idGruppo);
+        SCRIVI(gruppiT, idGruppo, nomi[0], nomi[1], nomi[2], nomi[3], nomi[4], 10 + k, f.colonna, img, 160, 260, img, 60,
+               110);
+        modello.accessori.append({QStringLiteral("GrChiave_G"), img, 260, 160, nomi[2], 0});
+        modello.accessori.append({QStringLiteral("GrChiave_T"), img, 110, 60, nomi[2], 0});
+        const int categoria = 1 + (k * 5) / gruppi; // the groups spread over the five categories in order
+        // One to nine kits; the last group takes what is left.
+        const int quanti = k + 1 == gruppi ? std::max(1, kitTotali - kit) : caso.tra(1, 9);
+        for (int q = 0; q < quanti; ++q, ++kit) {
+            const int idKit = idKit0 + kit;
+            const QString nomeKit = QStringLiteral("%1 K%2").arg(QString::fromUtf8(pezzi[caso.tra(0, int(std::size(pezzi)) - 1)]))
+                                        .arg(idKit);
+            const int h = caso.su(5) ? caso.tra(600, 900) : caso.tra(11, 26) * 10;
+            const int w = caso.tra(30, 60) * 10;
+            const QString imgKit = QStringLiteral("KIT%1").arg(idKit);
+            SCRIVI(kitT, idKit, nomeKit, 100 + kit, imgKit, h, w, imgKit, h / 2, w / 2);
+            modello.accessori.append({QStringLiteral("KitOpz_G"), imgKit, w, h, nomeKit, 1});
+            modello.accessori.append({QStringLiteral("KitOpz_T"), imgKit, w / 2, h / 2, nomeKit, 1});
+            SCRIVI(opzT, idOpz, categoria, idGruppo, idKit);
+            // One to three machines; mostly in both lists, some only in one.
+            const int macchine = caso.tra(1, 3);
+            const int primo = caso.tra(0, int(std::size(kDuplicatrici)) - 1);
+            for (int m = 0; m < macchine; ++m) {
+                const int r = caso.tra(0, 9);
+                const QString filtro = r < 7 ? QStringLiteral("T") : (r < 9 ? QStringLiteral("G") : QStringLiteral("D"));
+                SCRIVI(pubb, idPubb++, idOpz, kDuplicatrici[(primo + m) % std::size(kDuplicatrici)].id, filtro);
+            }
+            ++idOpz;
+            // One to four articles.
+            const int n = caso.tra(1, 4);
+            for (int a = 0; a < n; ++a) {
+                const int tipo = caso.tra(1, 5);
+                const QString art = QStringLiteral("A%1%2").arg(idParte, 5, 10, QChar('0')).arg(QChar("RFCTG"[tipo - 1]));
+                SCRIVI(parti, idParte, art, tipo, QStringLiteral("%1%2").arg(QChar("RFCTG"[tipo - 1])).arg(idParte % 97));
+                SCRIVI(articoli, idArt++, idKit, idParte);
+                for (int ditta : {2, 3}) {
+                    if (!caso.su(70))
+                        continue;
+                    SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(ditta == 2 ? "SL" : "OR").arg(idParte * 7 % 9973 + 1000),
+                           ditta);
+                    SCRIVI(assComp, idAss++, idComp, idParte);
+                    ++idComp;
+                }
+                ++idParte;
+            }
+        }
+    }
+    return true;
+}
+
 bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString* err)
 {
     err->clear();
@@ -994,7 +1108,8 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString
     // in *err only then.
     const bool ok = scriviFisse(db, modello, err) && err->isEmpty() && scriviSostitutivi(db, err) && err->isEmpty()
         && scriviProfili(db, profili, modello, err) && err->isEmpty() && scriviAccessori(db, modello, err)
-        && err->isEmpty() && scriviSerie(db, err) && err->isEmpty() && scriviMiniatureAccessori(db, modello, err) && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
+        && err->isEmpty() && scriviSerie(db, err) && err->isEmpty() && scriviMiniatureAccessori(db, modello, err)
+        && scriviGammaAccessori(db, profili, modello, err) && err->isEmpty() && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
     if (!ok) {
         if (err->isEmpty())
             *err = db.lastError();

@@ -47,9 +47,13 @@
 //   white; text "Arial" 10 points, regular, black.
 // * SetPenAttr style: 0 solid, 1 dashed, anything else solid. Width 0 is the
 //   thinnest line (one page pixel).
-// * SetBrushAttr style: 0 fills rectangles with the colour; 1 (and any other
-//   style) leaves them unfilled, outline only. A caller whose page is meant to
-//   show a filled band asks for style 0.
+// * SetBrushAttr style: 0 (kBrushFill) fills rectangles with the colour; 1
+//   (kBrushHollow, and any other style) leaves them unfilled, outline only.
+//   Decided once, here: the style numbers keep this meaning for every caller, and
+//   a caller whose page is meant to show a filled band asks for kBrushFill even
+//   where its layout was written with style 1 (the accessories catalogue's grey
+//   header bands and filled rectangles, the key-label sheet's bands). The key
+//   catalogue's side column, whose page shows outlines, keeps style 1.
 // * Text: "Arial" (and any other font name) is Liberation Sans, regular or bold,
 //   embedded; italic is slanted; underline draws a rule below the text. TextOut
 //   places one line with its top-left corner at (x, y): the top of the line is the
@@ -70,6 +74,8 @@
 //   and its id returned, but nothing is drawn.
 // * DrawBitmapClone(x, y, w, h, id) draws a picture of the current document again;
 //   id 0 or an unknown id draws nothing.
+// * AbandonDoc drops the open document, its pages and pictures, and writes
+//   nothing: a run that failed half-way leaves no file behind.
 // * EndDoc always leaves a valid PDF, also with no page; an open page is ended
 //   first. JPEG files are read again while the document is written: when one
 //   changed or vanished since its drawing, EndDoc fails and writes no file.
@@ -86,6 +92,10 @@ namespace pdfkit {
 
 // Drawing units per page pixel (see Units above).
 inline constexpr double kDrawingUnitsPerPixel = 1.015;
+
+// Brush styles (see Behaviour above).
+inline constexpr int kBrushFill = 0;
+inline constexpr int kBrushHollow = 1;
 
 class PdfKit {
 public:
@@ -108,6 +118,8 @@ public:
     virtual bool StartPageEx(int width, int height, int rotation) = 0;
     virtual bool EndPage() = 0;
     virtual bool EndDoc() = 0;
+    // Drops the open document without writing it; false when none was open.
+    virtual bool AbandonDoc() { return false; }
 
     // Attributes of the following texts, lines and rectangles.
     virtual bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,

@@ -99,6 +99,12 @@ bool RecordingPdfKit::EndDoc()
     return true;
 }
 
+bool RecordingPdfKit::AbandonDoc()
+{
+    add(QStringLiteral("AbandonDoc()"));
+    return true;
+}
+
 bool RecordingPdfKit::SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
                                   bool underline)
 {

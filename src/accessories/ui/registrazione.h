@@ -1,5 +1,5 @@
 #pragma once
-// Registers the accessory windows with the main window's registry. The program's
-// main() calls it before start-up.
+// Registers the accessory windows with the main window (called by the program's main()
+// before start-up).
 
 void registraFinestreAccessori();

@@ -1,0 +1,227 @@
+// The accessories catalogue of a large demonstration catalogue (10,000 profiles: about
+// two thousand kits on some 560 pages): the whole run (rows, pagination, placing,
+// drawing) into a real PDF. Prints wall time, peak memory and size, and the time as a
+// ratio to reading every embedded picture's bytes from disk.
+//
+//   bench_accessori [profiles] [folder]   (a folder is kept and reused when given)
+
+#include "accessories/stampa.h"
+#include "core/dati_catalogo.h"
+#include "core/modulomain.h"
+#include "core/ui/principale.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+long residente()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> v = f.readAll().split(' ');
+    return v.size() > 1 ? v[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+long picco()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss; // KiB
+}
+
+// The catalogue is written by a child process, so that drawing its pictures does not
+// count in this process's peak memory.
+bool prepara(const QString& cartella, int profili)
+{
+    if (QFileInfo::exists(dati::percorsoDatabase(cartella)))
+        return true;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argc = 1;
+        char nome[] = "bench_accessori";
+        char* argv[] = {nome, nullptr};
+        QGuiApplication app(argc, argv);
+        QString err;
+        const bool ok = dati::installa(cartella, profili, true, &err);
+        if (!ok)
+            std::fprintf(stderr, "dati: %s\n", qPrintable(err));
+        _exit(ok ? 0 : 1);
+    }
+    int stato = 0;
+    waitpid(pid, &stato, 0);
+    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+// The picture files the document embeds, from its page model.
+QStringList immaginiIncluse(const accessori::clsDoc& doc)
+{
+    QSet<QString> file;
+    for (const accessori::clsPag& p : doc.Pag) {
+        if (p.PageType == accessori::PaginaImmagine)
+            file.insert(p.Img.Name);
+        for (const accessori::clsGrChiave& g : p.GrChiave) {
+            if (p.PageType == accessori::PaginaConGruppi)
+                file.insert(g.Img.Name);
+            for (const accessori::clsKitOpz& k : g.KitOpz) {
+                file.insert(k.Img.Name);
+                for (const accessori::clsDuplicatrice& d : k.Dup)
+                    file.insert(d.Img.Name);
+            }
+        }
+    }
+    file.insert(files::fileIn(PercorsoImmagini, QStringLiteral("BarraPagSx.jpg")));
+    file.insert(files::fileIn(PercorsoImmagini, QStringLiteral("BarraPagDx.jpg")));
+    QStringList out;
+    for (const QString& f : file)
+        if (QFileInfo(f).isFile())
+            out << QFileInfo(f).canonicalFilePath();
+    return out;
+}
+
+// Drops the files from the page cache, so that the next read comes from the disk.
+void dalDisco(const QStringList& file)
+{
+    for (const QString& f : file) {
+        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+double leggiTutte(const QStringList& file, qint64* byte)
+{
+    QElapsedTimer t;
+    t.start();
+    *byte = 0;
+    for (const QString& f : file) {
+        QFile q(f);
+        if (q.open(QIODevice::ReadOnly))
+            *byte += q.readAll().size();
+    }
+    return t.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int profili = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QTemporaryDir tmp;
+    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
+    QDir().mkpath(cartella);
+    if (!prepara(cartella, profili)) {
+        std::fprintf(stderr, "could not build the catalogue\n");
+        return 1;
+    }
+
+    // The run needs no window: a plain application object keeps the process lean.
+    QCoreApplication app(argc, argv);
+    ImpostaPercorsi(cartella);
+    QDir(cartella).mkpath(QStringLiteral("STAMPE"));
+
+    accessori::StampaAccessori run;
+    run.SQL = consegne::accessoriSQL();
+    run.CatalogueType = 0;
+    QFile::remove(cartella + QStringLiteral("/STAMPE/VedozedadaG.pdf"));
+
+    // The run reads its pictures from the disk, as after a start of the computer.
+    {
+        QStringList tutte;
+        for (const QString& d : {PercorsoGrChiave_G, PercorsoKitOpz_G, PercorsoDup_G, PercorsoImmagini})
+            for (const QString& n : QDir(d).entryList(QDir::Files))
+                tutte << QDir(d).absoluteFilePath(n);
+        dalDisco(tutte);
+    }
+    const long prima = residente();
+    std::fprintf(stderr, "before the run: rss %.1f MB, peak %.1f MB\n", prima / 1024.0, picco() / 1024.0);
+    // The run's steps as GeneraCatalogo takes them, each timed.
+    QElapsedTimer t;
+    t.start();
+    run.ImpostaPagina();
+    double tRighe = 0;
+    const auto leggi = run.leggiRighe;
+    run.leggiRighe = [&](const QString& sql) {
+        QElapsedTimer r;
+        r.start();
+        auto righe = leggi(sql);
+        tRighe = r.nsecsElapsed() / 1e9;
+        std::fprintf(stderr, "after the rows: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
+        return righe;
+    };
+    // The index sections timed inside the drawing.
+    double tIndici = 0, tFrese = 0, tAlfabetici = 0, tComparativi = 0;
+    {
+        const accessori::SezioniIndice reali = run.sezioni;
+        auto cronometro = [&tIndici](double& parte, auto f) {
+            return [&tIndici, &parte, f](auto&&... a) {
+                QElapsedTimer c;
+                c.start();
+                f(std::forward<decltype(a)>(a)...);
+                tIndici += c.nsecsElapsed() / 1e9;
+                parte += c.nsecsElapsed() / 1e9;
+            };
+        };
+        run.sezioni.StampaIndiceFrese = cronometro(tFrese, reali.StampaIndiceFrese);
+        run.sezioni.StampaIndice = cronometro(tAlfabetici, reali.StampaIndice);
+        run.sezioni.StampaComparativi = cronometro(tComparativi, reali.StampaComparativi);
+    }
+    run.CostruisciCatalogo();
+    run.PosizionaElementi();
+    std::fprintf(stderr, "after the page list: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
+    const double tPagine = t.nsecsElapsed() / 1e9;
+    const accessori::EsitoStampa esito = run.CreaPDF();
+    const double secondi = t.nsecsElapsed() / 1e9;
+    const long piccoKiB = picco();
+    if (esito != accessori::EsitoStampa::Scritto) {
+        std::fprintf(stderr, "the run failed: %s\n", qPrintable(run.errore()));
+        return 1;
+    }
+
+    const qint64 dimensione = QFileInfo(run.FilePDF).size();
+    const QStringList file = immaginiIncluse(run.Documento);
+    qint64 byteImmagini = 0;
+    dalDisco(file);
+    const double lettura = leggiTutte(file, &byteImmagini);
+    const double letturaCache = leggiTutte(file, &byteImmagini);
+
+    int contenuto = 0;
+    for (const accessori::clsPag& p : run.Documento.Pag)
+        contenuto += p.PageType == accessori::PaginaConGruppi || p.PageType == accessori::PaginaSenzaGruppi;
+    std::printf("profiles: %d\n", profili);
+    std::printf("pages: %d (%d content pages)\n", int(run.Documento.Pag.size()), contenuto);
+    std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
+    std::printf("wall time: %.3f s (rows %.3f s, page list and placing %.3f s, drawing and writing %.3f s)\n", secondi,
+                tRighe, tPagine - tRighe, secondi - tPagine);
+    std::printf("index sections: %.3f s (cutter index %.3f s, alphabetical %.3f s, competitors %.3f s), %.0f %% of the "
+                "catalogue without them (goal <= 20 %%)\n",
+                tIndici, tFrese, tAlfabetici, tComparativi, secondi > tIndici ? 100 * tIndici / (secondi - tIndici) : 0.0);
+    std::printf("pdf size: %.1f MB\n", dimensione / 1e6);
+    std::printf("reading the embedded pictures: %.3f s from disk, %.3f s from the page cache\n", lettura, letturaCache);
+    std::printf("time / reading the pictures from disk: %.2f x (goal <= 3)\n", lettura > 0 ? secondi / lettura : 0.0);
+    std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0, 2 * dimensione / 1048576.0);
+    std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// The accessories catalogue's layout without drawing: the page geometry, the rows of
+// the catalogue query, the content pagination and the placing of every picture.
+//
+// Units. The frame, bands, rules and texts are placed in drawing units, 1.015 to a
+// page pixel (a page is 1169 x 1678 of them, declared to the PDF kit as 1152 x 1653
+// pixels at 150 per inch); pictures are placed and sized in page pixels. The
+// conversions round to the nearest whole number, halves to the even neighbour.
+//
+// One rule for the content pages (the pagination decides it; the placing, the bands,
+// the descriptions, the separators and the index page numbers follow it):
+// * On a page with the key-group column (type 2) each key group has a row: a grey
+//   band at the row's top, then the group's picture and kits from the band's foot
+//   down. The first row starts at the top of the page, the second at the page's
+//   middle (818 units) or, when the first group reaches lower, just below it. No
+//   row starts where its band and picture would not end above the foot band, so a
+//   page holds at most two groups.
+// * On a page without the key-group column (type 3) the kits of its groups stand one
+//   below the other from the top of the page.
+// * Every picture ends above the foot band (the footer bar, page pixel
+//   PAGE_PDFHeight - 42 = 1611): heights in pixels are compared with room in pixels.
+// * A page holds groups of one kind only: a group of the other kind starts a page.
+// * A kit or a key-group picture too tall even for an empty page is drawn smaller,
+//   in proportion, so that it fits.
+
+#include "accessories/modello.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace accessori {
+
+// Nearest whole number, halves to the even neighbour.
+qint32 vicino(double v);
+
+// Millimetres to drawing units: nearest(mm / 25.4 x dpi x 1.015).
+qint32 MmInPixel(qint32 Millimetri, qint32 Dpi);
+
+inline constexpr double Fattore = 1.015; // drawing units per page pixel
+
+// The page geometry, set at the start of every run (ImpostaPagina).
+struct Geometria {
+    qint16 LarghezzaPagina = 0; // 1169: drawing width of a page (195 mm)
+    qint16 AltezzaPagina = 0;   // 1678: drawing height (280 mm)
+    qint16 Risoluzione = 0;     // 150 dots per inch
+    qint16 RighePagina = 0;     // 2 key-group rows per page
+    qint16 AltezzaFascia = 0;   // 42: foot band, header band, gap between rows
+    qint16 AltezzaRigaAcc = 0;  // 776: height of one key-group row
+    qint16 MetaPagina = 0;      // 584: axis of the mirrored column rules
+    qint16 ColonnaGruppi = 0;   // 300: key-group column from the outer edge (type 2; else 0)
+    qint16 ColonnaDup = 0;      // 480: outer edge to the end of the machine column (type 2; else 180)
+    double SpazioKit = 0;       // 20: gap below every kit
+    qint16 SpazioDup = 0;       // 10: gap between two machine pictures
+    qint16 ScostamentoDup = 0;  // 0
+    qint16 RientroDup = 0;      // 2
+    qint16 RientroGruppo = 0;   // 2
+    qint16 ScostamentoGruppo = 0; // 0
+    qint16 RientroKit = 0;      // 4
+    // The kit's page: nearest(1169 / 1.015) x nearest(1678 / 1.015) = 1152 x 1653 pixels.
+    qint32 PAGE_PDFWidth = 0;
+    qint32 PAGE_PDFHeight = 0;
+
+    // Column widths of a page type: 300 and 480 on type 2, 0 and 180 on the others.
+    void ImpostaColonne(qint32 tipoPagina);
+    // Page pixel at which the footer bar starts; every picture ends above it (1611).
+    qint32 LimiteImmagini() const { return PAGE_PDFHeight - AltezzaFascia; }
+    // Top of the first row's pictures below a row starting at `riga` (drawing units).
+    qint32 TopGruppo(qint32 riga) const;
+    // Where row `j` (from 1) of a type 2 page starts at the latest: 0, 818.
+    qint32 RigaFissa(int j) const;
+};
+
+// The geometry with every value as ImpostaPagina sets it.
+Geometria GeometriaPredefinita();
+
+// One row of the catalogue query (QGuidaVedozedadaa), read by column name; a missing
+// column or a Null gives 0 or an empty text (COL_GRCHIAVE: true).
+struct RigaAccessorio {
+    qint32 IDCAT_ST_OPZ = 0;
+    qint32 IDGR_CHIAVE = 0;
+    QString GR_CHIAVE; // in the build's language
+    QString IMG_GR_CHIAVE;
+    qint32 H_IMG_GR_CHIAVE = 0, W_IMG_GR_CHIAVE = 0;
+    bool COL_GRCHIAVE = true;
+    qint32 IDKIT_OPZ = 0;
+    QString IMG_KIT_OPZ;
+    qint32 H_IMG_KIT_OPZ = 0, W_IMG_KIT_OPZ = 0;
+    qint32 IDDUPLICATRICE = 0;
+    QString IMG_DUPLICATRICE;
+    qint32 H_IMG_DUPLICATRICE = 0, W_IMG_DUPLICATRICE = 0;
+    QString ART_PARTE;
+};
+
+// Reads every row of `sql`, in order. An SQL text that cannot be run gives no rows.
+std::vector<RigaAccessorio> LeggiRighe(db::Database& database, const QString& sql);
+
+// The picture folders of the content (each ending with a separator) and how a
+// database name becomes a file path there.
+struct CartelleImmagini {
+    QString GrChiave; // PercorsoGrChiave_G
+    QString KitOpz;   // PercorsoKitOpz_G
+    QString Dup;      // PercorsoDup_G
+    // folder + name + ".jpg", found whatever its case; empty for a name that would
+    // leave its folder.
+    static QString percorso(const QString& cartella, const QString& nome);
+};
+
+// The content pages: appends to `doc` the content pages of `righe` (ordered by
+// category, key group, kit and machine), each category preceded by the pages that
+// `separatori` appends for its prefix "SG_Cat_SG_<IDCAT_ST_OPZ>"; fills
+// `IndiceGruppi` (made new here) and extends `IndiceCodici`. Empty names and codes
+// get no index entry. No rows: no content page.
+void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria& g, const CartelleImmagini& cartelle,
+                      clsDoc& doc, clsIndex& IndiceCodici, clsIndex& IndiceGruppi,
+                      const std::function<void(const QString& prefisso)>& separatori);
+
+// Gives every picture of every content page its Left and Top; leaves `g`'s column
+// widths as the last page set them.
+void PosizionaElementi(clsDoc& doc, Geometria& g);
+
+} // namespace accessori

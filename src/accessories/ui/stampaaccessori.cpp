@@ -1,0 +1,107 @@
+#include "accessories/ui/stampaaccessori.h"
+
+#include "core/modulomain.h"
+#include "core/testi.h"
+#include "core/ui/twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+
+FrmStampaAccessori::FrmStampaAccessori(QWidget* parent) : FrmStampaAccessoriBase(parent)
+{
+    setObjectName(QStringLiteral("frmStampaAccessori"));
+    // No close button: the run hides the window when it is done.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    LAttendere = new QLabel(QStringLiteral("ATTENDERE"), this);
+    LAttendere->setObjectName(QStringLiteral("LAttendere"));
+    LAttendere->setAlignment(Qt::AlignCenter);
+    QFont grassetto = LAttendere->font();
+    grassetto.setBold(true);
+    LAttendere->setFont(grassetto);
+    LMsg = new QLabel(QStringLiteral("Preparazione dati in corso..."), this);
+    LMsg->setObjectName(QStringLiteral("LMsg"));
+    LMsg->setAlignment(Qt::AlignCenter);
+    PB1 = new QProgressBar(this);
+    PB1->setObjectName(QStringLiteral("PB1"));
+    PB1->setRange(0, 100);
+    PB1->setValue(0);
+    PB1->setTextVisible(false);
+    ProvaTesto = new QLabel(this);
+    ProvaTesto->setObjectName(QStringLiteral("ProvaTesto"));
+    ProvaTesto->hide();
+
+    twips::colloca(this, {
+                             {"LAttendere", 0, 225, 6525, 255},
+                             {"LMsg", 0, 510, 6525, 255},
+                             {"PB1", 187, 855, 6150, 330},
+                         });
+    setFixedSize(twips::px(6525), twips::px(1350));
+
+    run_.impostaAvanzamento(this);
+    Form_Load();
+}
+
+void FrmStampaAccessori::Form_Load() { setWindowTitle(TestoRisorsa(5)); }
+
+void FrmStampaAccessori::mostraModale()
+{
+    daEseguire_ = true;
+    finestre::eseguiModale(this);
+}
+
+void FrmStampaAccessori::showEvent(QShowEvent* e)
+{
+    FrmStampaAccessoriBase::showEvent(e);
+    // The run starts once the window is on screen, so that its texts show meanwhile.
+    if (daEseguire_) {
+        daEseguire_ = false;
+        QTimer::singleShot(0, this, &FrmStampaAccessori::Form_Activate);
+    }
+}
+
+void FrmStampaAccessori::closeEvent(QCloseEvent* e) { e->ignore(); }
+
+void FrmStampaAccessori::Form_Activate()
+{
+    repaint();
+    run_.SQL = SQL;
+    run_.CatalogueType = CatalogueType;
+    const accessori::EsitoStampa esito = run_.GeneraCatalogo();
+    if (esito == accessori::EsitoStampa::Scritto) {
+        ApriDocumento(run_.FilePDF);
+        hide();
+        return;
+    }
+    hide();
+    if (esito != accessori::EsitoStampa::NessunTipo) {
+        QMessageBox box(QMessageBox::Warning, TestoRisorsa(5),
+                        QStringLiteral("Le catalogue n'a pas pu être élaboré : %1.").arg(run_.errore()),
+                        QMessageBox::Ok, parentWidget());
+        box.setObjectName(QStringLiteral("ErroreStampaAccessori"));
+        finestre::eseguiModale(&box);
+    }
+}
+
+void FrmStampaAccessori::messaggio(const QString& testo)
+{
+    LMsg->setText(testo);
+    LMsg->repaint();
+}
+
+void FrmStampaAccessori::massimo(int valore)
+{
+    PB1->setMaximum(valore < 1 ? 1 : valore);
+    PB1->setValue(0);
+}
+
+void FrmStampaAccessori::passo()
+{
+    if (PB1->value() < PB1->maximum()) {
+        PB1->setValue(PB1->value() + 1);
+        PB1->repaint();
+    }
+}

@@ -1,0 +1,341 @@
+// The accessories catalogue end to end on the demonstration data: the main window's
+// command "Generer le catalogue accessoires" through frmStampaAccessori into a real
+// PDF, read back with poppler; the catalogue of one machine; a run that cannot write.
+
+#include "accessories/ui/registrazione.h"
+#include "accessories/ui/scduplicatrice.h"
+#include "accessories/ui/stampaaccessori.h"
+#include "core/modulomain.h"
+#include "platform/engine.h"
+#include "core/ui/avvio.h"
+#include "core/ui/finestre.h"
+#include "core/ui/principale.h"
+#include "platform/shell.h"
+#include "support/fixture.h"
+#include "support/scripted_seams.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using seams::Risposta;
+using namespace accessori;
+
+namespace {
+
+QByteArray esegui(const QString& programma, const QStringList& argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
+        return {};
+    return p.readAllStandardOutput();
+}
+
+struct Parola {
+    double x = 0, y = 0;
+    QString testo;
+    int pagina = 0;
+};
+
+QVector<Parola> parole(const QString& pdf)
+{
+    const QString xml = QString::fromUtf8(esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    QVector<Parola> out;
+    int pagina = 0;
+    static const QRegularExpression re(QStringLiteral(
+        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
+    for (auto it = re.globalMatch(xml); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++pagina;
+            continue;
+        }
+        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3), pagina});
+    }
+    return out;
+}
+
+// Image drawings (page, object number) as pdfimages lists them.
+QVector<QPair<int, int>> immagini(const QString& pdf)
+{
+    QVector<QPair<int, int>> out;
+    const QStringList righe = QString::fromUtf8(esegui(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}))
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& r : righe.mid(2)) {
+        const QStringList c = r.simplified().split(u' ');
+        if (c.size() > 10)
+            out.push_back({c[0].toInt(), c[10].toInt()});
+    }
+    return out;
+}
+
+FrmStampaAccessori* finestra() { return qobject_cast<FrmStampaAccessori*>(finestre::stampaAccessori()); }
+
+} // namespace
+
+class TestCatalogoPdf : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QString cartella;
+    std::unique_ptr<SeamsDiProva> s;
+
+    void avvia()
+    {
+        s = std::make_unique<SeamsDiProva>();
+        registraFinestreAccessori();
+        QVERIFY(Main(cartella));
+        s->modali.azioni.insert(QStringLiteral("frmStampaAccessori"), [](QDialog* d) {
+            d->show();
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 60000);
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        cartella = buildFixture(dir, 60, true);
+        QVERIFY(!cartella.isEmpty());
+    }
+    void init() { shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf")); }
+    void cleanup()
+    {
+        delete Principale::istanza();
+        finestre::azzera();
+        ChiudiDati();
+        s.reset();
+        shell::setPdfReaderOverride(std::nullopt);
+    }
+
+    void catalogoCompleto()
+    {
+        avvia();
+        s->messaggi.risposta(24, Risposta::Ok);
+        Principale::istanza()->MStampaAccessori->trigger();
+        QCOMPARE(s->modali.mostrate, QStringList{"frmStampaAccessori"});
+        const QString pdf = cartella + QStringLiteral("/STAMPE/VedozedadaG.pdf");
+        QCOMPARE(s->avviatore.documenti.size(), 1);
+        QCOMPARE(s->avviatore.documenti[0].programma, pdf);
+        FrmStampaAccessori* f = finestra();
+        QVERIFY(f);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(f->windowTitle(), QStringLiteral("CATALOGUE"));
+        QCOMPARE(f->LMsg->text(), QStringLiteral("ELABORER LE CATALOGUE"));
+        const clsDoc& doc = f->stampa().Documento;
+
+        // Every kind of page of the page list.
+        QSet<int> tipi;
+        int contenuto = 0, dueGruppi = 0;
+        for (const clsPag& p : doc.Pag) {
+            tipi.insert(p.PageType);
+            contenuto += p.PageType == 2 || p.PageType == 3;
+            dueGruppi += p.GrChiave.size() == 2;
+        }
+        QCOMPARE(tipi, (QSet<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QVERIFY(contenuto >= 8);
+        QVERIFY(dueGruppi >= 1);
+        QCOMPARE(QFileInfo(doc.Pag[0].Img.Name).fileName(), QStringLiteral("SG_SepFronte_1.jpg"));
+
+        // Read back: every entry at least one page (the index sections may take more), the page size.
+        const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {pdf}));
+        const QRegularExpressionMatch pagine = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)\\n")).match(info);
+        QVERIFY2(pagine.hasMatch(), qPrintable(info));
+        const int totale = pagine.captured(1).toInt();
+        QVERIFY(totale > int(doc.Pag.size()));
+        QVERIFY2(info.contains(QLatin1String("552.96 x 793.44 pts")), qPrintable(info));
+        int separatori = 0;
+        for (const clsPag& p : doc.Pag)
+            separatori += p.PageType == 1;
+
+        // Texts: the bands, the group names, the page number of every page but the
+        // separators at its outer side (even pages within the first 62 points, odd ones
+        // within the last), the index titles and headings.
+        const QVector<Parola> w = parole(pdf);
+        int fit = 0, numeri = 0;
+        QSet<QString> nomi;
+        for (const Parola& p : w) {
+            fit += p.testo == QLatin1String("FIT");
+            if (p.testo == QString::number(p.pagina) && p.y > 770) {
+                ++numeri;
+                if (p.pagina % 2 == 0)
+                    QVERIFY2(p.x < 62, qPrintable(QString::number(p.pagina)));
+                else
+                    QVERIFY2(p.x > 490, qPrintable(QString::number(p.pagina)));
+            }
+            nomi.insert(p.testo);
+        }
+        QCOMPARE(numeri, totale - separatori);
+        QVERIFY(contenuto < totale - separatori);
+        QVERIFY(fit >= 1);
+        for (const char* t : {"PLATES", "INDEX", "VERGLEICHSLISTE", "KCM", "REF.", "PAG.", "MOD.", "**"})
+            QVERIFY2(nomi.contains(QLatin1String(t)), t);
+
+        // The article index points at the pages whose kits hold the article.
+        const clsIndex& codici = f->stampa().IndiceCodici;
+        QVERIFY(codici.Count() > 20);
+        auto db = db::Database::open(PercorsoDB);
+        for (int e = 1; e <= 20; ++e) {
+            const clsCodePag voce = codici.Item(e);
+            QSet<qint32> kit;
+            auto rs = db->openRecordset(QStringLiteral("SELECT IDKIT_OPZ FROM QGuidaVedozedadaa WHERE ART_PARTE = %1")
+                                            .arg(db::sqlText(voce.PartCode)));
+            for (; rs && !rs->eof(); rs->moveNext())
+                kit.insert(rs->value(0).toInt());
+            for (const QString& n : voce.Pag.split(u' ', Qt::SkipEmptyParts)) {
+                bool trovato = false;
+                for (const clsGrChiave& g : doc.Pag[std::size_t(n.toInt() - 1)].GrChiave)
+                    for (const clsKitOpz& k : g.KitOpz)
+                        trovato = trovato || kit.contains(k.ID);
+                QVERIFY2(trovato, qPrintable(voce.PartCode + u' ' + n));
+            }
+        }
+
+        // Every picture drawn is embedded once, however often it is drawn.
+        QSet<QString> file;
+        for (const clsPag& p : doc.Pag) {
+            if (p.PageType == 1)
+                file.insert(p.Img.Name);
+            for (const clsGrChiave& g : p.GrChiave) {
+                if (p.PageType == 2)
+                    file.insert(g.Img.Name);
+                for (const clsKitOpz& k : g.KitOpz) {
+                    file.insert(k.Img.Name);
+                    for (const clsDuplicatrice& d : k.Dup)
+                        file.insert(d.Img.Name);
+                }
+            }
+        }
+        for (const QString& n : file)
+            QVERIFY2(QFileInfo(n).isFile(), qPrintable(n));
+        int tipiParte = 0;
+        auto rs = db->openRecordset(QStringLiteral("SELECT DISTINCT IMG_TIPO_PARTE FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) "
+                                                   "AND (IDTIPO_PARTE <> 1)"));
+        for (; rs && !rs->eof(); rs->moveNext())
+            ++tipiParte;
+        QVERIFY(tipiParte > 0);
+        const auto imm = immagini(pdf);
+        QSet<int> oggetti;
+        for (const auto& x : imm)
+            oggetti.insert(x.second);
+        QVERIFY(imm.size() > oggetti.size());
+        QCOMPARE(oggetti.size(), file.size() + 2 + tipiParte); // and the two footer bars
+    }
+
+    // One machine: its pages only, no index; the window hides and the document opens.
+    void unaMacchina()
+    {
+        avvia();
+        FrmStampaAccessori* f = finestra();
+        QVERIFY(f);
+        f->SQL = QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1 ORDER BY ORDINE_CAT_ST_OPZ, "
+                                "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, DUPLICATRICE");
+        f->CatalogueType = 1;
+        f->mostraModale();
+        QCOMPARE(s->avviatore.documenti.size(), 1);
+        const clsDoc& doc = f->stampa().Documento;
+        QVERIFY(doc.Pag.size() >= 3);
+        for (const clsPag& p : doc.Pag) {
+            QVERIFY(p.PageType >= 1 && p.PageType <= 3);
+            for (const clsGrChiave& g : p.GrChiave)
+                for (const clsKitOpz& k : g.KitOpz)
+                    for (const clsDuplicatrice& d : k.Dup)
+                        QCOMPARE(d.ID, 1);
+        }
+        const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.Pag.size()))), qPrintable(info));
+    }
+
+    // The one-machine dialog: the machines with rows, in capitals; its checks in order;
+    // two different machines each give their own catalogue.
+    void dialogoDuplicatrice()
+    {
+        avvia();
+        auto* d = qobject_cast<FrmScDuplicatrice*>(finestre::modale(QString::fromLatin1(finestre::ScDuplicatrice)));
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QStringLiteral("CATALOGUE DUPLICATRICES"));
+        QCOMPARE(d->LScDup->text(), QStringLiteral("MACHINES DUPLICATRICES"));
+        QCOMPARE(d->PStampa->text(), QStringLiteral("IMPRIMER"));
+        d->Form_Activate();
+        QVERIFY(d->CDuplicatrici->count() > 2);
+        QCOMPARE(d->CDuplicatrici->itemText(0), QString());
+        QCOMPARE(d->CDuplicatrici->itemData(0).toInt(), 0);
+        QCOMPARE(d->CDuplicatrici->currentIndex(), 0);
+        QStringList nomi;
+        for (int i = 1; i < d->CDuplicatrici->count(); ++i)
+            nomi << d->CDuplicatrici->itemText(i);
+        QCOMPARE(QSet<QString>(nomi.begin(), nomi.end()).size(), int(nomi.size()));
+        QCOMPARE(nomi.first(), nomi.first().toUpper());
+
+        d->PStampa->click();
+        QCOMPARE(s->messaggi.numeri, QVector<int>{105});
+
+        for (int scelta : {1, 2}) {
+            s->messaggi.numeri.clear();
+            s->avviatore.documenti.clear();
+            s->modali.mostrate.clear();
+            d->Form_Activate();
+            d->CDuplicatrici->setCurrentIndex(scelta);
+            const qint32 id = d->CDuplicatrici->currentData().toInt();
+            s->messaggi.risposta(24, Risposta::Ok);
+            d->PStampa->click();
+            QCOMPARE(s->messaggi.numeri, QVector<int>{24});
+            QCOMPARE(s->modali.mostrate, QStringList{"frmStampaAccessori"});
+            QCOMPARE(s->avviatore.documenti.size(), 1);
+            FrmStampaAccessori* f = finestra();
+            QCOMPARE(f->SQL, sqlCatalogoDuplicatrice(id));
+            QCOMPARE(f->CatalogueType, 1);
+            int contenuto = 0;
+            for (const clsPag& p : f->stampa().Documento.Pag)
+                for (const clsGrChiave& g : p.GrChiave)
+                    for (const clsKitOpz& k : g.KitOpz) {
+                        ++contenuto;
+                        for (const clsDuplicatrice& m : k.Dup)
+                            QCOMPARE(m.ID, id);
+                    }
+            QVERIFY(contenuto > 0);
+            const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
+            QVERIFY2(info.contains(QRegularExpression(
+                         QStringLiteral("Pages:\\s+%1\\n").arg(f->stampa().Documento.Pag.size()))),
+                     qPrintable(info));
+        }
+        // Cancelled: nothing is made.
+        s->modali.mostrate.clear();
+        d->CDuplicatrici->setCurrentIndex(1);
+        s->messaggi.risposta(24, Risposta::Annulla);
+        d->PStampa->click();
+        QVERIFY(s->modali.mostrate.isEmpty());
+    }
+
+    // A document that cannot be written: no file, a message, the window hidden, nothing opened.
+    void nonScritto()
+    {
+        avvia();
+        QDir(cartella).rename(QStringLiteral("STAMPE"), QStringLiteral("STAMPE.via"));
+        QFile blocco(cartella + QStringLiteral("/STAMPE"));
+        QVERIFY(blocco.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocco.close();
+        FrmStampaAccessori* f = finestra();
+        f->SQL = QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1");
+        f->CatalogueType = 1;
+        f->mostraModale();
+        QFile::remove(blocco.fileName());
+        QDir(cartella).rename(QStringLiteral("STAMPE.via"), QStringLiteral("STAMPE"));
+        QCOMPARE(s->modali.mostrate, (QStringList{"frmStampaAccessori", "ErroreStampaAccessori"}));
+        QVERIFY(!f->isVisible());
+        QVERIFY(s->avviatore.documenti.isEmpty());
+        QVERIFY(f->stampa().errore().contains(QLatin1String("VedozedadaG.pdf")));
+    }
+};
+
+QTEST_MAIN(TestCatalogoPdf)
+#include "test_catalogo_pdf.moc"
