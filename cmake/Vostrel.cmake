@@ -50,3 +50,19 @@ function(vo_glob_tests dir)
     vo_add_test(${d}_${n} SOURCES ${t} LIBS vo_everything)
   endforeach()
 endfunction()
+
+# vo_version_file(target major.minor.revision): writes "<target>.version" beside the
+# executable, holding the file version major.minor.0.revision. The updater reads the
+# main program's version from it (Linux executables carry no version resource) and
+# shortens it to the release the program reports itself.
+function(vo_version_file target release)
+  string(REPLACE "." ";" _parti "${release}")
+  list(LENGTH _parti _n)
+  if(NOT _n EQUAL 3)
+    message(FATAL_ERROR "${target}: version '${release}' is not major.minor.revision")
+  endif()
+  list(GET _parti 0 _maj)
+  list(GET _parti 1 _min)
+  list(GET _parti 2 _rev)
+  file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${target}.version "${_maj}.${_min}.0.${_rev}\n")
+endfunction()

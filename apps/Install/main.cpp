@@ -4,12 +4,14 @@
 #include "installer/ambiente.h"
 #include "installer/ui/domandeqt.h"
 #include "installer/ui/sclingua.h"
+#include "platform/lingua.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    lingua::caricaTraduzioniQt();
     QApplication::setApplicationName(QStringLiteral("Install"));
 
     installer::AvvioDesktop avvio;

@@ -5,6 +5,7 @@
 #include "installer/setup.h"
 #include "installer/ui/domandeqt.h"
 #include "installer/ui/finestrasetup.h"
+#include "platform/lingua.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,6 +34,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    lingua::caricaTraduzioniQt();
     QApplication::setApplicationName(QStringLiteral("Setup"));
     parser.process(app);
     const QString qui = QCoreApplication::applicationDirPath();

@@ -4,6 +4,7 @@
 #include "core/seams.h"
 #include "core/ui/avvio.h"
 #include "core/ui/seams_ui.h"
+#include "platform/lingua.h"
 
 #include <QApplication>
 #include <QFont>
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro02"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARO02_VERSION));
+    // Standard buttons and the file chooser speak French like the rest.
+    lingua::caricaTraduzioniQt();
     // The windows were drawn in Verdana; DejaVu Sans stands in for it.
     QFont carattere(QStringLiteral("DejaVu Sans"));
     carattere.setPointSizeF(8.25);

@@ -4,6 +4,7 @@
 #include "installer/ambiente.h"
 #include "installer/ui/domandeqt.h"
 #include "installer/ui/principale.h"
+#include "platform/lingua.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    lingua::caricaTraduzioniQt();
     QApplication::setApplicationName(QStringLiteral("Uninstall"));
 
     installer::AvvioDesktop avvio;

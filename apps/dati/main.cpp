@@ -2,6 +2,7 @@
 // this executable unless --folder says otherwise).
 
 #include "core/dati_catalogo.h"
+#include "platform/lingua.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dati"));
+    lingua::caricaTraduzioniQt();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Installs the demonstration catalogue of the key-blank program."));

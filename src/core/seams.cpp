@@ -1,5 +1,6 @@
 #include "core/seams.h"
 
+#include "core/modulomain.h"
 #include "platform/shell.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,13 @@ bool AvviatoreDesktop::avviaProgramma(const QString& programma, const QStringLis
 
 bool AvviatoreDesktop::apriDocumento(const QString& percorso, const QString& cartellaLavoro)
 {
+    // A PDF opens in the reader that start-up found (VOSTREL_PDF_READER or the desktop's
+    // default), the one the checks before every PDF rely on; other documents, or no
+    // reader, with the desktop's default program.
+    if (!PercorsoAcrobat.isEmpty() && percorso.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        const QString arg = percorso.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + percorso : percorso;
+        return shell::startProgram(PercorsoAcrobat, {arg}, cartellaLavoro);
+    }
     return shell::openDocument(percorso, cartellaLavoro);
 }
 

@@ -92,7 +92,8 @@ void installa(Avviatore* a);
 void installa(Orologio* o);
 void installa(Uscita* u);
 
-// Production forms that need no window.
+// Production forms that need no window. A PDF document opens in the reader found at
+// start-up (PercorsoAcrobat), any other one with the desktop's default program.
 class AvviatoreDesktop : public Avviatore {
 public:
     bool avviaProgramma(const QString& programma, const QStringList& argomenti,

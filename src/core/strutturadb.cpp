@@ -52,7 +52,7 @@ Modello leggiModello(const db::Database& dbModello)
     return m;
 }
 
-void creaTabella(db::Database& dest, const db::TableDef& tabModello)
+void creaTabella(db::Database& dest, const db::TableDef& tabModello, bool& riuscito)
 {
     db::TableDef nuova;
     nuova.name = tabModello.name;
@@ -61,23 +61,30 @@ void creaTabella(db::Database& dest, const db::TableDef& tabModello)
         nuova.fields.append(nuovoCampo(campoModello));
         CopiaProprietaCampo(campoModello, nuova.fields.last());
     }
-    dest.createTable(nuova); // empty, without indexes; a failure leaves it missing
+    // Empty, without indexes; a failure leaves it missing.
+    if (!dest.createTable(nuova))
+        riuscito = false;
 }
 
-void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest)
+void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest,
+                  bool& riuscito)
 {
     // The template's fields, in the template's order.
     for (const db::FieldDef& campoModello : tabModello.fields) {
         const std::optional<db::TableDef> tabDest = dest.tableDef(nomeDest);
-        if (!tabDest)
+        if (!tabDest) {
+            riuscito = false;
             return;
+        }
         if (const db::FieldDef* campoDest = tabDest->field(campoModello.name)) {
             // Same name: type and size stay the target's own.
             CopiaProprietaCampo(campoModello, dest, nomeDest, *campoDest);
             continue;
         }
-        if (!dest.appendField(nomeDest, nuovoCampo(campoModello)))
+        if (!dest.appendField(nomeDest, nuovoCampo(campoModello))) {
+            riuscito = false;
             continue;
+        }
         // The field just appended, read back as stored. A failed append must not
         // hand the flag on to whatever field happens to be last.
         const std::optional<db::TableDef> dopo = dest.tableDef(nomeDest);
@@ -104,11 +111,12 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
         const bool tolto = dest.deleteField(nomeDest, campoDest.name);
         tabDest = dest.tableDef(nomeDest);
         if (!tolto || (tabDest && tabDest->fields.size() >= prima))
-            ++pos;
+            ++pos; // a field the engine keeps is tolerated: nothing the template needs is missing
     }
 }
 
-void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryModello)
+void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryModello,
+                      bool& riuscito)
 {
     // Delete the first query of the collection until none is left; one that cannot be
     // deleted stays, and the loop goes on with the one after it.
@@ -119,10 +127,11 @@ void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryMode
         const bool tolta = dest.deleteQueryDef(nomi.at(resistenti));
         nomi = dest.queryNames();
         if (!tolta || nomi.size() >= prima)
-            ++resistenti;
+            ++resistenti; // tolerated, as a field the engine keeps
     }
     for (const db::QueryDef& q : queryModello)
-        dest.createQueryDef(q.name, q.sql); // a failure leaves it missing
+        if (!dest.createQueryDef(q.name, q.sql)) // a failure leaves it missing
+            riuscito = false;
 }
 
 } // namespace
@@ -147,8 +156,9 @@ void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
 }
 
 bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
-                         bool ImportTable)
+                         bool ImportTable, bool* ogniPasso)
 {
+    bool riuscito = true;
     Q_UNUSED(ImportTable); // accepted for the updater's manifest; has no effect
 
     std::unique_ptr<db::Database> dbModello = db::Database::open(templatePath);
@@ -165,15 +175,19 @@ bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath,
     for (const db::TableDef& tabModello : modello.tabelle) {
         const std::optional<db::TableDef> tabDest = dbDest->tableDef(tabModello.name);
         if (!tabDest)
-            creaTabella(*dbDest, tabModello);
+            creaTabella(*dbDest, tabModello, riuscito);
         else
-            allineaCampi(*dbDest, tabModello, tabDest->name);
+            allineaCampi(*dbDest, tabModello, tabDest->name, riuscito);
     }
 
     if (ImportQuery && modello.queryLette)
-        sostituisciQuery(*dbDest, modello.query);
+        sostituisciQuery(*dbDest, modello.query, riuscito);
+    else if (ImportQuery)
+        riuscito = false;
 
     dbModello->close();
     dbDest->close();
+    if (ogniPasso)
+        *ogniPasso = riuscito;
     return true;
 }

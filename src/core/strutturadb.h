@@ -26,10 +26,14 @@
 // refuses to delete, and a saved query it refuses to delete, stay where they are.
 //
 // Returns false, with the target left unchanged, when the template or the target
-// cannot be opened; true otherwise (whatever single steps were skipped). Both callers
-// go on regardless.
+// cannot be opened; true otherwise (whatever single steps were skipped). Start-up goes
+// on regardless. `ogniPasso`, when given, tells whether the target now has everything
+// the template asked for: false when a table, a field or (for ImportQuery) a saved
+// query could not be created, or the template's queries could not be read. Surplus
+// fields and queries the engine keeps do not count. The updater undoes an update whose
+// merge left something out.
 bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
-                         bool ImportTable);
+                         bool ImportTable, bool* ogniPasso = nullptr);
 
 // Copies the one field property the merge carries over: when both fields have the same
 // type code, the target field's allow-zero-length flag becomes the template field's.

@@ -1,63 +1,6 @@
 #include "search/criteri.h"
 
-#include "core/testi.h"
-
 namespace ricerca {
-
-void ListaCriterio::svuota()
-{
-    voci.clear();
-    dati.clear();
-    indice = -1;
-    testo.clear();
-}
-
-int ListaCriterio::aggiungi(const QString& voce, const QVariant& dato)
-{
-    int pos = int(voci.size());
-    if (ordinata) {
-        pos = 0;
-        while (pos < voci.size() && QString::compare(voci[pos], voce, Qt::CaseInsensitive) <= 0)
-            ++pos;
-    }
-    voci.insert(pos, voce);
-    dati.insert(pos, dato);
-    if (indice >= pos)
-        ++indice;
-    return pos;
-}
-
-bool eVeicolo(const QVariant& id)
-{
-    if (!id.isValid() || id.isNull())
-        return false;
-    const qint64 v = id.toLongLong();
-    return v == 2 || v == 7 || v == 8;
-}
-
-void seleziona(ListaCriterio& lista, int indice)
-{
-    if (indice < 0 || indice >= lista.voci.size())
-        return;
-    lista.indice = indice;
-    lista.testo = lista.voci[indice];
-}
-
-void Criteri::aggiungiDaQuery(ListaCriterio& lista, const QString& sql, const QString& colonna, bool saltaVuoti)
-{
-    if (!m_db)
-        return;
-    auto rs = m_db->openRecordset(sql, db::dbOpenDynaset);
-    if (!rs)
-        return;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QVariant v = rs->value(colonna);
-        if (v.isNull() || (saltaVuoti && v.toString().isEmpty()))
-            continue;
-        lista.aggiungi(v.toString());
-    }
-    rs->close();
-}
 
 void Criteri::attiva()
 {
@@ -66,25 +9,8 @@ void Criteri::attiva()
     marche.svuota();
     marcheAuto.svuota();
     modelli.svuota();
-    if (m_db) {
-        if (auto rs = m_db->openRecordset(sqlCategorie(), db::dbOpenDynaset)) {
-            const QString colonna = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
-            for (; !rs->eof(); rs->moveNext())
-                categorie.aggiungi(rs->value(colonna).toString().toUpper(), rs->value(QStringLiteral("IDCATEGORIACAT")));
-            rs->close();
-        }
-    }
+    caricaCategorie(m_db, false);
     abilitaCriteri();
-}
-
-void Criteri::selezionaCategoria(int indice, bool utente)
-{
-    if (indice < 0 || indice >= categorie.voci.size())
-        return;
-    const bool muove = indice != categorie.indice;
-    seleziona(categorie, indice);
-    if (muove || utente)
-        clickCategorie();
 }
 
 void Criteri::clickCategorie()
@@ -99,37 +25,16 @@ void Criteri::clickCategorie()
     marcheAuto.svuota();
     modelli.svuota();
     const QVariant id = categorie.datoScelto();
-    const bool conId = id.isValid() && !id.isNull();
-
-    marche.aggiungi(QLatin1String(Tutte));
-    if (conId) {
-        aggiungiDaQuery(marche, sqlMarche(id.toLongLong()), QStringLiteral("MARCA"), false);
-        aggiungiDaQuery(marche, sqlNomiAlternativi(id.toLongLong()), QStringLiteral("SOSTITUTIVO"), false);
-    }
-    selezionaMarca(0);
+    riempiMarche(m_db, id, false);
 
     if (eVeicolo(id)) {
-        marcheAuto.aggiungi(QLatin1String(Tutte));
-        aggiungiDaQuery(marcheAuto, sqlMarcheAuto(id.toLongLong()), QStringLiteral("MARCAAUTO"), true);
-        marcheAuto.abilitata = true;
-        marcheAuto.colore = Bianco;
+        riempiMarcheAuto(m_db, id.toLongLong());
+        marcheAuto.abilita(true);
         selezionaMarcaAuto(0);
     } else {
-        marcheAuto.abilitata = false;
-        marcheAuto.colore = Grigio;
-        modelli.abilitata = false;
-        modelli.colore = Grigio;
+        marcheAuto.abilita(false);
+        modelli.abilita(false);
     }
-}
-
-void Criteri::selezionaMarcaAuto(int indice, bool utente)
-{
-    if (indice < 0 || indice >= marcheAuto.voci.size())
-        return;
-    const bool muove = indice != marcheAuto.indice;
-    seleziona(marcheAuto, indice);
-    if (muove || utente)
-        clickMarcheAuto();
 }
 
 void Criteri::clickMarcheAuto()
@@ -155,73 +60,27 @@ void Criteri::clickMarcheAuto()
             }
         }
         selezionaModello(0);
-        modelli.abilitata = true;
-        modelli.colore = Bianco;
+        modelli.abilita(true);
     } else {
-        modelli.abilitata = false;
-        modelli.colore = Grigio;
+        modelli.abilita(false);
         modelli.svuota();
     }
 }
 
-void Criteri::selezionaMarca(int indice) { seleziona(marche, indice); }
-
-void Criteri::selezionaModello(int indice) { seleziona(modelli, indice); }
-
-void Criteri::digitaInLista(ListaCriterio& lista, const QString& testo)
-{
-    lista.testo = testo;
-    lista.indice = -1;
-    for (int i = 0; i < lista.voci.size(); ++i) {
-        if (QString::compare(lista.voci[i], testo, Qt::CaseInsensitive) == 0) {
-            lista.indice = i;
-            break;
-        }
-    }
-}
-
-void Criteri::impostaData(const QString& testo) { regolaTesto(data, Innesco::Data, testo); }
-void Criteri::impostaCodice(const QString& testo) { regolaTesto(codice, Innesco::Codice, testo); }
-void Criteri::impostaComparativo(const QString& testo) { regolaTesto(comparativo, Innesco::Comparativo, testo); }
-
 void Criteri::regolaTesto(CampoCriterio& campo, Innesco innesco, const QString& testo)
 {
-    if (campo.testo == testo)
-        return;
-    campo.testo = testo;
-    if (m_silenzio > 0)
-        return;
-    if (testo.size() == 1)
-        esclusivo(innesco);
-    else if (testo.isEmpty())
-        abilitaCriteri();
+    segui(cambiaTesto(campo, testo), [this, innesco] { esclusivo(innesco); });
 }
 
 void Criteri::impostaNovita(bool spuntata)
 {
-    if (novita == spuntata)
-        return;
-    novita = spuntata;
-    if (m_silenzio > 0)
-        return;
-    if (spuntata)
-        esclusivo(Innesco::Novita);
-    else
-        abilitaCriteri();
+    segui(cambiaSpunta(novita, spuntata), [this] { esclusivo(Innesco::Novita); });
 }
 
 void Criteri::selezionaOpzione(bool completo)
 {
     opzCompleto = completo;
     campoCompleto = completo;
-}
-
-void Criteri::primaCategoria()
-{
-    if (categorie.indice == 0)
-        clickCategorie();
-    else
-        selezionaCategoria(0);
 }
 
 void Criteri::svuotaCampo(CampoCriterio& campo, Innesco innesco)
@@ -235,10 +94,8 @@ void Criteri::esclusivo(Innesco innesco)
 {
     ++m_silenzio;
     primaCategoria();
-    categorie.abilitata = false;
-    categorie.colore = Grigio;
-    marche.abilitata = false;
-    marche.colore = Grigio;
+    categorie.abilita(false);
+    marche.abilita(false);
     switch (innesco) {
     case Innesco::Codice:
         svuotaCampo(data, Innesco::Data);
@@ -273,8 +130,7 @@ void Criteri::abilitaCriteri()
     categorie.abilitata = true;
     primaCategoria();
     categorie.colore = Bianco;
-    marche.abilitata = true;
-    marche.colore = Bianco;
+    marche.abilita(true);
     for (CampoCriterio* c : {&data, &codice, &comparativo}) {
         c->abilitato = true;
         c->testo.clear();
@@ -286,26 +142,6 @@ void Criteri::abilitaCriteri()
     }
     opzioniAbilitate = false;
     --m_silenzio;
-}
-
-void Criteri::esceMarche()
-{
-    if (marche.indice < 0)
-        selezionaMarca(0);
-}
-
-void Criteri::esceModelli()
-{
-    if (modelli.voci.isEmpty())
-        modelli.testo.clear();
-    else if (modelli.indice < 0)
-        selezionaModello(0);
-}
-
-void Criteri::esceData()
-{
-    if (!data.testo.isEmpty() && !leggiData(data.testo))
-        impostaData(QString());
 }
 
 CriteriSql Criteri::perRicerca() const

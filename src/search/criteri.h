@@ -16,72 +16,22 @@
 // in the middle of the switch (which used to swallow the character just typed when
 // another field held a pasted text).
 
-#include "platform/engine.h"
+#include "search/criteribase.h"
 #include "search/sqlricerca.h"
-
-#include <QString>
-#include <QStringList>
-#include <QVariant>
-#include <QVector>
-
-#include <functional>
 
 namespace ricerca {
 
-// Colours of the criteria fields (Windows colour values).
-inline constexpr qint32 Bianco = 16777215; // enabled
-inline constexpr qint32 Grigio = 13421772; // disabled
-
-// A drop-down list whose text the user may also edit.
-struct ListaCriterio {
-    QStringList voci;
-    QVector<QVariant> dati; // item data, one per entry
-    int indice = -1;        // selected entry, -1 for none
-    QString testo;          // the text in the list's box
-    bool abilitata = true;
-    qint32 colore = Bianco;
-    bool ordinata = false; // keeps its entries sorted by text, ignoring case
-
-    // Empties entries, selection and text.
-    void svuota();
-    // Adds an entry (in order for a sorted list) and returns its index. The selection
-    // stays on the entry it was on.
-    int aggiungi(const QString& voce, const QVariant& dato = {});
-    QVariant datoScelto() const { return indice >= 0 && indice < dati.size() ? dati[indice] : QVariant(); }
-};
-
-// Selects entry `indice` and puts its text in the box; an index outside the list
-// changes nothing. Raises no click: each caller decides whether the selection moved.
-void seleziona(ListaCriterio& lista, int indice);
-
-// The vehicle-key categories (2, 7 and 8), listed by vehicle make. False for no
-// category (an empty or Null identifier).
-bool eVeicolo(const QVariant& id);
-
-struct CampoCriterio {
-    QString testo;
-    bool abilitato = true;
-    qint32 colore = Bianco;
-};
-
-class Criteri {
+class Criteri : public CriteriBase {
 public:
     Criteri() { marche.ordinata = true; }
 
     // The connection the lists are read from (the window's own); may be null.
     void impostaDatabase(db::Database* database) { m_db = database; }
-    // Called by the category click: the jump arrows of the substitute panel are disabled.
-    std::function<void()> disabilitaFrecce;
 
-    ListaCriterio categorie;
-    ListaCriterio marche; // sorted
-    ListaCriterio marcheAuto;
+    // categorie, marche (sorted), marcheAuto, data, novita: CriteriBase.
     ListaCriterio modelli;
-    CampoCriterio data;
     CampoCriterio codice;
     CampoCriterio comparativo;
-    bool novita = false;
-    bool novitaAbilitata = true;
     bool opzCompleto = false; // which option is selected
     bool opzioniAbilitate = false;
     bool campoCompleto = false;
@@ -92,29 +42,16 @@ public:
     void attiva();
 
     // --- Actions, by the user or by code ---
-    // Selecting an entry runs the list's click when the selection moves; a choice of
-    // the user (`utente`) runs it also on the entry already selected.
-    void selezionaCategoria(int indice, bool utente = false);
-    void clickCategorie();
-    void selezionaMarcaAuto(int indice, bool utente = false);
-    void clickMarcheAuto();
-    void selezionaMarca(int indice);
-    void selezionaModello(int indice);
-    // The user typed into a list's box: the text changes, the selection follows an
-    // entry of exactly that text (ignoring case), or none.
-    void digitaInLista(ListaCriterio& lista, const QString& testo);
-    void impostaData(const QString& testo);
-    void impostaCodice(const QString& testo);
-    void impostaComparativo(const QString& testo);
+    void clickCategorie() override;
+    void clickMarcheAuto() override;
+    void selezionaModello(int indice) { modelli.seleziona(indice); }
+    void impostaData(const QString& testo) override { regolaTesto(data, Innesco::Data, testo); }
+    void impostaCodice(const QString& testo) { regolaTesto(codice, Innesco::Codice, testo); }
+    void impostaComparativo(const QString& testo) { regolaTesto(comparativo, Innesco::Comparativo, testo); }
     void impostaNovita(bool spuntata);
     void selezionaOpzione(bool completo);
 
-    // --- Lost focus ---
-    void esceMarche();
-    void esceModelli();
-    void esceData();
-
-    void abilitaCriteri();
+    void abilitaCriteri() override;
 
     // The criteria as the search reads them.
     CriteriSql perRicerca() const;
@@ -124,11 +61,8 @@ private:
     void regolaTesto(CampoCriterio& campo, Innesco innesco, const QString& testo);
     void esclusivo(Innesco innesco);
     void svuotaCampo(CampoCriterio& campo, Innesco innesco);
-    void primaCategoria();
-    void aggiungiDaQuery(ListaCriterio& lista, const QString& sql, const QString& colonna, bool saltaVuoti);
 
     db::Database* m_db = nullptr;
-    int m_silenzio = 0; // > 0 while the switch or the restore empties fields
 };
 
 } // namespace ricerca

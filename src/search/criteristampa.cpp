@@ -7,12 +7,6 @@ namespace ricerca {
 
 namespace {
 
-void colora(ListaCriterio& lista, bool abilitata)
-{
-    lista.abilitata = abilitata;
-    lista.colore = abilitata ? Bianco : Grigio;
-}
-
 QString sqlPaesiCriterio()
 {
     return QStringLiteral("SELECT IDPAESE, PAESE") + QLatin1String(CodiceLingua)
@@ -20,6 +14,14 @@ QString sqlPaesiCriterio()
 }
 
 const char SqlTransponder[] = "SELECT IDTRANSPONDER, TRANSPONDER FROM TRANSPONDER ORDER BY TRANSPONDER ASC";
+
+// " TOUS", then one entry per row whose name is neither Null nor (with `saltaVuoti`) empty.
+void riempi(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna, const QString& chiave,
+            bool saltaVuoti)
+{
+    lista.aggiungi(QLatin1String(Tutti));
+    CriteriBase::aggiungiDaQuery(d, lista, sql, colonna, false, saltaVuoti, chiave);
+}
 
 } // namespace
 
@@ -29,28 +31,10 @@ CriteriStampa::CriteriStampa()
     // vehicle-make list in the darker grey (192, 192, 192).
     marcheAuto.abilitata = false;
     marcheAuto.colore = 12632256;
-    tipiTransponder.abilitata = false;
-    tipiTransponder.colore = Grigio;
+    tipiTransponder.abilita(false);
 }
 
 db::Database* CriteriStampa::connessione() { return apriConnessione ? apriConnessione() : nullptr; }
-
-void CriteriStampa::aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna,
-                                    bool maiuscolo, bool saltaVuoti)
-{
-    if (!d)
-        return;
-    auto rs = d->openRecordset(sql, db::dbOpenDynaset);
-    if (!rs)
-        return;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QVariant v = rs->value(colonna);
-        if (v.isNull() || (saltaVuoti && v.toString().isEmpty()))
-            continue;
-        lista.aggiungi(maiuscolo ? v.toString().toUpper() : v.toString());
-    }
-    rs->close();
-}
 
 void CriteriStampa::attiva()
 {
@@ -62,55 +46,14 @@ void CriteriStampa::attiva()
     paesi.svuota();
     tipiTransponder.svuota();
 
-    paesi.aggiungi(QLatin1String(Tutti));
-    if (d) {
-        if (auto rs = d->openRecordset(sqlPaesiCriterio(), db::dbOpenDynaset)) {
-            const QString colonna = QStringLiteral("PAESE") + QLatin1String(CodiceLingua);
-            for (; !rs->eof(); rs->moveNext()) {
-                const QVariant nome = rs->value(colonna);
-                if (!nome.isNull())
-                    paesi.aggiungi(nome.toString(), rs->value(QStringLiteral("IDPAESE")));
-            }
-            rs->close();
-        }
-    }
+    riempi(d, paesi, sqlPaesiCriterio(), QStringLiteral("PAESE") + QLatin1String(CodiceLingua),
+           QStringLiteral("IDPAESE"), false);
     selezionaPaese(0);
-
-    tipiTransponder.aggiungi(QLatin1String(Tutti));
-    if (d) {
-        if (auto rs = d->openRecordset(QLatin1String(SqlTransponder), db::dbOpenDynaset)) {
-            for (; !rs->eof(); rs->moveNext()) {
-                const QVariant nome = rs->value(QStringLiteral("TRANSPONDER"));
-                if (!nome.isNull() && !nome.toString().isEmpty())
-                    tipiTransponder.aggiungi(nome.toString(), rs->value(QStringLiteral("IDTRANSPONDER")));
-            }
-            rs->close();
-        }
-    }
-
-    if (d) {
-        if (auto rs = d->openRecordset(sqlCategorie(), db::dbOpenDynaset)) {
-            const QString colonna = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
-            for (; !rs->eof(); rs->moveNext()) {
-                const QVariant nome = rs->value(colonna);
-                if (!nome.isNull())
-                    categorie.aggiungi(nome.toString().toUpper(), rs->value(QStringLiteral("IDCATEGORIACAT")));
-            }
-            rs->close();
-        }
-    }
+    riempi(d, tipiTransponder, QLatin1String(SqlTransponder), QStringLiteral("TRANSPONDER"),
+           QStringLiteral("IDTRANSPONDER"), true);
+    caricaCategorie(d, true);
     selezionaCategoria(0);
     abilitaCriteri();
-}
-
-void CriteriStampa::selezionaCategoria(int indice, bool utente)
-{
-    if (indice < 0 || indice >= categorie.voci.size())
-        return;
-    const bool muove = indice != categorie.indice;
-    seleziona(categorie, indice);
-    if (muove || utente)
-        clickCategorie();
 }
 
 void CriteriStampa::clickCategorie()
@@ -125,19 +68,11 @@ void CriteriStampa::clickCategorie()
     marche.svuota();
     marcheAuto.svuota();
     const QVariant id = categorie.datoScelto();
-    const bool conId = id.isValid() && !id.isNull();
-
-    marche.aggiungi(QLatin1String(Tutte));
-    if (conId) {
-        aggiungiDaQuery(d, marche, sqlMarche(id.toLongLong()), QStringLiteral("MARCA"), true, false);
-        aggiungiDaQuery(d, marche, sqlNomiAlternativi(id.toLongLong()), QStringLiteral("SOSTITUTIVO"), true, false);
-    }
-    selezionaMarca(0);
+    riempiMarche(d, id, true);
 
     if (eVeicolo(id)) {
-        marcheAuto.aggiungi(QLatin1String(Tutte));
-        aggiungiDaQuery(d, marcheAuto, sqlMarcheAuto(id.toLongLong()), QStringLiteral("MARCAAUTO"), false, true);
-        colora(marcheAuto, true);
+        riempiMarcheAuto(d, id.toLongLong());
+        marcheAuto.abilita(true);
         selezionaMarcaAuto(0);
         transponderAbilitato = true;
         impostaTransponder(false);
@@ -145,37 +80,11 @@ void CriteriStampa::clickCategorie()
         tipiTransponder.abilitata = false;
         selezionaTipoTransponder(0);
     } else {
-        colora(marcheAuto, false);
+        marcheAuto.abilita(false);
         transponderAbilitato = false;
         impostaTransponder(false);
-        colora(tipiTransponder, false);
+        tipiTransponder.abilita(false);
         selezionaTipoTransponder(0);
-    }
-}
-
-void CriteriStampa::selezionaMarcaAuto(int indice, bool utente)
-{
-    if (indice < 0 || indice >= marcheAuto.voci.size())
-        return;
-    const bool muove = indice != marcheAuto.indice;
-    seleziona(marcheAuto, indice);
-    if (muove || utente)
-        connessione(); // the choice reads nothing itself; the connection starts over
-}
-
-void CriteriStampa::selezionaMarca(int indice) { seleziona(marche, indice); }
-void CriteriStampa::selezionaPaese(int indice) { seleziona(paesi, indice); }
-void CriteriStampa::selezionaTipoTransponder(int indice) { seleziona(tipiTransponder, indice); }
-
-void CriteriStampa::digitaInLista(ListaCriterio& lista, const QString& testo)
-{
-    lista.testo = testo;
-    lista.indice = -1;
-    for (int i = 0; i < lista.voci.size(); ++i) {
-        if (QString::compare(lista.voci[i], testo, Qt::CaseInsensitive) == 0) {
-            lista.indice = i;
-            break;
-        }
     }
 }
 
@@ -184,43 +93,19 @@ void CriteriStampa::impostaTransponder(bool spuntato)
     if (transponder == spuntato)
         return;
     transponder = spuntato;
-    colora(tipiTransponder, spuntato);
+    tipiTransponder.abilita(spuntato);
     if (!spuntato)
         selezionaTipoTransponder(0);
 }
 
 void CriteriStampa::impostaData(const QString& testo)
 {
-    if (data.testo == testo)
-        return;
-    data.testo = testo;
-    if (m_silenzio > 0)
-        return;
-    if (testo.size() == 1)
-        esclusivo(Innesco::Data);
-    else if (testo.isEmpty())
-        abilitaCriteri();
+    segui(cambiaTesto(data, testo), [this] { esclusivo(Innesco::Data); });
 }
 
 void CriteriStampa::impostaNovita(bool spuntata)
 {
-    if (novita == spuntata)
-        return;
-    novita = spuntata;
-    if (m_silenzio > 0)
-        return;
-    if (spuntata)
-        esclusivo(Innesco::Novita);
-    else
-        abilitaCriteri();
-}
-
-void CriteriStampa::primaCategoria()
-{
-    if (categorie.indice == 0)
-        clickCategorie();
-    else
-        selezionaCategoria(0);
+    segui(cambiaSpunta(novita, spuntata), [this] { esclusivo(Innesco::Novita); });
 }
 
 void CriteriStampa::esclusivo(Innesco innesco)
@@ -229,10 +114,10 @@ void CriteriStampa::esclusivo(Innesco innesco)
     primaCategoria();
     transponderAbilitato = false;
     impostaTransponder(false);
-    colora(tipiTransponder, false);
-    colora(categorie, false);
-    colora(marche, false);
-    colora(paesi, false);
+    tipiTransponder.abilita(false);
+    categorie.abilita(false);
+    marche.abilita(false);
+    paesi.abilita(false);
     selezionaPaese(0);
     if (innesco == Innesco::Data) {
         impostaNovita(false);
@@ -251,40 +136,16 @@ void CriteriStampa::abilitaCriteri()
     categorie.abilitata = true;
     primaCategoria();
     categorie.colore = Bianco;
-    colora(marche, true);
+    marche.abilita(true);
     data.abilitato = true;
     impostaData(QString());
     data.colore = Bianco;
     novitaAbilitata = true;
     impostaNovita(false);
-    colora(paesi, true);
+    paesi.abilita(true);
     selezionaPaese(0);
     transponderAbilitato = false;
     --m_silenzio;
-}
-
-void CriteriStampa::esceMarche()
-{
-    if (marche.indice < 0)
-        selezionaMarca(0);
-}
-
-void CriteriStampa::escePaesi()
-{
-    if (paesi.indice < 0)
-        selezionaPaese(0);
-}
-
-void CriteriStampa::esceTipiTransponder()
-{
-    if (tipiTransponder.indice < 0)
-        selezionaTipoTransponder(0);
-}
-
-void CriteriStampa::esceData()
-{
-    if (!data.testo.isEmpty() && !leggiData(data.testo))
-        impostaData(QString());
 }
 
 CriteriStampaSql CriteriStampa::perStampa() const

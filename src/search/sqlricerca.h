@@ -7,6 +7,8 @@
 // that they match themselves; only the program's own "*" before and after a partial
 // code is a wildcard.
 
+#include "core/listacriterio.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -16,8 +18,8 @@
 namespace ricerca {
 
 // The fixed first entries of the filter lists; the leading blank is part of the text.
-inline constexpr const char Tutte[] = " TOUTES";
-inline constexpr const char Tutti[] = " TOUS";
+inline constexpr const char* Tutte = VoceTutte;
+inline constexpr const char* Tutti = VoceTutti;
 
 // A text value as a quoted literal ('O''HARA').
 QString letterale(const QString& valore);

@@ -245,11 +245,15 @@ private slots:
     {
         Principale* p = avvia();
         QVERIFY(p);
-        // A search left on screen would show a result the generation replaces.
+        // The search stays until a generation really starts (the stand-in dialog starts none).
         p->MSelStampa->trigger();
         QVERIFY(figlia(finestre::RicercaStampa)->isVisible());
         p->MGenera->trigger();
         QVERIFY(s->messaggi.numeri.isEmpty()); // the print-layout dialog makes the checks
+        QVERIFY(figlia(finestre::RicercaStampa)->isVisible());
+        QCOMPARE(chiamate(figlia(finestre::RicercaStampa)->consegne), (QStringList{"activate"}));
+        // A generation that starts hides it.
+        finestre::genera()->OpenForm(0);
         QVERIFY(!figlia(finestre::RicercaStampa)->isVisible());
         QCOMPARE(chiamate(figlia(finestre::RicercaStampa)->consegne), (QStringList{"activate", "deactivate"}));
         auto* c2 = qobject_cast<SostitutoComparativi2*>(finestre::comparativi2());

@@ -54,9 +54,9 @@ void esegui(Criteri& c, const QString& copione)
         else if (a.startsWith(QLatin1String("marca=")))
             c.selezionaMarca(v.toInt());
         else if (a.startsWith(QLatin1String("marca~")))
-            c.digitaInLista(c.marche, a.mid(6));
+            c.digita(c.marche, a.mid(6));
         else if (a.startsWith(QLatin1String("mod~")))
-            c.digitaInLista(c.modelli, a.mid(4));
+            c.digita(c.modelli, a.mid(4));
         else if (a.startsWith(QLatin1String("cod=")))
             c.impostaCodice(v);
         else if (a.startsWith(QLatin1String("comp=")))
@@ -68,9 +68,9 @@ void esegui(Criteri& c, const QString& copione)
         else if (a.startsWith(QLatin1String("opz=")))
             c.selezionaOpzione(v == QLatin1String("C"));
         else if (a == QLatin1String("esceMarche"))
-            c.esceMarche();
+            c.lascia(c.marche);
         else if (a == QLatin1String("esceModelli"))
-            c.esceModelli();
+            c.lascia(c.modelli);
         else if (a == QLatin1String("esceData"))
             c.esceData();
         else

@@ -179,10 +179,10 @@ private slots:
 
         // Typed texts that name no entry do not stay when the list is left.
         QTest::keyClicks(r.CPaesi->lineEdit(), QStringLiteral("XY"));
-        esce(r.CPaesi->lineEdit());
+        esce(r.CPaesi);
         QCOMPARE(r.CPaesi->currentText(), QStringLiteral(" TOUS"));
         QTest::keyClicks(r.CMarche->lineEdit(), QStringLiteral("Q"));
-        esce(r.CMarche->lineEdit());
+        esce(r.CMarche);
         QCOMPARE(r.CMarche->currentText(), QStringLiteral(" TOUTES"));
 
         // A search of twelve rows: three pages, the substitute list, printing enabled.

@@ -2,6 +2,7 @@
 
 #include "core/ui/sostituti.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -108,6 +109,23 @@ ChildWindow* figlia(const QString& nome)
 FrmRicercaAccessoriBase* ricercaAccessori()
 {
     return qobject_cast<FrmRicercaAccessoriBase*>(figlia(QString::fromLatin1(RicercaAccessori)));
+}
+
+void nascondiFiglia(const char* nome)
+{
+    ChildWindow* w = figlia(QString::fromLatin1(nome));
+    if (!w)
+        return;
+    if (w->isVisible())
+        w->deactivate();
+    w->hide();
+}
+
+void nascondiRicerche()
+{
+    nascondiFiglia(Ricerca);
+    nascondiFiglia(RicercaStampa);
+    QCoreApplication::processEvents();
 }
 
 void impostaSelettore(std::function<void(const QString&)> selettore) { reg().selettore = std::move(selettore); }

@@ -124,6 +124,12 @@ FrmRicercaAccessoriBase* ricercaAccessori();
 // The main window's switcher: hides the four child windows and shows `nome` (one of
 // Ricerca, RicercaStampa, ListaPers, frmRicercaAccessori). The search windows use it
 // to hand over to the accessory search. Installed by the main window.
+// Hides a child window, deactivating it first when it is on screen.
+void nascondiFiglia(const char* nome);
+// Hides the key search and the print selection and lets the screen catch up. A
+// generation calls it when it starts: it rewrites the search's result table, which
+// "TOUT" and "AJOUTER A LA LISTE" must never act on.
+void nascondiRicerche();
 void impostaSelettore(std::function<void(const QString&)> selettore);
 void mostraFiglia(const QString& nome);
 

@@ -47,15 +47,6 @@ const char* const kFiglie[] = {finestre::ListaPers, finestre::Ricerca, finestre:
 
 QString lingua() { return QString::fromLatin1(CodiceLingua); }
 
-void nascondi(const char* nome)
-{
-    ChildWindow* w = finestre::figlia(QString::fromLatin1(nome));
-    if (!w)
-        return;
-    if (w->isVisible())
-        w->deactivate();
-    w->hide();
-}
 
 } // namespace
 
@@ -296,6 +287,12 @@ void Principale::showEvent(QShowEvent* e)
     RegolaDimensioni();
 }
 
+void Principale::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    RegolaDimensioni();
+}
+
 void Principale::closeEvent(QCloseEvent* e)
 {
     // Closing the main window ends the process at once.
@@ -308,7 +305,7 @@ void Principale::closeEvent(QCloseEvent* e)
 void Principale::MostraFinestra(const QString& nome)
 {
     for (const char* f : kFiglie)
-        nascondi(f);
+        finestre::nascondiFiglia(f);
     for (const char* f : kFiglie) {
         if (nome == QLatin1String(f)) {
             ChildWindow* w = finestre::figlia(nome);
@@ -323,12 +320,7 @@ void Principale::MostraFinestra(const QString& nome)
     }
 }
 
-void Principale::NascondiRicerche()
-{
-    nascondi(finestre::Ricerca);
-    nascondi(finestre::RicercaStampa);
-    QCoreApplication::processEvents();
-}
+void Principale::NascondiRicerche() { finestre::nascondiRicerche(); }
 
 void Principale::MRicercaArticoli_Click() { MostraFinestra(QString::fromLatin1(finestre::Ricerca)); }
 void Principale::MRicercaAccessori_Click() { MostraFinestra(QString::fromLatin1(finestre::RicercaAccessori)); }
@@ -383,9 +375,8 @@ void Principale::GuidaAGenera(bool soloTransponder, const QString& q1, const QSt
 
 void Principale::MGenera_Click()
 {
-    // A generation rewrites RISRICERCA: the search windows must not stay on screen with
-    // a result that no longer matches the table.
-    NascondiRicerche();
+    // The search windows stay until the generation really starts (it hides them then):
+    // a user who cancels the print-layout dialog keeps the search.
     FrmComparativi2Base* c = finestre::comparativi2();
     if (!c)
         return;

@@ -88,6 +88,9 @@ protected:
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // The desktop's frame is known only once the window manager has framed the window,
+    // which moves it: the size rule runs again then.
+    void moveEvent(QMoveEvent* e) override;
 
 private:
     void Didascalie();

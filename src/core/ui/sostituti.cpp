@@ -4,6 +4,7 @@ SostitutoGenera::SostitutoGenera(QWidget* parent) : GeneraBase(parent) { setObje
 
 void SostitutoGenera::OpenForm(qint16 parTipo)
 {
+    finestre::nascondiRicerche();
     consegne.push_back({QStringLiteral("OpenForm"),
                         {{QStringLiteral("SoloTransponder"), SoloTransponder},
                          {QStringLiteral("QuerySQL"), QuerySQL},

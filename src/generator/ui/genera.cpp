@@ -56,6 +56,9 @@ Genera::Genera(QWidget* parent) : GeneraBase(parent)
 
 void Genera::OpenForm(qint16 parTipo)
 {
+    // The run rewrites RISRICERCA: no search window may stay on screen with a result
+    // that no longer matches the table.
+    finestre::nascondiRicerche();
     run_.TipoStampa = parTipo;
     LAttendere->setText(TestoRisorsa(11));
     PB1->setValue(0);

@@ -90,9 +90,7 @@ QPixmap frecciaSostituto()
     return p;
 }
 
-namespace {
-
-QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter)
+QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t, Qt::Alignment a)
 {
     auto* l = new QLabel(padre);
     l->setObjectName(QLatin1String(nome));
@@ -100,6 +98,8 @@ QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t, Qt::Alignmen
     colloca(l, t);
     return l;
 }
+
+namespace {
 
 QLabel* sfondoDi(QWidget* padre, const char* nome, const QRect& t, const QPixmap& p)
 {

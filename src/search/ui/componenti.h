@@ -30,6 +30,10 @@ QPixmap frecciaPagina(bool destra);
 QPixmap frecciaSostituto();
 QPixmap sfondo(QSize size, QColor alto, QColor basso);
 
+// A label named `nome` at `t` (twips).
+QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t,
+                  Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
+
 // A picture control: shows a pixmap scaled to its own size and answers clicks.
 class Immagine : public QLabel {
     Q_OBJECT

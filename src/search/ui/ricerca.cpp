@@ -23,61 +23,6 @@
 using namespace ricerca;
 using ricerca::ui::colloca;
 
-namespace {
-
-QColor daWindows(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-void colora(QWidget* w, qint32 colore)
-{
-    QPalette p = w->palette();
-    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(g, QPalette::Base, daWindows(colore));
-    w->setPalette(p);
-}
-
-QComboBox* lista(QWidget* padre, const char* nome)
-{
-    auto* c = new QComboBox(padre);
-    c->setObjectName(QLatin1String(nome));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setCompleter(nullptr);
-    return c;
-}
-
-void mostraLista(QComboBox* c, const ListaCriterio& l)
-{
-    const QSignalBlocker b(c);
-    const QSignalBlocker be(c->lineEdit());
-    bool uguali = c->count() == l.voci.size();
-    for (int i = 0; uguali && i < c->count(); ++i)
-        uguali = c->itemText(i) == l.voci[i] && c->itemData(i) == l.dati[i];
-    if (!uguali) {
-        c->clear();
-        for (int i = 0; i < l.voci.size(); ++i)
-            c->addItem(l.voci[i], l.dati[i]);
-    }
-    if (c->currentIndex() != l.indice)
-        c->setCurrentIndex(l.indice);
-    if (c->currentText() != l.testo) {
-        c->setEditText(l.testo);
-        c->lineEdit()->setCursorPosition(0); // a long name shows its beginning
-    }
-    c->setEnabled(l.abilitata);
-    colora(c, l.colore);
-    colora(c->lineEdit(), l.colore);
-}
-
-void mostraCampo(QLineEdit* e, const CampoCriterio& c)
-{
-    const QSignalBlocker b(e);
-    if (e->text() != c.testo)
-        e->setText(c.testo);
-    e->setEnabled(c.abilitato);
-    colora(e, c.colore);
-}
-
-} // namespace
 
 Ricerca::Ricerca(QWidget* parent) : ChildWindow(parent)
 {
@@ -96,21 +41,8 @@ void Ricerca::creaControlli()
     const auto posto = [](const char* n) { return geometria::trova(geometria::finestraRicerca(), QLatin1String(n)); };
     const auto inFSx = [](const char* n) { return geometria::trova(geometria::pannelloCriteri(), QLatin1String(n)); };
 
-    FSx = new QFrame(this);
-    FSx->setObjectName(QStringLiteral("FSx"));
-    colloca(FSx, posto("FSx"));
-    auto* sfondoFSx = new QLabel(FSx);
-    sfondoFSx->setObjectName(QStringLiteral("FSxSfondo"));
-    sfondoFSx->setPixmap(ui::sfondo(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
-    sfondoFSx->setScaledContents(true);
-    colloca(sfondoFSx, QRect(0, 0, 2445, 7365));
-
-    const auto etichetta = [&](QWidget* padre, const char* nome, const QRect& t) {
-        auto* l = new QLabel(padre);
-        l->setObjectName(QLatin1String(nome));
-        colloca(l, t);
-        return l;
-    };
+    FSx = ui::pannelloCriteri(this, posto("FSx"));
+    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) { return ui::etichetta(padre, nome, t); };
     Label1 = etichetta(FSx, "Label1", inFSx("Label1"));
     Label2 = etichetta(FSx, "Label2", inFSx("Label2"));
     Label3 = etichetta(FSx, "Label3", inFSx("Label3"));
@@ -125,10 +57,10 @@ void Ricerca::creaControlli()
     for (QLabel* l : {Label1, Label2, Label3, Label4, Label5, Label8, Label9})
         l->setFont(ui::carattere(8.25, true));
 
-    CCategorie = lista(FSx, "CCategorie");
-    CMarche = lista(FSx, "CMarche");
-    CMarcheAuto = lista(FSx, "CMarcheAuto");
-    CModAuto = lista(FSx, "CModAuto");
+    CCategorie = new ComboCriterio(FSx, QStringLiteral("CCategorie"));
+    CMarche = new ComboCriterio(FSx, QStringLiteral("CMarche"));
+    CMarcheAuto = new ComboCriterio(FSx, QStringLiteral("CMarcheAuto"));
+    CModAuto = new ComboCriterio(FSx, QStringLiteral("CModAuto"));
     for (QComboBox* c : {CCategorie, CMarche, CMarcheAuto, CModAuto})
         colloca(c, inFSx(c->objectName().toLatin1().constData()));
 
@@ -152,13 +84,7 @@ void Ricerca::creaControlli()
     colloca(OPZParziale, inFSx("OPZParziale"));
     OPZParziale->setChecked(true);
 
-    const auto pulsante = [&](const char* nome) {
-        auto* p = new QPushButton(FSx);
-        p->setObjectName(QLatin1String(nome));
-        p->setCursor(Qt::PointingHandCursor);
-        colloca(p, inFSx(nome));
-        return p;
-    };
+    const auto pulsante = [&](const char* nome) { return ui::pulsante(FSx, nome, inFSx(nome)); };
     PRicerca = pulsante("PRicerca");
     PReset = pulsante("PReset");
     PTutti = pulsante("PTutti");
@@ -192,33 +118,12 @@ void Ricerca::creaControlli()
         w->hide();
 
     // The user's actions; changes made by code go through `criteri` and never raise these.
-    connect(CCategorie, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaCategoria(i, true);
-        aggiornaCriteri();
-    });
-    connect(CMarcheAuto, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaMarcaAuto(i, true);
-        aggiornaCriteri();
-    });
-    connect(CMarche, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaMarca(i);
-        aggiornaCriteri();
-    });
-    connect(CModAuto, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaModello(i);
-        aggiornaCriteri();
-    });
-    const std::pair<QComboBox*, ListaCriterio*> liste[] = {{CCategorie, &criteri.categorie},
-                                                           {CMarche, &criteri.marche},
-                                                           {CMarcheAuto, &criteri.marcheAuto},
-                                                           {CModAuto, &criteri.modelli}};
-    for (const auto& [c, l] : liste) {
-        ListaCriterio* lp = l;
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, lp](const QString& t) {
-            criteri.digitaInLista(*lp, t);
-            aggiornaCriteri();
-        });
-    }
+    m_liste = new ui::ListeCriteri(criteri, [this] { aggiornaCriteri(); }, this);
+    m_liste->lista(CCategorie, criteri.categorie);
+    m_liste->lista(CMarche, criteri.marche);
+    m_liste->lista(CMarcheAuto, criteri.marcheAuto);
+    m_liste->lista(CModAuto, criteri.modelli);
+    m_liste->data(DAData);
     connect(DAData, &QLineEdit::textEdited, this, [this](const QString& t) {
         criteri.impostaData(t);
         aggiornaCriteri();
@@ -264,15 +169,12 @@ void Ricerca::creaControlli()
     connect(FThumb, &ui::StrisciaRisultati::miniatura, this, &Ricerca::miniatura);
     connect(FSost, &ui::PannelloSostitutive::freccia, this, [this](int k, const QString&) { ImgFreccia_Click(k); });
 
-    // Enter on the eleven criteria controls and the tick boxes; leaving three of them.
-    QList<QWidget*> invio{CCategorie, CMarche, CMarcheAuto, CModAuto, DAData, Novita, Codice, Comparativo,
-                          OPZCompleto, OPZParziale};
-    for (QComboBox* c : {CCategorie, CMarche, CMarcheAuto, CModAuto})
-        invio << c->lineEdit();
+    // Enter on the eleven criteria controls and the result tick boxes.
+    m_liste->invioSu({CCategorie, CMarche, CMarcheAuto, CModAuto, DAData, Novita, Codice, Comparativo, OPZCompleto,
+                      OPZParziale});
     for (QCheckBox* c : FThumb->CheckL)
-        invio << c;
-    for (QWidget* w : invio)
-        w->installEventFilter(this);
+        m_liste->invioSu(c);
+    m_liste->cercaCon(PRicerca, [this] { PRicerca_Click(); });
 }
 
 void Ricerca::impostaTesti()
@@ -303,18 +205,11 @@ void Ricerca::impostaTesti()
 
 void Ricerca::aggiornaCriteri()
 {
-    mostraLista(CCategorie, criteri.categorie);
-    mostraLista(CMarche, criteri.marche);
-    mostraLista(CMarcheAuto, criteri.marcheAuto);
-    mostraLista(CModAuto, criteri.modelli);
-    mostraCampo(DAData, criteri.data);
-    mostraCampo(Codice, criteri.codice);
-    mostraCampo(Comparativo, criteri.comparativo);
-    {
-        const QSignalBlocker b(Novita);
-        Novita->setChecked(criteri.novita);
-        Novita->setEnabled(criteri.novitaAbilitata);
-    }
+    m_liste->mostra();
+    ui::mostraCampo(DAData, criteri.data);
+    ui::mostraCampo(Codice, criteri.codice);
+    ui::mostraCampo(Comparativo, criteri.comparativo);
+    ui::mostraSpunta(Novita, criteri.novita, criteri.novitaAbilitata);
     const QSignalBlocker b1(OPZCompleto);
     const QSignalBlocker b2(OPZParziale);
     (criteri.opzCompleto ? OPZCompleto : OPZParziale)->setChecked(true);
@@ -377,12 +272,7 @@ void Ricerca::PRicerca_Click()
     PNessuno->setEnabled(false);
     PLista->setEnabled(false);
     FSost->hide();
-    LRicerca->show();
-    LAttendere->show();
-    LRicerca->raise();
-    LAttendere->raise();
-    LRicerca->repaint();
-    LAttendere->repaint();
+    ui::mostraAttesa(LRicerca, LAttendere);
     CercaProdotti();
 }
 
@@ -396,7 +286,7 @@ void Ricerca::CercaProdotti()
     LAttendere->hide();
     righeRisultato = rsRisultati ? rsRisultati->recordCount() : 0;
     if (righeRisultato == 0) {
-        if (criteri.marche.indice == 0) {
+        if (criteri.marche.tutte()) {
             seams::messaggi().messaggio(73);
         } else if (dbRicerca) {
             FSost->MostraSostitutive(*dbRicerca, sqlMarcaNonTrovata(criteri.marche.testo), true,
@@ -423,24 +313,18 @@ void Ricerca::MostraPagina()
     FSost->MostraSostitutive(*dbRicerca, p.sqlMarche, false, criteri.categorie.datoScelto());
 }
 
-void Ricerca::PTutti_Click()
-{
-    if (!rsRisultati || !dbRicerca)
-        return;
-    spuntaTutti(*dbRicerca, *rsRisultati, true);
-    for (QCheckBox* c : FThumb->CheckL)
-        if (c->isEnabled())
-            c->setChecked(true);
-}
+void Ricerca::PTutti_Click() { spuntaTutte(true); }
 
-void Ricerca::PNessuno_Click()
+void Ricerca::PNessuno_Click() { spuntaTutte(false); }
+
+void Ricerca::spuntaTutte(bool spuntate)
 {
     if (!rsRisultati || !dbRicerca)
         return;
-    spuntaTutti(*dbRicerca, *rsRisultati, false);
+    spuntaTutti(*dbRicerca, *rsRisultati, spuntate);
     for (QCheckBox* c : FThumb->CheckL)
         if (c->isEnabled())
-            c->setChecked(false);
+            c->setChecked(spuntate);
 }
 
 void Ricerca::PLista_Click()
@@ -464,44 +348,13 @@ void Ricerca::miniatura(int i)
 
 void Ricerca::ImgFreccia_Click(int k)
 {
-    if (k < 1 || k > MaxFrecce)
+    if (k < 1 || k > MaxFrecce || !criteri.selezionaMarca(FSost->Sostitutive.value(k)))
         return;
-    const QString bersaglio = FSost->Sostitutive.value(k);
-    const int i = int(criteri.marche.voci.indexOf(bersaglio));
-    if (i < 0)
-        return;
-    criteri.selezionaMarca(i);
     aggiornaCriteri();
     PRicerca_Click();
 }
 
-bool Ricerca::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && PRicerca->isEnabled())
-            PRicerca_Click();
-    } else if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
-        if (o == CMarche->lineEdit()) {
-            criteri.esceMarche();
-            aggiornaCriteri();
-        } else if (o == CModAuto->lineEdit()) {
-            criteri.esceModelli();
-            aggiornaCriteri();
-        } else if (o == DAData) {
-            criteri.esceData();
-            aggiornaCriteri();
-        }
-    }
-    return ChildWindow::eventFilter(o, e);
-}
-
-void Ricerca::paintEvent(QPaintEvent*)
-{
-    QPainter g(this);
-    g.fillRect(rect(), QColor(224, 224, 224));
-    g.drawPixmap(rect(), ui::sfondo(QSize(780, 580), QColor(240, 240, 240), QColor(214, 214, 214)));
-}
+void Ricerca::paintEvent(QPaintEvent*) { ui::dipingiFinestra(this, QSize(780, 580)); }
 
 void registraFinestreRicerca()
 {

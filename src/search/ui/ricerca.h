@@ -5,18 +5,19 @@
 // forwards the user's actions there, so every cascade runs the same way whether the
 // user or the code made the change. Qt's own signals that fire on changes made by code
 // (a first addItem selecting item 0, setChecked emitting toggled) are never used for
-// the criteria: only the user's activated/clicked/textEdited signals reach the rules,
-// and the controls are refreshed under signal blockers.
+// the criteria: only the user's picks, clicks and edits reach the rules (the lists are
+// ComboCriterio, search/ui/listecriteri.h), and the controls are refreshed under
+// signal blockers.
 
 #include "core/ui/childwindow.h"
 #include "platform/engine.h"
 #include "search/criteri.h"
 #include "search/ui/componenti.h"
+#include "search/ui/listecriteri.h"
 
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,10 +48,10 @@ public:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
            *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr,
            *Label11 = nullptr;
-    QComboBox* CCategorie = nullptr;
-    QComboBox* CMarche = nullptr;
-    QComboBox* CMarcheAuto = nullptr;
-    QComboBox* CModAuto = nullptr;
+    ComboCriterio* CCategorie = nullptr;
+    ComboCriterio* CMarche = nullptr;
+    ComboCriterio* CMarcheAuto = nullptr;
+    ComboCriterio* CModAuto = nullptr;
     QLineEdit* DAData = nullptr;
     QCheckBox* Novita = nullptr;
     QLineEdit* Codice = nullptr;
@@ -81,7 +82,6 @@ public:
     qint16 PaginaCorrente = 0;
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -91,4 +91,8 @@ private:
     void aggiornaCriteri();
     void CercaProdotti();
     void miniatura(int i);
+    // Tick all or none: every row of the result, and the enabled boxes of the page.
+    void spuntaTutte(bool spuntate);
+
+    ricerca::ui::ListeCriteri* m_liste = nullptr;
 };

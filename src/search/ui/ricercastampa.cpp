@@ -56,50 +56,6 @@ constexpr geometria::Posto kCriteri[] = {
 
 QRect posto(std::span<const geometria::Posto> t, const char* nome) { return geometria::trova(t, QLatin1String(nome)); }
 
-QColor daWindows(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-void colora(QWidget* w, qint32 colore)
-{
-    QPalette p = w->palette();
-    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(g, QPalette::Base, daWindows(colore));
-    w->setPalette(p);
-}
-
-QComboBox* lista(QWidget* padre, const char* nome)
-{
-    auto* c = new QComboBox(padre);
-    c->setObjectName(QLatin1String(nome));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->setCompleter(nullptr);
-    colloca(c, posto(kCriteri, nome));
-    return c;
-}
-
-void mostraLista(QComboBox* c, const ListaCriterio& l)
-{
-    const QSignalBlocker b(c);
-    const QSignalBlocker be(c->lineEdit());
-    bool uguali = c->count() == l.voci.size();
-    for (int i = 0; uguali && i < c->count(); ++i)
-        uguali = c->itemText(i) == l.voci[i] && c->itemData(i) == l.dati[i];
-    if (!uguali) {
-        c->clear();
-        for (int i = 0; i < l.voci.size(); ++i)
-            c->addItem(l.voci[i], l.dati[i]);
-    }
-    if (c->currentIndex() != l.indice)
-        c->setCurrentIndex(l.indice);
-    if (c->currentText() != l.testo) {
-        c->setEditText(l.testo);
-        c->lineEdit()->setCursorPosition(0); // a long name shows its beginning
-    }
-    c->setEnabled(l.abilitata);
-    colora(c, l.colore);
-    colora(c->lineEdit(), l.colore);
-}
-
 } // namespace
 
 RicercaStampa::RicercaStampa(QWidget* parent) : ChildWindow(parent)
@@ -126,25 +82,8 @@ db::Database* RicercaStampa::riapri()
 
 void RicercaStampa::creaControlli()
 {
-    FSx = new QFrame(this);
-    FSx->setObjectName(QStringLiteral("FSx"));
-    colloca(FSx, posto(kFinestra, "FSx"));
-    FSx->setAutoFillBackground(true);
-    QPalette pf = FSx->palette();
-    pf.setColor(QPalette::Window, QColor(224, 224, 224));
-    FSx->setPalette(pf);
-    auto* sfondoFSx = new QLabel(FSx);
-    sfondoFSx->setObjectName(QStringLiteral("FSxSfondo"));
-    sfondoFSx->setPixmap(ui::sfondo(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
-    sfondoFSx->setScaledContents(true);
-    colloca(sfondoFSx, QRect(0, 0, 2445, 7365));
-
-    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) {
-        auto* l = new QLabel(padre);
-        l->setObjectName(QLatin1String(nome));
-        colloca(l, t);
-        return l;
-    };
+    FSx = ui::pannelloCriteri(this, posto(kFinestra, "FSx"));
+    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) { return ui::etichetta(padre, nome, t); };
     Label1 = etichetta(FSx, "Label1", posto(kCriteri, "Label1"));
     Label2 = etichetta(FSx, "Label2", posto(kCriteri, "Label2"));
     Label3 = etichetta(FSx, "Label3", posto(kCriteri, "Label3"));
@@ -156,11 +95,16 @@ void RicercaStampa::creaControlli()
     for (QLabel* l : {Label1, Label2, Label3, Label4, Label6})
         l->setFont(ui::carattere(8.25, true));
 
-    CCategorie = lista(FSx, "CCategorie");
-    CMarche = lista(FSx, "CMarche");
-    CMarcheAuto = lista(FSx, "CMarcheAuto");
-    CPaesi = lista(FSx, "CPaesi");
-    CTransponder = lista(FSx, "CTransponder");
+    const auto lista = [this](const char* nome) {
+        auto* c = new ComboCriterio(FSx, QLatin1String(nome));
+        colloca(c, posto(kCriteri, nome));
+        return c;
+    };
+    CCategorie = lista("CCategorie");
+    CMarche = lista("CMarche");
+    CMarcheAuto = lista("CMarcheAuto");
+    CPaesi = lista("CPaesi");
+    CTransponder = lista("CTransponder");
     Transponder = new QCheckBox(FSx);
     Transponder->setObjectName(QStringLiteral("Transponder"));
     colloca(Transponder, posto(kCriteri, "Transponder"));
@@ -171,13 +115,7 @@ void RicercaStampa::creaControlli()
     Novita->setObjectName(QStringLiteral("Novita"));
     colloca(Novita, posto(kCriteri, "Novita"));
 
-    const auto pulsante = [this](const char* nome) {
-        auto* p = new QPushButton(FSx);
-        p->setObjectName(QLatin1String(nome));
-        p->setCursor(Qt::PointingHandCursor);
-        colloca(p, posto(kCriteri, nome));
-        return p;
-    };
+    const auto pulsante = [this](const char* nome) { return ui::pulsante(FSx, nome, posto(kCriteri, nome)); };
     PRicerca = pulsante("PRicerca");
     PReset = pulsante("PReset");
     PStampa = pulsante("PStampa");
@@ -205,38 +143,13 @@ void RicercaStampa::creaControlli()
         w->hide();
 
     // The user's actions; changes made by code go through `criteri` and never raise these.
-    connect(CCategorie, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaCategoria(i, true);
-        aggiornaCriteri();
-    });
-    connect(CMarcheAuto, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaMarcaAuto(i, true);
-        aggiornaCriteri();
-    });
-    connect(CMarche, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaMarca(i);
-        aggiornaCriteri();
-    });
-    connect(CPaesi, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaPaese(i);
-        aggiornaCriteri();
-    });
-    connect(CTransponder, &QComboBox::activated, this, [this](int i) {
-        criteri.selezionaTipoTransponder(i);
-        aggiornaCriteri();
-    });
-    const std::pair<QComboBox*, ListaCriterio*> liste[] = {{CCategorie, &criteri.categorie},
-                                                           {CMarche, &criteri.marche},
-                                                           {CMarcheAuto, &criteri.marcheAuto},
-                                                           {CPaesi, &criteri.paesi},
-                                                           {CTransponder, &criteri.tipiTransponder}};
-    for (const auto& [c, l] : liste) {
-        ListaCriterio* lp = l;
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, lp](const QString& t) {
-            criteri.digitaInLista(*lp, t);
-            aggiornaCriteri();
-        });
-    }
+    m_liste = new ui::ListeCriteri(criteri, [this] { aggiornaCriteri(); }, this);
+    m_liste->lista(CCategorie, criteri.categorie);
+    m_liste->lista(CMarche, criteri.marche);
+    m_liste->lista(CMarcheAuto, criteri.marcheAuto);
+    m_liste->lista(CPaesi, criteri.paesi);
+    m_liste->lista(CTransponder, criteri.tipiTransponder);
+    m_liste->data(DAData);
     connect(Transponder, &QCheckBox::clicked, this, [this](bool v) {
         criteri.impostaTransponder(v);
         aggiornaCriteri();
@@ -264,12 +177,9 @@ void RicercaStampa::creaControlli()
     connect(FThumb, &ui::StrisciaRisultati::miniatura, this, &RicercaStampa::miniatura);
     connect(F2, &ui::PannelloSostitutive::freccia, this, [this](int k, const QString&) { ImgFreccia_Click(k); });
 
-    // Enter on the eight criteria; leaving three lists and the date box.
-    QList<QWidget*> filtrati{CCategorie, CMarche, CMarcheAuto, CPaesi, DAData, Novita, Transponder, CTransponder};
-    for (QComboBox* c : {CCategorie, CMarche, CMarcheAuto, CPaesi, CTransponder})
-        filtrati << c->lineEdit();
-    for (QWidget* w : filtrati)
-        w->installEventFilter(this);
+    // Enter on the eight criteria.
+    m_liste->invioSu({CCategorie, CMarche, CMarcheAuto, CPaesi, DAData, Novita, Transponder, CTransponder});
+    m_liste->cercaCon(PRicerca, [this] { PRicerca_Click(); });
 }
 
 void RicercaStampa::impostaTesti()
@@ -294,24 +204,10 @@ void RicercaStampa::impostaTesti()
 
 void RicercaStampa::aggiornaCriteri()
 {
-    mostraLista(CCategorie, criteri.categorie);
-    mostraLista(CMarche, criteri.marche);
-    mostraLista(CMarcheAuto, criteri.marcheAuto);
-    mostraLista(CPaesi, criteri.paesi);
-    mostraLista(CTransponder, criteri.tipiTransponder);
-    {
-        const QSignalBlocker b(DAData);
-        if (DAData->text() != criteri.data.testo)
-            DAData->setText(criteri.data.testo);
-        DAData->setEnabled(criteri.data.abilitato);
-        colora(DAData, criteri.data.colore);
-    }
-    const QSignalBlocker b1(Novita);
-    Novita->setChecked(criteri.novita);
-    Novita->setEnabled(criteri.novitaAbilitata);
-    const QSignalBlocker b2(Transponder);
-    Transponder->setChecked(criteri.transponder);
-    Transponder->setEnabled(criteri.transponderAbilitato);
+    m_liste->mostra();
+    ui::mostraCampo(DAData, criteri.data);
+    ui::mostraSpunta(Novita, criteri.novita, criteri.novitaAbilitata);
+    ui::mostraSpunta(Transponder, criteri.transponder, criteri.transponderAbilitato);
 }
 
 void RicercaStampa::activate()
@@ -349,12 +245,7 @@ void RicercaStampa::PRicerca_Click()
     FDettaglio->hide();
     FThumb->hide();
     F2->hide();
-    LRicerca->show();
-    LAttendere->show();
-    LRicerca->raise();
-    LAttendere->raise();
-    LRicerca->repaint();
-    LAttendere->repaint();
+    ui::mostraAttesa(LRicerca, LAttendere);
     CostruisciQueryStampa();
 }
 
@@ -431,44 +322,10 @@ void RicercaStampa::miniatura(int i)
 
 void RicercaStampa::ImgFreccia_Click(int k)
 {
-    if (k < 1 || k > MaxFrecce)
+    if (k < 1 || k > MaxFrecce || !criteri.selezionaMarca(F2->Sostitutive.value(k)))
         return;
-    const QString bersaglio = F2->Sostitutive.value(k);
-    const int i = int(criteri.marche.voci.indexOf(bersaglio));
-    if (i < 0)
-        return;
-    criteri.selezionaMarca(i);
     aggiornaCriteri();
     PRicerca_Click();
 }
 
-bool RicercaStampa::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() == QEvent::KeyRelease) {
-        const int k = static_cast<QKeyEvent*>(e)->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && PRicerca->isEnabled())
-            PRicerca_Click();
-    } else if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
-        bool cambiato = true;
-        if (o == CMarche->lineEdit())
-            criteri.esceMarche();
-        else if (o == CPaesi->lineEdit())
-            criteri.escePaesi();
-        else if (o == CTransponder->lineEdit())
-            criteri.esceTipiTransponder();
-        else if (o == DAData)
-            criteri.esceData();
-        else
-            cambiato = false;
-        if (cambiato)
-            aggiornaCriteri();
-    }
-    return ChildWindow::eventFilter(o, e);
-}
-
-void RicercaStampa::paintEvent(QPaintEvent*)
-{
-    QPainter g(this);
-    g.fillRect(rect(), QColor(224, 224, 224));
-    g.drawPixmap(rect(), ui::sfondo(QSize(781, 580), QColor(240, 240, 240), QColor(214, 214, 214)));
-}
+void RicercaStampa::paintEvent(QPaintEvent*) { ui::dipingiFinestra(this, QSize(781, 580)); }

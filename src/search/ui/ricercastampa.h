@@ -5,18 +5,18 @@
 // queries of that search to the print-layout dialog.
 //
 // The criteria live in ricerca::CriteriStampa; the window mirrors them in its controls
-// and forwards the user's actions there. Only the user's activated/clicked/textEdited
-// signals reach the rules; the controls are refreshed under signal blockers.
+// and forwards the user's actions there. Only the user's picks, clicks and edits reach
+// the rules (search/ui/listecriteri.h); the controls are refreshed under signal blockers.
 
 #include "core/ui/childwindow.h"
 #include "platform/engine.h"
 #include "search/criteristampa.h"
 #include "search/ui/componenti.h"
+#include "search/ui/listecriteri.h"
 
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,12 +45,12 @@ public:
     QFrame* FSx = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
            *Label6 = nullptr, *Label7 = nullptr, *Label8 = nullptr;
-    QComboBox* CCategorie = nullptr;
-    QComboBox* CMarche = nullptr;
-    QComboBox* CMarcheAuto = nullptr;
-    QComboBox* CPaesi = nullptr;
+    ComboCriterio* CCategorie = nullptr;
+    ComboCriterio* CMarche = nullptr;
+    ComboCriterio* CMarcheAuto = nullptr;
+    ComboCriterio* CPaesi = nullptr;
     QCheckBox* Transponder = nullptr;
-    QComboBox* CTransponder = nullptr;
+    ComboCriterio* CTransponder = nullptr;
     QLineEdit* DAData = nullptr;
     QCheckBox* Novita = nullptr;
     QPushButton* PRicerca = nullptr;
@@ -78,7 +78,6 @@ public:
     bool categoriaVeicolo = false; // the last search named category 2, 7 or 8
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -90,4 +89,5 @@ private:
     db::Database* riapri();
 
     std::unique_ptr<db::Database> m_dbRisultati; // keeps the on-screen result readable
+    ricerca::ui::ListeCriteri* m_liste = nullptr;
 };

@@ -1,0 +1,37 @@
+// The updater: reads its key file, asks the update page and installs what the manifest
+// lists. Command line: "/A" starts at once without the button; "/C" starts the main
+// program when no update is available.
+
+#include "core/seams.h"
+#include "platform/lingua.h"
+#include "updater/avvio.h"
+#include "updater/avvisi.h"
+#include "updater/ui/avvisi_qt.h"
+#include "updater/ui/frmmain.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Update"));
+    QApplication::setApplicationVersion(QStringLiteral(UPDATE_VERSION));
+    // The windows were drawn in Verdana; DejaVu Sans stands in for it.
+    QFont carattere(QStringLiteral("DejaVu Sans"));
+    carattere.setPointSizeF(8.25);
+    QApplication::setFont(carattere);
+    lingua::caricaTraduzioniQt();
+
+    updater::AvvisiQt avvisi;
+    updater::installaAvvisi(&avvisi);
+
+    QStringList argomenti = QApplication::arguments();
+    argomenti.removeFirst();
+    updater::AvvioUpdate(argomenti);
+
+    updater::FrmMain finestra;
+    finestra.Form_Load();
+    finestra.show();
+    return app.exec();
+}

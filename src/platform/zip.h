@@ -1,0 +1,27 @@
+#pragma once
+// ZIP extraction, over libzip.
+//
+// Every entry of an archive is written below a folder at its path inside the archive,
+// folders created as needed and existing files replaced, content byte for byte. The
+// archive is checked before anything is written: an entry whose name is absolute,
+// carries a drive letter, a "." or ".." part or a control character, or would land
+// outside the folder, an entry that is a link, and an encrypted entry refuse the whole
+// archive. Each file is written under a temporary name beside its target and renamed
+// into place only when every entry has been read whole, so a bad or truncated archive
+// never replaces a good file. "\" in entry names separates folders, as "/" does.
+
+#include <QString>
+
+namespace unzip {
+
+// Results besides libzip's own error codes (ZIP_ER_*, e.g. 9 for a missing archive,
+// 19 for a file that is not an archive, 7 for a damaged entry).
+inline constexpr int kRiuscito = 0;
+inline constexpr int kVoceRifiutata = 100; // an entry refused by the checks above
+inline constexpr int kScritturaFallita = 101; // a target could not be created or written
+
+// Extracts `archivio` into `cartella` (created when missing). Returns kRiuscito or the
+// reason it failed; `motivo`, when given, receives a readable explanation.
+int estrai(const QString& archivio, const QString& cartella, QString* motivo = nullptr);
+
+} // namespace unzip

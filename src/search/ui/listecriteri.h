@@ -1,0 +1,72 @@
+#pragma once
+// The criteria controls of a search window, tied to its criteria (search/criteribase.h):
+// each list's pick, typing and leaving, the date box's leaving, and Enter on any
+// criterion. After every user action the window's `aggiorna` shows the criteria again.
+//
+//   m_liste = new ListeCriteri(criteri, [this] { aggiornaCriteri(); }, this);
+//   m_liste->lista(CMarche, criteri.marche);
+//   m_liste->data(DAData);
+//   m_liste->invioSu({CMarche, DAData, Novita});
+//   m_liste->cercaCon(PRicerca, [this] { PRicerca_Click(); });   // Enter: search
+
+#include "core/ui/combocriterio.h"
+#include "search/criteribase.h"
+
+#include <QObject>
+#include <QVector>
+
+#include <functional>
+#include <initializer_list>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QLineEdit;
+
+namespace ricerca::ui {
+
+class ListeCriteri : public QObject {
+    Q_OBJECT
+public:
+    ListeCriteri(CriteriBase& criteri, std::function<void()> aggiorna, QObject* parent);
+
+    // Ties `combo` to `lista`: the user's pick, typing and leaving reach the criteria.
+    void lista(ComboCriterio* combo, ListaCriterio& lista);
+    // Leaving the date box with a text that is no date empties it.
+    void data(QLineEdit* campo);
+    // Enter on these controls (a list first puts back a text that names no entry).
+    void invioSu(std::initializer_list<QWidget*> controlli);
+    void invioSu(QWidget* controllo) { invioSu({controllo}); }
+    // What Enter does: `cerca` while the search button `pulsante` is enabled.
+    void cercaCon(QPushButton* pulsante, std::function<void()> cerca);
+
+    // Shows every list as the criteria hold it.
+    void mostra();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    CriteriBase& m_criteri;
+    std::function<void()> m_aggiorna;
+    QVector<QPair<ComboCriterio*, ListaCriterio*>> m_liste;
+    QLineEdit* m_data = nullptr;
+    TastoInvio* m_invio;
+    QPushButton* m_pulsante = nullptr;
+    std::function<void()> m_cerca;
+};
+
+// A text field and a tick box shown as the criteria hold them, raising nothing.
+void mostraCampo(QLineEdit* campo, const CampoCriterio& c);
+void mostraSpunta(QCheckBox* box, bool spuntata, bool abilitata);
+// The please-wait notices, shown and painted at once before a search runs.
+void mostraAttesa(QLabel* ricerca, QLabel* attendere);
+// The criteria panel FSx at `t` (twips): light grey under its background picture.
+QFrame* pannelloCriteri(QWidget* finestra, const QRect& t);
+// A push button named `nome` at `t` (twips), with the pointing hand.
+QPushButton* pulsante(QWidget* padre, const char* nome, const QRect& t);
+// A search window's background: light grey under a picture of `dimensione` pixels.
+void dipingiFinestra(QWidget* finestra, QSize dimensione);
+
+} // namespace ricerca::ui

@@ -1,0 +1,112 @@
+#include "updater/avvio.h"
+
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "updater/modulomain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QVariant>
+
+namespace updater {
+
+KeyCollection Chiavi;
+FileCollection ElencoFile;
+IntestazioneManifesto Manifesto;
+QString NomeApplicazione;
+QString ReliseApplicazione;
+QString NomeHost;
+QString IndirizzoConnessione;
+QString PortaConnessione;
+bool TramiteProxy = false;
+QString PortaServer;
+QString PaginaAggiornamento;
+QString FileManifesto;
+bool Automatico = false;
+QString RigaComando;
+QString PercorsoTemp;
+QString PercorsoBackup;
+
+void AvvioUpdate(const QStringList& argomenti)
+{
+    Chiavi.LoadKeyFile(files::below(QStringLiteral("Vostrel.cfg")));
+
+    // The proxy of the catalogue's settings row, copied into the key file.
+    if (auto db = db::Database::open(files::below(QStringLiteral("\\DB\\Catalogozt.xdb")))) {
+        if (auto rs = db->openRecordset(QStringLiteral("SELECT * FROM OPZIONI"))) {
+            if (!rs->eof()) {
+                const QVariant nome = rs->value(QStringLiteral("NOMEPROXY"));
+                if (nome.isValid() && !nome.isNull())
+                    Chiavi.Add(QStringLiteral("Proxy.Name"), nome.toString(), true);
+                const QVariant porta = rs->value(QStringLiteral("PORTAPROXY"));
+                if (porta.isValid() && !porta.isNull())
+                    Chiavi.Add(QStringLiteral("Proxy.Port"), porta.toString(), true);
+            }
+        }
+    }
+
+    NomeApplicazione = Chiavi.Item(QStringLiteral("Application.Name")).KeyValue;
+    ReliseApplicazione = Chiavi.Item(QStringLiteral("Application.Relise")).KeyValue;
+    PortaServer = Chiavi.Item(QStringLiteral("Server.Port")).KeyValue;
+    const QString proxy = Chiavi.Item(QStringLiteral("Proxy.Name")).KeyValue;
+    TramiteProxy = !proxy.isEmpty();
+    if (!TramiteProxy) {
+        IndirizzoConnessione = Chiavi.Item(QStringLiteral("Server.IP")).KeyValue;
+        PortaConnessione = PortaServer;
+    } else {
+        IndirizzoConnessione = proxy;
+        PortaConnessione = Chiavi.Item(QStringLiteral("Proxy.Port")).KeyValue;
+    }
+    NomeHost = Chiavi.Item(QStringLiteral("Server.HostName")).KeyValue;
+    PaginaAggiornamento = QStringLiteral("Update.asp");
+    RigaComando = argomenti.join(QLatin1Char(' '));
+    Automatico = InRigaComando(QStringLiteral("/A"));
+    PercorsoTemp = files::below(QStringLiteral("\\Temp\\"));
+    PercorsoBackup = files::below(QStringLiteral("\\Backup\\"));
+    ElencoFile.Clear();
+    FileManifesto = QStringLiteral("Update.txt");
+}
+
+bool InRigaComando(const QString& opzione)
+{
+    return RigaComando.contains(opzione);
+}
+
+QString VersioneBreve(const QString& versione)
+{
+    const QStringList parti = versione.split(QLatin1Char('.'));
+    auto parte = [&parti](int i) -> QString {
+        if (i >= parti.size() || i >= 4)
+            return QStringLiteral("0");
+        const auto n = numeroIntero(parti.at(i));
+        return QString::number(n.value_or(0));
+    };
+    return parte(0) + QLatin1Char('.') + parte(1) + QLatin1Char('.') + parte(3);
+}
+
+QString ProgrammaPrincipale()
+{
+    const QString nome = Chiavi.Item(QStringLiteral("Application.FileName")).KeyValue;
+    const QString relativo = percorsoRelativoSicuro(nome);
+    if (relativo.isEmpty())
+        return QString();
+    QString p = files::below(relativo);
+    if (!QFileInfo::exists(p) && relativo.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        const QString senza = files::below(relativo.left(relativo.size() - 4));
+        if (QFileInfo::exists(senza))
+            p = senza;
+    }
+    return p;
+}
+
+QString VersioneFile(const QString& programma)
+{
+    if (programma.isEmpty())
+        return QString();
+    QFile f(files::resolveCase(programma + QStringLiteral(".version")));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readLine(64)).trimmed();
+}
+
+} // namespace updater

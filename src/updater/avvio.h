@@ -1,0 +1,55 @@
+#pragma once
+// The updater's run-wide values and the start-up steps that need no window.
+//
+// AvvioUpdate sets every value once, before any window exists; afterwards the windows
+// only read them, except that the install records the new release in `Chiavi` and the
+// manifest reader fills `ElencoFile` and `Manifesto`.
+
+#include "updater/chiavi.h"
+#include "updater/manifesto.h"
+#include "updater/paginaaggiornamento.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace updater {
+
+extern KeyCollection Chiavi;      // the key file "Vostrel.cfg" of the program folder
+extern FileCollection ElencoFile; // the manifest's files
+extern IntestazioneManifesto Manifesto; // header values and release notes of the manifest
+
+extern QString NomeApplicazione;     // key Application.Name: the software id asked about
+extern QString ReliseApplicazione;   // key Application.Relise: the installed release
+extern QString NomeHost;             // key Server.HostName
+extern QString IndirizzoConnessione; // Proxy.Name when set, otherwise Server.IP
+extern QString PortaConnessione;     // Proxy.Port when Proxy.Name is set, otherwise Server.Port
+extern bool TramiteProxy;            // Proxy.Name is set
+extern QString PortaServer;          // key Server.Port (the tunnel's target through a proxy)
+extern QString PaginaAggiornamento;  // "Update.asp"
+extern QString FileManifesto;        // "Update.txt", inside PercorsoTemp
+extern bool Automatico;              // "/A" in the command line
+extern QString RigaComando;          // the command line's arguments joined by blanks
+extern QString PercorsoTemp;         // <program folder>/Temp/ (ends with "/")
+extern QString PercorsoBackup;       // <program folder>/Backup/
+
+// Start-up: loads the key file (created empty when missing), copies the proxy of the
+// catalogue database's settings row into it (a Null field leaves its key as it was; a
+// missing database or row leaves both), and sets every value above from the keys and
+// `argomenti` (the command line without the program). Nothing is shown; a failing step
+// is skipped.
+void AvvioUpdate(const QStringList& argomenti);
+
+// True when `opzione` ("/A", "/C") occurs anywhere in the command line, with case.
+bool InRigaComando(const QString& opzione);
+
+// The release a.b.d of a file version a.b.c.d: parts missing or unreadable count as 0.
+QString VersioneBreve(const QString& versione);
+
+// The program that the key Application.FileName names, below the program folder
+// (a Windows name's ".exe" is dropped when only the name without it exists), and its
+// file version, read from the version file the build writes beside it
+// ("<program>.version", major.minor.0.revision). Empty when there is none.
+QString ProgrammaPrincipale();
+QString VersioneFile(const QString& programma);
+
+} // namespace updater

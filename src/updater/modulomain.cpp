@@ -1,0 +1,232 @@
+#include "updater/modulomain.h"
+
+#include "platform/files.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace updater {
+
+namespace {
+
+// cp1252's codes 0x80..0x9F; 0 where the set defines nothing.
+constexpr char16_t kAlti[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+bool haControllo(const QString& s)
+{
+    for (const QChar ch : s)
+        if (ch.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
+bool letteraUnita(const QString& parte)
+{
+    return parte.size() >= 2 && parte.at(1) == QLatin1Char(':') && parte.at(0).unicode() < 128
+        && parte.at(0).isLetter();
+}
+
+} // namespace
+
+QString percorsoRelativoSicuro(const QString& percorso)
+{
+    if (percorso.isEmpty() || haControllo(percorso))
+        return QString();
+    if (percorso.startsWith(QLatin1Char('/')) || percorso.startsWith(QLatin1Char('\\')))
+        return QString();
+    QString p = percorso;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parti = p.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parti.isEmpty() || letteraUnita(parti.first()))
+        return QString();
+    for (const QString& parte : parti)
+        if (parte == QLatin1String(".") || parte == QLatin1String(".."))
+            return QString();
+    return parti.join(QLatin1Char('/'));
+}
+
+QString RisolviPercorso(const QString& percorso)
+{
+    static const QString kAppPath = QStringLiteral("<AppPath>");
+    const qsizetype barra = percorso.indexOf(QLatin1Char('\\'));
+    const QString gettone = barra < 0 ? percorso : percorso.left(barra);
+    if (gettone != kAppPath)
+        return QString();
+    const QString resto = percorso.mid(kAppPath.size());
+    const bool finale = resto.endsWith(QLatin1Char('\\')) || resto.endsWith(QLatin1Char('/'));
+    QString relativo;
+    if (!resto.isEmpty()) {
+        // The rest starts with its separator; what follows must stay below the folder.
+        const QString senza = resto.mid(1);
+        if (!senza.isEmpty() && senza != QLatin1String("\\") && senza != QLatin1String("/")) {
+            relativo = percorsoRelativoSicuro(senza);
+            if (relativo.isEmpty())
+                return QString();
+        }
+    }
+    if (relativo.isEmpty())
+        return finale ? files::programFolder() + QLatin1Char('/') : files::programFolder();
+    return files::below(finale ? relativo + QLatin1Char('/') : relativo);
+}
+
+QString LeggiValore(const QString& testo, const QString& etichetta)
+{
+    const qsizetype at = testo.indexOf(etichetta);
+    if (at < 0 || etichetta.isEmpty())
+        return QString();
+    const qsizetype inizio = at + etichetta.size();
+    const qsizetype fine = testo.indexOf(QLatin1String("\r\n"), inizio);
+    return fine < 0 ? testo.mid(inizio) : testo.mid(inizio, fine - inizio);
+}
+
+QString daAnsi(const QByteArray& testo)
+{
+    QString out;
+    out.resize(testo.size());
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const uchar c = uchar(testo[i]);
+        if (c >= 0x80 && c < 0xA0 && kAlti[c - 0x80] != 0)
+            d[i] = QChar(kAlti[c - 0x80]);
+        else
+            d[i] = QChar(c);
+    }
+    return out;
+}
+
+QByteArray inAnsi(const QString& testo)
+{
+    QByteArray out;
+    out.reserve(testo.size());
+    for (const QChar ch : testo) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(char(u));
+            continue;
+        }
+        char codice = '?';
+        for (int i = 0; i < 32; ++i) {
+            if (kAlti[i] == u) {
+                codice = char(0x80 + i);
+                break;
+            }
+        }
+        if (codice == '?' && u >= 0x80 && u < 0xA0 && kAlti[u - 0x80] == 0)
+            codice = char(u); // an undefined code, read back as itself
+        out.append(codice);
+    }
+    return out;
+}
+
+namespace {
+
+// Writes what `fonte` yields (a piece at a time; an empty piece ends, false fails) to a
+// new file beside `percorso`, then renames it over `percorso`.
+template <class Fonte>
+bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte)
+{
+    const QByteArray destinazione = QFile::encodeName(percorso);
+    mode_t modo = modoNuovo;
+    struct stat st;
+    if (::stat(destinazione.constData(), &st) == 0)
+        modo = st.st_mode & 07777;
+    QByteArray temporaneo;
+    int fd = -1;
+    for (int i = 0; i < 100 && fd < 0; ++i) {
+        temporaneo = destinazione + ".tmp" + QByteArray::number(::getpid()) + '-' + QByteArray::number(i);
+        fd = ::open(temporaneo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (;;) {
+        QByteArray pezzo;
+        if (!fonte(pezzo)) {
+            ok = false;
+            break;
+        }
+        if (pezzo.isEmpty())
+            break;
+        const char* p = pezzo.constData();
+        qsizetype resta = pezzo.size();
+        while (ok && resta > 0) {
+            const ssize_t n = ::write(fd, p, size_t(resta));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ok = false;
+            else {
+                p += n;
+                resta -= n;
+            }
+        }
+        if (!ok)
+            break;
+    }
+    ok = ok && ::fchmod(fd, modo) == 0 && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temporaneo.constData(), destinazione.constData()) == 0;
+    if (!ok)
+        ::unlink(temporaneo.constData());
+    return ok;
+}
+
+} // namespace
+
+bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
+{
+    bool dato = false;
+    return scriviAccanto(percorso, 0644, [&](QByteArray& pezzo) {
+        if (!dato)
+            pezzo = dati;
+        dato = true;
+        return true;
+    });
+}
+
+bool copiaFileSicura(const QString& da, const QString& a)
+{
+    QFile sorgente(da);
+    if (!sorgente.open(QIODevice::ReadOnly))
+        return false;
+    struct stat st;
+    const mode_t modo = ::stat(QFile::encodeName(da).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
+    return scriviAccanto(a, modo, [&](QByteArray& pezzo) {
+        pezzo = sorgente.read(1 << 20);
+        return sorgente.error() == QFileDevice::NoError;
+    });
+}
+
+QStringList righe(const QString& testo)
+{
+    QStringList out;
+    qsizetype inizio = 0;
+    const qsizetype n = testo.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = testo.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        out.append(testo.mid(inizio, i - inizio));
+        if (c == QLatin1Char('\r') && i + 1 < n && testo.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        inizio = i + 1;
+    }
+    if (inizio < n)
+        out.append(testo.mid(inizio));
+    return out;
+}
+
+} // namespace updater

@@ -1,0 +1,17 @@
+#pragma once
+// The updater's own text table, one language per build: this build carries the Spanish
+// texts. Texts are taken by number, without placeholders.
+
+#include <QString>
+
+namespace updater {
+
+// The language of the release notes the confirmation shows: a build constant of its
+// own, which does not follow the text table.
+inline constexpr const char LinguaNote[] = "ITA";
+
+// Text `numero`: 1 to 19 as the updater has always had them, and 20, the message of an
+// update that failed and was undone. An unknown number yields an empty text.
+QString TestoUpdate(int numero);
+
+} // namespace updater

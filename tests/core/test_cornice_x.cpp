@@ -1,0 +1,168 @@
+// The main window under a real X server with a window manager (Xvfb, openbox, xdotool):
+// its outer size, frame included, is 796 x 638 and stays so after a minimise and
+// restore; "Sortir" ends the process at once. Skipped where those programs are missing.
+//
+// The test starts the X server and the window manager, then runs itself with
+// "--finestra" on that display as the program would run, and drives it with xdotool.
+
+#include "core/seams.h"
+#include "core/ui/avvio.h"
+#include "core/ui/principale.h"
+#include "core/ui/seams_ui.h"
+#include "support/scripted_catalogo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenuBar>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The program's side: the main window on a small catalogue; prints where "Sortir" is.
+int finestra(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaro02"));
+    seams::installaProduzione();
+    CartellaDiProva c;
+    if (!c.creaCatalogo())
+        return 3;
+    registraFinestreCore();
+    if (!Main(c.percorso()))
+        return 4;
+    Principale* p = Principale::istanza();
+    QTimer::singleShot(300, p, [p] {
+        const QPoint q = p->menuBar()->mapToGlobal(p->menuBar()->actionGeometry(p->MUscita).center());
+        std::printf("SORTIR %d %d\n", q.x(), q.y());
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
+
+QString esegui(const QString& programma, const QStringList& argomenti, const QProcessEnvironment& env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(programma, argomenti);
+    if (!p.waitForFinished(10000))
+        p.kill();
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestCorniceX : public QObject {
+    Q_OBJECT
+
+    QProcess xvfb, wm, programma;
+    QProcessEnvironment env;
+
+    QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return esegui(prog, a, env); }
+
+    // The size of the window manager's frame around the client window `w`.
+    QSize cornice(const QString& w)
+    {
+        const QString albero = x({QStringLiteral("-tree"), QStringLiteral("-id"), w}, QStringLiteral("xwininfo"));
+        const QString padre = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)")).match(albero).captured(1);
+        const QString info = x({QStringLiteral("-id"), padre}, QStringLiteral("xwininfo"));
+        const int l = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info).captured(1).toInt();
+        const int h = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(info).captured(1).toInt();
+        return QSize(l, h);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* p : {"Xvfb", "openbox", "xdotool", "xwininfo"})
+            if (QStandardPaths::findExecutable(QLatin1String(p)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(p))));
+        // A display number nobody uses.
+        int n = 170 + int(QCoreApplication::applicationPid() % 60);
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            ++n;
+        const QString display = QStringLiteral(":%1").arg(n);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)), 10000);
+        wm.setProcessEnvironment(env);
+        wm.start(QStringLiteral("openbox"), {});
+        QVERIFY(wm.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(x({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                                   QStringLiteral("xprop")).contains(QLatin1String("window id")),
+                                 10000);
+    }
+
+    void cleanupTestCase()
+    {
+        for (QProcess* p : {&programma, &wm, &xvfb}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished(1000);
+            }
+        }
+    }
+
+    void corniceESortir()
+    {
+        programma.setProcessEnvironment(env);
+        programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--finestra")});
+        QVERIFY(programma.waitForStarted(5000));
+        QString uscita;
+        QTRY_VERIFY_WITH_TIMEOUT((uscita += QString::fromLocal8Bit(programma.readAllStandardOutput()))
+                                     .contains(QLatin1String("SORTIR")),
+                                 20000);
+        const auto m = QRegularExpression(QStringLiteral("SORTIR (\\d+) (\\d+)")).match(uscita);
+        const QString pid = QString::number(programma.processId());
+        QString w;
+        QTRY_VERIFY_WITH_TIMEOUT(!(w = x({QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--name"),
+                                          QStringLiteral("VOSTREL")}).section(u'\n', 0, 0)).isEmpty(),
+                                 10000);
+
+        // The outer size, frame included.
+        QTRY_COMPARE_WITH_TIMEOUT(cornice(w), QSize(796, 638), 5000);
+
+        // Minimised and restored: the same outer size.
+        x({QStringLiteral("windowminimize"), QStringLiteral("--sync"), w});
+        x({QStringLiteral("windowactivate"), QStringLiteral("--sync"), w});
+        QThread::msleep(300);
+        QTRY_COMPARE_WITH_TIMEOUT(cornice(w), QSize(796, 638), 5000);
+        QThread::msleep(300);
+        QCOMPARE(cornice(w), QSize(796, 638));
+
+        // "Sortir" ends the process at once.
+        x({QStringLiteral("mousemove"), m.captured(1), m.captured(2)});
+        x({QStringLiteral("click"), QStringLiteral("1")});
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(programma.waitForFinished(5000));
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programma.exitCode(), 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--finestra") == 0)
+        return finestra(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestCorniceX t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_cornice_x.moc"

@@ -1,0 +1,519 @@
+// The updater program end to end: start-up, the window's three phases against a fake
+// update server on loopback, the release-notes confirmation and the install, in a
+// temporary program folder built by the data package's code.
+
+#include "support/fixture.h"
+#include "support/scripted_seams.h"
+#include "support/server_aggiornamento.h"
+
+#include "core/strutturadb.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "updater/avanzamento.h"
+#include "updater/avvio.h"
+#include "updater/avvisi.h"
+#include "updater/testi.h"
+#include "updater/ui/frmmain.h"
+#include "updater/ui/frmmessage.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace updater;
+
+namespace {
+
+class AvvisiScriptati : public Avvisi {
+public:
+    void messaggio(const QString& testo, IconaAvviso, const QString& titolo) override
+    {
+        testi << testo;
+        titoli << titolo;
+    }
+    bool riprova(const QString& testo, const QString& titolo) override
+    {
+        testi << testo;
+        titoli << titolo;
+        return riprovaRisposta;
+    }
+    QStringList testi, titoli;
+    bool riprovaRisposta = true;
+};
+
+QByteArray leggi(const QString& p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void scrivi(const QString& p, const QByteArray& b)
+{
+    QDir().mkpath(QFileInfo(p).path());
+    QFile f(p);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+QByteArray ok200(const QByteArray& corpo)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n";
+}
+
+bool zippa(const QString& percorso, const QList<QPair<QByteArray, QByteArray>>& voci)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(percorso).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z)
+        return false;
+    for (const auto& v : voci) {
+        zip_source_t* s = zip_source_buffer(z, v.second.constData(), v.second.size(), 0);
+        if (zip_file_add(z, v.first.constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_discard(z);
+            return false;
+        }
+    }
+    return zip_close(z) == 0;
+}
+
+QByteArray manifesto(const QStringList& file)
+{
+    QStringList r = {"UpD@UPD_NX OK", "", "", "Name: Vostrel_SPA", "Relise: 1.0.3",
+                     "Description: Catalogo 2012", "Company: Vostrel S.p.A.", "Size: 2048", "",
+                     "Note italiane", "seconda riga", "Msg_ENG:", "English notes", "Msg_TED:",
+                     "Msg_SPA:", "Notas", "Msg_FRA:", "Notes"};
+    r += file;
+    return (r.join("\r\n") + "\r\n").toUtf8();
+}
+
+QStringList recordFile(int n, const QString& nome, const QString& tipo)
+{
+    return {QString("@File_%1").arg(n), "Name: " + nome, "Type: " + tipo, "Size: 10",
+            "Date: 01/02/2012", "Source: aggiornamenti/" + nome, "Destination: <AppPath>\\Temp\\"};
+}
+
+QStringList recordSub(int n, int m, const QString& nome, const QString& tipo,
+                      const QString& destinazione, bool backup = false, bool overwrite = false)
+{
+    return {QString("@SubFile_%1_%2").arg(n).arg(m), "Name: " + nome, "Type: " + tipo, "Size: 1",
+            "Date: 01/02/2012", "Destination: " + destinazione, "DLLRegister: False",
+            QString("Backup: %1").arg(backup ? "True" : "False"),
+            QString("Overwrite: %1").arg(overwrite ? "True" : "False"), "ImportQuery: False",
+            "ImportTable: False"};
+}
+
+} // namespace
+
+class TestAggiornamento : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void avvio();
+    void nessunAggiornamento_data();
+    void nessunAggiornamento();
+    void aggiornamentoCompleto();
+    void copiaFallitaRipristina();
+    void tipiConMaiuscole();
+    void unioneIncompleta();
+    void noSulleNote();
+    void annullaDuranteIlDownload();
+    void erroriDiConnessione();
+    void versioneBreve();
+    void barraAvanzamento();
+
+private:
+    void preparaServer(const QByteArray& risposta);
+    bool esegui(const QStringList& argomenti, int ms = 20000);
+    QString cartella() const { return tmp->path(); }
+    QString p(const QString& rel) const { return tmp->filePath(rel); }
+    QByteArray fileChiavi() const;
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    std::unique_ptr<ServerAggiornamento> server;
+    std::unique_ptr<SeamsDiProva> seams;
+    std::unique_ptr<FrmMain> finestra;
+    AvvisiScriptati avvisiProva;
+};
+
+void TestAggiornamento::init()
+{
+    tmp.reset(new QTemporaryDir);
+    QVERIFY(!buildFixture(*tmp, 8, false).isEmpty());
+    files::setProgramFolder(tmp->path());
+    server.reset(new ServerAggiornamento);
+    seams.reset(new SeamsDiProva);
+    avvisiProva = AvvisiScriptati();
+    installaAvvisi(&avvisiProva);
+    scrivi(p("Vostrel.cfg"), fileChiavi());
+    scrivi(p("Tessaro02"), "old program");
+    scrivi(p("Tessaro02.version"), "1.0.0.3\n");
+    // Yes on the release notes unless a test says otherwise.
+    seams->modali.azioni["FrmMessage"] = [](QDialog* d) { static_cast<FrmMessage*>(d)->PSI_Click(); };
+}
+
+void TestAggiornamento::cleanup()
+{
+    finestra.reset();
+    installaAvvisi(nullptr);
+    seams.reset();
+    server.reset();
+    ElencoFile.Clear();
+    Manifesto = IntestazioneManifesto();
+}
+
+QByteArray TestAggiornamento::fileChiavi() const
+{
+    return "@Application.Name : Vostrel_SPA\r\n@Application.Relise : 1.0.2\r\n"
+           "@Application.FileName : Tessaro02\r\n@Server.IP : 127.0.0.1\r\n@Server.Port : "
+        + QByteArray::number(server ? server->porta() : 0) + "\r\n@Server.HostName : aggiornamenti.prova\r\n";
+}
+
+bool TestAggiornamento::esegui(const QStringList& argomenti, int ms)
+{
+    scrivi(p("Vostrel.cfg"), fileChiavi());
+    AvvioUpdate(argomenti);
+    finestra.reset(new FrmMain);
+    finestra->Form_Load();
+    if (!Automatico)
+        finestra->PUpdate_Click();
+    return QTest::qWaitFor([this] { return !seams->uscita.codici.isEmpty(); }, ms);
+}
+
+void TestAggiornamento::avvio()
+{
+    db::Database::open(fixtureDatabase(cartella()))
+        ->execute("UPDATE OPZIONI SET NOMEPROXY = 'proxy.lan', PORTAPROXY = '3128'");
+    scrivi(p("Vostrel.cfg"), fileChiavi());
+    AvvioUpdate({"/A", "/C"});
+    QVERIFY(Automatico);
+    QVERIFY(InRigaComando("/C"));
+    QCOMPARE(IndirizzoConnessione, QString("proxy.lan"));
+    QCOMPARE(PortaConnessione, QString("3128"));
+    QVERIFY(TramiteProxy);
+    QCOMPARE(NomeHost, QString("aggiornamenti.prova"));
+    QCOMPARE(NomeApplicazione, QString("Vostrel_SPA"));
+    QCOMPARE(ReliseApplicazione, QString("1.0.2"));
+    QCOMPARE(PercorsoTemp, cartella() + "/Temp/");
+    QVERIFY(leggi(p("Vostrel.cfg")).endsWith("@Proxy.Name : proxy.lan\r\n@Proxy.Port : 3128\r\n"));
+
+    db::Database::open(fixtureDatabase(cartella()))->execute("UPDATE OPZIONI SET NOMEPROXY = ''");
+    AvvioUpdate({"/a"});
+    QVERIFY(!Automatico);
+    QCOMPARE(IndirizzoConnessione, QString("127.0.0.1"));
+    QCOMPARE(PortaConnessione, QString::number(server->porta()));
+    QVERIFY(!TramiteProxy);
+}
+
+void TestAggiornamento::preparaServer(const QByteArray& risposta)
+{
+    server->accoda({ok200(risposta), risposta});
+}
+
+void TestAggiornamento::nessunAggiornamento_data()
+{
+    QTest::addColumn<QStringList>("argomenti");
+    QTest::addColumn<bool>("avvia");
+    QTest::newRow("/A /C") << QStringList{"/A", "/C"} << true;
+    QTest::newRow("/A") << QStringList{"/A"} << false;
+    QTest::newRow("button, /c") << QStringList{"/c"} << false;
+}
+
+void TestAggiornamento::nessunAggiornamento()
+{
+    QFETCH(QStringList, argomenti);
+    QFETCH(bool, avvia);
+    preparaServer("UpD@UPD_NX KO\r\n");
+    QVERIFY(esegui(argomenti));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(18)});
+    QCOMPARE(avvisiProva.titoli, QStringList{"VOSTREL - Software Update 1.0.0"});
+    QCOMPARE(seams->avviatore.programmi.size(), avvia ? 1 : 0);
+    if (avvia)
+        QCOMPARE(seams->avviatore.programmi.first().programma, p("Tessaro02"));
+    QCOMPARE(server->richieste(), QList<QByteArray>{
+        "POST HTTP://aggiornamenti.prova/Update.asp HTTP/1.1\r\nHost: aggiornamenti.prova\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 46\r\n\r\n"
+        "Submit=Invia&software=Vostrel_SPA&relise=1.0.2"});
+    QVERIFY(seams->modali.mostrate.isEmpty());
+}
+
+void TestAggiornamento::aggiornamentoCompleto()
+{
+    // A template database with a table the catalogue lacks.
+    const QString modello = p("modello.xdb");
+    {
+        auto d = db::Database::create(modello);
+        QVERIFY(d);
+        db::TableDef t;
+        t.name = "NUOVA";
+        t.fields = {{"IDNUOVA", db::dbLong}, {"NOME", db::dbText, 50}};
+        QVERIFY(d->createTable(t));
+    }
+    QVERIFY(zippa(p("Dati.zip"), {{"bin/a.dll", "AAA"}, {"Catalogo.xdb", leggi(modello)},
+                                  {"Tessaro02", "new program"}}));
+    const QByteArray zip = leggi(p("Dati.zip"));
+    QFile::remove(p("Dati.zip"));
+    const QByteArray leggimi = QByteArray(3000, 'L');
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP")
+                            + recordSub(1, 1, "bin\\a.dll", "DLL", "<AppPath>\\bin\\a.dll")
+                            + recordSub(1, 2, "Catalogo.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb", true)
+                            + recordSub(1, 3, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
+                            + recordFile(2, "Leggimi.txt", "TXT")
+                            + recordSub(2, 1, "Leggimi.txt", "TXT", "<AppPath>\\Doc\\Leggimi.txt")));
+    server->accoda({ok200(zip), zip});
+    RispostaFinta rotta{ok200(leggimi), leggimi};
+    rotta.chiudiDopo = 1000; // broken mid-file, then resumed
+    server->accoda(rotta);
+    server->accoda({"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 1000-2999/3000\r\n"
+                    "Content-Length: 2000\r\n\r\n", leggimi.mid(1000)});
+
+    QVERIFY(esegui({"/A", "/C"}));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
+    QCOMPARE(seams->modali.mostrate, QStringList{"FrmMessage"});
+    FrmMessage* m = finestra->frmMessage();
+    QCOMPARE(m->BoxMessaggi->toPlainText(), QString("Note italiane\nseconda riga"));
+    QCOMPARE(m->LDimDownload->text(), QString("2"));
+
+    const QList<QByteArray> r = server->richieste();
+    QCOMPARE(r.size(), 4);
+    QVERIFY(r[1].startsWith("GET HTTP://aggiornamenti.prova/aggiornamenti/Dati.zip?software=Vostrel_SPA&relise=1.0.2 HTTP/1.1\r\n"));
+    QVERIFY(r[3].contains("\r\nRange: bytes=1000-3000\r\n"));
+
+    QCOMPARE(leggi(p("bin/a.dll")), QByteArray("AAA"));
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("new program"));
+    QCOMPARE(leggi(p("Backup/Tessaro02")), QByteArray("old program"));
+    QCOMPARE(leggi(p("Doc/Leggimi.txt")), leggimi);
+    QVERIFY(!QFile::exists(p("Backup/Catalogo.xdb"))); // a merged database is never backed up
+    QVERIFY(db::Database::open(fixtureDatabase(cartella()))->tableDef("NUOVA").has_value());
+    QVERIFY(!QDir(p("Temp")).exists());
+    QCOMPARE(leggi(p("Vostrel.cfg")),
+             "@Application.Name : Vostrel_SPA\r\n@Application.Relise : 1.0.3\r\n"
+             "@Application.FileName : Tessaro02\r\n@Server.IP : 127.0.0.1\r\n@Server.Port : "
+                 + QByteArray::number(server->porta())
+                 + "\r\n@Server.HostName : aggiornamenti.prova\r\n@Proxy.Name : \r\n@Proxy.Port : \r\n"
+                   "@Application.Company : Vostrel S.p.A.\r\n@Application.Description : Catalogo 2012\r\n");
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
+    QCOMPARE(seams->avviatore.programmi.first().programma, p("Tessaro02"));
+    QCOMPARE(seams->avviatore.programmi.first().argomenti, QStringList{});
+}
+
+void TestAggiornamento::copiaFallitaRipristina()
+{
+    const QString modello = p("modello.xdb");
+    {
+        auto d = db::Database::create(modello);
+        db::TableDef t;
+        t.name = "NUOVA";
+        t.fields = {{"IDNUOVA", db::dbLong}};
+        QVERIFY(d->createTable(t));
+    }
+    QVERIFY(zippa(p("Dati.zip"), {{"Catalogo.xdb", leggi(modello)}, {"Tessaro02", "new program"},
+                                  {"x.txt", "x"}}));
+    const QByteArray zip = leggi(p("Dati.zip"));
+    QFile::remove(p("Dati.zip"));
+    const QByteArray dbPrima = leggi(fixtureDatabase(cartella()));
+    // The last target is a folder: its copy fails after the others were done.
+    QVERIFY(QDir().mkpath(p("Occupata")));
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP")
+                            + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
+                            + recordSub(1, 2, "Catalogo.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb")
+                            + recordSub(1, 3, "x.txt", "TXT", "<AppPath>\\Nuova\\x.txt")
+                            + recordSub(1, 4, "x.txt", "TXT", "<AppPath>\\Occupata")));
+    server->accoda({ok200(zip), zip});
+    const QByteArray chiaviPrima = fileChiavi();
+    QVERIFY(esegui({"/A"}));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(20)});
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    QVERIFY(!QFile::exists(p("Nuova/x.txt")));
+    QCOMPARE(leggi(fixtureDatabase(cartella())), dbPrima);
+    QVERIFY(!db::Database::open(fixtureDatabase(cartella()))->tableDef("NUOVA").has_value());
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+    QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
+    // The main program still starts, on the old release.
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
+}
+
+void TestAggiornamento::tipiConMaiuscole()
+{
+    // "zip" is not unpacked and "mdb" is copied, not merged: types compare with case.
+    QVERIFY(zippa(p("Pacchetto.zip"), {{"dentro.txt", "d"}}));
+    const QByteArray zip = leggi(p("Pacchetto.zip"));
+    QFile::remove(p("Pacchetto.zip"));
+    const QByteArray base = "not really a database";
+    preparaServer(manifesto(recordFile(1, "Pacchetto.zip", "zip")
+                            + recordSub(1, 1, "Pacchetto.zip", "ZIP", "<AppPath>\\Pacchetto.zip")
+                            + recordFile(2, "Base.xdb", "XDB")
+                            + recordSub(2, 1, "Base.xdb", "mdb", "<AppPath>\\DB\\Base.xdb", true)));
+    server->accoda({ok200(zip), zip});
+    server->accoda({ok200(base), base});
+    QVERIFY(esegui({"/A"}));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
+    QCOMPARE(leggi(p("Pacchetto.zip")), zip);
+    QVERIFY(!QFile::exists(p("dentro.txt")));
+    QCOMPARE(leggi(p("DB/Base.xdb")), base);
+    // The release comes from the main program's version file.
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.3\r\n"));
+}
+
+void TestAggiornamento::unioneIncompleta()
+{
+    // A template table whose name the target already gives to a saved query cannot be
+    // created: the merge goes on, and says that it left something out.
+    const QString modello = p("modello.xdb"), bersaglio = p("bersaglio.xdb");
+    {
+        auto m = db::Database::create(modello);
+        db::TableDef t;
+        t.name = "QX";
+        t.fields = {{"ID", db::dbLong}};
+        QVERIFY(m->createTable(t));
+        t.name = "BUONA";
+        QVERIFY(m->createTable(t));
+        auto b = db::Database::create(bersaglio);
+        QVERIFY(b->createQueryDef("QX", "SELECT 1 AS UNO"));
+    }
+    bool ogniPasso = true;
+    QVERIFY(AggiornaStrutturaDB(modello, bersaglio, false, false, &ogniPasso));
+    QVERIFY(!ogniPasso);
+    QVERIFY(db::Database::open(bersaglio)->tableDef("BUONA").has_value());
+    // The same template into an empty database: every step succeeds.
+    const QString vuoto = p("vuoto.xdb");
+    db::Database::create(vuoto).reset();
+    QVERIFY(AggiornaStrutturaDB(modello, vuoto, false, false, &ogniPasso));
+    QVERIFY(ogniPasso);
+}
+
+void TestAggiornamento::noSulleNote()
+{
+    seams->modali.azioni["FrmMessage"] = [](QDialog* d) { static_cast<FrmMessage*>(d)->PNO_Click(); };
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP")));
+    QVERIFY(esegui({"/A", "/C"}));
+    QVERIFY(!QDir(p("Temp")).exists());
+    QVERIFY(seams->avviatore.programmi.isEmpty());
+    QVERIFY(avvisiProva.testi.isEmpty());
+    QCOMPARE(server->richieste().size(), 1);
+    QVERIFY(!finestra->frmMessage()->X);
+    QVERIFY(!leggi(p("Vostrel.cfg")).contains("1.0.3"));
+}
+
+void TestAggiornamento::annullaDuranteIlDownload()
+{
+    const QByteArray grande(100000, 'g');
+    preparaServer(manifesto(recordFile(1, "Grande.bin", "BIN")));
+    RispostaFinta ferma{ok200(grande), grande};
+    ferma.chiudiDopo = 5000;
+    ferma.blocca = true;
+    server->accoda(ferma);
+    scrivi(p("Vostrel.cfg"), fileChiavi());
+    AvvioUpdate({"/A"});
+    finestra.reset(new FrmMain);
+    finestra->Form_Load();
+    QVERIFY(QTest::qWaitFor([this] { return finestra->Winsock().InRicezione(); }, 10000));
+    auto* pUpdate = finestra->findChild<QPushButton*>("PUpdate");
+    auto* pAnnulla = finestra->findChild<QPushButton*>("PAnnulla");
+    QVERIFY(pAnnulla->isEnabled());
+    QVERIFY(!pUpdate->isEnabled());
+    // Closing is refused while a transfer is under way.
+    QVERIFY(!finestra->close());
+    finestra->PAnnulla_Click();
+    QCOMPARE(finestra->FaseAggiornamento, 0);
+    QVERIFY(!finestra->Winsock().Occupato());
+    QVERIFY(pUpdate->isEnabled());
+    QVERIFY(!pAnnulla->isEnabled());
+    QCOMPARE(finestra->findChild<QLabel*>("LMsg")->text(), QString());
+    QTest::qWait(100);
+    QVERIFY(seams->uscita.codici.isEmpty());
+    QVERIFY(avvisiProva.testi.isEmpty());
+    QVERIFY(seams->avviatore.programmi.isEmpty());
+    QVERIFY(finestra->close());
+    QCOMPARE(seams->uscita.codici.size(), 1);
+}
+
+void TestAggiornamento::erroriDiConnessione()
+{
+    // Nobody listening: text 10, and the window stays with only its close button.
+    {
+        QTcpServer chiuso;
+        QVERIFY(chiuso.listen(QHostAddress::LocalHost, 0));
+        const quint16 porta = chiuso.serverPort();
+        chiuso.close();
+        scrivi(p("Vostrel.cfg"), fileChiavi().replace(QByteArray::number(server->porta()),
+                                                     QByteArray::number(porta)));
+        AvvioUpdate({"/A", "/C"});
+        finestra.reset(new FrmMain);
+        finestra->Form_Load();
+        QVERIFY(QTest::qWaitFor([this] { return !avvisiProva.testi.isEmpty(); }, 10000));
+        QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(10)});
+        QCOMPARE(avvisiProva.titoli, QStringList{"UPDATE"});
+        QVERIFY(seams->uscita.codici.isEmpty());
+        QVERIFY(!finestra->findChild<QPushButton*>("PAnnulla")->isEnabled());
+    }
+    // A download broken again and again: after its reconnections, text 19; Cancel ends
+    // the updater without starting the main program.
+    avvisiProva = AvvisiScriptati();
+    avvisiProva.riprovaRisposta = false;
+    preparaServer(manifesto(recordFile(1, "Dati.bin", "BIN")));
+    RispostaFinta rotta{ok200(QByteArray(5000, 'd')), QByteArray(5000, 'd')};
+    rotta.chiudiDopo = 100;
+    server->accoda(rotta); // every later connection is closed unanswered
+    QVERIFY(esegui({"/A", "/C"}, 30000));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(19)});
+    QCOMPARE(avvisiProva.titoli, QStringList{"Update"});
+    QCOMPARE(server->connessioni(), 1 + 1 + 100);
+    QVERIFY(seams->avviatore.programmi.isEmpty());
+    QVERIFY(!leggi(p("Vostrel.cfg")).contains("1.0.3"));
+}
+
+void TestAggiornamento::versioneBreve()
+{
+    QCOMPARE(VersioneBreve("3.4.0.12"), QString("3.4.12"));
+    QCOMPARE(VersioneBreve("1.0.0.2"), QString("1.0.2"));
+    QCOMPARE(VersioneBreve("3.4"), QString("3.4.0"));
+    QCOMPARE(VersioneBreve(""), QString("0.0.0"));
+    QCOMPARE(VersioneBreve("1.x.0.7.9"), QString("1.0.7"));
+    QCOMPARE(DimensioneKB("1048576"), QString("1024"));
+    QCOMPARE(DimensioneKB("1023"), QString("0"));
+    QCOMPARE(DimensioneKB("500"), QString("0"));
+    QCOMPARE(DimensioneKB("mille"), QString());
+}
+
+void TestAggiornamento::barraAvanzamento()
+{
+    QFont f("DejaVu Sans");
+    f.setPointSizeF(8.25);
+    QImage box(302, 21, QImage::Format_RGB32);
+    const QRgb blu = qRgb(0, 0, 128), bianco = qRgb(255, 255, 255);
+    auto conta = [&box](int x0, int x1, QRgb c) {
+        int n = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = x0; x < x1; ++x)
+                n += box.pixel(x, y) == c;
+        return n;
+    };
+    const int area = box.height() * 40;
+
+    DisegnaAvanzamento(box, 0, f);
+    QCOMPARE(conta(0, 40, bianco), area);                   // no bar
+    QVERIFY(conta(120, 182, blu) > 0);                      // the text, dark blue, centred
+    QCOMPARE(conta(0, box.width(), blu), conta(120, 182, blu));
+
+    DisegnaAvanzamento(box, 100, f);
+    QCOMPARE(conta(0, 40, blu), area);                      // the whole box is blue
+    QVERIFY(conta(120, 182, bianco) > 0);                   // with the text in white
+    QCOMPARE(conta(0, 40, bianco), 0);
+
+    DisegnaAvanzamento(box, 50, f);
+    QCOMPARE(conta(0, 40, blu), area);                      // left half blue
+    QCOMPARE(conta(262, 302, bianco), area);                // right half white
+    QVERIFY(conta(120, 151, bianco) > 0);                   // text's left half white on blue
+    QVERIFY(conta(151, 182, blu) > 0);                      // its right half blue on white
+}
+
+QTEST_MAIN(TestAggiornamento)
+#include "test_aggiornamento.moc"
