@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     QApplication::processEvents();
 
     const auto categoria = [](FrmRicercaAccessori& f, qint32 c) {
-        f.criteri.scegli(f.criteri.categorie, int(f.criteri.categorie.id.indexOf(c)));
+        f.criteri.scegli(f.criteri.categorie, int(f.criteri.categorie.indiceDi(c)));
         f.aggiornaCriteri();
     };
     const Scenario scenari[] = {

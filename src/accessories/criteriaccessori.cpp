@@ -9,6 +9,10 @@ namespace {
 
 QString lingua() { return QLatin1String(CodiceLingua); }
 
+// The fixed first entries for all.
+const QString tutte = QString::fromLatin1(VoceTutte);
+const QString tutti = QString::fromLatin1(VoceTutti);
+
 // " AND col = n" for each filter that is present.
 QString filtro(const char* colonna, std::optional<qint32> valore)
 {
@@ -19,24 +23,20 @@ QString filtro(const char* colonna, std::optional<qint32> valore)
 
 // --- ListaScelta ---------------------------------------------------------------------------
 
-void ListaScelta::svuota()
-{
-    voci.clear();
-    id.clear();
-    indice = -1;
-}
-
-void ListaScelta::aggiungi(const QString& voce, qint32 dato)
-{
-    voci.push_back(voce);
-    id.push_back(dato);
-}
-
 std::optional<qint32> ListaScelta::idScelto() const
 {
-    if (indice < 0 || indice >= id.size())
+    if (indice < 0 || indice >= dati.size())
         return std::nullopt;
-    return id[indice];
+    return qint32(dati[indice].toInt());
+}
+
+QVector<qint32> ListaScelta::ids() const
+{
+    QVector<qint32> r;
+    r.reserve(dati.size());
+    for (const QVariant& d : dati)
+        r.push_back(qint32(d.toInt()));
+    return r;
 }
 
 // --- Words and SQL ----------------------------------------------------------------------------
@@ -147,7 +147,7 @@ bool CriteriAccessori::riempi(ListaScelta& lista, const QString& sql, const QStr
         return false; // no database: the list keeps what it held
     lista.svuota();
     if (primaVoce)
-        lista.aggiungi(*primaVoce, 0);
+        lista.aggiungi(*primaVoce, qint32(0));
     auto rs = m_db->openRecordset(sql, db::dbOpenForwardOnly);
     if (!rs)
         return false;
@@ -208,7 +208,7 @@ static bool colloca(ListaScelta& lista, int top, int scarto)
 void CriteriAccessori::CaricaMarcheAuto(const QString& sql, bool primaVoce)
 {
     if (!riempi(marcheAuto, sql, QStringLiteral("IDMARCAAUTO"), QStringLiteral("MARCAAUTO"),
-                primaVoce ? &Tutte : nullptr, false, true, true)) {
+                primaVoce ? &tutte : nullptr, false, true, true)) {
         marcheAuto.indice = -1;
         return;
     }
@@ -228,7 +228,7 @@ void CriteriAccessori::CaricaMarche(const QString& sql)
 
 void CriteriAccessori::CaricaSistemi(const QString& sql)
 {
-    if (!riempi(sistemi, sql, QStringLiteral("IDMOD_SERR"), QStringLiteral("MOD_SERR") + lingua(), &Tutti, true, false,
+    if (!riempi(sistemi, sql, QStringLiteral("IDMOD_SERR"), QStringLiteral("MOD_SERR") + lingua(), &tutti, true, false,
                 false)) {
         sistemi.indice = -1;
         return;
@@ -240,7 +240,7 @@ void CriteriAccessori::CaricaSistemi(const QString& sql)
 void CriteriAccessori::CaricaDuplicatrici(const QString& sql, bool primaVoce)
 {
     if (!riempi(duplicatrici, sql, QStringLiteral("IDDUPLICATRICE"), QStringLiteral("DUPLICATRICE"),
-                primaVoce ? &Tutte : nullptr, true, true, false)) {
+                primaVoce ? &tutte : nullptr, true, true, false)) {
         duplicatrici.indice = -1;
         return;
     }
@@ -251,8 +251,8 @@ void CriteriAccessori::CaricaDuplicatrici(const QString& sql, bool primaVoce)
 void CriteriAccessori::scegli(ListaScelta& lista, int indice)
 {
     if (indice < 0 || indice >= lista.conteggio())
-        return;
-    lista.indice = indice;
+        return; // an index outside the list changes nothing
+    lista.seleziona(indice); // a choice of the entry already selected runs its handling too
     if (&lista == &categorie)
         clickCategorie();
     else if (&lista == &tipi)
@@ -294,7 +294,7 @@ void CriteriAccessori::clickTipoRicerca()
         } else {
             // A vehicle make chosen earlier must not filter the later queries.
             if (marcheAuto.conteggio() > 0)
-                marcheAuto.indice = 0;
+                marcheAuto.seleziona(0);
             CaricaMarche(sqlMarche(*c, std::nullopt, std::nullopt));
         }
     } else if (Generico) {
@@ -394,13 +394,11 @@ void CriteriAccessori::cambiaTesto(Campo campo, const QString& testo)
         return; // already in code mode: later characters change nothing
     const Campo altro = campo == Campo::Codice ? Campo::Comparativo : Campo::Codice;
     svuotaCampo(altro);
-    for (ListaScelta* l : {&categorie, &tipi, &marcheAuto, &marche, &sistemi, &duplicatrici}) {
-        l->abilitata = false;
-        l->colore = Grigio;
-    }
+    for (ListaScelta* l : {&categorie, &tipi, &marcheAuto, &marche, &sistemi, &duplicatrici})
+        l->abilita(false);
     CampoCodice& a = altro == Campo::Codice ? codice : comparativo;
     a.abilitato = false;
-    a.colore = Grigio;
+    a.colore = ColoreGrigio;
     ricercaAbilitata = true;
     nascondi();
 }
@@ -417,20 +415,16 @@ void CriteriAccessori::ResetCriteri()
     } else {
         scegli(categorie, 0);
     }
-    for (ListaScelta* l : {&categorie, &tipi}) {
-        l->abilitata = true;
-        l->colore = Bianco;
-    }
+    for (ListaScelta* l : {&categorie, &tipi})
+        l->abilita(true);
     svuotaCampo(Campo::Comparativo);
     comparativo.abilitato = true;
-    comparativo.colore = Bianco;
+    comparativo.colore = ColoreBianco;
     svuotaCampo(Campo::Codice);
     codice.abilitato = true;
-    codice.colore = Bianco;
-    for (ListaScelta* l : {&marcheAuto, &marche, &sistemi, &duplicatrici}) {
-        l->abilitata = true;
-        l->colore = Bianco;
-    }
+    codice.colore = ColoreBianco;
+    for (ListaScelta* l : {&marcheAuto, &marche, &sistemi, &duplicatrici})
+        l->abilita(true);
     ricercaAbilitata = true;
     nascondi();
 }

@@ -11,6 +11,7 @@
 //
 // The lists are pick-only: a criterion's value is the id of the selected entry.
 
+#include "core/listacriterio.h"
 #include "platform/engine.h"
 
 #include <QString>
@@ -22,43 +23,32 @@
 
 namespace accessori {
 
-// Colours of the criteria fields (Windows colour values).
-inline constexpr qint32 Bianco = 0xFFFFFF; // enabled
-inline constexpr qint32 Grigio = 13421772; // disabled (204, 204, 204)
-
 // Fixed ids.
 inline constexpr qint32 CategoriaVeicoli = 1; // reached through a vehicle make
 inline constexpr qint32 CategoriaGenerica = 5; // accessories of a machine only
 inline constexpr qint32 PerMarca = 1;          // search types
 inline constexpr qint32 PerDuplicatrice = 2;
 
-// First entries for all (fixed texts with a leading blank).
-inline const QString Tutte = QStringLiteral(" TOUTES");
-inline const QString Tutti = QStringLiteral(" TOUS");
-
-// A list from which the user picks one entry: (text, 32-bit id) in the order added.
-struct ListaScelta {
-    QStringList voci;
-    QVector<qint32> id;
-    int indice = -1; // selected entry, -1 for none
+// A list from which the user picks one entry: the shared criteria list (entries of
+// text and a 32-bit id as item data, in the order added, never sorted), with the place
+// of its row in the criteria panel.
+struct ListaScelta : ListaCriterio {
     bool visibile = true;
-    bool abilitata = true;
-    qint32 colore = Bianco;
     int topEtichetta = 0; // twips inside the criteria panel
     int topLista = 0;
 
-    void svuota();
-    void aggiungi(const QString& voce, qint32 dato);
     int conteggio() const { return int(voci.size()); }
     // Id of the selected entry; nullopt when nothing is selected.
     std::optional<qint32> idScelto() const;
     QString testoScelto() const { return indice >= 0 && indice < voci.size() ? voci[indice] : QString(); }
+    QVector<qint32> ids() const;
+    int indiceDi(qint32 id) const { return int(ids().indexOf(id)); }
 };
 
 struct CampoCodice {
     QString testo;
     bool abilitato = true;
-    qint32 colore = Bianco;
+    qint32 colore = ColoreBianco;
 };
 
 // The words of the search types in this build's language.

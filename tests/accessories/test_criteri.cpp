@@ -25,9 +25,9 @@ class TestCriteri : public QObject {
     CriteriAccessori cr;
     int nascosti = 0;
 
-    int indiceCategoria(qint32 categoria) const { return int(cr.categorie.id.indexOf(categoria)); }
+    int indiceCategoria(qint32 categoria) const { return int(cr.categorie.indiceDi(categoria)); }
     void scegliCategoria(qint32 categoria) { cr.scegli(cr.categorie, indiceCategoria(categoria)); }
-    void scegliTipo(qint32 tipo) { cr.scegli(cr.tipi, int(cr.tipi.id.indexOf(tipo))); }
+    void scegliTipo(qint32 tipo) { cr.scegli(cr.tipi, int(cr.tipi.indiceDi(tipo))); }
     QVector<const ListaScelta*> visibili() const
     {
         QVector<std::pair<int, const ListaScelta*>> v;
@@ -56,7 +56,7 @@ private slots:
         cr.comparativo = {};
         for (ListaScelta* l : {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
             l->abilitata = true;
-            l->colore = Bianco;
+            l->colore = ColoreBianco;
         }
         cr.attiva();
     }
@@ -66,7 +66,7 @@ private slots:
     {
         QCOMPARE(cr.categorie.voci,
                  QStringList({"AUTO", "CYLINDRES", "COFFRES", QStringLiteral("GÉNÉRIQUES")}));
-        QCOMPARE(cr.categorie.id, (QVector<qint32>{1, 2, 3, 5}));
+        QCOMPARE(cr.categorie.ids(), (QVector<qint32>{1, 2, 3, 5}));
         QCOMPARE(cr.categorie.indice, 0);
         QCOMPARE(cr.tipi.voci, QStringList({"MARQUE", "MACHINES DUPLICATRICES"}));
         QCOMPARE(cr.PassoRiga, 630);
@@ -144,7 +144,7 @@ private slots:
     void sistemi()
     {
         scegliCategoria(2);
-        QVERIFY(!cr.sistemi.id.contains(1));
+        QVERIFY(!cr.sistemi.ids().contains(1));
         cr.scegli(cr.sistemi, int(cr.sistemi.voci.indexOf("ALTA")));
         QCOMPARE(cr.duplicatrici.voci, QStringList({"BETA"}));
         cr.scegli(cr.marche, int(cr.marche.voci.indexOf("CORVO")));
@@ -177,10 +177,10 @@ private slots:
         QVERIFY(nascosti > 0);
         for (const ListaScelta* l : {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
             QVERIFY(!l->abilitata);
-            QCOMPARE(l->colore, Grigio);
+            QCOMPARE(l->colore, ColoreGrigio);
         }
         QVERIFY(!cr.comparativo.abilitato);
-        QCOMPARE(cr.comparativo.colore, Grigio);
+        QCOMPARE(cr.comparativo.colore, ColoreGrigio);
         QCOMPARE(cr.categorie.indice, 2); // lists keep entries and selection
         cr.impostaCodice("A0");
         QCOMPARE(cr.codice.testo, QString("A0"));
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(cr.categorie.indice, 0);
         cr.impostaCodice("");
         QVERIFY(cr.categorie.abilitata);
-        QCOMPARE(cr.categorie.colore, Bianco);
+        QCOMPARE(cr.categorie.colore, ColoreBianco);
         QVERIFY(cr.comparativo.abilitato);
         QVERIFY(cr.ricercaAbilitata);
         QCOMPARE(cr.categorie.indice, 0);
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(cr.marche.voci, QStringList({"ALBA", "ZETA"}));
         for (const ListaScelta* l : {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
             QVERIFY(l->abilitata);
-            QCOMPARE(l->colore, Bianco);
+            QCOMPARE(l->colore, ColoreBianco);
         }
         QVERIFY(cr.codice.abilitato && cr.comparativo.abilitato);
         QVERIFY(cr.ricercaAbilitata);

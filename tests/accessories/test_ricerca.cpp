@@ -26,7 +26,7 @@ class TestRicerca : public QObject {
 
     void scegliCategoria(qint32 categoria)
     {
-        w->criteri.scegli(w->criteri.categorie, int(w->criteri.categorie.id.indexOf(categoria)));
+        w->criteri.scegli(w->criteri.categorie, int(w->criteri.categorie.indiceDi(categoria)));
         w->aggiornaCriteri();
     }
     QVector<int> leftVisibili() const

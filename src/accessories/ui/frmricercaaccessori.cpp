@@ -3,6 +3,7 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
+#include "core/ui/combocriterio.h"
 #include "core/ui/twips.h"
 #include "platform/files.h"
 
@@ -137,15 +138,13 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
-QColor daWindows(qint32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
+// A pick-only list draws its box with the button colour: both take the field's colour.
 void colora(QWidget* w, qint32 colore)
 {
+    coloraBase(w, colore);
     QPalette p = w->palette();
-    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Base, daWindows(colore));
-        p.setColor(g, QPalette::Button, daWindows(colore));
-    }
+    for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Button, p.color(g, QPalette::Base));
     w->setPalette(p);
 }
 
@@ -204,11 +203,11 @@ void mostraLista(QComboBox* c, QLabel* etichetta, const ListaScelta& l)
     const QSignalBlocker b(c);
     bool uguali = c->count() == l.voci.size();
     for (int i = 0; uguali && i < c->count(); ++i)
-        uguali = c->itemText(i) == l.voci[i] && c->itemData(i).toInt() == l.id[i];
+        uguali = c->itemText(i) == l.voci[i] && c->itemData(i) == l.dati[i];
     if (!uguali) {
         c->clear();
         for (int i = 0; i < l.voci.size(); ++i)
-            c->addItem(l.voci[i], l.id[i]);
+            c->addItem(l.voci[i], l.dati[i]);
     }
     if (c->currentIndex() != l.indice)
         c->setCurrentIndex(l.indice);
@@ -308,6 +307,7 @@ void FrmRicercaAccessori::creaControlli()
     PReset = pulsante("PReset");
 
     // The user's choices; changes made by code go through `criteri` and never raise these.
+    auto* invio = new TastoInvio(this);
     const std::pair<QComboBox*, ListaScelta*> liste[] = {
         {CCategorie, &criteri.categorie}, {CTipoRicerca, &criteri.tipi},  {CMarcheAuto, &criteri.marcheAuto},
         {CMarche, &criteri.marche},       {CSistemi, &criteri.sistemi},   {CDuplicatrici, &criteri.duplicatrici}};
@@ -317,7 +317,7 @@ void FrmRicercaAccessori::creaControlli()
             criteri.scegli(*lp, i);
             aggiornaCriteri();
         });
-        c->installEventFilter(this);
+        invio->sorveglia(c);
     }
     connect(Codice, &QLineEdit::textEdited, this, [this](const QString& t) {
         criteri.impostaCodice(t);
@@ -327,8 +327,13 @@ void FrmRicercaAccessori::creaControlli()
         criteri.impostaComparativo(t);
         aggiornaCriteri();
     });
-    Codice->installEventFilter(this);
-    Comparativo->installEventFilter(this);
+    invio->sorveglia(Codice);
+    invio->sorveglia(Comparativo);
+    // Enter in a criteria field searches while the search button is enabled.
+    connect(invio, &TastoInvio::invio, this, [this] {
+        if (PRicerca->isEnabled())
+            PRicerca_Click();
+    });
     connect(PRicerca, &QPushButton::clicked, this, &FrmRicercaAccessori::PRicerca_Click);
     connect(PReset, &QPushButton::clicked, this, &FrmRicercaAccessori::ResetCriteri);
 }
@@ -821,26 +826,6 @@ void FrmRicercaAccessori::ResetCriteri()
 }
 
 // --- Events -------------------------------------------------------------------------------------
-
-bool FrmRicercaAccessori::eventFilter(QObject* o, QEvent* e)
-{
-    // Enter counts when the field saw it pressed too: the release of the Enter that
-    // closed a message box must not start the search again.
-    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        const bool invio = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
-        if (invio && !ke->isAutoRepeat()) {
-            if (e->type() == QEvent::KeyPress) {
-                m_invioPremuto = o;
-            } else if (m_invioPremuto == o) {
-                m_invioPremuto = nullptr;
-                if (PRicerca->isEnabled())
-                    PRicerca_Click();
-            }
-        }
-    }
-    return FrmRicercaAccessoriBase::eventFilter(o, e);
-}
 
 void FrmRicercaAccessori::paintEvent(QPaintEvent*)
 {

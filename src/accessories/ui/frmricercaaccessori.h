@@ -125,11 +125,9 @@ public:
     void aggiornaCriteri();
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QObject* m_invioPremuto = nullptr; // the field that saw Enter pressed
     void creaControlli();
     void creaStriscia();
     void creaDettaglio();
