@@ -116,7 +116,12 @@ void ImpostaPercorsi(const QString& cartellaProgramma)
     PercorsoTipoParte_G = files::below(QStringLiteral("\\Img\\TipoParte_G\\"));
     PercorsoTipoParte_T = files::below(QStringLiteral("\\Img\\TipoParte_T\\"));
 
-    IndirizzoServer = QStringLiteral("https://" VOSTREL_DATA_SERVICE_HOST "/zt/prodotti/chiavi/");
+    // The build's address, unless the environment names another (tests, administrators).
+    IndirizzoServer = qEnvironmentVariable("VOSTREL_DATA_SERVICE_URL").trimmed();
+    if (IndirizzoServer.isEmpty())
+        IndirizzoServer = QStringLiteral("https://" VOSTREL_DATA_SERVICE_HOST "/zt/prodotti/chiavi/");
+    else if (!IndirizzoServer.endsWith(u'/'))
+        IndirizzoServer += u'/';
 }
 
 void AggiornaUpdater()

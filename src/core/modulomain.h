@@ -40,7 +40,8 @@ extern QString PercorsoTipoParte_T;
 extern QString PercorsoAcrobat;
 
 // Base address of the data service (https, path "/zt/prodotti/chiavi/"). The host is
-// a build-time value: -DVOSTREL_DATA_SERVICE_HOST=host.
+// a build-time value (-DVOSTREL_DATA_SERVICE_HOST=host); the environment variable
+// VOSTREL_DATA_SERVICE_URL, when set, is the whole address instead.
 extern QString IndirizzoServer;
 
 // The shared connection to PercorsoDB, open for the whole run. Null when the catalogue

@@ -4,8 +4,11 @@
 #include "platform/engine_text.h"
 #include "platform/jetsql.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -71,15 +74,59 @@ const char* kMetaSchema[] = {
     "CREATE TABLE IF NOT EXISTS _jet_queries (name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT, seq INTEGER)",
 };
 
-bool configure(sqlite3* h, QString* err)
+// Transactions open in this process, by database file: while one connection holds a
+// transaction, a write from another connection of the program waits for it.
+QHash<QString, int>& transactionsOpen()
+{
+    static QHash<QString, int> open;
+    return open;
+}
+
+void noteTransaction(const QString& path, int delta)
+{
+    int& n = transactionsOpen()[path];
+    n = std::max(0, n + delta);
+    if (n == 0)
+        transactionsOpen().remove(path);
+}
+
+// The wait when another connection holds the file. When a connection of this program
+// holds a transaction on it, that transaction ends only when the program's events run
+// (the program has one thread): wait for it while letting events other than the user's
+// run, for up to a minute. Any other holder is another program: wait up to 10 seconds,
+// then the write fails with "database is locked".
+int busyWait(void* context, int attempt)
+{
+    static thread_local bool waiting = false;
+    const auto* c = static_cast<const Conn*>(context);
+    static thread_local QElapsedTimer since;
+    if (attempt == 0)
+        since.start();
+    const bool ours = transactionsOpen().value(c->path) > 0;
+    const qint64 limit = ours ? 60000 : 10000;
+    if (since.elapsed() > limit)
+        return 0;
+    if (ours && !waiting && QCoreApplication::instance()) {
+        waiting = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        waiting = false;
+    }
+    sqlite3_sleep(attempt < 10 ? 1 : 10);
+    return 1;
+}
+
+bool configure(sqlite3* h, QString* err, const Conn* conn = nullptr)
 {
     if (!text::registerOn(h)) {
         if (err)
             *err = QStringLiteral("Cannot register the Jet text rules");
         return false;
     }
-    // Another connection of this process may hold a write for a moment; wait a little.
-    sqlite3_busy_timeout(h, 3000);
+    // Another connection may hold a write for a moment: wait for it (see busyWait).
+    if (conn)
+        sqlite3_busy_handler(h, busyWait, const_cast<Conn*>(conn));
+    else
+        sqlite3_busy_timeout(h, 3000);
     // A statement's undo record stays in memory: once it outgrew SQLite's small
     // threshold it went to a temporary file for the rest of the transaction, and every
     // later row written in that transaction paid for file writes (five times the work
@@ -113,10 +160,26 @@ public:
 
     QString path() const override { return m_c->path; }
     bool isOpen() const override { return m_c->h != nullptr; }
-    void close() override { m_c->close(); }
+    void close() override
+    {
+        if (m_depth > 0)
+            noteTransaction(m_c->path, -1);
+        m_depth = 0;
+        m_c->close();
+    }
     QString lastError() const override { return m_err; }
 
     bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
+    bool compactInPlace() override
+    {
+        if (!open())
+            return false;
+        if (m_depth > 0 || !sqlite3_get_autocommit(m_c->h))
+            return fail(QStringLiteral("Cannot compact a database inside a transaction."));
+        if (sqlite3_exec(m_c->h, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(detail::sqliteError(m_c->h));
+        return ok();
+    }
     int recordsAffected() const override { return m_affected; }
     std::unique_ptr<Recordset> openRecordset(const QString& source, int type, int options) override;
 
@@ -125,6 +188,8 @@ public:
     {
         if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
             return false;
+        if (m_depth == 0)
+            noteTransaction(m_c->path, +1);
         ++m_depth;
         return true;
     }
@@ -136,6 +201,8 @@ public:
         if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
             return false;
         m_depth = level;
+        if (level == 0)
+            noteTransaction(m_c->path, -1);
         return true;
     }
     bool rollback() override
@@ -146,8 +213,14 @@ public:
         const bool done = level == 0 ? simple(QStringLiteral("ROLLBACK"))
                                      : simple(QStringLiteral("ROLLBACK TO jettrans%1").arg(level))
                 && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
-        if (done || sqlite3_get_autocommit(m_c->h))
-            m_depth = level;
+        if (done || sqlite3_get_autocommit(m_c->h)) {
+            if (sqlite3_get_autocommit(m_c->h) && m_depth > 0) {
+                noteTransaction(m_c->path, -1);
+                m_depth = 0;
+            } else {
+                m_depth = level;
+            }
+        }
         return done;
     }
 
@@ -713,6 +786,30 @@ bool DatabaseImpl::deleteQueryDef(const QString& name)
     return ok();
 }
 
+// The text indexes follow the text order of the version stamped in the file: a file
+// without the stamp, or with an older one, has them rebuilt (REINDEX) before anything
+// reads them. A file that cannot be written now is left for its next opening.
+void stampCollation(Conn& c, bool created)
+{
+    int stamped = 0;
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c.h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            stamped = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    if (stamped >= text::kCollationVersion)
+        return;
+    QByteArray sql = "SAVEPOINT jetcoll; CREATE TABLE IF NOT EXISTS _jet_meta (key TEXT PRIMARY KEY, value); ";
+    if (!created)
+        sql += "REINDEX JET; ";
+    sql += "INSERT OR REPLACE INTO _jet_meta (key, value) VALUES ('collation', "
+        + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
+    if (sqlite3_exec(c.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(c.h, "ROLLBACK TO jetcoll; RELEASE jetcoll;", nullptr, nullptr, nullptr);
+}
+
 std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
 {
     auto c = std::make_shared<Conn>();
@@ -725,7 +822,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
         c->close();
         return nullptr;
     }
-    if (!configure(c->h, err)) {
+    if (!configure(c->h, err, c.get())) {
         c->close();
         return nullptr;
     }
@@ -756,6 +853,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
             }
         }
     }
+    stampCollation(*c, create);
     return c;
 }
 

@@ -176,6 +176,11 @@ public:
     // Writes a compacted copy of src into the new file dst, as Jet's CompactDatabase.
     static bool compact(const QString& src, const QString& dst, QString* err = nullptr);
 
+    // Compacts this database's file in place (SQLite's VACUUM): the file keeps its name,
+    // so every connection of the program keeps working on it afterwards. Fails inside a
+    // transaction, and leaves the file as it was when it fails.
+    virtual bool compactInPlace() { return false; }
+
     // Statement log: every SQL text the program issues, as written and as translated.
     using LogHook = std::function<void(const QString& jetSql, const QString& sqliteSql)>;
     static void setLogHook(LogHook hook);

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cmath>
+
 namespace db::detail {
 
 namespace {
@@ -65,6 +67,84 @@ int typeFromDecl(const char* decl)
     if (d == "GUID")
         return dbGUID;
     return 0;
+}
+
+int sizeFromDecl(const char* decl)
+{
+    if (!decl)
+        return 0;
+    const QByteArray d(decl);
+    const int open = int(d.indexOf('('));
+    const int close = int(d.indexOf(')', open + 1));
+    if (open < 0 || close < 0)
+        return 0;
+    bool ok = false;
+    const int n = d.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
+bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, QString* err)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    auto mismatch = [&] {
+        if (err)
+            *err = QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field);
+        return false;
+    };
+    auto overflow = [&] {
+        if (err)
+            *err = QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field);
+        return false;
+    };
+    const int id0 = v.typeId();
+    if (jetType == dbLong && id0 == QMetaType::Int)
+        return true; // the common case, already a 32-bit whole number
+    const bool whole = jetType == dbByte || jetType == dbInteger || jetType == dbLong;
+    const bool real = jetType == dbCurrency || jetType == dbSingle || jetType == dbDouble || jetType == dbDate;
+    if (whole || real) {
+        double d = 0;
+        const int id = v.typeId();
+        if (id == QMetaType::Bool) {
+            return true; // written as 0 / 1, as before
+        } else if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+            const QString s = v.toString().trimmed();
+            bool ok = false;
+            d = s.toDouble(&ok); // QString::toDouble ignores the locale: a point
+            if (!ok) {
+                if (jetType == dbDate)
+                    return true; // a date written as text: the column's own check decides
+                return mismatch();
+            }
+        } else if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
+            return true;
+        } else {
+            bool ok = false;
+            d = v.toDouble(&ok);
+            if (!ok)
+                return mismatch();
+        }
+        if (!std::isfinite(d))
+            return overflow();
+        if (whole) {
+            const double r = std::nearbyint(d);
+            const double lo = jetType == dbByte ? 0.0 : jetType == dbInteger ? -32768.0 : -2147483648.0;
+            const double hi = jetType == dbByte ? 255.0 : jetType == dbInteger ? 32767.0 : 2147483647.0;
+            if (r < lo || r > hi)
+                return overflow();
+            v = QVariant(qint64(r));
+            return true;
+        }
+        if (jetType == dbSingle && std::fabs(d) > 3.402823466e38)
+            return overflow();
+        if (jetType == dbDate && (d < -657434.0 || d >= 2958466.0))
+            return overflow();
+        v = QVariant(d);
+        return true;
+    }
+    // A text longer than its field is refused when the row is written (the table's check).
+    (void)textSize;
+    return true;
 }
 
 QString declForField(const FieldDef& f)

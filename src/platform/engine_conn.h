@@ -57,6 +57,16 @@ private:
     QHash<QString, sqlite3_stmt*> m_cache;
 };
 
+// Size of a text declaration ("TEXT(50)" gives 50); 0 when it names none.
+int sizeFromDecl(const char* decl);
+// Converts a value written into a field of the given Jet type the way Jet converted an
+// assignment: a number given as text becomes that number (a point as decimal sign), a
+// fractional value into a whole-number field is rounded half to even. A value the field
+// cannot hold (text that is no number in a number field, a number outside the type's
+// range) is refused with Jet's message. Null and yes/no values pass unchanged; a text
+// too long for its field is refused when the row is written.
+bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, QString* err);
+
 // Binds a value; yes/no normalised to 0/1 when jetType is dbBoolean.
 void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType = 0);
 // Reads a column as the Jet type says (0 = by storage class).

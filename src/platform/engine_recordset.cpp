@@ -16,6 +16,7 @@ namespace {
 struct Column {
     QString name;
     int type = 0;         // Jet type code; 0 until a value tells
+    int size = 0;         // text: the field's size from its declaration (0 = unknown)
     int result = -1;      // index in the SQLite result
     QString baseTable;    // origin table (as stored), empty for an expression
     QString baseColumn;   // origin column
@@ -489,6 +490,8 @@ bool RecordsetImpl::load(QString* err)
         col.name = name;
         col.result = i;
         col.type = typeFromDecl(sqlite3_column_decltype(st, i));
+        if (col.type == dbText)
+            col.size = sizeFromDecl(sqlite3_column_decltype(st, i));
         if (const char* t = sqlite3_column_table_name(st, i))
             col.baseTable = QString::fromUtf8(t);
         if (const char* o = sqlite3_column_origin_name(st, i))
@@ -616,7 +619,13 @@ bool RecordsetImpl::setValue(int i, const QVariant& v)
     const Column& col = m_cols[i];
     if (col.rid < 0 || col.baseColumn.isEmpty())
         return fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));
-    m_buf[i] = v;
+    // A value the field cannot hold is refused here, as Jet refused the assignment: the
+    // field keeps the value it had.
+    QVariant valore = v;
+    QString e;
+    if (!convertForField(valore, col.type, col.size, col.name, &e))
+        return fail(e);
+    m_buf[i] = valore;
     m_dirty[i] = true;
     return ok();
 }

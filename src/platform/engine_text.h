@@ -17,6 +17,11 @@ int compare(const QString& a, const QString& b);
 // Letters match without regard to case, by the same rules as compare().
 bool like(const QString& pattern, const QString& value);
 
+// Version of the text order above. Every database file carries the version its text
+// indexes were built with; a file with an older (or no) version has its text indexes
+// rebuilt when it is opened. Raise it with every change to compareUtf8's order.
+inline constexpr int kCollationVersion = 1;
+
 // Registers the JET collation and Jet's like() on a connection.
 bool registerOn(sqlite3* handle);
 

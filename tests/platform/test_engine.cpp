@@ -720,9 +720,10 @@ private slots:
         QCOMPARE(rows(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 13"), QStringList{"Y"});
         auto prof = d->openRecordset("PROFILI");
         QVERIFY(prof && prof->addNew());
-        QVERIFY(prof->setValue("IDDITTA", "many"));
-        QVERIFY(!prof->update());
+        // Through a record set the assignment itself is refused, as Jet refused it.
+        QVERIFY(!prof->setValue("IDDITTA", "many"));
         QVERIFY2(prof->lastError().contains("IDDITTA"), qPrintable(prof->lastError()));
+        prof->cancelUpdate();
         QVERIFY(run(*d, "DELETE FROM PROFILI WHERE IDPROFILO = 13"));
         QVERIFY(d->createQueryDef("QLOOP1", "SELECT * FROM QLOOP2"));
         QVERIFY(d->createQueryDef("QLOOP2", "SELECT * FROM QLOOP1"));

@@ -1,0 +1,113 @@
+#pragma once
+// The transfer control: HTTP GET requests that return at once and report their end
+// through a state change, over QNetworkAccessManager.
+//
+//   transfer::Trasferimento t;
+//   QObject::connect(&t, &transfer::Trasferimento::StateChanged, [&](int stato) {
+//       if (stato == transfer::icResponseCompleted) use(t.GetChunkText(500000));
+//       else if (stato == transfer::icError) complain();
+//   });
+//   t.Execute(url);            // returns at once
+//
+// Every request ends in exactly one StateChanged: 12 when the whole reply has arrived
+// with a 2xx status, 11 when it failed (no connection, a dropped connection, a non-2xx
+// status, the time-out, a refused address). Cancel() stops the request in progress and
+// nothing is reported for it afterwards, not even a reply already complete but not yet
+// delivered. A new Execute() cancels the request in progress the same way.
+//
+// Addresses: https (with the certificate checked) to any host; plain http only to the
+// loopback host (127.0.0.1, ::1, localhost). Any other address is refused with state 11.
+//
+// The reply is read whole; GetChunk hands out up to `size` bytes of it per call, from
+// where the previous call stopped, as bytes or as single-byte text (Windows-1252).
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <QNetworkReply>
+
+class QNetworkAccessManager;
+
+class QTimer;
+
+namespace transfer {
+
+// StateChanged values the program acts on; every other state is only informative.
+enum Stato : int {
+    icNone = 0,
+    icConnecting = 4,
+    icRequesting = 6,
+    icReceivingResponse = 8,
+    icError = 11,
+    icResponseCompleted = 12,
+};
+
+// AccessType values.
+enum Accesso : int {
+    icUseDefault = 0,   // the desktop's proxy settings
+    icDirect = 1,       // no proxy
+    icNamedProxy = 2,   // the proxy named in Proxy ("host:port" or "host")
+};
+
+// GetChunk data types.
+enum TipoDati : int { icString = 0, icByteArray = 1 };
+
+// Single-byte text in the Windows-1252 code page (the data service's replies).
+QString daWindows1252(const QByteArray& dati);
+QByteArray aWindows1252(const QString& testo); // unmappable characters become '?'
+
+// True when `url` may be requested: https anywhere, http only to loopback.
+bool indirizzoAmmesso(const QUrl& url);
+
+class Trasferimento : public QObject {
+    Q_OBJECT
+public:
+    explicit Trasferimento(QObject* parent = nullptr);
+    ~Trasferimento() override;
+
+    // Proxy settings, read when a request starts.
+    QString Proxy;
+    int AccessType = icDirect;
+    // Seconds without any byte arriving after which a request fails (state 11).
+    // 0 takes the default of 60 seconds: a request never waits without end.
+    int RequestTimeout = 60;
+    // Largest reply accepted; a longer one fails (state 11) instead of filling memory.
+    qint64 MassimaRisposta = 64 * 1024 * 1024;
+
+    // Starts an HTTP GET of `url` and returns at once. `operazione` must be "GET" or
+    // empty. Returns false only when the request cannot even be described (the state 11
+    // is still reported, from the event loop).
+    bool Execute(const QString& url, const QString& operazione = QString());
+    // Up to `size` bytes of the completed reply, from where the last call stopped.
+    QByteArray GetChunk(qint64 size);
+    QString GetChunkText(qint64 size) { return daWindows1252(GetChunk(size)); }
+    // Stops the request in progress; nothing is reported for it afterwards.
+    void Cancel();
+    // True while a request is in progress.
+    bool StillExecuting() const { return m_risposta != nullptr; }
+
+    // Of the last request: its HTTP status (0 when none arrived), why it failed, and the URL.
+    int ResponseCode = 0;
+    QString ErroreUltimo;
+    QUrl UrlUltimo;
+
+    // The manager behind every control of the process (tests may inspect it).
+    static QNetworkAccessManager* gestore();
+
+signals:
+    void StateChanged(int stato);
+
+private:
+    void finito(QNetworkReply* r, quint64 generazione);
+    void fallisci(const QString& motivo, quint64 generazione);
+
+    QPointer<QNetworkReply> m_risposta;
+    QByteArray m_dati;
+    qint64 m_letti = 0;
+    quint64 m_generazione = 0;
+};
+
+} // namespace transfer

@@ -1,0 +1,51 @@
+#pragma once
+// What a synchronisation run changes in the catalogue database: one page of rows
+// stored, a table's stamp moved, the server's deletions applied, a picture file
+// deleted, and the database compacted at the end of a run.
+//
+// Table and field names from the server reach SQL only when the table is registered in
+// TABELLE and exists, and the field exists in it; every value is bound or written as a
+// checked number. No procedure here shows a message: a failing step is skipped.
+
+#include "platform/engine.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace sinc {
+
+// Stores the rows of one page into `tabella` (a table registered in TABELLE) and
+// returns the page's more-pages flag (0-255). `pagina` is consumed as it is read.
+//
+// A row whose key matches a stored row edits it, any other row is added; rows of
+// FOTOCOPY are always added. A pair that names no field of the table, or whose value
+// the field cannot hold, is skipped; a row that cannot be saved is lost alone. The page
+// is stored in one transaction: a page is either stored or, when the database fails
+// under it, not stored at all (the table's stamp has not moved, so the next run asks
+// for it again).
+int ImportaRighe(db::Database& db, const QString& tabella, QString& pagina);
+
+// Moves the table's stamp in TABELLE to the newest DATAMOD of its rows. An empty table,
+// or a table without a TABELLE row, changes nothing.
+void AggiornaDataTabella(db::Database& db, const QString& tabella);
+
+// Applies the deletion log ELIMINATI (rows of registered tables, with the pictures no
+// other row uses) and empties it.
+void ApplicaEliminazioni(db::Database& db);
+
+// Deletes the file program folder + `percorso` ("\IMG\FRONT\12.JPG") when it exists.
+void EliminaFile(const QString& percorso);
+
+// Compacts the catalogue database in place: every connection of the program keeps
+// working on the same file afterwards. A stale compaction copy DB/DBAux.XDB is deleted
+// first. Nothing is shown; a compaction that fails leaves the file as it was.
+bool CompattaDatabase(db::Database& db);
+
+// The TABELLE rows in the order a run walks them: table name and key column.
+struct VoceTabella {
+    QString tabella;
+    QString id;
+    QVariant datamod;
+};
+
+} // namespace sinc

@@ -1,0 +1,72 @@
+#include "sync/impostazioni.h"
+
+#include "core/modulomain.h"
+#include "sync/protocollo.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+namespace sinc {
+
+namespace {
+bool rigaPronta() { return rsOpzioni && rsOpzioni->isOpen() && !rsOpzioni->bof() && !rsOpzioni->eof(); }
+
+QString campo(const char* nome)
+{
+    if (!rigaPronta())
+        return QString();
+    const QVariant v = rsOpzioni->value(QString::fromLatin1(nome));
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool scrivi(std::initializer_list<std::pair<const char*, QString>> valori)
+{
+    if (!rigaPronta() || !rsOpzioni->edit())
+        return false;
+    for (const auto& [nome, valore] : valori)
+        rsOpzioni->setValue(QString::fromLatin1(nome), valore);
+    if (!rsOpzioni->update()) {
+        rsOpzioni->cancelUpdate();
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+QString proxyMemorizzato()
+{
+    const QString nome = campo("NOMEPROXY");
+    if (nome.isEmpty())
+        return QString();
+    const QString porta = campo("PORTAPROXY");
+    return porta.isEmpty() ? nome : nome + u':' + porta;
+}
+
+std::pair<QString, QString> proxyImpostazioni() { return {campo("NOMEPROXY"), campo("PORTAPROXY")}; }
+
+bool memorizzaProxy(const QString& nome, const QString& porta)
+{
+    return scrivi({{"NOMEPROXY", nome}, {"PORTAPROXY", nome.isEmpty() ? QString() : porta}});
+}
+
+QString urlLogin(const QString& base, const QString& utente, const QString& password)
+{
+    return base + QStringLiteral("VerUser.Asp?UID=") + codificaValore(utente) + QStringLiteral("&PWD=")
+        + codificaValore(password);
+}
+
+QString protezionePassword(const QString& password)
+{
+    QByteArray sale(16, Qt::Uninitialized);
+    for (char& c : sale)
+        c = char(QRandomGenerator::system()->bounded(256));
+    const QByteArray digest = QCryptographicHash::hash(sale + password.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("h1$") + QString::fromLatin1(sale.toHex()) + u'$' + QString::fromLatin1(digest.toHex());
+}
+
+bool memorizzaLogin(const QString& utente, const QString& password)
+{
+    return scrivi({{"UID", utente}, {"PWD", protezionePassword(password)}});
+}
+
+} // namespace sinc

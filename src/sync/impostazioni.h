@@ -1,0 +1,26 @@
+#pragma once
+// The synchronisation's settings in the settings row OPZIONI: the proxy (NOMEPROXY,
+// PORTAPROXY) and the data-service login (UID, PWD).
+
+#include <QString>
+#include <utility>
+
+namespace sinc {
+
+// The proxy text the transfer controls use: NOMEPROXY, followed by ":" and PORTAPROXY
+// when that is set; empty when NOMEPROXY is Null or empty (a direct connection).
+QString proxyMemorizzato();
+// NOMEPROXY and PORTAPROXY as stored ("" for Null).
+std::pair<QString, QString> proxyImpostazioni();
+// Stores both (an empty host empties both). False when the row cannot be saved.
+bool memorizzaProxy(const QString& nome, const QString& porta);
+
+// The login request: the login page with both values percent-encoded.
+QString urlLogin(const QString& base, const QString& utente, const QString& password);
+// What PWD holds for a password: a salted one-way hash ("h1$salt$digest"), never the
+// password or a reversible form of it (the program only tests that PWD is set).
+QString protezionePassword(const QString& password);
+// Stores the user name and the protected password after an accepted login.
+bool memorizzaLogin(const QString& utente, const QString& password);
+
+} // namespace sinc

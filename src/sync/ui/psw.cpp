@@ -1,0 +1,120 @@
+#include "sync/ui/psw.h"
+
+#include "core/modulomain.h"
+#include "core/seams.h"
+#include "core/testi.h"
+#include "core/ui/twips.h"
+#include "sync/impostazioni.h"
+#include "sync/protocollo.h"
+#include "sync/ui/sincronia.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+PSW::PSW(QWidget* parent) : FinestraModale(parent)
+{
+    setObjectName(QStringLiteral("PSW"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto etichetta = [this](const char* nome) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(nome));
+        return l;
+    };
+    Label1 = etichetta("Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    Label2 = etichetta("Label2");
+    Label3 = etichetta("Label3");
+    UID = new QLineEdit(this);
+    UID->setObjectName(QStringLiteral("UID"));
+    PWD = new QLineEdit(this);
+    PWD->setObjectName(QStringLiteral("PWD"));
+    PWD->setEchoMode(QLineEdit::Password);
+    PWD->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    PConferma = new QPushButton(this);
+    PConferma->setObjectName(QStringLiteral("PConferma"));
+    PConferma->setDefault(true);
+    PChiudi = new QPushButton(this);
+    PChiudi->setObjectName(QStringLiteral("PChiudi"));
+    InetHTTP = new transfer::Trasferimento(this);
+    InetHTTP->setObjectName(QStringLiteral("InetHTTP"));
+
+    twips::colloca(this, {
+                             {"Label1", 120, 120, 4455, 300},
+                             {"Label2", 120, 600, 1695, 285},
+                             {"UID", 1920, 570, 2655, 315},
+                             {"Label3", 120, 1050, 1695, 285},
+                             {"PWD", 1920, 1020, 2655, 315},
+                             {"PConferma", 120, 1560, 2175, 405},
+                             {"PChiudi", 2400, 1560, 2175, 405},
+                         });
+    setFixedSize(twips::px(4695), twips::px(2100));
+    setTabOrder(UID, PWD);
+    setTabOrder(PWD, PConferma);
+    setTabOrder(PConferma, PChiudi);
+
+    connect(PConferma, &QPushButton::clicked, this, &PSW::PConferma_Click);
+    connect(PChiudi, &QPushButton::clicked, this, &PSW::PChiudi_Click);
+    connect(InetHTTP, &transfer::Trasferimento::StateChanged, this, &PSW::statoHttp);
+
+    // Load: captions, then the stored proxy.
+    setWindowTitle(TestoRisorsa(52));
+    Label1->setText(TestoRisorsa(53));
+    Label2->setText(TestoRisorsa(54));
+    Label3->setText(TestoRisorsa(55));
+    PConferma->setText(TestoRisorsa(56));
+    PChiudi->setText(TestoRisorsa(14));
+    const QString proxy = sinc::proxyMemorizzato();
+    InetHTTP->Proxy = proxy;
+    InetHTTP->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
+}
+
+void PSW::PConferma_Click()
+{
+    if (InVerifica)
+        return;
+    if (UID->text().isEmpty() || PWD->text().isEmpty()) {
+        seams::messaggi().messaggio(58);
+        return;
+    }
+    InVerifica = true;
+    InetHTTP->RequestTimeout = TempoLimite;
+    InetHTTP->Execute(sinc::urlLogin(IndirizzoServer, UID->text(), PWD->text()));
+}
+
+void PSW::statoHttp(int stato)
+{
+    if (stato == transfer::icError) {
+        seams::messaggi().messaggio(57);
+        InVerifica = false;
+        return;
+    }
+    if (stato != transfer::icResponseCompleted)
+        return;
+    const QString risposta = InetHTTP->GetChunkText(1);
+    if (risposta == QLatin1String("1")) {
+        InVerifica = false;
+        sinc::memorizzaLogin(UID->text(), PWD->text());
+        hide();
+        if (FinestraModale* s = finestre::modale(QString::fromLatin1(finestre::Sincronia)))
+            s->mostraModale();
+        return;
+    }
+    seams::messaggi().messaggio(58);
+    InVerifica = false;
+}
+
+void PSW::PChiudi_Click()
+{
+    // A login still outstanding is dropped: a late acceptance stores and opens nothing.
+    InetHTTP->Cancel();
+    InVerifica = false;
+    hide();
+}
+
+void PSW::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    PChiudi_Click();
+}

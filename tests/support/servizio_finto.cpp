@@ -1,0 +1,289 @@
+#include "servizio_finto.h"
+
+#include "platform/engine.h"
+#include "platform/transfer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+const QString kPercorsoBase = QStringLiteral("/zt/prodotti/chiavi/");
+
+QByteArray testoStato(int stato)
+{
+    switch (stato) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QByteArray valoreRiga(const QVariant& v, int tipo)
+{
+    QString s;
+    if (tipo == db::dbBoolean)
+        s = v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    else if (tipo == db::dbDate || tipo == db::dbDouble || tipo == db::dbSingle || tipo == db::dbCurrency)
+        s = QString::number(v.toDouble(), 'g', 15);
+    else
+        s = v.toString();
+    s.replace(u'|', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
+    return transfer::aWindows1252(s);
+}
+} // namespace
+
+ServizioFinto::Risposta ServizioFinto::testo(const QByteArray& corpo, int stato)
+{
+    Risposta r;
+    r.corpo = corpo;
+    r.stato = stato;
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::paginaErrore(int stato)
+{
+    Risposta r;
+    r.stato = stato;
+    r.tipoContenuto = "text/html";
+    r.corpo = "<html><head><title>Error</title></head><body><h1>Server Error</h1>"
+              "<p>The page cannot be displayed.</p></body></html>\r\n";
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::interrotta(const QByteArray& corpo, int inviati)
+{
+    Risposta r;
+    r.tipo = Risposta::Interrotta;
+    r.corpo = corpo;
+    r.inviati = inviati;
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::stallo()
+{
+    Risposta r;
+    r.tipo = Risposta::Stallo;
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::chiusura()
+{
+    Risposta r;
+    r.tipo = Risposta::Chiusura;
+    return r;
+}
+
+ServizioFinto::ServizioFinto(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, &ServizioFinto::nuovaConnessione);
+}
+
+ServizioFinto::~ServizioFinto() = default;
+
+bool ServizioFinto::avvia(quint16 porta) { return m_server->listen(QHostAddress::LocalHost, porta); }
+
+quint16 ServizioFinto::porta() const { return m_server->serverPort(); }
+
+QString ServizioFinto::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(porta()) + kPercorsoBase;
+}
+
+QString ServizioFinto::radiceAggiornamenti() const { return QStringLiteral("http://127.0.0.1:%1/").arg(porta()); }
+
+void ServizioFinto::impostaAmbiente() const
+{
+    qputenv("VOSTREL_DATA_SERVICE_URL", base().toUtf8());
+    qputenv("VOSTREL_UPDATE_URL", radiceAggiornamenti().toUtf8());
+}
+
+void ServizioFinto::copione(const QString& prefisso, const Risposta& r) { m_copione.enqueue({prefisso, r}); }
+
+void ServizioFinto::nuovaConnessione()
+{
+    while (QTcpSocket* s = m_server->nextPendingConnection()) {
+        connect(s, &QTcpSocket::readyRead, this, [this, s] { leggi(s); });
+        connect(s, &QTcpSocket::disconnected, this, [this, s] {
+            m_buffer.remove(s);
+            s->deleteLater();
+        });
+    }
+}
+
+void ServizioFinto::leggi(QTcpSocket* s)
+{
+    QByteArray& b = m_buffer[s];
+    b += s->readAll();
+    for (;;) {
+        const qsizetype fine = b.indexOf("\r\n\r\n");
+        if (fine < 0)
+            return;
+        const QByteArray intestazione = b.left(fine);
+        b.remove(0, fine + 4);
+        const QList<QByteArray> parti = intestazione.left(intestazione.indexOf("\r\n")).split(' ');
+        QString obiettivo = parti.size() > 1 ? QString::fromLatin1(parti[1]) : QString();
+        if (obiettivo.startsWith(kPercorsoBase))
+            obiettivo = obiettivo.mid(kPercorsoBase.size());
+        else if (obiettivo.startsWith(u'/'))
+            obiettivo = obiettivo.mid(1);
+        richieste << obiettivo;
+        rispondi(s, obiettivo);
+        if (s->state() != QAbstractSocket::ConnectedState)
+            return;
+    }
+}
+
+void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
+{
+    Risposta r;
+    if (!m_copione.isEmpty() && obiettivo.startsWith(m_copione.head().first)) {
+        r = m_copione.dequeue().second;
+    } else {
+        bool trovata = false;
+        r = dalCatalogo(obiettivo, &trovata);
+        if (!trovata) {
+            if (gestore) {
+                r = gestore(obiettivo);
+            } else {
+                ++inattese;
+                r = testo("not found\r\n", 404);
+            }
+        }
+    }
+    switch (r.tipo) {
+    case Risposta::Stallo:
+        return; // nothing ever comes back on this connection
+    case Risposta::Chiusura:
+        s->disconnectFromHost();
+        return;
+    default:
+        break;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.stato) + ' ' + testoStato(r.stato) + "\r\n";
+    out += "Content-Type: " + r.tipoContenuto + "\r\n";
+    out += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
+    out += "Connection: keep-alive\r\n\r\n";
+    if (r.tipo == Risposta::Interrotta) {
+        out += r.corpo.left(std::max(0, r.inviati));
+        s->write(out);
+        s->flush();
+        s->disconnectFromHost();
+        return;
+    }
+    out += r.corpo;
+    s->write(out);
+}
+
+bool ServizioFinto::caricaCatalogo(const QString& percorsoDb, QString* err)
+{
+    auto d = db::Database::open(percorsoDb, err);
+    if (!d)
+        return false;
+    auto reg = d->openRecordset(QStringLiteral("TABELLE"), db::dbOpenTable);
+    if (!reg)
+        return false;
+    tabelle.clear();
+    for (bool ok = reg->moveFirst(); ok && !reg->eof(); ok = reg->moveNext()) {
+        const QString nome = reg->value(QStringLiteral("TABELLA")).toString();
+        const QString chiave = reg->value(QStringLiteral("ID")).toString();
+        auto rs = d->openRecordset(QStringLiteral("SELECT * FROM [%1]").arg(nome), db::dbOpenSnapshot);
+        QVector<Riga>& righe = tabelle[nome.toUpper()];
+        if (!rs)
+            continue;
+        const int k = rs->fieldIndex(chiave);
+        const int dm = rs->fieldIndex(QStringLiteral("DATAMOD"));
+        const auto def = d->tableDef(nome);
+        for (bool ok2 = rs->moveFirst(); ok2 && !rs->eof(); ok2 = rs->moveNext()) {
+            Riga r;
+            r.datamod = dm >= 0 ? rs->value(dm).toDouble() : 0;
+            auto coppia = [&](int i) {
+                const QVariant v = rs->value(i);
+                if (v.isNull())
+                    return;
+                r.testo += transfer::aWindows1252(rs->fieldName(i)) + '=' + valoreRiga(v, rs->fieldType(i)) + '|';
+            };
+            if (k >= 0)
+                coppia(k);
+            for (int i = 0; i < rs->fieldCount(); ++i) {
+                if (i == k)
+                    continue;
+                // A counter is the client's own business, except as the key.
+                const db::FieldDef* f = def ? def->field(rs->fieldName(i)) : nullptr;
+                if (f && (f->attributes & db::dbAutoIncrField))
+                    continue;
+                coppia(i);
+            }
+            righe.push_back(r);
+        }
+    }
+    return true;
+}
+
+QVector<ServizioFinto::Riga> ServizioFinto::righeDopo(const QString& tabella, const QString& datamod) const
+{
+    QVector<Riga> out;
+    bool ok = false;
+    const double dal1900 = datamod.toDouble(&ok);
+    // The client sends its stamp plus two seconds, counted from 1900-01-01.
+    const double soglia = ok ? dal1900 + 2.0 : 0;
+    for (const Riga& r : tabelle.value(tabella.toUpper()))
+        if (r.datamod >= soglia)
+            out.push_back(r);
+    return out;
+}
+
+ServizioFinto::Risposta ServizioFinto::dalCatalogo(const QString& obiettivo, bool* trovata) const
+{
+    *trovata = false;
+    const int q = int(obiettivo.indexOf(u'?'));
+    const QString pagina = q < 0 ? obiettivo : obiettivo.left(q);
+    const QUrlQuery query(q < 0 ? QString() : obiettivo.mid(q + 1));
+    if (pagina.compare(QLatin1String("Update.Asp"), Qt::CaseInsensitive) == 0 && !tabelle.isEmpty()) {
+        *trovata = true;
+        return aggiornamentoDisponibile
+            ? testo("UpD@UPD_NX OK\r\n\r\n\r\nName: Vostrel_FRA\r\nRelise: 9.9.9\r\n")
+            : testo("UpD@UPD_NX KO\r\n");
+    }
+    if (pagina != QLatin1String("AggClient.asp") || tabelle.isEmpty())
+        return Risposta();
+    const QString tabella = query.queryItemValue(QStringLiteral("tabella"), QUrl::FullyDecoded);
+    *trovata = true; // a table the service does not hold has no rows
+    const QString datamod = query.queryItemValue(QStringLiteral("datamod"), QUrl::FullyDecoded);
+    const QString chiave = tabella.toUpper() + u'|' + datamod + u'|' + QString::number(tabelle.value(tabella.toUpper()).size());
+    auto it = m_dopo.find(chiave);
+    if (it == m_dopo.end())
+        it = m_dopo.insert(chiave, righeDopo(tabella, datamod));
+    const QVector<Riga>& righe = it.value();
+    if (query.queryItemValue(QStringLiteral("verifica")) == QLatin1String("1"))
+        return testo(QByteArray::number(righe.size()) + "\r\n");
+    const int sezione = query.queryItemValue(QStringLiteral("sezione")).toInt();
+    const int perPagina = std::max(1, righePerPaginaTabella.value(tabella.toUpper(), righePerPagina));
+    // The pages' bounds: at most perPagina rows, and within bytePerPagina bytes when set.
+    qsizetype da = 0, a = 0;
+    for (int n = 0;; ++n) {
+        a = da;
+        qsizetype byte = 3;
+        while (a < righe.size() && a - da < perPagina
+               && (bytePerPagina <= 0 || a == da || byte + righe[a].testo.size() + 2 <= bytePerPagina)) {
+            byte += righe[a].testo.size() + 2;
+            ++a;
+        }
+        if (n == sezione || a >= righe.size())
+            break;
+        da = a;
+    }
+    if (sezione > 0 && da >= righe.size())
+        da = a = righe.size();
+    const bool altre = a < righe.size();
+    QByteArray corpo = altre ? "1\r\n" : "0\r\n";
+    for (qsizetype i = da; i < a; ++i)
+        corpo += righe[i].testo + "\r\n";
+    return testo(corpo);
+}
+

@@ -1,0 +1,104 @@
+#pragma once
+// A fake data service and update page for tests and for trying the synchronisation by
+// hand: a small HTTP server on 127.0.0.1 that plays a script of requests and replies.
+//
+//   ServizioFinto s;
+//   s.avvia();                                   // listens on 127.0.0.1, a free port
+//   qputenv("VOSTREL_DATA_SERVICE_URL", s.base().toUtf8());
+//   s.copione("Update.Asp?", ServizioFinto::testo("UpD@UPD_NX KO\r\n"));
+//   s.copione("AggClient.asp?verifica=1&tabella=PROFILI", ServizioFinto::testo("3\r\n"));
+//   s.copione("", ServizioFinto::interrotta("1\r\nIDPROFILO=1|", 100));  // any request
+//
+// Each scripted entry answers the next request whose target (path and query, without
+// the base path) starts with its prefix; entries are played in order. A request that
+// the script does not expect goes to the catalogue (when one is loaded) or gets 404,
+// and is counted in `inattese`.
+//
+// Replies can be broken on purpose: an HTML error page with its status, a connection
+// dropped in the middle of the body, a stall (headers never sent), an empty body.
+//
+// The catalogue: the rows of every table registered in a source database's TABELLE,
+// served as the data service serves them (counts, pages of `righePerPagina` rows,
+// changed since the stamp the client sends).
+
+#include <QByteArray>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QQueue>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+class ServizioFinto : public QObject {
+
+public:
+    struct Risposta {
+        enum Tipo { Normale, Interrotta, Stallo, Chiusura };
+        Tipo tipo = Normale;
+        int stato = 200;
+        QByteArray corpo;
+        int inviati = -1; // Interrotta: bytes of the body sent before the connection drops
+        QByteArray tipoContenuto = "text/plain";
+    };
+    static Risposta testo(const QByteArray& corpo, int stato = 200);
+    static Risposta paginaErrore(int stato = 500);
+    static Risposta interrotta(const QByteArray& corpo, int inviati);
+    static Risposta stallo();
+    static Risposta chiusura();
+
+    explicit ServizioFinto(QObject* parent = nullptr);
+    ~ServizioFinto() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port).
+    bool avvia(quint16 porta = 0);
+    quint16 porta() const;
+    // The data service's base address and the update host's root on this server.
+    QString base() const;
+    QString radiceAggiornamenti() const;
+    // Sets VOSTREL_DATA_SERVICE_URL and VOSTREL_UPDATE_URL to this server.
+    void impostaAmbiente() const;
+
+    void copione(const QString& prefisso, const Risposta& r);
+    // Answers for requests the script does not hold (after the catalogue).
+    std::function<Risposta(const QString& obiettivo)> gestore;
+
+    // --- The catalogue ---
+    // Loads the rows of every table registered in the TABELLE of `percorsoDb`.
+    bool caricaCatalogo(const QString& percorsoDb, QString* err = nullptr);
+    // Rows of one table: each a text "NAME=value|NAME=value|" (no CR LF) and its stamp.
+    struct Riga {
+        double datamod = 0;
+        QByteArray testo;
+    };
+    QMap<QString, QVector<Riga>> tabelle; // by upper-case table name
+    int righePerPagina = 500;
+    QHash<QString, int> righePerPaginaTabella; // by upper-case table name, instead of the above
+    // When set, a page also ends before it would outgrow this many bytes, as the real
+    // service keeps its pages within what the client reads of a reply.
+    int bytePerPagina = 0;
+    bool aggiornamentoDisponibile = false; // the update page's answer for the catalogue
+
+    QStringList richieste; // every request target, in order
+    int inattese = 0;
+
+    // Rows of a table newer than a stamp sent by the client ("2.31481481481481E-05").
+    QVector<Riga> righeDopo(const QString& tabella, const QString& datamod) const;
+
+private:
+    void nuovaConnessione();
+    void leggi(QTcpSocket* s);
+    void rispondi(QTcpSocket* s, const QString& obiettivo);
+    Risposta dalCatalogo(const QString& obiettivo, bool* trovata) const;
+
+    // The rows after a stamp, kept while the table is unchanged: a table's pages all
+    // ask with the same stamp.
+    mutable QHash<QString, QVector<Riga>> m_dopo;
+    QTcpServer* m_server = nullptr;
+    QQueue<QPair<QString, Risposta>> m_copione;
+    QHash<QTcpSocket*, QByteArray> m_buffer;
+};

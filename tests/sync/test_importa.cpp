@@ -1,0 +1,197 @@
+// Row import, table stamps, deletions and compaction on a catalogue database built by
+// the program's own schema code.
+
+#include "core/schema.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "sync/importa.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sinc;
+
+namespace {
+QStringList righe(db::Database& d, const QString& sql)
+{
+    QStringList out;
+    auto rs = d.openRecordset(sql, db::dbOpenSnapshot);
+    if (!rs)
+        return {QStringLiteral("ERROR: ") + d.lastError()};
+    for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
+        QStringList r;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            r << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
+        out << r.join(u'|');
+    }
+    return out;
+}
+} // namespace
+
+class TestImporta : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<db::Database> d;
+
+    void scrivi(const QString& relativo)
+    {
+        const QString p = m_dir.filePath(relativo);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.filePath("DB"));
+        files::setProgramFolder(m_dir.path());
+        d = db::Database::create(m_dir.filePath("DB/CatalogoZT.xdb"));
+        QVERIFY(d);
+        QString err;
+        QVERIFY2(schema::CreaCatalogo(*d, &err), qPrintable(err));
+        db::TableDef t;
+        t.name = "PROVA";
+        t.fields = {{"IDPROVA", db::dbLong}, {"SINO", db::dbBoolean}, {"LUNGO", db::dbLong}, {"INTERO", db::dbInteger},
+                    {"BYTE", db::dbByte}, {"REALE", db::dbDouble}, {"TESTO", db::dbText, 5, true},
+                    {"DATAMOD", db::dbDate}};
+        QVERIFY(d->createTable(t));
+        QVERIFY(d->createIndex("PROVA", {"PrimaryKey", {"IDPROVA"}, true, true}));
+        QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('PROVA', 'IDPROVA')"));
+    }
+    void cleanup() { d.reset(); }
+
+    void aggiungeEModifica()
+    {
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO, IDDITTA) VALUES (12, 'OLD', 1)"));
+        QString p = "0\r\nIDPROFILO=12|PROFILO=NEW|\r\nIDPROFILO=13|PROFILO=ADDED|IDDITTA=4|NOSUCH=1|\r\n"
+                    "IDPROFILO=13|PROFILO=TWICE|\r\nIDPROFILO=x1|PROFILO=BADKEY|\r\nPROFILO=NOKEY|\r\n"
+                    "IDPROFILO=14|PROFILO=LASTPAIR|IDDITTA=9\r\nIDPROFILO=15|PROFILO=NOCRLF|";
+        QCOMPARE(ImportaRighe(*d, "PROFILI", p), 0);
+        QCOMPARE(righe(*d, "SELECT IDPROFILO, PROFILO, IDDITTA FROM PROFILI ORDER BY IDPROFILO"),
+                 (QStringList{"12|NEW|1", "13|TWICE|4", "14|LASTPAIR|<null>"}));
+        QString p2 = "3\r\n";
+        QCOMPARE(ImportaRighe(*d, "PROFILI", p2), 3);
+        QString senza = "1";
+        QCOMPARE(ImportaRighe(*d, "PROFILI", senza), 0);
+        // A table not registered in TABELLE stores nothing.
+        QString estranea = "0\r\nIDPROFILO=99|\r\n";
+        ImportaRighe(*d, "OPZIONI", estranea);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM OPZIONI"), QStringList{"1"});
+    }
+
+    // A long page looks its rows up by the range of its keys: rows of the range that the
+    // page does not name stay as they are, the named ones are edited, the rest added.
+    void paginaLunga()
+    {
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (10, 'OLD10')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (11, 'KEEP11')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (600, 'OLD600')"));
+        QString p = "0\r\n";
+        for (int k = 10; k <= 600; k += 2)
+            p += QStringLiteral("IDPROFILO=%1|PROFILO=P%1|\r\n").arg(k);
+        ImportaRighe(*d, "PROFILI", p);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"297"});
+        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 12, 600) ORDER BY IDPROFILO"),
+                 (QStringList{"P10", "KEEP11", "P12", "P600"}));
+    }
+
+    void fotocopySempreAggiunta()
+    {
+        QString p = "0\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=it's.jpg|TIPO=P|\r\n";
+        QCOMPARE(ImportaRighe(*d, "FOTOCOPY", p), 0);
+        QCOMPARE(righe(*d, "SELECT FOTO, TIPO FROM FOTOCOPY ORDER BY IDFOTOCOPY"),
+                 (QStringList{"a.jpg|F", "a.jpg|F", "it's.jpg|P"}));
+    }
+
+    void conversioniPerTipo()
+    {
+        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, LUNGO, INTERO, BYTE, REALE, TESTO, SINO) VALUES (1, 7, 7, 7, 7, 'keep', 1)"));
+        QString p = "0\r\n"
+                    "IDPROVA=1|SINO=falso|LUNGO=|INTERO=40000|BYTE=256|REALE=abc|TESTO=toolong|DATAMOD=41005.5|\r\n"
+                    "IDPROVA=2|SINO=0|LUNGO=40000|INTERO=2.5|BYTE=3.5|REALE=1.25|TESTO=ok|DATAMOD=|\r\n"
+                    "IDPROVA=3|SINO=|LUNGO=99999999999|INTERO=x|DATAMOD=abc|\r\n"
+                    "IDPROVA=4|SINO=NO|LUNGO=-2147483648|DATAMOD=41005.5xyz|\r\n";
+        QCOMPARE(ImportaRighe(*d, "PROVA", p), 0);
+        QCOMPARE(righe(*d, "SELECT IDPROVA, SINO, LUNGO, INTERO, BYTE, REALE, TESTO, DATAMOD FROM PROVA ORDER BY IDPROVA"),
+                 (QStringList{"1|false|7|7|7|7|keep|41005.5", "2|true|40000|2|4|1.25|ok|0",
+                              "3|true|<null>|<null>|<null>|<null>|<null>|0", "4|true|-2147483648|<null>|<null>|<null>|<null>|41005.5"}));
+    }
+
+    void timbroTabella()
+    {
+        AggiornaDataTabella(*d, "PROVA"); // no rows: the stamp stays Null
+        QCOMPARE(righe(*d, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROVA'"), QStringList{"<null>"});
+        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, DATAMOD) VALUES (1, 41000.25)"));
+        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, DATAMOD) VALUES (2, 41005.5)"));
+        AggiornaDataTabella(*d, "PROVA");
+        QCOMPARE(righe(*d, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROVA'"), QStringList{"41005.5"});
+        AggiornaDataTabella(*d, "NOSUCH'); DROP TABLE PROVA; --");
+        QVERIFY(d->tableExists("PROVA"));
+    }
+
+    void eliminazioni()
+    {
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (5, 'AB12')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (6, 'CD34')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (7, 'CD34')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (8, '../../escape')"));
+        QVERIFY(d->execute("INSERT INTO CORRISPONDENZE (IDCORRISPONDENZA, IDPROFILO, FRONTALE) VALUES (100, 5, 31)"));
+        QVERIFY(d->execute("INSERT INTO CORRISPONDENZE (IDCORRISPONDENZA, IDPROFILO, FRONTALE) VALUES (101, 6, 32)"));
+        QVERIFY(d->execute("INSERT INTO CORRISPONDENZE (IDCORRISPONDENZA, IDPROFILO, FRONTALE) VALUES (102, 7, 32)"));
+        for (const char* f : {"Img/Profili/AB12.jpg", "Img/Profili/CD34.jpg", "Img/Front/31.jpg", "Img/Thumb/31.jpg",
+                              "Img/Front/32.jpg", "Img/Thumb/32.jpg", "escape.JPG"})
+            scrivi(f);
+        // Entries as the page phase stores them (the key column of each table).
+        QString p = "0\r\n"
+                    "IDELIMINATO=1|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=5|\r\n"
+                    "IDELIMINATO=2|TABELLA=CORRISPONDENZE|NOMECAMPO=IDCORRISPONDENZA|ID=100|\r\n"
+                    "IDELIMINATO=3|TABELLA=CORRISPONDENZE|NOMECAMPO=IDCORRISPONDENZA|ID=101|\r\n"
+                    "IDELIMINATO=4|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=6|\r\n"
+                    "IDELIMINATO=5|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=8|\r\n"
+                    "IDELIMINATO=6|TABELLA=OPZIONI|NOMECAMPO=UID|ID=1|\r\n"
+                    "IDELIMINATO=7|TABELLA=PROFILI|NOMECAMPO=NOSUCH|ID=7|\r\n";
+        ImportaRighe(*d, "ELIMINATI", p);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM ELIMINATI"), QStringList{"7"});
+        ApplicaEliminazioni(*d);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
+        QCOMPARE(righe(*d, "SELECT IDPROFILO FROM PROFILI ORDER BY IDPROFILO"), (QStringList{"7"}));
+        QCOMPARE(righe(*d, "SELECT IDCORRISPONDENZA FROM CORRISPONDENZE ORDER BY 1"), (QStringList{"102"}));
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM OPZIONI"), QStringList{"1"});
+        const QDir cartella(m_dir.path());
+        QVERIFY(!cartella.exists("Img/Profili/AB12.jpg"));
+        QVERIFY(cartella.exists("Img/Profili/CD34.jpg")); // profile 7 carries the same code
+        QVERIFY(!cartella.exists("Img/Front/31.jpg"));
+        QVERIFY(!cartella.exists("Img/Thumb/31.jpg"));
+        QVERIFY(cartella.exists("Img/Front/32.jpg")); // still used by row 102
+        QVERIFY(cartella.exists("Img/Thumb/32.jpg"));
+        QVERIFY(cartella.exists("escape.JPG"));
+    }
+
+    void compattazione()
+    {
+        scrivi("DB/DBAux.XDB");
+        auto altra = db::Database::open(m_dir.filePath("DB/CatalogoZT.xdb"));
+        QVERIFY(altra);
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (1, 'A')"));
+        QVERIFY(CompattaDatabase(*d));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("DB/DBAux.XDB")));
+        // Both connections keep working on the same file.
+        QVERIFY(altra->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (2, 'B')"));
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"2"});
+        // Inside a transaction it fails and changes nothing.
+        QVERIFY(d->beginTrans());
+        QVERIFY(!CompattaDatabase(*d));
+        QVERIFY(d->rollback());
+        QCOMPARE(righe(*altra, "SELECT Count(*) FROM PROFILI"), QStringList{"2"});
+    }
+};
+
+QTEST_MAIN(TestImporta)
+#include "test_importa.moc"

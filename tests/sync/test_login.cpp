@@ -1,0 +1,202 @@
+// The login dialog against the fake service (replies "1", "1abc", "0", "", an error
+// page, a dropped connection, a stall), closing it before the reply, what it stores;
+// the proxy dialog storing and applying host and port at once.
+
+#include "core/modulomain.h"
+#include "core/schema.h"
+#include "core/ui/finestre.h"
+#include "platform/engine.h"
+#include "platform/shell.h"
+#include "support/scripted_seams.h"
+#include "support/servizio_finto.h"
+#include "sync/impostazioni.h"
+#include "sync/ui/opzioniconn.h"
+#include "sync/ui/psw.h"
+#include "sync/ui/registrazione.h"
+#include "sync/ui/sincronia.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using seams::Risposta;
+
+class TestLogin : public QObject {
+    Q_OBJECT
+    std::unique_ptr<SeamsDiProva> s;
+    std::unique_ptr<QTemporaryDir> cartella;
+    std::unique_ptr<ServizioFinto> servizio;
+
+    bool prepara()
+    {
+        cartella = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(cartella->filePath("DB"));
+        {
+            auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb"));
+            if (!d || !schema::CreaCatalogo(*d))
+                return false;
+        }
+        servizio->impostaAmbiente();
+        return AvvioDati(cartella->path()) == EsitoAvvio::Continua && rsOpzioni;
+    }
+    PSW* psw() { return qobject_cast<PSW*>(finestre::modale(QString::fromLatin1(finestre::PSW))); }
+    QString opzione(const char* campo)
+    {
+        rsOpzioni->requery();
+        const QVariant v = rsOpzioni->value(QString::fromLatin1(campo));
+        return v.isNull() ? QString() : v.toString();
+    }
+
+private slots:
+    void init()
+    {
+        shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
+        s = std::make_unique<SeamsDiProva>();
+        servizio = std::make_unique<ServizioFinto>();
+        QVERIFY(servizio->avvia());
+        registraFinestreSincronia();
+        QVERIFY(prepara());
+    }
+    void cleanup()
+    {
+        finestre::azzera();
+        ChiudiDati();
+        servizio.reset();
+        s.reset();
+        cartella.reset();
+        shell::setPdfReaderOverride(std::nullopt);
+    }
+
+    void risposte_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<int>("testo"); // 0: accepted
+        QTest::newRow("1") << 0 << QByteArray("1") << 0;
+        QTest::newRow("1abc") << 0 << QByteArray("1abc\r\n") << 0;
+        QTest::newRow("0") << 0 << QByteArray("0\r\n") << 58;
+        QTest::newRow("empty") << 0 << QByteArray() << 58;
+        QTest::newRow("error page") << 1 << QByteArray() << 57;
+        QTest::newRow("dropped") << 2 << QByteArray("1") << 57;
+        QTest::newRow("stall") << 3 << QByteArray() << 57;
+    }
+    void risposte()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QByteArray, corpo);
+        QFETCH(int, testo);
+        servizio->copione("VerUser.Asp?", tipo == 0 ? ServizioFinto::testo(corpo)
+                                              : tipo == 1 ? ServizioFinto::paginaErrore(500)
+                                              : tipo == 2 ? ServizioFinto::interrotta("1234", 1)
+                                                          : ServizioFinto::stallo());
+        PSW* p = psw();
+        QVERIFY(p);
+        p->TempoLimite = 1;
+        p->show();
+        QCOMPARE(p->PWD->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(p->UID, "mario");
+        QTest::keyClicks(p->PWD, "s&gr to");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QTest::mouseClick(p->PConferma, Qt::LeftButton); // a second click before the reply sends nothing
+        if (testo == 0)
+            QTRY_COMPARE_WITH_TIMEOUT(s->modali.mostrate.contains("Sincronia"), true, 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(s->messaggi.numeri, QVector<int>{testo}, 10000);
+        QVERIFY(!p->InVerifica);
+        QCOMPARE(servizio->richieste.size(), 1);
+        QCOMPARE(servizio->richieste[0], QStringLiteral("VerUser.Asp?UID=mario&PWD=s%26gr%20to"));
+        if (testo == 0) {
+            QVERIFY(!p->isVisible());
+            QCOMPARE(opzione("UID"), QStringLiteral("mario"));
+            const QString pwd = opzione("PWD");
+            QVERIFY(!pwd.isEmpty());
+            QVERIFY(!pwd.contains("s&gr"));
+            QVERIFY(pwd.startsWith("h1$"));
+        } else {
+            QVERIFY(p->isVisible());
+            QCOMPARE(opzione("UID"), QString());
+            // After a failure, another click sends a new request.
+            servizio->copione("VerUser.Asp?", ServizioFinto::testo("0"));
+            QTest::mouseClick(p->PConferma, Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(servizio->richieste.size(), 2, 10000);
+        }
+    }
+
+    void campiVuoti()
+    {
+        PSW* p = psw();
+        p->show();
+        QTest::keyClicks(p->UID, "mario");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{58});
+        QTest::qWait(100);
+        QVERIFY(servizio->richieste.isEmpty());
+    }
+
+    // Closed before the reply: a late acceptance stores nothing and opens nothing.
+    void chiusaPrimaDellaRisposta()
+    {
+        servizio->copione("VerUser.Asp?", ServizioFinto::stallo());
+        PSW* p = psw();
+        p->show();
+        QTest::keyClicks(p->UID, "mario");
+        QTest::keyClicks(p->PWD, "x");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QTRY_COMPARE(servizio->richieste.size(), 1);
+        QTest::mouseClick(p->PChiudi, Qt::LeftButton);
+        QVERIFY(!p->isVisible());
+        QVERIFY(!p->InetHTTP->StillExecuting());
+        QTest::qWait(200);
+        QVERIFY(s->modali.mostrate.isEmpty());
+        QCOMPARE(opzione("UID"), QString());
+    }
+
+    // The proxy dialog stores host and port and applies them at once.
+    void proxy()
+    {
+        auto* o = qobject_cast<OpzioniConn*>(finestre::modale(QString::fromLatin1(finestre::OpzioniConn)));
+        QVERIFY(o);
+        auto* sinc = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
+        o->show();
+        QVERIFY(!o->PApplica->isEnabled());
+        QTest::keyClicks(o->NomeProxy, "127.0.0.1");
+        QTest::keyClicks(o->PortaProxy, QString::number(servizio->porta()));
+        QVERIFY(o->PApplica->isEnabled());
+        QTest::mouseClick(o->PApplica, Qt::LeftButton);
+        QVERIFY(!o->PApplica->isEnabled());
+        QCOMPARE(opzione("NOMEPROXY"), QStringLiteral("127.0.0.1"));
+        QCOMPARE(opzione("PORTAPROXY"), QString::number(servizio->porta()));
+        const QString atteso = QStringLiteral("127.0.0.1:%1").arg(servizio->porta());
+        QCOMPARE(psw()->InetHTTP->Proxy, atteso);
+        QCOMPARE(psw()->InetHTTP->AccessType, int(transfer::icNamedProxy));
+        QCOMPARE(sinc->sincronizzazione()->InetFtp->Proxy, atteso);
+        // The request goes through the proxy in the absolute form.
+        servizio->gestore = [](const QString&) { return ServizioFinto::testo("1"); };
+        PSW* p = psw();
+        p->show();
+        QTest::keyClicks(p->UID, "u");
+        QTest::keyClicks(p->PWD, "p");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(servizio->richieste.size(), 1, 10000);
+        QVERIFY2(servizio->richieste[0].startsWith("http://127.0.0.1:"), qPrintable(servizio->richieste[0]));
+        // Host alone, then emptied: the port is dropped and the access is direct again.
+        o->hide();
+        o->show();
+        QCOMPARE(o->NomeProxy->text(), QStringLiteral("127.0.0.1"));
+        o->PortaProxy->clear();
+        QTest::mouseClick(o->PApplica, Qt::LeftButton);
+        QCOMPARE(sinc::proxyMemorizzato(), QStringLiteral("127.0.0.1"));
+        o->NomeProxy->clear();
+        QTest::keyClicks(o->PortaProxy, "8080");
+        QTest::mouseClick(o->PApplica, Qt::LeftButton);
+        QCOMPARE(opzione("NOMEPROXY"), QString());
+        QCOMPARE(opzione("PORTAPROXY"), QString());
+        QCOMPARE(sinc->sincronizzazione()->InetHTTP->AccessType, int(transfer::icDirect));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{40, 40, 40}));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "test_login.moc"

@@ -1,0 +1,174 @@
+// The reading of the data service's replies and the forms of what is sent: version
+// check, counts, page flags, the stamp for the server, a row's dates and yes/no values,
+// the request addresses; and a bounded fuzz of the reply and row readers.
+
+#include "core/testi.h"
+#include "platform/engine.h"
+#include "sync/importa.h"
+#include "sync/protocollo.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sinc;
+
+class TestProtocollo : public QObject {
+    Q_OBJECT
+private slots:
+    void versione_data()
+    {
+        QTest::addColumn<QString>("risposta");
+        QTest::addColumn<int>("esito");
+        const int no = int(EsitoVersione::NessunAggiornamento), si = int(EsitoVersione::Aggiornamento),
+                  bad = int(EsitoVersione::NonValida);
+        QTest::newRow("no update") << "UpD@UPD_NX KO\r\n" << no;
+        QTest::newRow("no CR LF") << "UpD@UPD_NX KO" << bad;
+        QTest::newRow("trailing blanks") << "UpD@UPD_NX KO  \r\n" << bad;
+        QTest::newRow("more lines") << "UpD@UPD_NX KO\r\nx" << bad;
+        QTest::newRow("lower case") << "upd@upd_nx ko\r\n" << bad;
+        QTest::newRow("manifest") << "UpD@UPD_NX OK\r\n\r\n\r\nName: Vostrel_FRA\r\n" << si;
+        QTest::newRow("marker on line 2") << "hello\r\n@UPD_NX OK\r\n" << bad;
+        QTest::newRow("error page") << "<html><body>500</body></html>" << bad;
+        QTest::newRow("empty") << "" << bad;
+    }
+    void versione()
+    {
+        QFETCH(QString, risposta);
+        QFETCH(int, esito);
+        QCOMPARE(int(leggiVersione(risposta)), esito);
+    }
+
+    void conteggi_data()
+    {
+        QTest::addColumn<QString>("risposta");
+        QTest::addColumn<int>("n");
+        QTest::newRow("zero") << "0\r\n" << 0;
+        QTest::newRow("five") << "5\r\n" << 5;
+        QTest::newRow("without CR LF") << "5" << 0;
+        QTest::newRow("letters") << "abc\r\n" << 0;
+        QTest::newRow("above 16 bits") << "40000\r\n" << 40000;
+        QTest::newRow("32-bit top") << "2147483647\r\n" << 2147483647;
+        QTest::newRow("beyond 32 bits") << "2147483648\r\n" << 0;
+        QTest::newRow("negative") << "-3\r\n" << 0;
+        QTest::newRow("rest ignored") << "7\r\nnoise" << 7;
+        QTest::newRow("blanks") << " 8 \r\n" << 8;
+        QTest::newRow("decimal") << "1.5\r\n" << 0;
+    }
+    void conteggi()
+    {
+        QFETCH(QString, risposta);
+        QFETCH(int, n);
+        QCOMPARE(leggiConteggio(risposta), n);
+    }
+
+    void flag_data()
+    {
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<int>("flag");
+        QTest::newRow("more") << "1\r\nA=1|\r\n" << 1;
+        QTest::newRow("last") << "0\r\n" << 0;
+        QTest::newRow("255") << "255\r\n" << 255;
+        QTest::newRow("256") << "256\r\n" << 0;
+        QTest::newRow("letters") << "x\r\n" << 0;
+        QTest::newRow("no CR LF") << "1" << 0;
+    }
+    void flag()
+    {
+        QFETCH(QString, pagina);
+        QFETCH(int, flag);
+        QCOMPARE(leggiFlag(pagina), flag);
+    }
+
+    void dataPerServer()
+    {
+        QCOMPARE(DataPerServer(QVariant()), QStringLiteral("2.31481481481481E-05"));
+        QCOMPARE(DataPerServer(QVariant(db::toDaySerial(2012, 4, 6, 10, 0, 0))), QStringLiteral("41003.4166898148"));
+        QCOMPARE(DataPerServer(QVariant(db::toDaySerial(2012, 4, 6))), QStringLiteral("41003.0000231481"));
+    }
+
+    void dateESiNo()
+    {
+        QCOMPARE(leggiDataRiga("41005.5"), 41005.5);
+        QCOMPARE(leggiDataRiga(""), 0.0);
+        QCOMPARE(leggiDataRiga("41005.5abc"), 41005.5);
+        QCOMPARE(leggiDataRiga("12e"), 12.0);
+        QCOMPARE(leggiDataRiga("1e2x"), 100.0);
+        QCOMPARE(leggiDataRiga("abc"), 0.0);
+        QCOMPARE(leggiDataRiga("."), 0.0);
+        for (const char* f : {"FALSO", "false", "Falso", "FaLsE"})
+            QVERIFY2(!leggiSiNo(f), f);
+        for (const char* t : {"0", "NO", "", "True", "VERO", "-1", "falsey"})
+            QVERIFY2(leggiSiNo(t), t);
+    }
+
+    void indirizzi()
+    {
+        QCOMPARE(urlVersione("https://u.example/", "Vostrel_FRA", "1.0.0"),
+                 QStringLiteral("https://u.example/Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
+        QCOMPARE(urlConteggio("https://d.example/zt/prodotti/chiavi/", "PROF_AUTO", "IDPROF_AUTO", "2.31481481481481E-05"),
+                 QStringLiteral("https://d.example/zt/prodotti/chiavi/AggClient.asp?verifica=1&tabella=PROF_AUTO"
+                                "&nomeid=IDPROF_AUTO&datamod=2.31481481481481E-05"));
+        QCOMPARE(urlPagina("B/", "T&X", 3, "a b", "1"),
+                 QStringLiteral("B/AggClient.asp?tabella=T%26X&sezione=3&nomeid=a%20b&datamod=1"));
+        QCOMPARE(codificaSegmento(QStringLiteral("caf\u00e9 1.jpg")), QStringLiteral("caf%E9%201.jpg"));
+        QCOMPARE(reliseDaVersione("3.4.0.12"), QStringLiteral("3.4.12"));
+        QCOMPARE(reliseDaVersione("1.02.3"), QStringLiteral("1.2.3"));
+        qputenv("VOSTREL_UPDATE_URL", "http://127.0.0.1:1/agg");
+        QCOMPARE(IndirizzoAggiornamenti(), QStringLiteral("http://127.0.0.1:1/agg/"));
+        qunsetenv("VOSTREL_UPDATE_URL");
+        QVERIFY(IndirizzoAggiornamenti().startsWith(QLatin1String("https://")));
+    }
+
+    // Random and mutated replies and pages never crash the readers nor the row import.
+    void fuzz()
+    {
+        QTemporaryDir dir;
+        auto d = db::Database::create(dir.filePath("f.xdb"));
+        QVERIFY(d);
+        db::TableDef t;
+        t.name = "PROFILI";
+        t.fields = {{"IDPROFILO", db::dbLong}, {"PROFILO", db::dbText, 50, true}, {"FLAG", db::dbBoolean},
+                    {"N", db::dbInteger}, {"B", db::dbByte}, {"R", db::dbDouble}, {"DATAMOD", db::dbDate}};
+        QVERIFY(d->createTable(t));
+        db::TableDef reg;
+        reg.name = "TABELLE";
+        reg.fields = {{"TABELLA", db::dbText, 50, true}, {"ID", db::dbText, 50, true}, {"DATAMOD", db::dbDate}};
+        QVERIFY(d->createTable(reg));
+        QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('PROFILI', 'IDPROFILO')"));
+        const QStringList semi{"1\r\nIDPROFILO=1|PROFILO=A|FLAG=FALSO|N=40000|B=-1|R=1.5|DATAMOD=41005.5|\r\n",
+                               "0\r\nIDPROFILO=2|PROFILO=x=y|\r\nIDPROFILO=abc|\r\n", "UpD@UPD_NX KO\r\n", "5\r\n"};
+        const QString alfabeto = QStringLiteral("0123456789|=\r\n.-eE ABCIDPROFILOFLAGNDATAMODR\u00e9'\"[]%;");
+        QRandomGenerator rng(21);
+        QElapsedTimer tempo;
+        tempo.start();
+        int giri = 0;
+        while (tempo.elapsed() < 3000) {
+            QString s = semi[rng.bounded(int(semi.size()))];
+            const int mutazioni = rng.bounded(8);
+            for (int m = 0; m < mutazioni; ++m) {
+                const int pos = s.isEmpty() ? 0 : rng.bounded(int(s.size()) + 1);
+                switch (rng.bounded(3)) {
+                case 0: s.insert(pos, alfabeto[rng.bounded(int(alfabeto.size()))]); break;
+                case 1: if (pos < s.size()) s.remove(pos, 1 + rng.bounded(3)); break;
+                default: s.insert(pos, s.mid(rng.bounded(int(s.size()) + 1), rng.bounded(20))); break;
+                }
+            }
+            leggiVersione(s);
+            leggiConteggio(s);
+            const int f = leggiFlag(s);
+            QVERIFY(f >= 0 && f <= 255);
+            leggiDataRiga(s);
+            QString pagina = s;
+            const int g = ImportaRighe(*d, "PROFILI", pagina);
+            QCOMPARE(g, f);
+            ++giri;
+        }
+        QVERIFY(giri > 100);
+        QVERIFY(d->isOpen());
+    }
+};
+
+QTEST_MAIN(TestProtocollo)
+#include "test_protocollo.moc"

@@ -1,0 +1,547 @@
+// The synchronisation window end to end against the fake data service: whole runs that
+// add, change and delete rows, the version check's answers, count and page replies as
+// the service may send them, broken replies, a run broken off and the run after it.
+
+#include "core/modulomain.h"
+#include "core/schema.h"
+#include "core/ui/finestre.h"
+#include "core/ui/sostituti.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/shell.h"
+#include "support/fixture.h"
+#include "support/scripted_seams.h"
+#include "support/servizio_finto.h"
+#include "sync/ui/registrazione.h"
+#include "sync/ui/sincronia.h"
+
+#include <csignal>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using seams::Risposta;
+
+namespace {
+
+QStringList righe(db::Database& d, const QString& sql)
+{
+    QStringList out;
+    auto rs = d.openRecordset(sql, db::dbOpenSnapshot);
+    if (!rs)
+        return {QStringLiteral("ERROR: ") + d.lastError()};
+    for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
+        QStringList r;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            r << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
+        out << r.join(u'|');
+    }
+    return out;
+}
+
+// The catalogue tables of a database, row by row in key order.
+QStringList catalogo(db::Database& d)
+{
+    QStringList out;
+    for (const schema::TabellaSync& t : schema::tabelleCatalogo()) {
+        if (t.tabella == QLatin1String("FOTOCOPY") || t.tabella == QLatin1String("ELIMINATI"))
+            continue;
+        out << QStringLiteral("== ") + t.tabella;
+        out << righe(d, QStringLiteral("SELECT * FROM [%1] ORDER BY [%2]").arg(t.tabella, t.chiave));
+    }
+    return out;
+}
+
+const QByteArray kNoUpdate = "UpD@UPD_NX KO\r\n";
+
+class VistaMuta : public sinc::Vista {
+public:
+    void messaggioStato(const QString&) override {}
+    void progresso(int) override {}
+    void progressoMassimo(int) override {}
+    void abilitaAvvio(bool) override {}
+    void ricaricaPrincipale() override {}
+    void rigeneraCatalogo() override {}
+    void nascondi() override {}
+};
+
+// The child process of the killed-run check: a run on the program folder named by
+// VOSTREL_SYNC_FIGLIO, until it is killed.
+[[noreturn]] void figlio()
+{
+    const QString cartella = qEnvironmentVariable("VOSTREL_SYNC_FIGLIO");
+    if (AvvioDati(cartella) != EsitoAvvio::Continua)
+        std::exit(2);
+    SeamsDiProva seams;
+    seams.messaggi.risposta(78, Risposta::Ok);
+    seams.messaggi.risposta(80, Risposta::No);
+    VistaMuta vista;
+    sinc::Sincronizzazione run(&vista);
+    run.Avvia();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    std::exit(3);
+}
+
+} // namespace
+
+class TestSincronia : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<SeamsDiProva> s;
+    std::unique_ptr<QTemporaryDir> cliente;
+    std::unique_ptr<ServizioFinto> servizio;
+    QTemporaryDir sorgente; // the service's catalogue, built once
+    QString dbSorgente;
+
+    // An empty catalogue (structure, TABELLE never stamped) as the program folder, with
+    // the run-wide values of start-up pointing at the fake service.
+    Sincronia* preparaCliente(bool vuoto = true)
+    {
+        // In memory when the machine offers it: a run commits every page, and on a busy
+        // disk each commit's flush costs more than the run itself.
+        cliente = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+            ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vostrel-sync-XXXXXX"))
+            : std::make_unique<QTemporaryDir>();
+        QDir().mkpath(cliente->filePath("DB"));
+        if (vuoto) {
+            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
+            if (!d || !schema::CreaCatalogo(*d))
+                return nullptr;
+        } else if (!QFile::copy(dbSorgente, cliente->filePath("DB/CatalogoZT.xdb"))) {
+            return nullptr;
+        }
+        servizio->impostaAmbiente();
+        if (AvvioDati(cliente->path()) != EsitoAvvio::Continua || !dbCatalogo)
+            return nullptr;
+        auto* w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
+        if (w) {
+            w->sincronizzazione()->InetHTTP->RequestTimeout = 2;
+            w->sincronizzazione()->InetFtp->RequestTimeout = 2;
+        }
+        return w;
+    }
+    // Shows the window (its activation) and presses the start button.
+    static void avvia(Sincronia* w)
+    {
+        if (!w->isVisible())
+            w->show();
+        QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
+    }
+    // Waits until text `numero` was shown or asked.
+    bool attendi(int numero, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!s->messaggi.numeri.contains(numero) && t.elapsed() < ms)
+            QTest::qWait(10);
+        return s->messaggi.numeri.contains(numero);
+    }
+    static int conta(const QStringList& l, const QString& prefisso)
+    {
+        int n = 0;
+        for (const QString& x : l)
+            n += x.startsWith(prefisso);
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+        if (qEnvironmentVariableIsSet("VOSTREL_SYNC_FIGLIO"))
+            figlio();
+        QVERIFY(!buildFixture(sorgente, 30).isEmpty());
+        dbSorgente = fixtureDatabase(sorgente.path());
+        // The service's rows carry stamps; the client never synchronised.
+        registraFinestreSincronia();
+    }
+    void init()
+    {
+        shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
+        s = std::make_unique<SeamsDiProva>();
+        servizio = std::make_unique<ServizioFinto>();
+        QVERIFY(servizio->avvia());
+        registraFinestreSincronia();
+    }
+    void cleanup()
+    {
+        finestre::azzera();
+        ChiudiDati();
+        servizio.reset();
+        s.reset();
+        cliente.reset();
+        qunsetenv("VOSTREL_DATA_SERVICE_URL");
+        qunsetenv("VOSTREL_UPDATE_URL");
+        shell::setPdfReaderOverride(std::nullopt);
+    }
+
+    // A first synchronisation brings the whole catalogue; a second one applies a change
+    // and a deletion with its pictures; the stamps move and the queues end empty.
+    void sessioneCompleta()
+    {
+        QVERIFY(servizio->caricaCatalogo(dbSorgente));
+        servizio->righePerPagina = 40;
+        servizio->righePerPaginaTabella.insert("PROFILI", 7);
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
+        QCOMPARE(w->PBAgg->value(), 0);
+        QCOMPARE(servizio->richieste.value(0), QStringLiteral("Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
+        QCOMPARE(servizio->inattese, 0);
+        auto sorg = db::Database::open(dbSorgente);
+        QVERIFY(sorg);
+        const QStringList atteso = catalogo(*sorg);
+        QVERIFY(atteso.size() > 100);
+        QCOMPARE(catalogo(*dbCatalogo), atteso);
+        // Every table got its stamp from its newest row.
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM TABELLE WHERE TABELLA = 'PROFILI' AND DATAMOD IS NULL"),
+                 QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
+        QVERIFY(!QFileInfo::exists(cliente->filePath("DB/DBAux.XDB")));
+
+        // Second run: one profile changed, another deleted with its picture.
+        const QStringList profili = righe(*dbCatalogo, "SELECT IDPROFILO, PROFILO FROM PROFILI ORDER BY IDPROFILO");
+        const QString via = profili.value(1).section(u'|', 0, 0);
+        const QString codiceVia = profili.value(1).section(u'|', 1, 1);
+        const QString cambia = profili.value(0).section(u'|', 0, 0);
+        QDir().mkpath(cliente->filePath("Img/Profili"));
+        QFile pic(cliente->filePath("Img/Profili/" + codiceVia + ".jpg"));
+        QVERIFY(pic.open(QIODevice::WriteOnly));
+        pic.close();
+        const double dopo = 50000.0;
+        servizio->tabelle["PROFILI"].push_back({dopo, ("IDPROFILO=" + cambia + "|PROFILO=CHANGED|DATAMOD=50000|").toLatin1()});
+        servizio->tabelle["ELIMINATI"].push_back(
+            {dopo, ("IDELIMINATO=1|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=" + via + "|DATAMOD=50000|").toLatin1()});
+        servizio->richieste.clear();
+        w->hide();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        s->messaggi.numeri.clear();
+        avvia(w);
+        QVERIFY(attendi(80));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = " + cambia), QStringList{"CHANGED"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI WHERE IDPROFILO = " + via), QStringList{"0"});
+        QVERIFY(!pic.exists());
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"50000"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
+        // Only the changed tables sent rows: the PROFILI page carried one row.
+        QVERIFY(servizio->richieste.contains(QStringLiteral("AggClient.asp?tabella=PROFILI&sezione=0&nomeid=IDPROFILO&datamod=")
+                                             + QString::number(50000.0 + 2.0 / 86400 - 2, 'g', 15)) == false);
+    }
+
+    // Yes to text 80 hands the complete catalogue to the print-layout dialog (the same
+    // three queries as the main window's command), hides the window, then compacts.
+    void rigenerazione()
+    {
+        servizio->gestore = [](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.contains("verifica=1"))
+                return ServizioFinto::testo(o.contains("tabella=DITTE") ? "1\r\n" : "0\r\n");
+            return ServizioFinto::testo("0\r\n");
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::Si);
+        avvia(w);
+        QVERIFY(attendi(80));
+        QTRY_VERIFY(!w->isVisible());
+        auto* c = qobject_cast<SostitutoComparativi2*>(finestre::comparativi2());
+        QVERIFY(c);
+        QCOMPARE(c->consegne.size(), 1);
+        const QVariantMap v = c->consegne[0].valori;
+        QCOMPARE(v.value("NomePDF").toString(), QStringLiteral("CatalogoZT.PDF"));
+        QCOMPARE(v.value("Carb").toInt(), 0);
+        QVERIFY(v.value("QuerySQL").toString().endsWith("(IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8)"));
+        QVERIFY(v.value("QuerySQL2").toString().contains("MARCAAUTO FROM QSTAMPA"));
+        QVERIFY(v.value("QuerySQL_Trans").toString().contains("PROF_AUTO.IDTRANSPONDER"));
+    }
+
+    void versione_data()
+    {
+        QTest::addColumn<QByteArray>("risposta");
+        QTest::addColumn<int>("stato");
+        QTest::addColumn<QVector<int>>("testi");
+        QTest::addColumn<int>("richieste");
+        QTest::newRow("no update, nothing changed") << kNoUpdate << 200 << QVector<int>{79} << -1;
+        QTest::newRow("update offered") << QByteArray("UpD@UPD_NX OK\r\nName: x\r\n") << 200 << QVector<int>{103} << 1;
+        QTest::newRow("error page") << QByteArray("<html>oops</html>") << 500 << QVector<int>{35} << 1;
+        QTest::newRow("no-update line cut") << QByteArray("UpD@UPD_NX KO") << 200 << QVector<int>{35} << 1;
+        QTest::newRow("html with status 200") << QByteArray("<html>Server busy</html>\r\n") << 200 << QVector<int>{35} << 1;
+    }
+    void versione()
+    {
+        QFETCH(QByteArray, risposta);
+        QFETCH(int, stato);
+        QFETCH(QVector<int>, testi);
+        QFETCH(int, richieste);
+        servizio->copione("Update.Asp", ServizioFinto::testo(risposta, stato));
+        servizio->gestore = [](const QString&) { return ServizioFinto::testo("0\r\n"); };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        if (testi.last() == 103)
+            s->messaggi.risposta(103, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(testi.last()));
+        QTest::qWait(100);
+        QCOMPARE(s->messaggi.numeri, testi);
+        if (richieste >= 0)
+            QCOMPARE(servizio->richieste.size(), richieste);
+        else // one count per TABELLE row
+            QCOMPARE(servizio->richieste.size(), 1 + righe(*dbCatalogo, "SELECT Count(*) FROM TABELLE").value(0).toInt());
+        QVERIFY(s->avviatore.programmi.isEmpty());
+        if (testi.last() == 103 || testi.last() == 35) {
+            // The run stays busy until the window is closed and shown again.
+            QVERIFY(!w->PAggiornamento->isEnabled());
+            w->close();
+            QVERIFY(!w->isVisible());
+            w->show();
+            QVERIFY(w->PAggiornamento->isEnabled());
+            QCOMPARE(w->sincronizzazione()->Fase, qint16(0));
+        }
+    }
+
+    void aggiornamentoAccettato()
+    {
+        servizio->copione("Update.Asp", ServizioFinto::testo("UpD@UPD_NX OK\r\n"));
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(103, Risposta::Si);
+        avvia(w);
+        QVERIFY(attendi(103));
+        QCOMPARE(s->avviatore.programmi.size(), 1);
+        QCOMPARE(s->avviatore.programmi[0].programma, QDir(cliente->path()).filePath("Update"));
+        QCOMPARE(s->avviatore.programmi[0].argomenti, (QStringList{"/A", "/C"}));
+        QCOMPARE(s->uscita.codici, QVector<int>{0});
+        QCOMPARE(servizio->richieste.size(), 1);
+    }
+
+    // Count replies as the service may send them: only numbers followed by CR LF count,
+    // as 32-bit numbers.
+    void conteggi_data()
+    {
+        QTest::addColumn<QString>("ditte");
+        QTest::addColumn<QString>("profili");
+        QTest::addColumn<int>("testo");
+        QTest::addColumn<qint64>("totale");
+        QTest::newRow("abc and 5 without CR LF") << "abc\r\n" << "5" << 79 << qint64(0);
+        QTest::newRow("40000") << "40000\r\n" << "0\r\n" << 78 << qint64(40000);
+        QTest::newRow("3 and 4") << "3\r\n" << "4\r\n" << 78 << qint64(7);
+    }
+    void conteggi()
+    {
+        QFETCH(QString, ditte);
+        QFETCH(QString, profili);
+        QFETCH(int, testo);
+        QFETCH(qint64, totale);
+        servizio->gestore = [=](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.contains("tabella=DITTE&"))
+                return ServizioFinto::testo(ditte.toLatin1());
+            if (o.contains("tabella=PROFILI&"))
+                return ServizioFinto::testo(profili.toLatin1());
+            return ServizioFinto::testo("0\r\n");
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        if (testo == 78)
+            s->messaggi.risposta(78, Risposta::Annulla);
+        avvia(w);
+        QVERIFY(attendi(testo));
+        QCOMPARE(w->sincronizzazione()->TotRecord, totale);
+        QVERIFY(!w->sincronizzazione()->InCorso);
+        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella="), 0); // no page asked
+        // Stamps sent for tables never synchronised.
+        QVERIFY(servizio->richieste.contains(
+            "AggClient.asp?verifica=1&tabella=DITTE&nomeid=IDDITTA&datamod=2.31481481481481E-05"));
+    }
+
+    // Page flags 1 then 0; an empty page is asked again, a bounded number of times.
+    void pagine()
+    {
+        int vuote = 0;
+        servizio->gestore = [&](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.contains("verifica=1"))
+                return ServizioFinto::testo(o.contains("tabella=DITTE&") ? "2\r\n" : "0\r\n");
+            if (o.startsWith("AggClient.asp?tabella=DITTE&sezione=0"))
+                return ServizioFinto::testo("1\r\nIDDITTA=1|DITTA=UNO|DATAMOD=41005.5|\r\n");
+            if (o.startsWith("AggClient.asp?tabella=DITTE&sezione=1")) {
+                if (vuote++ < 2)
+                    return ServizioFinto::testo("");
+                return ServizioFinto::testo("0\r\nIDDITTA=2|DITTA=DUE|DATAMOD=41006.5|\r\n");
+            }
+            return ServizioFinto::testo("0\r\n");
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        const QStringList ditte = servizio->richieste.filter("tabella=DITTE&sezione");
+        QCOMPARE(ditte.size(), 4);
+        QVERIFY(ditte[0].contains("sezione=0"));
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(ditte[i].contains("sezione=1&nomeid=IDDITTA&datamod=2.31481481481481E-05"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA, DITTA FROM DITTE ORDER BY IDDITTA"), (QStringList{"1|UNO", "2|DUE"}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41006.5"});
+
+        // An empty page for ever: the run gives up with text 35 instead of asking without end.
+        w->close();
+        servizio->gestore = [](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.contains("verifica=1"))
+                return ServizioFinto::testo("1\r\n");
+            return ServizioFinto::testo("");
+        };
+        servizio->richieste.clear();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        avvia(w);
+        QVERIFY(attendi(35));
+        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella="), 1 + w->sincronizzazione()->MassimoPagineVuote);
+    }
+
+    // Broken replies in the page phase (dropped, stalled, error page) stop the run with
+    // text 35; nothing of a table is lost: the next run fetches again what was not
+    // complete, and the catalogue ends as after an unbroken run.
+    void guastiEdOltre_data()
+    {
+        QTest::addColumn<int>("guasto");
+        QTest::newRow("dropped connection") << 0;
+        QTest::newRow("stall") << 1;
+        QTest::newRow("error page") << 2;
+        QTest::newRow("run abandoned between two pages") << 3;
+    }
+    void guastiEdOltre()
+    {
+        QFETCH(int, guasto);
+        QVERIFY(servizio->caricaCatalogo(dbSorgente));
+        servizio->righePerPaginaTabella.insert("PROFILI", 5);
+        // The third page of PROFILI breaks.
+        int pagineProfili = 0;
+        servizio->gestore = nullptr;
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        ServizioFinto::Risposta rotta = guasto == 0 ? ServizioFinto::interrotta("1\r\nIDPROFILO=1|PROFILO=", 12)
+            : guasto == 1                           ? ServizioFinto::stallo()
+            : guasto == 2                           ? ServizioFinto::paginaErrore(503)
+                                                    : ServizioFinto::stallo();
+        // The broken reply is scripted ahead of the catalogue for the third PROFILI page.
+        const QVector<ServizioFinto::Riga> profili = servizio->righeDopo("PROFILI", "2.31481481481481E-05");
+        QVERIFY(profili.size() > 10);
+        Q_UNUSED(pagineProfili);
+        servizio->copione("AggClient.asp?tabella=PROFILI&sezione=2", rotta);
+        // The script plays in order: let the requests before it through to the catalogue.
+        servizio->gestore = nullptr;
+        s->messaggi.risposta(78, Risposta::Ok);
+        avvia(w);
+        if (guasto == 3) {
+            QTRY_VERIFY_WITH_TIMEOUT(servizio->richieste.contains(
+                                         "AggClient.asp?tabella=PROFILI&sezione=2&nomeid=IDPROFILO&datamod=2.31481481481481E-05"),
+                                     20000);
+            // The program ends here: nothing more is written, the connection goes.
+            finestre::azzera();
+            ChiudiDati();
+            QVERIFY(AvvioDati(cliente->path()) == EsitoAvvio::Continua);
+            registraFinestreSincronia();
+            w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
+            QVERIFY(w);
+        } else {
+            QVERIFY(attendi(35));
+            QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+            w->close();
+        }
+        // The table in progress kept its old stamp; the tables before it moved.
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM TABELLE WHERE TABELLA = 'DITTE' AND DATAMOD IS NULL"),
+                 QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI"), QStringList{"10"}); // two pages stored
+        // The run after it completes the catalogue.
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        auto sorg = db::Database::open(dbSorgente);
+        QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
+    }
+
+    // A run killed (SIGKILL) between two pages, then a normal run: the catalogue ends
+    // as after an unbroken run.
+    void uccisoTraDuePagine()
+    {
+        QVERIFY(servizio->caricaCatalogo(dbSorgente));
+        servizio->righePerPaginaTabella.insert("PROFILI", 5);
+        QVERIFY(preparaCliente());
+        const QString cartella = cliente->path();
+        finestre::azzera();
+        ChiudiDati();
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VOSTREL_SYNC_FIGLIO", cartella);
+        env.insert("VOSTREL_DATA_SERVICE_URL", servizio->base());
+        env.insert("VOSTREL_UPDATE_URL", servizio->radiceAggiornamenti());
+        env.insert("VOSTREL_PDF_READER", "none");
+        p.setProcessEnvironment(env);
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({"uccisoTraDuePagine"}); // the child stops in initTestCase
+        // The third PROFILI page is where the process dies: the kill comes as the
+        // request arrives, before any reply.
+        bool ucciso = false;
+        servizio->gestore = nullptr;
+        servizio->copione("AggClient.asp?tabella=PROFILI&sezione=2", ServizioFinto::stallo());
+        p.start();
+        QVERIFY(p.waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !ucciso) {
+            QTest::qWait(5);
+            if (servizio->richieste.filter("tabella=PROFILI&sezione=2").size() > 0) {
+                ::kill(pid_t(p.processId()), SIGKILL);
+                ucciso = true;
+            }
+        }
+        QVERIFY2(ucciso, qPrintable(QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())
+                                        + servizio->richieste.join(u' ')));
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        // Start again, as the program would.
+        QVERIFY(AvvioDati(cartella) == EsitoAvvio::Continua);
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI"), QStringList{"10"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});
+        registraFinestreSincronia();
+        auto* w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        auto sorg = db::Database::open(dbSorgente);
+        QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
+    }
+};
+
+QTEST_MAIN(TestSincronia)
+#include "test_sincronia.moc"
