@@ -947,6 +947,34 @@ bool scriviSerie(db::Database& db, QString* err)
     return true;
 }
 
+// The screen thumbnails of the kits and key groups, at the sizes the accessory search's
+// detail panel shows them (kits in a column 448 pixels wide, key groups in one of 139
+// beside it): the W_/H_THUMB columns, and the pictures drawn to match. Key groups differ
+// in height, so that a detail of two groups scrolls.
+bool scriviMiniatureAccessori(db::Database& db, ModelloDati& modello, QString* err)
+{
+    if (!db.execute(QStringLiteral("UPDATE KIT_OPZ SET W_THUMB_KIT_OPZ = 440, H_THUMB_KIT_OPZ = H_IMG_KIT_OPZ"))
+        || !db.execute(QStringLiteral(
+            "UPDATE GR_CHIAVI SET W_THUMB_GR_CHIAVE = 139, H_THUMB_GR_CHIAVE = 180 + 20 * IDGR_CHIAVE"))) {
+        *err = db.lastError();
+        return false;
+    }
+    QHash<QString, int> altezzaKit;
+    for (const ImmagineAccessorio& a : modello.accessori)
+        if (a.cartella == QLatin1String("KitOpz_G"))
+            altezzaKit.insert(a.nome, a.altezza);
+    for (ImmagineAccessorio& a : modello.accessori) {
+        if (a.cartella == QLatin1String("KitOpz_T")) {
+            a.larghezza = 440;
+            a.altezza = altezzaKit.value(a.nome, a.altezza);
+        } else if (a.cartella == QLatin1String("GrChiave_T")) {
+            a.larghezza = 139;
+            a.altezza = 180 + 20 * a.nome.mid(3).toInt(); // "GRC<id>"
+        }
+    }
+    return true;
+}
+
 // The accessories catalogue's own range on top of the fixed set: key groups, kits and
 // articles in proportion to the catalogue's size (about one catalogue page per 25
 // profiles), so that its PDF shows every kind of page at any size: groups with and
@@ -1080,7 +1108,7 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString
     // in *err only then.
     const bool ok = scriviFisse(db, modello, err) && err->isEmpty() && scriviSostitutivi(db, err) && err->isEmpty()
         && scriviProfili(db, profili, modello, err) && err->isEmpty() && scriviAccessori(db, modello, err)
-        && err->isEmpty() && scriviSerie(db, err) && err->isEmpty()
+        && err->isEmpty() && scriviSerie(db, err) && err->isEmpty() && scriviMiniatureAccessori(db, modello, err)
         && scriviGammaAccessori(db, profili, modello, err) && err->isEmpty() && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
     if (!ok) {
         if (err->isEmpty())

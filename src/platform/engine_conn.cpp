@@ -426,6 +426,72 @@ QVariant readValue(sqlite3_stmt* st, int col, int jetType)
     }
 }
 
+namespace {
+
+// What the saved queries of these names read now, in one statement: a translation
+// depends on nothing else.
+QByteArray impronta(Conn& c, const QString& verifica, const QStringList& nomi, bool* ok)
+{
+    *ok = false;
+    sqlite3_stmt* st = c.prepare(verifica, nullptr);
+    if (!st)
+        return QByteArray();
+    StmtGuard g(st);
+    for (int i = 0; i < nomi.size(); ++i)
+        bindValue(st, i + 1, nomi[i]);
+    QByteArray r;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        for (int col = 0; col < 2; ++col) {
+            const auto* testo = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+            r.append(testo ? testo : "", sqlite3_column_bytes(st, col));
+            r.append(char(col + 1));
+        }
+    }
+    *ok = rc == SQLITE_DONE;
+    return r;
+}
+
+} // namespace
+
+jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids)
+{
+    const QString chiave = (withRowids ? QStringLiteral("1") : QStringLiteral("0")) + jet;
+    if (auto it = c.traduzioni.constFind(chiave); it != c.traduzioni.constEnd()) {
+        bool ok = false;
+        if (it->nomi.isEmpty())
+            return it->tr;
+        const QByteArray ora = impronta(c, it->verifica, it->nomi, &ok);
+        if (ok && ora == it->impronta)
+            return it->tr;
+    }
+    Conn::Traduzione t;
+    const auto lookup = [&](const QString& n) {
+        if (!t.nomi.contains(n))
+            t.nomi << n;
+        return savedQuerySql(c, n);
+    };
+    t.tr = jetsql::translate(jet, lookup, withRowids);
+    // A lookup of a name means the translation can change when a saved query of that
+    // name appears, changes or goes; more names than one statement can bind are not kept.
+    if (t.nomi.size() > 250)
+        return t.tr;
+    QStringList segnaposti;
+    for (int i = 1; i <= t.nomi.size(); ++i)
+        segnaposti << QStringLiteral("?%1").arg(i);
+    t.verifica = QStringLiteral("SELECT name, sql FROM _jet_queries WHERE name IN (%1) ORDER BY name, rowid")
+                     .arg(segnaposti.join(QStringLiteral(", ")));
+    bool ok = t.nomi.isEmpty();
+    if (!ok)
+        t.impronta = impronta(c, t.verifica, t.nomi, &ok);
+    if (!ok)
+        return t.tr;
+    if (c.traduzioni.size() >= 256)
+        c.traduzioni.clear();
+    c.traduzioni.insert(chiave, t);
+    return t.tr;
+}
+
 std::optional<QString> savedQuerySql(Conn& c, const QString& name)
 {
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), nullptr);

@@ -2,14 +2,19 @@
 // Private pieces of the engine shared by the database and record-set code.
 
 #include "platform/engine.h"
+#include "platform/jetsql.h"
 
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 namespace db::detail {
 
@@ -36,6 +41,17 @@ public:
     // Runs a statement with no rows (DDL, meta writes); false on failure (err set).
     bool exec(const QString& sql, QString* err, const QVariantList& args = {});
     void close();
+
+    // Translations of record-set sources (see translateCached): each with the names it
+    // looked up as saved queries, the statement that reads those queries back and what
+    // it read when the translation was made.
+    struct Traduzione {
+        jetsql::Translation tr;
+        QStringList nomi;
+        QString verifica;
+        QByteArray impronta;
+    };
+    QHash<QString, Traduzione> traduzioni;
 
 private:
     QHash<QString, sqlite3_stmt*> m_cache;
@@ -72,6 +88,11 @@ struct StmtGuard {
 
 void logStatement(const QString& jet, const QString& sqlite);
 void setHook(Database::LogHook hook);
+
+// jetsql::translate with this connection's saved queries, reusing an earlier
+// translation of the same text while every saved query it looked up still reads the
+// same (a structure change made through any connection is seen at once).
+jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids);
 
 std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type,
                                            QString* err);

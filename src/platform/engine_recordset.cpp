@@ -439,10 +439,9 @@ bool RecordsetImpl::load(QString* err)
     sqlite3_stmt* st = nullptr;
     m_readOnlyReason.clear();
     if (m_tableSet.isEmpty()) {
-        const auto lookup = [this](const QString& n) { return savedQuerySql(*m_c, n); };
         // Only a set that can be edited needs the base rows' rowids.
         const bool editable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly;
-        jetsql::Translation tr = jetsql::translate(jet, lookup, editable);
+        jetsql::Translation tr = translateCached(c, jet, editable);
         logStatement(jet, tr.sql);
         if (tr.ok)
             st = c.prepare(tr.sql, err);
@@ -450,7 +449,7 @@ bool RecordsetImpl::load(QString* err)
             // The rows are still worth reading when they cannot be tied to their base
             // rows: the set opens read-only and says why when asked to write.
             const QString why = tr.ok ? *err : tr.error;
-            tr = jetsql::translate(jet, lookup, false);
+            tr = translateCached(c, jet, false);
             logStatement(jet, tr.sql);
             if (tr.ok && (st = c.prepare(tr.sql, err)))
                 m_readOnlyReason = why;
