@@ -99,6 +99,8 @@ bool RecordingPdfKit::EndDoc()
     return true;
 }
 
+void RecordingPdfKit::AbandonDoc() { add(QStringLiteral("AbandonDoc()")); }
+
 bool RecordingPdfKit::SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
                                   bool underline)
 {

@@ -63,6 +63,7 @@ public:
     bool StartPageEx(int width, int height, int rotation) override;
     bool EndPage() override;
     bool EndDoc() override;
+    void AbandonDoc() override;
 
     bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
                      bool underline) override;

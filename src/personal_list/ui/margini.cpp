@@ -143,20 +143,20 @@ void Margini::Form_Activate()
         MargineSx->setText(sx.toString());
     if (!sup.isNull())
         MargineSup->setText(sup.toString());
-    if (const auto v = listapers::numeroMargine(MargineSup->text()))
+    if (const auto v = listapers::numeroMargine(MargineSup->text(), listapers::MargineSupMassimo))
         ValoreSup = *v;
-    if (const auto v = listapers::numeroMargine(MargineSx->text()))
+    if (const auto v = listapers::numeroMargine(MargineSx->text(), listapers::MargineSxMassimo))
         ValoreSx = *v;
 }
 
 void Margini::MargineSx_LostFocus()
 {
-    MargineSx->setText(listapers::testoDopoUscita(MargineSx->text(), ValoreSx));
+    MargineSx->setText(listapers::testoDopoUscita(MargineSx->text(), ValoreSx, listapers::MargineSxMassimo));
 }
 
 void Margini::MargineSup_LostFocus()
 {
-    MargineSup->setText(listapers::testoDopoUscita(MargineSup->text(), ValoreSup));
+    MargineSup->setText(listapers::testoDopoUscita(MargineSup->text(), ValoreSup, listapers::MargineSupMassimo));
 }
 
 bool Margini::eventFilter(QObject* oggetto, QEvent* evento)
