@@ -220,8 +220,11 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
     // rather than an empty one that would look like a list without labels.
     std::unique_ptr<db::Recordset> rs =
         dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset) : nullptr;
-    if (!rs)
+    if (!rs) {
+        if (dbBindellini)
+            ErroreDati = dbBindellini->lastError();
         return EsitoBindellini::DatiIlleggibili;
+    }
     int righe = 0;
     if (!rs->eof()) {
         rs->moveLast();
