@@ -74,8 +74,8 @@
 //   0, nothing drawn or embedded.
 // * DrawBitmapClone(x, y, w, h, id) draws a picture of the current document again;
 //   id 0 or an unknown id draws nothing.
-// * AbandonDoc drops the open document without writing it (a run that could not
-//   read its rows keeps the earlier file instead of replacing it with a worse one).
+// * AbandonDoc drops the open document, its pages and pictures, and writes
+//   nothing: a run that failed half-way leaves no file behind.
 // * EndDoc always leaves a valid PDF, also with no page; an open page is ended
 //   first. JPEG files are read again while the document is written: when one
 //   changed or vanished since its drawing, EndDoc fails and writes no file.
@@ -92,14 +92,6 @@ namespace pdfkit {
 
 // Drawing units per page pixel (see Units above).
 inline constexpr double kDrawingUnitsPerPixel = 1.015;
-
-// The largest side of a picture the kit and the layouts take, in pixels: far above
-// any catalogue picture, and below the sizes that make a viewer give up.
-inline constexpr int kMaxPictureSide = 10000;
-
-// True when the last bytes of a JPEG file (up to 1 KB of its end) hold its end
-// marker: a JPEG cut short has none there, since its coded data never hold one.
-bool jpegTailComplete(const char* tail, qsizetype size);
 
 class PdfKit {
 public:
@@ -122,8 +114,8 @@ public:
     virtual bool StartPageEx(int width, int height, int rotation) = 0;
     virtual bool EndPage() = 0;
     virtual bool EndDoc() = 0;
-    // Drops the document begun, writing nothing: a file of that name stays as it was.
-    virtual void AbandonDoc() = 0;
+    // Drops the open document without writing it; false when none was open.
+    virtual bool AbandonDoc() { return false; }
 
     // Attributes of the following texts, lines and rectangles.
     virtual bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
@@ -145,6 +137,14 @@ public:
     virtual int DrawBitmapFile(int x, int y, int w, int h, const QString& file) = 0;
     virtual bool DrawBitmapClone(int x, int y, int w, int h, int bitmapId) = 0;
 };
+
+// The largest side of a picture the kit and the layouts take, in pixels: far above
+// any catalogue picture, and below the sizes that make a viewer give up.
+inline constexpr int kMaxPictureSide = 10000;
+
+// True when the last bytes of a JPEG file (up to 1 KB of its end) hold its end
+// marker: a JPEG cut short has none there, since its coded data never hold one.
+bool jpegTailComplete(const char* tail, qsizetype size);
 
 // Where the Liberation Sans files are looked for (fonts-liberation2).
 inline constexpr const char* kDefaultFontDir = textmetrics::kFontDir;

@@ -567,7 +567,7 @@ public:
     bool StartPageEx(int width, int height, int rotation) override;
     bool EndPage() override;
     bool EndDoc() override;
-    void AbandonDoc() override { dropDocument(); }
+    bool AbandonDoc() override;
 
     bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
                      bool underline) override;
@@ -884,6 +884,15 @@ bool HaruPdfKit::EndDoc()
     }
     dropDocument();
     return saved;
+}
+
+bool HaruPdfKit::AbandonDoc()
+{
+    if (!doc_)
+        return false;
+    ok();
+    dropDocument();
+    return true;
 }
 
 bool HaruPdfKit::SetTextAttr(const QString& /*fontName*/, double size, bool bold, bool italic,

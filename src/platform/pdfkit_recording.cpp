@@ -99,7 +99,11 @@ bool RecordingPdfKit::EndDoc()
     return true;
 }
 
-void RecordingPdfKit::AbandonDoc() { add(QStringLiteral("AbandonDoc()")); }
+bool RecordingPdfKit::AbandonDoc()
+{
+    add(QStringLiteral("AbandonDoc()"));
+    return true;
+}
 
 bool RecordingPdfKit::SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
                                   bool underline)

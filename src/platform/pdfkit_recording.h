@@ -16,7 +16,7 @@
 //   MoveTo(0, 0)   LineTo(101, 0)   Rectangle(0, 120, 1167, 40)
 //   DrawBitmapFile(0, 0, 1, 1, "/p/Img/a.jpg") = 3   with the id it returned
 //   DrawBitmapClone(10, 20, 100, 42, 3)
-//   EndPage()   EndDoc()
+//   EndPage()   EndDoc()   AbandonDoc()
 // Property reads are not recorded.
 //
 // DrawBitmapFile returns a new id (1, 2, ... per document) for every distinct file
@@ -63,7 +63,7 @@ public:
     bool StartPageEx(int width, int height, int rotation) override;
     bool EndPage() override;
     bool EndDoc() override;
-    void AbandonDoc() override;
+    bool AbandonDoc() override;
 
     bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
                      bool underline) override;
