@@ -446,9 +446,7 @@ void Ricerca::PTutti_Click()
 {
     if (!rsRisultati || !dbRicerca)
         return;
-    guasti::PrimoGuasto guasto;
-    spuntaTutti(*dbRicerca, *rsRisultati, true, &guasto);
-    guasto.segnala(PercorsoDB);
+    spuntaTutti(*dbRicerca, *rsRisultati, true);
     for (QCheckBox* c : FThumb->CheckL)
         if (c->isEnabled())
             c->setChecked(true);
@@ -458,9 +456,7 @@ void Ricerca::PNessuno_Click()
 {
     if (!rsRisultati || !dbRicerca)
         return;
-    guasti::PrimoGuasto guasto;
-    spuntaTutti(*dbRicerca, *rsRisultati, false, &guasto);
-    guasto.segnala(PercorsoDB);
+    spuntaTutti(*dbRicerca, *rsRisultati, false);
     for (QCheckBox* c : FThumb->CheckL)
         if (c->isEnabled())
             c->setChecked(false);
