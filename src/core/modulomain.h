@@ -66,9 +66,9 @@ enum class EsitoAvvio {
                       // user was told which (guasti::segnala); end now
 };
 
-// How often start-up opens a busy catalogue before it tells the user (each open waits
-// for the lock as long as the engine does, a few seconds).
-inline constexpr int TentativiApertura = 2;
+// How often start-up opens a busy catalogue before it tells the user: each open
+// already waits for the lock as long as the engine does.
+inline constexpr int TentativiApertura = 1;
 
 // Sets the program folder (normally the folder of the running executable; tests point
 // it at a temporary folder) and builds every path value from it. Also reads the PDF

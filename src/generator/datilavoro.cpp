@@ -402,7 +402,10 @@ bool PreparaDatiCatalogo(Generazione& g)
     // damaged, a write refused) is kept: the run then writes no document.
     const auto nota = [&g, &db](bool riuscito) { return g.Guasto.nota(riuscito, db.lastError()); };
     nota(db.beginTrans());
-    nota(db.execute(QStringLiteral("DELETE FROM RISRICERCA")));
+    if (!nota(db.execute(QStringLiteral("DELETE FROM RISRICERCA"))) && g.Guasto.presente()) {
+        db.rollback();
+        return false;
+    }
     auto lavoro = db.openRecordset(QStringLiteral("RISRICERCA"), db::dbOpenTable);
     if (!lavoro)
         nota(false);

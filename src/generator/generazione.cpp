@@ -84,6 +84,14 @@ void Generazione::GeneraDocumento()
         Guasto.nota(dbRun->execute(QStringLiteral("DELETE FROM INDICE")), dbRun->lastError());
     else
         Guasto.nota(false, errore);
+    if (Guasto.presente()) {
+        // The catalogue is busy or unreadable: no document is begun, the earlier one
+        // stays, and the rest of the run would only wait for the file again.
+        controllipdf::ripristinaDocumento(PercorsoDocumento());
+        Guasto.segnala(PercorsoDB);
+        AzzeraConsegna();
+        return;
+    }
 
     pdfkit::PdfKit& kit = PDF();
     kit.setPAGE_PDFWidth(kPaginaLarga);

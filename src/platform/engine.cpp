@@ -5,7 +5,6 @@
 #include "platform/jetsql.h"
 
 #include <QDate>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -155,7 +154,6 @@ public:
 
     QString path() const override { return m_c->path; }
     bool isOpen() const override { return m_c->h != nullptr; }
-    bool checkIntegrity() override;
     void close() override { m_c->close(); }
     QString lastError() const override { return m_err; }
 
@@ -196,6 +194,7 @@ public:
 
     QStringList tableNames() const override;
     bool tableExists(const QString& name) const override { return !detail::tableName(*m_c, name).isEmpty(); }
+    bool checkIntegrity() override;
     std::optional<TableDef> tableDef(const QString& name) const override;
     bool createTable(const TableDef& def) override;
     bool deleteTable(const QString& name) override;
@@ -744,18 +743,6 @@ bool DatabaseImpl::createQueryDef(const QString& name, const QString& sql)
     return ok();
 }
 
-bool DatabaseImpl::deleteQueryDef(const QString& name)
-{
-    if (!open())
-        return false;
-    QString e;
-    if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
-        return fail(e);
-    if (sqlite3_changes(m_c->h) == 0)
-        return fail(QStringLiteral("Item not found in this collection: query '%1'").arg(name));
-    return ok();
-}
-
 bool DatabaseImpl::checkIntegrity()
 {
     if (!open())
@@ -778,6 +765,18 @@ bool DatabaseImpl::checkIntegrity()
         return fail(stepError);
     if (!faults.isEmpty())
         return fail(QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; "))));
+    return ok();
+}
+
+bool DatabaseImpl::deleteQueryDef(const QString& name)
+{
+    if (!open())
+        return false;
+    QString e;
+    if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
+        return fail(e);
+    if (sqlite3_changes(m_c->h) == 0)
+        return fail(QStringLiteral("Item not found in this collection: query '%1'").arg(name));
     return ok();
 }
 

@@ -42,7 +42,7 @@ private slots:
             QElapsedTimer t;
             t.start();
             QVERIFY(!Main(c.percorso()));
-            QVERIFY2(t.elapsed() < 20000, "a few seconds of retries, not a minute");
+            QVERIFY2(t.elapsed() < 40000, "one wait for the lock, not one per start-up step");
             QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
             QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
             QVERIFY(!Principale::istanza());

@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
         QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
         QVERIFY(s.avviatore.documenti.isEmpty());
-        QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));
+        // No document was begun, so none can replace the earlier one.
+        QVERIFY(traccia->lines().filter(QStringLiteral("BeginDoc")).isEmpty());
         QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));

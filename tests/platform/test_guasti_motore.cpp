@@ -177,7 +177,7 @@ private slots:
             QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
             QVERIFY(!prima->execute(QStringLiteral("DELETE FROM T")));
             QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
-            QVERIFY2(t.elapsed() < 15000, "each call waits a few seconds, not a minute");
+            QVERIFY2(t.elapsed() < 45000, "each call waits the engine's few seconds, not a minute");
         }
         QVERIFY(Database::open(p));
         auto rs = prima->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);

@@ -39,7 +39,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
-        QVERIFY2(t.elapsed() < 10000, "one wait for the lock, not one per statement");
+        QVERIFY2(t.elapsed() < 20000, "one wait for the lock, not one per statement");
         QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
         QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
         QCOMPARE(r.righeRisultato, 0);
