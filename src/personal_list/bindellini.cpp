@@ -1,8 +1,6 @@
 #include "personal_list/bindellini.h"
 
 #include "core/modulomain.h"
-#include "generator/dimensioni.h"
-#include "generator/primitives.h"
 #include "personal_list/margini.h"
 #include "platform/files.h"
 #include "platform/textmetrics.h"
@@ -20,6 +18,13 @@ constexpr int OffsetIniziale = 43;
 // Coordinates saturate well inside int, so that a label's own offsets added to them
 // cannot overflow (a margin typed as 1e300 is a number too).
 constexpr double LimiteCoordinate = 1e9;
+
+void togliUltimo(QString& testo)
+{
+    testo.chop(1);
+    if (!testo.isEmpty() && testo.back().isHighSurrogate())
+        testo.chop(1);
+}
 
 QString testoDi(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -53,9 +58,12 @@ QString sqlBindellini()
 
 QSize dimensioneImmagine(const QString& file)
 {
-    // The catalogue's rules: a regular file only, read from its header (a GIF or a BMP
-    // may stand under a .jpg name), of a sane size and, for a JPEG, not cut short.
-    const QSize s = generator::DimensioniImmagine(file);
+    if (file.isEmpty())
+        return QSize();
+    QImageReader lettore(file);
+    // A picture may be a GIF or a BMP under a .jpg name.
+    lettore.setDecideFormatFromContent(true);
+    const QSize s = lettore.size();
     return s.isValid() && !s.isEmpty() ? s : QSize();
 }
 
@@ -73,9 +81,9 @@ void Bindellini::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
 
 void Bindellini::ImpostaMargini(const QString& sinistro, const QString& superiore)
 {
-    if (const auto v = numeroMargine(sinistro, MargineSxMassimo))
+    if (const auto v = numeroMargine(sinistro))
         MargineSxPx = pixelMargine(*v);
-    if (const auto v = numeroMargine(superiore, MargineSupMassimo))
+    if (const auto v = numeroMargine(superiore))
         MargineSupPx = pixelMargine(*v);
 }
 
@@ -105,12 +113,13 @@ void Bindellini::ScriviTesto(double X1, double X2, double y, double dimensione, 
 {
     if (testo.isEmpty())
         return;
-    testo = generator::TagliaPerEntrare(testo, [&](const QString& t) {
-        return (X2 - X1 - MisuraTesto(t, dimensione, grassetto)) / 2 * Correzione > 0;
-    });
+    int W = MisuraTesto(testo, dimensione, grassetto);
+    while (!testo.isEmpty() && (X2 - X1 - W) / 2 * Correzione <= 0) {
+        togliUltimo(testo);
+        W = MisuraTesto(testo, dimensione, grassetto);
+    }
     if (testo.isEmpty())
         return;
-    const int W = MisuraTesto(testo, dimensione, grassetto);
     PDF().TextOut(vicino(Correzione * (X1 + (X2 - X1 - W) / 2)), vicino(y), testo);
 }
 
@@ -220,11 +229,8 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
     // rather than an empty one that would look like a list without labels.
     std::unique_ptr<db::Recordset> rs =
         dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset) : nullptr;
-    if (!rs) {
-        if (dbBindellini)
-            ErroreDati = dbBindellini->lastError();
+    if (!rs)
         return EsitoBindellini::DatiIlleggibili;
-    }
     int righe = 0;
     if (!rs->eof()) {
         rs->moveLast();

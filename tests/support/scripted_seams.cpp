@@ -1,6 +1,5 @@
 #include "scripted_seams.h"
 
-#include "core/testi.h"
 #include "core/ui/finestre.h"
 
 #include <QTest>
@@ -8,12 +7,6 @@
 void MessaggiScriptati::messaggio(int numero, seams::Icona)
 {
     numeri.push_back(numero);
-}
-
-void MessaggiScriptati::avviso(int numero, const QVariantList& coppie, seams::Icona)
-{
-    numeri.push_back(numero);
-    testi << TestoRisorsa(numero, coppie);
 }
 
 seams::Risposta MessaggiScriptati::domanda(int numero, seams::Pulsanti p, seams::Icona)

@@ -15,7 +15,7 @@ void registraFinestreCore()
 
 bool Main(const QString& cartellaProgramma)
 {
-    if (AvvioDati(cartellaProgramma) != EsitoAvvio::Continua)
+    if (AvvioDati(cartellaProgramma) == EsitoAvvio::DatabaseMancante)
         return false;
 
     // Window geometry. The first child window touched needs its parent: the main window

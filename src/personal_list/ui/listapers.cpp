@@ -7,7 +7,6 @@
 #include "core/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
 #include "personal_list/stampalista.h"
-#include "core/guasti.h"
 #include "personal_list/ui/controlli.h"
 
 #include <QCheckBox>
@@ -160,8 +159,7 @@ QString ListaPers::fileImmagine(int k) const
 
 void ListaPers::activate()
 {
-    if (!m_lista.apri(PercorsoDB))
-        segnalaGuasto();
+    m_lista.apri(PercorsoDB);
     PaginaLista = 1;
     if (m_lista.vuota()) {
         // Nothing to show: no page of an earlier list may stay behind.
@@ -377,8 +375,7 @@ void ListaPers::Check_Click(int k)
 {
     if (k < 1 || k > NCelle())
         return;
-    if (!m_lista.salvaSelezione(voceCella(k), Check[k - 1]->isChecked()))
-        segnalaGuasto();
+    m_lista.salvaSelezione(voceCella(k), Check[k - 1]->isChecked());
 }
 
 void ListaPers::CMag_Change(int k)
@@ -386,8 +383,7 @@ void ListaPers::CMag_Change(int k)
     if (k < 1 || k > NCelle())
         return;
     // A text longer than a hook number is not stored; the box keeps it.
-    if (!m_lista.salvaCodice(voceCella(k), CMag[k - 1]->text()))
-        segnalaGuasto();
+    m_lista.salvaCodice(voceCella(k), CMag[k - 1]->text());
 }
 
 void ListaPers::PCat_Click(int n)
@@ -397,8 +393,7 @@ void ListaPers::PCat_Click(int n)
     QPushButton* b = PCat[n - 1];
     const bool valore = b->toolTip() == Tutti;
     b->setToolTip(valore ? Nessuno : Tutti);
-    if (!m_lista.selezionaCategoria(b->property(Tag).toString(), valore))
-        segnalaGuasto();
+    m_lista.selezionaCategoria(b->property(Tag).toString(), valore);
     for (QCheckBox* c : std::as_const(Check)) {
         const qint64 tag = c->property(Tag).toString().toLongLong();
         if (tag > n * PassoCategoria && tag < (n + 1) * PassoCategoria)
@@ -416,8 +411,7 @@ void ListaPers::PMar_Click(int m)
     const qint64 categoria = b->property(Tag).toString().toLongLong();
     const QString idCategoria =
         categoria >= 1 && categoria <= NCategorie() ? PCat[categoria - 1]->property(Tag).toString() : QString();
-    if (!m_lista.selezionaMarca(idCategoria, b->property(Didascalia).toString(), valore))
-        segnalaGuasto();
+    m_lista.selezionaMarca(idCategoria, b->property(Didascalia).toString(), valore);
     for (QCheckBox* c : std::as_const(Check)) {
         if (c->property(Tag).toString().toLongLong() == categoria * PassoCategoria + m)
             c->setChecked(valore);
@@ -426,16 +420,14 @@ void ListaPers::PMar_Click(int m)
 
 void ListaPers::PTutti_Click()
 {
-    if (!m_lista.selezionaTutti(true))
-        segnalaGuasto();
+    m_lista.selezionaTutti(true);
     for (QCheckBox* c : std::as_const(Check))
         c->setChecked(true);
 }
 
 void ListaPers::PNessuno_Click()
 {
-    if (!m_lista.selezionaTutti(false))
-        segnalaGuasto();
+    m_lista.selezionaTutti(false);
     for (QCheckBox* c : std::as_const(Check))
         c->setChecked(false);
 }
@@ -448,8 +440,7 @@ void ListaPers::PElimina_Click()
     }
     if (!seams::prosegue(seams::messaggi().domanda(21, seams::Pulsanti::SiNo)))
         return;
-    if (!m_lista.eliminaSelezionati())
-        segnalaGuasto();
+    m_lista.eliminaSelezionati();
     PaginaLista = 1;
     ScaricaCelle();
     if (m_lista.vuota()) {
@@ -493,10 +484,4 @@ void ListaPers::ImgP_DblClick(int k)
     zoom->Stretch = false;
     zoom->ImpostaImmagine(QPixmap(file));
     zoom->mostraModale();
-}
-
-void ListaPers::segnalaGuasto()
-{
-    if (guasti::eGuastoDelFile(m_lista.ultimoErrore()))
-        guasti::segnala(PercorsoDB, m_lista.ultimoErrore());
 }

@@ -1,6 +1,5 @@
 #include "personal_list/ui/margini.h"
 
-#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
@@ -144,20 +143,20 @@ void Margini::Form_Activate()
         MargineSx->setText(sx.toString());
     if (!sup.isNull())
         MargineSup->setText(sup.toString());
-    if (const auto v = listapers::numeroMargine(MargineSup->text(), listapers::MargineSupMassimo))
+    if (const auto v = listapers::numeroMargine(MargineSup->text()))
         ValoreSup = *v;
-    if (const auto v = listapers::numeroMargine(MargineSx->text(), listapers::MargineSxMassimo))
+    if (const auto v = listapers::numeroMargine(MargineSx->text()))
         ValoreSx = *v;
 }
 
 void Margini::MargineSx_LostFocus()
 {
-    MargineSx->setText(listapers::testoDopoUscita(MargineSx->text(), ValoreSx, listapers::MargineSxMassimo));
+    MargineSx->setText(listapers::testoDopoUscita(MargineSx->text(), ValoreSx));
 }
 
 void Margini::MargineSup_LostFocus()
 {
-    MargineSup->setText(listapers::testoDopoUscita(MargineSup->text(), ValoreSup, listapers::MargineSupMassimo));
+    MargineSup->setText(listapers::testoDopoUscita(MargineSup->text(), ValoreSup));
 }
 
 bool Margini::eventFilter(QObject* oggetto, QEvent* evento)
@@ -179,10 +178,7 @@ bool Margini::eventFilter(QObject* oggetto, QEvent* evento)
 void Margini::PStampa_Click()
 {
     // The margins are stored whatever the checks below decide.
-    // A store the file refuses (read-only, full, busy) is said; the print goes on.
-    if (!listapers::salvaMargini(rsOpzioni.get(), MargineSx->text(), MargineSup->text()) && rsOpzioni
-        && guasti::eGuastoDelFile(rsOpzioni->lastError()))
-        guasti::segnala(PercorsoDB, rsOpzioni->lastError());
+    listapers::salvaMargini(rsOpzioni.get(), MargineSx->text(), MargineSup->text());
     hide();
     if (!listapers::controlliBindellini(listapers::percorsoBindellini(), PercorsoAcrobat))
         return;

@@ -8,7 +8,6 @@
 #include "platform/files.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -116,8 +115,7 @@ QLabel* sfondoDi(QWidget* padre, const char* nome, const QRect& t, const QPixmap
 // A picture file read whatever its extension says; a null pixmap when it cannot be read.
 QPixmap leggi(const QString& file)
 {
-    // Only a regular file is a picture: reading a FIFO would wait for ever.
-    if (file.isEmpty() || !QFileInfo(file).isFile())
+    if (file.isEmpty())
         return QPixmap();
     QImageReader r(file);
     r.setDecideFormatFromContent(true);

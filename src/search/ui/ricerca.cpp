@@ -1,7 +1,6 @@
 #include "search/ui/ricerca.h"
 #include "search/ui/registrazione.h"
 
-#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -223,11 +222,7 @@ void Ricerca::activate()
     FSost->caricaFreccia();
     rsRisultati.reset();
     criteri.impostaDatabase(nullptr);
-    erroreApertura.clear();
-    dbRicerca = db::Database::open(PercorsoDB, &erroreApertura);
-    // A catalogue that cannot be opened is said now, not shown as empty lists.
-    if (!dbRicerca)
-        guasti::segnala(PercorsoDB, erroreApertura);
+    dbRicerca = db::Database::open(PercorsoDB);
     criteri.impostaDatabase(dbRicerca.get());
     criteri.attiva();
     FComp->hide();
@@ -284,25 +279,11 @@ void Ricerca::PRicerca_Click()
 void Ricerca::CercaProdotti()
 {
     rsRisultati.reset();
-    guasti::PrimoGuasto guasto;
-    int saltate = 0;
     if (dbRicerca)
-        rsRisultati = ricerca::CercaProdotti(*dbRicerca, criteri.perRicerca(), &guasto, &saltate);
-    else
-        guasto.nota(false, erroreApertura);
+        rsRisultati = ricerca::CercaProdotti(*dbRicerca, criteri.perRicerca());
     FThumb->nascondiColonne();
     LRicerca->hide();
     LAttendere->hide();
-    // A search the file refused is no "no product": say what failed.
-    if (guasto.segnala(PercorsoDB)) {
-        rsRisultati.reset();
-        righeRisultato = 0;
-        return;
-    }
-    // Rows the work table refused even cut to its sizes: the others are shown, and
-    // the user is told that some are missing.
-    if (saltate > 0)
-        seams::messaggi().avviso(1007, {QStringLiteral("|1"), saltate}, seams::Icona::Attenzione);
     righeRisultato = rsRisultati ? rsRisultati->recordCount() : 0;
     if (righeRisultato == 0) {
         if (criteri.marche.tutte()) {
@@ -350,9 +331,7 @@ void Ricerca::PLista_Click()
 {
     if (!rsRisultati || !dbRicerca)
         return;
-    guasti::PrimoGuasto guasto;
-    aggiungiALista(*dbRicerca, *rsRisultati, &guasto);
-    guasto.segnala(PercorsoDB);
+    aggiungiALista(*dbRicerca, *rsRisultati);
     righeRisultato = rsRisultati->recordCount();
     MostraPagina();
 }
