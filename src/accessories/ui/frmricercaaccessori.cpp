@@ -1,5 +1,7 @@
 #include "accessories/ui/frmricercaaccessori.h"
 
+#include "core/ui/grafica.h"
+
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -150,43 +152,6 @@ void colora(QWidget* w, qint32 colore)
 
 void indice(QObject* o, int i) { o->setProperty("Index", i); }
 
-QPixmap sfondo(QSize size, QColor alto, QColor basso)
-{
-    QPixmap p(size);
-    QPainter g(&p);
-    QLinearGradient grad(0, 0, 0, size.height());
-    grad.setColorAt(0, alto);
-    grad.setColorAt(1, basso);
-    g.fillRect(p.rect(), grad);
-    return p;
-}
-
-QPixmap freccia(bool destra)
-{
-    QPixmap p(31, 31);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(QColor(150, 0, 0));
-    g.setPen(QPen(QColor(90, 0, 0), 1));
-    g.drawEllipse(QRectF(1, 1, 29, 29));
-    QPainterPath t;
-    if (destra) {
-        t.moveTo(12, 8);
-        t.lineTo(22, 15.5);
-        t.lineTo(12, 23);
-    } else {
-        t.moveTo(19, 8);
-        t.lineTo(9, 15.5);
-        t.lineTo(19, 23);
-    }
-    t.closeSubpath();
-    g.setBrush(Qt::white);
-    g.setPen(Qt::NoPen);
-    g.drawPath(t);
-    return p;
-}
-
 QComboBox* lista(QWidget* padre, const char* nome)
 {
     auto* c = new QComboBox(padre);
@@ -265,7 +230,7 @@ void FrmRicercaAccessori::creaControlli()
     colloca(FSx, cerca(kFinestra, std::size(kFinestra), "FSx"));
     auto* sfondoFSx = new QLabel(FSx);
     sfondoFSx->setObjectName(QStringLiteral("FSxSfondo"));
-    sfondoFSx->setPixmap(sfondo(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
+    sfondoFSx->setPixmap(grafica::sfondoSfumato(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
     sfondoFSx->setScaledContents(true);
     colloca(sfondoFSx, 0, 0, 2445, 7365);
 
@@ -345,7 +310,7 @@ void FrmRicercaAccessori::creaStriscia()
     colloca(FThumb, kFThumb);
     auto* bg = new QLabel(FThumb);
     bg->setObjectName(QStringLiteral("FThumbSfondo"));
-    bg->setPixmap(sfondo(QSize(614, 122), QColor(70, 70, 80), QColor(30, 30, 40)));
+    bg->setPixmap(grafica::sfondoSfumato(QSize(614, 122), QColor(70, 70, 80), QColor(30, 30, 40)));
     bg->setScaledContents(true);
     colloca(bg, 0, 0, kFThumb.width, kFThumb.height);
 
@@ -365,12 +330,12 @@ void FrmRicercaAccessori::creaStriscia()
     }
     PSx = new Immagine(FThumb);
     PSx->setObjectName(QStringLiteral("PSx"));
-    PSx->impostaImmagine(freccia(false));
+    PSx->impostaImmagine(grafica::frecciaPagina(false));
     PSx->setCursor(Qt::PointingHandCursor);
     colloca(PSx, kStriscia[2]);
     PDx = new Immagine(FThumb);
     PDx->setObjectName(QStringLiteral("PDx"));
-    PDx->impostaImmagine(freccia(true));
+    PDx->impostaImmagine(grafica::frecciaPagina(true));
     PDx->setCursor(Qt::PointingHandCursor);
     colloca(PDx, kStriscia[3]);
     connect(PSx, &Immagine::cliccata, this, &FrmRicercaAccessori::PSx_Click);
@@ -830,5 +795,5 @@ void FrmRicercaAccessori::ResetCriteri()
 void FrmRicercaAccessori::paintEvent(QPaintEvent*)
 {
     QPainter g(this);
-    g.drawPixmap(rect(), sfondo(QSize(780, 580), QColor(240, 240, 240), QColor(214, 214, 214)));
+    g.drawPixmap(rect(), grafica::sfondoSfumato(QSize(780, 580), QColor(240, 240, 240), QColor(214, 214, 214)));
 }

@@ -127,4 +127,41 @@ QPixmap sfondoInfo()
     return pm;
 }
 
+QPixmap sfondoSfumato(QSize size, QColor alto, QColor basso)
+{
+    QPixmap p(size);
+    QPainter g(&p);
+    QLinearGradient grad(0, 0, 0, size.height());
+    grad.setColorAt(0, alto);
+    grad.setColorAt(1, basso);
+    g.fillRect(p.rect(), grad);
+    return p;
+}
+
+QPixmap frecciaPagina(bool destra)
+{
+    QPixmap p(31, 31);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(QColor(150, 0, 0));
+    g.setPen(QPen(QColor(90, 0, 0), 1));
+    g.drawEllipse(QRectF(1, 1, 29, 29));
+    QPainterPath t;
+    if (destra) {
+        t.moveTo(12, 8);
+        t.lineTo(22, 15.5);
+        t.lineTo(12, 23);
+    } else {
+        t.moveTo(19, 8);
+        t.lineTo(9, 15.5);
+        t.lineTo(19, 23);
+    }
+    t.closeSubpath();
+    g.setBrush(Qt::white);
+    g.setPen(Qt::NoPen);
+    g.drawPath(t);
+    return p;
+}
+
 } // namespace grafica

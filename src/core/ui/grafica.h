@@ -4,7 +4,9 @@
 // box's picture.
 
 #include <QIcon>
+#include <QColor>
 #include <QPixmap>
+#include <QSize>
 
 namespace grafica {
 
@@ -16,5 +18,10 @@ QIcon iconaProgramma();
 // The about box's picture, 302 x 255: logo, the firm's contact details and a drawn
 // close label in the lower right corner.
 QPixmap sfondoInfo();
+// A panel background of `size` shading from `alto` at the top to `basso` at the foot.
+QPixmap sfondoSfumato(QSize size, QColor alto, QColor basso);
+// A result strip's page arrow, 31 x 31: a red disc with a white triangle pointing right
+// (`destra`) or left.
+QPixmap frecciaPagina(bool destra);
 
 } // namespace grafica

@@ -1,5 +1,7 @@
 #include "search/ui/componenti.h"
 
+#include "core/ui/grafica.h"
+
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
@@ -34,42 +36,6 @@ QFont carattere(double punti, bool grassetto, bool corsivo)
     return f;
 }
 
-QPixmap sfondo(QSize size, QColor alto, QColor basso)
-{
-    QPixmap p(size);
-    QPainter g(&p);
-    QLinearGradient grad(0, 0, 0, size.height());
-    grad.setColorAt(0, alto);
-    grad.setColorAt(1, basso);
-    g.fillRect(p.rect(), grad);
-    return p;
-}
-
-QPixmap frecciaPagina(bool destra)
-{
-    QPixmap p(31, 31);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(QColor(150, 0, 0));
-    g.setPen(QPen(QColor(90, 0, 0), 1));
-    g.drawEllipse(QRectF(1, 1, 29, 29));
-    QPainterPath t;
-    if (destra) {
-        t.moveTo(12, 8);
-        t.lineTo(22, 15.5);
-        t.lineTo(12, 23);
-    } else {
-        t.moveTo(19, 8);
-        t.lineTo(9, 15.5);
-        t.lineTo(19, 23);
-    }
-    t.closeSubpath();
-    g.setBrush(Qt::white);
-    g.setPen(Qt::NoPen);
-    g.drawPath(t);
-    return p;
-}
 
 QPixmap frecciaSostituto()
 {
@@ -169,15 +135,15 @@ StrisciaRisultati::StrisciaRisultati(const geometria::Striscia& g, bool conSpunt
     setObjectName(QStringLiteral("FThumb"));
     colloca(this, g.fthumb);
     sfondoDi(this, "FThumbSfondo", QRect(0, 0, g.fthumb.width(), g.fthumb.height()),
-             sfondo(QSize(614, 122), QColor(236, 236, 236), QColor(196, 196, 196)));
+             grafica::sfondoSfumato(QSize(614, 122), QColor(236, 236, 236), QColor(196, 196, 196)));
     PSx = new Immagine(this);
     PSx->setObjectName(QStringLiteral("PSx"));
-    PSx->impostaImmagine(frecciaPagina(false));
+    PSx->impostaImmagine(grafica::frecciaPagina(false));
     PSx->setCursor(Qt::PointingHandCursor);
     colloca(PSx, g.psx);
     PDx = new Immagine(this);
     PDx->setObjectName(QStringLiteral("PDx"));
-    PDx->impostaImmagine(frecciaPagina(true));
+    PDx->impostaImmagine(grafica::frecciaPagina(true));
     PDx->setCursor(Qt::PointingHandCursor);
     colloca(PDx, g.pdx);
     connect(PSx, &Immagine::cliccata, this, &StrisciaRisultati::indietro);
@@ -276,7 +242,7 @@ PannelloDettaglio::PannelloDettaglio(QWidget* parent) : QFrame(parent)
     colloca(this, geometria::trova(geometria::finestraRicerca(), QStringLiteral("FDettaglio")));
     const auto t = [](const char* n) { return geometria::trova(geometria::pannelloDettaglio(), QLatin1String(n)); };
     sfondoDi(this, "FDettaglioSfondo", QRect(0, 0, 6960, 5790),
-             sfondo(QSize(464, 386), QColor(245, 245, 245), QColor(150, 150, 150)));
+             grafica::sfondoSfumato(QSize(464, 386), QColor(245, 245, 245), QColor(150, 150, 150)));
 
     FImgChiave = new QFrame(this);
     FImgChiave->setObjectName(QStringLiteral("FImgChiave"));
@@ -436,7 +402,7 @@ ElencoScorrevole::ElencoScorrevole(const char* esterno, const char* nomeVista, c
     contenuto->setPalette(p);
     colloca(contenuto, QRect(0, 0, 2235, altezza));
     immagineSfondo = sfondoDi(contenuto, nomeSfondo, QRect(0, 0, 2235, altezza + 30),
-                              sfondo(QSize(149, 232), colore.lighter(112), colore.darker(108)));
+                              grafica::sfondoSfumato(QSize(149, 232), colore.lighter(112), colore.darker(108)));
     barra = new QScrollBar(Qt::Vertical, vista);
     barra->setObjectName(QLatin1String(nomeBarra));
     colloca(barra, QRect(1980, 0, 255, altezza));

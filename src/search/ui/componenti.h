@@ -25,10 +25,9 @@ class QScrollBar;
 
 namespace ricerca::ui {
 
-// The window's pictures, drawn at run time: arrows, backgrounds.
-QPixmap frecciaPagina(bool destra);
+// The substitute panel's jump arrow, drawn at run time (the shaded backgrounds and the
+// page arrows come from core/ui/grafica.h).
 QPixmap frecciaSostituto();
-QPixmap sfondo(QSize size, QColor alto, QColor basso);
 
 // A label named `nome` at `t` (twips).
 QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t,

@@ -2,6 +2,8 @@
 
 #include "search/ui/componenti.h"
 
+#include "core/ui/grafica.h"
+
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLabel>
@@ -116,7 +118,7 @@ QFrame* pannelloCriteri(QWidget* finestra, const QRect& t)
     f->setPalette(p);
     auto* s = new QLabel(f);
     s->setObjectName(QStringLiteral("FSxSfondo"));
-    s->setPixmap(sfondo(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
+    s->setPixmap(grafica::sfondoSfumato(QSize(163, 491), QColor(232, 232, 232), QColor(200, 200, 200)));
     s->setScaledContents(true);
     colloca(s, QRect(0, 0, t.width(), t.height()));
     return f;
@@ -135,7 +137,7 @@ void dipingiFinestra(QWidget* finestra, QSize dimensione)
 {
     QPainter g(finestra);
     g.fillRect(finestra->rect(), QColor(224, 224, 224));
-    g.drawPixmap(finestra->rect(), sfondo(dimensione, QColor(240, 240, 240), QColor(214, 214, 214)));
+    g.drawPixmap(finestra->rect(), grafica::sfondoSfumato(dimensione, QColor(240, 240, 240), QColor(214, 214, 214)));
 }
 
 } // namespace ricerca::ui
