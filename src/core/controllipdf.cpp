@@ -2,6 +2,7 @@
 
 #include "core/seams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,6 +13,30 @@ constexpr int TestoEliminaPdf = 22;
 constexpr int TestoLettorePdf = 23;
 } // namespace
 
+namespace {
+QString accantonato(const QString& percorso)
+{
+    const QFileInfo fi(percorso);
+    return fi.dir().filePath(QStringLiteral(".") + fi.fileName() + QStringLiteral(".precedente"));
+}
+} // namespace
+
+bool ripristinaDocumento(const QString& percorso)
+{
+    const QString a = accantonato(percorso);
+    const QFileInfo fi(percorso);
+    if (!QFileInfo(a).isFile() || fi.exists() || fi.isSymLink())
+        return false;
+    return QFile::rename(a, percorso);
+}
+
+void scartaPrecedente(const QString& percorso)
+{
+    const QString a = accantonato(percorso);
+    if (QFileInfo(a).isFile())
+        QFile::remove(a);
+}
+
 bool eliminaDocumento(const QString& percorso)
 {
     const QFileInfo fi(percorso);
@@ -21,6 +46,11 @@ bool eliminaDocumento(const QString& percorso)
         return true;
     if (!fi.isFile() || !(QFile::permissions(percorso) & QFileDevice::WriteOwner))
         return false;
+    const QString a = accantonato(percorso);
+    if (QFileInfo(a).isFile())
+        QFile::remove(a);
+    if (!QFileInfo::exists(a) && !QFileInfo(a).isSymLink() && QFile::rename(percorso, a))
+        return !QFileInfo::exists(percorso);
     return QFile::remove(percorso) && !QFileInfo::exists(percorso);
 }
 

@@ -8,8 +8,16 @@ namespace controllipdf {
 
 // Deletes an earlier document the way the desktop does without forcing: a read-only
 // file, or anything that is not a plain file (a folder, a dangling link), stays. True
-// when no document of that name is left.
+// when no document of that name is left. The document is moved aside (a hidden file
+// beside it) rather than destroyed, so that a run that fails can put it back.
 bool eliminaDocumento(const QString& percorso);
+
+// Puts the document moved aside by eliminaDocumento back when no new document took its
+// name. True when it was put back.
+bool ripristinaDocumento(const QString& percorso);
+
+// Deletes the document moved aside, once the new one is written.
+void scartaPrecedente(const QString& percorso);
 
 // In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF
 // reader registered in `percorsoAcrobat` (else text 23). Shows at most one of the two

@@ -1,5 +1,6 @@
 #include "core/modulomain.h"
 
+#include "core/guasti.h"
 #include "core/seams.h"
 #include "core/strutturadb.h"
 #include "core/testi.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,6 +84,54 @@ bool eliminaNonForzato(const QString& percorso)
     if (!(QFile::permissions(percorso) & QFileDevice::WriteOwner))
         return false;
     return QFile::remove(percorso);
+}
+
+// Held for the whole run: one instance per program folder, since two would share the
+// work table RISRICERCA and each would list the other's results.
+std::unique_ptr<QLockFile> istanza;
+
+// False when another live instance holds the program folder. A folder where the lock
+// cannot be written at all does not stop the program.
+bool unicaIstanza()
+{
+    const QString percorso = files::below(QStringLiteral("Tessaro02.lock"));
+    if (istanza && istanza->fileName() == percorso && istanza->isLocked())
+        return true;
+    istanza = std::make_unique<QLockFile>(percorso);
+    // Only a lock whose process is gone is stale, however long the program runs.
+    istanza->setStaleLockTime(0);
+    if (istanza->tryLock(0))
+        return true;
+    const bool altra = istanza->error() == QLockFile::LockFailedError;
+    istanza.reset();
+    return !altra;
+}
+
+// dbCatalogo and rsOpzioni, opened again while the catalogue is busy. Empty when they
+// are open, otherwise the engine's error.
+QString apriCatalogo()
+{
+    QString errore;
+    for (int tentativo = 1;; ++tentativo) {
+        rsOpzioni.reset();
+        dbCatalogo = db::Database::open(PercorsoDB, &errore);
+        if (dbCatalogo && !dbCatalogo->checkIntegrity())
+            errore = dbCatalogo->lastError();
+        else if (dbCatalogo) {
+            rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
+            // A catalogue without its settings row still serves searches; only a fault
+            // of the file stops the program.
+            errore = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastError()) ? QString()
+                                                                                  : dbCatalogo->lastError();
+        }
+        if (errore.isEmpty())
+            return errore;
+        rsOpzioni.reset();
+        dbCatalogo.reset();
+        if (db::errorKind(errore) != db::ErrorKind::Busy || tentativo >= TentativiApertura)
+            return errore;
+        QThread::msleep(200);
+    }
 }
 
 QString senzaSeparatoreFinale(QString p)
@@ -202,11 +253,18 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
         return EsitoAvvio::DatabaseMancante;
     }
 
+    if (!unicaIstanza()) {
+        seams::messaggi().messaggio(1004, seams::Icona::Informazione);
+        return EsitoAvvio::GiaAperto;
+    }
+
     AggiornaUpdater();
 
-    dbCatalogo = db::Database::open(PercorsoDB);
-    if (dbCatalogo)
-        rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
+    if (const QString errore = apriCatalogo(); !errore.isEmpty()) {
+        guasti::segnala(PercorsoDB, errore);
+        istanza.reset();
+        return EsitoAvvio::DatabaseGuasto;
+    }
 
     // Only the last level is created: without \Img\ the creations fail silently.
     for (const QString* cartella : {&PercorsoGrChiave_G, &PercorsoGrChiave_T, &PercorsoKitOpz_G,
@@ -248,6 +306,7 @@ void ChiudiDati()
     if (dbCatalogo)
         dbCatalogo->close();
     dbCatalogo.reset();
+    istanza.reset();
     TitoloIndice.clear();
     TitoloIndiceAcc.clear();
     TitoloComparativi.clear();

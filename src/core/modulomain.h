@@ -60,9 +60,16 @@ extern QString TitoloComparativi;
 
 // What the logic part of start-up concluded.
 enum class EsitoAvvio {
-    Continua,        // the database is there: go on with the windows
-    DatabaseMancante // no catalogue database: the data package was started when present; end now
+    Continua,         // the database is there: go on with the windows
+    DatabaseMancante, // no catalogue database: the data package was started when present; end now
+    GiaAperto,        // another instance runs on this program folder: text 1004 was shown; end now
+    DatabaseGuasto,   // the catalogue is busy past the retries, damaged or unreadable: the
+                      // user was told which (guasti::segnala); end now
 };
+
+// How often start-up opens a busy catalogue before it tells the user: each open
+// already waits for the lock as long as the engine does.
+inline constexpr int TentativiApertura = 1;
 
 // Sets the program folder (normally the folder of the running executable; tests point
 // it at a temporary folder) and builds every path value from it. Also reads the PDF
@@ -70,16 +77,19 @@ enum class EsitoAvvio {
 void ImpostaPercorsi(const QString& cartellaProgramma);
 
 // The start-up steps before the windows: paths, PDF reader, the missing-database rule,
-// the pending updater, dbCatalogo and rsOpzioni, the accessory folders, the template
-// merge, the table registrations, the saved queries and the stamp correction. Every failing step
-// is skipped; nothing is shown.
+// one instance per program folder, the pending updater, dbCatalogo and rsOpzioni, the
+// accessory folders, the template merge, the table registrations, the saved queries and
+// the stamp correction. The catalogue is checked when it is opened (its header and a
+// quick check of every page); a catalogue that stays busy, is damaged or cannot be
+// read is told to the user and the program ends, instead of showing empty windows.
+// Every later failing step is skipped; nothing is shown.
 EsitoAvvio AvvioDati(const QString& cartellaProgramma);
 
 // The section titles (texts 116, 117, 118), loaded by start-up once the windows are placed.
 void CaricaTitoli();
 
-// Closes rsOpzioni and dbCatalogo and clears every run-wide value (tests only: the
-// program itself never closes them).
+// Closes rsOpzioni and dbCatalogo, clears every run-wide value and lets another
+// instance start (tests only: the program itself never closes them).
 void ChiudiDati();
 
 // The PDF reader's full path from the desktop's default application for PDF, or an

@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace seams {
 
@@ -34,6 +35,13 @@ public:
     virtual ~Messaggi() = default;
     // Shows text `numero` with an OK button.
     virtual void messaggio(int numero, Icona icona = Icona::Nessuna) = 0;
+    // Shows text `numero` with its placeholders filled (pairs as TestoRisorsa takes
+    // them) and an OK button.
+    virtual void avviso(int numero, const QVariantList& coppie, Icona icona = Icona::Nessuna)
+    {
+        (void)coppie;
+        messaggio(numero, icona);
+    }
     // Asks text `numero` with the given buttons and returns the button pressed.
     virtual Risposta domanda(int numero, Pulsanti pulsanti, Icona icona = Icona::Nessuna) = 0;
 };

@@ -150,6 +150,19 @@ const char* const kTesti[] = {
 };
 static_assert(std::size(kTesti) == 137, "the text table holds numbers 1 to 137");
 
+// Texts of this build that the old table did not have: what failed, where the old
+// program went on in silence. Numbers from 1001 on, in order, without gaps.
+const char* const kTestiNostri[] = {
+    /* 1001 */ "La base de donnees |1 est occupee par un autre programme. Reessayez dans quelques instants.",
+    /* 1002 */ "Le catalogue |1 est endommage (|2). Reinstallez les donnees du catalogue.",
+    /* 1003 */ "Ecriture impossible dans |1 : |2",
+    /* 1004 */ "Le catalogue interactif est deja ouvert.",
+    /* 1005 */ "Categories laissees hors du catalogue : |1",
+    /* 1006 */ "Erreur de la base de donnees |1 : |2",
+    /* 1007 */ "Lignes non copiees dans la table de travail : |1",
+    /* 1008 */ "Le document |1 n'a pas pu etre ecrit.",
+};
+
 QString comeTesto(const QVariant& valore)
 {
     switch (valore.typeId()) {
@@ -175,9 +188,13 @@ QString comeTesto(const QVariant& valore)
 
 QString TestoRisorsa(int numero, const QVariantList& coppie)
 {
-    if (numero < 1 || numero > static_cast<int>(std::size(kTesti)))
+    QString testo;
+    if (numero >= 1 && numero <= static_cast<int>(std::size(kTesti)))
+        testo = QString::fromUtf8(kTesti[numero - 1]);
+    else if (numero >= PrimoTestoNostro && numero < PrimoTestoNostro + static_cast<int>(std::size(kTestiNostri)))
+        testo = QString::fromUtf8(kTestiNostri[numero - PrimoTestoNostro]);
+    else
         return QString();
-    QString testo = QString::fromUtf8(kTesti[numero - 1]);
     for (qsizetype i = 0; i + 1 < coppie.size(); i += 2) {
         const QString segnaposto = comeTesto(coppie.at(i));
         if (segnaposto.isEmpty())

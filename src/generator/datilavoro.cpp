@@ -13,6 +13,7 @@
 #include "generator/generazione.h"
 #include "generator/impaginazione.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "platform/files.h"
@@ -51,11 +52,34 @@ struct RigaLavoro {
     size_t blocco = 0;
 };
 
-std::unique_ptr<db::Recordset> apriSorgente(db::Database& db, const QString& sql)
+std::unique_ptr<db::Recordset> apriSorgente(Generazione& g, db::Database& db, const QString& sql)
 {
     if (sql.isEmpty())
         return nullptr;
-    return db.openRecordset(sql, db::dbOpenSnapshot);
+    auto rs = db.openRecordset(sql, db::dbOpenSnapshot);
+    if (!rs)
+        g.Guasto.nota(false, db.lastError());
+    return rs;
+}
+
+// The categories of the printed rows that the ordered rows leave out because they
+// cannot be laid out (no number of block rows from 1 to 3, or no valid id), as
+// "name (id)". Categories 0 and 6 and firm 14 are left out on purpose and not named.
+QStringList categorieEscluse(db::Database& db)
+{
+    QStringList escluse;
+    auto rs = db.openRecordset(
+        QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, CATEGORIACAT FROM RISRICERCA WHERE (IDDITTA <> 14) AND "
+                       "((IDCATEGORIACAT IS NULL) OR (IDCATEGORIACAT < 0) OR ((IDCATEGORIACAT > 0) AND "
+                       "(IDCATEGORIACAT <> 6) AND ((DIVISIONE IS NULL) OR (DIVISIONE < 1) OR (DIVISIONE > 3)))) "
+                       "ORDER BY IDCATEGORIACAT"),
+        db::dbOpenSnapshot);
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QVariant id = rs->value(0);
+        escluse << QStringLiteral("%1 (%2)").arg(rs->value(1).toString().trimmed(),
+                                                 id.isNull() ? QStringLiteral("-") : id.toString());
+    }
+    return escluse;
 }
 
 int righeDi(db::Recordset* rs)
@@ -87,21 +111,37 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
         {"JPGPROFILO", QStringLiteral("JPGPROFILO")}, {"MARCA", colonnaMarca},
     };
     constexpr size_t n = std::size(nomi);
-    int da[n], a[n];
+    int da[n], a[n], misura[n];
+    const std::optional<db::TableDef> tabella =
+        g.dbGenera ? g.dbGenera->tableDef(QStringLiteral("RISRICERCA")) : std::nullopt;
     for (size_t k = 0; k < n; ++k) {
         da[k] = sorgente->fieldIndex(nomi[k].second);
         a[k] = lavoro ? lavoro->fieldIndex(QString::fromLatin1(nomi[k].first)) : -1;
+        // A text longer than its work-table field is cut to the field's size: the
+        // row is printed with it rather than lost.
+        const db::FieldDef* campo = tabella ? tabella->field(QString::fromLatin1(nomi[k].first)) : nullptr;
+        misura[k] = campo && campo->type == db::dbText ? (campo->size > 0 ? campo->size : 255) : 0;
     }
     const int iMarca = da[n - 1];
     for (; !sorgente->eof(); sorgente->moveNext()) {
         const QVariant marca = iMarca >= 0 ? sorgente->value(iMarca) : QVariant();
         const bool salta = saltaSenzaMarca && (marca.isNull() || marca.toString().isEmpty());
         if (!salta && lavoro && lavoro->addNew()) {
-            for (size_t k = 0; k < n; ++k)
-                if (a[k] >= 0)
-                    lavoro->setValue(a[k], da[k] >= 0 ? sorgente->value(da[k]) : QVariant());
-            if (!lavoro->update())
+            for (size_t k = 0; k < n; ++k) {
+                if (a[k] < 0)
+                    continue;
+                QVariant v = da[k] >= 0 ? sorgente->value(da[k]) : QVariant();
+                if (misura[k] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > misura[k])
+                    v = v.toString().left(misura[k]);
+                lavoro->setValue(a[k], v);
+            }
+            // A row still refused is passed over alone and counted; a fault of the
+            // file ends the run.
+            if (!lavoro->update()) {
+                if (!g.Guasto.nota(false, lavoro->lastError()) && !guasti::eGuastoDelFile(lavoro->lastError()))
+                    ++g.RigheNonCopiate;
                 lavoro->cancelUpdate();
+            }
         }
         g.PB1().passo();
         g.PB1().eventi();
@@ -328,8 +368,12 @@ void scrivi(Generazione& g, db::Recordset& ordinate, const std::vector<RigaLavor
             for (size_t k = 0; k < std::size(nomi); ++k)
                 if (colonne[k] >= 0)
                     ordinate.setValue(colonne[k], valori[k]);
-            if (!ordinate.update())
+            if (!ordinate.update()) {
+                g.Guasto.nota(false, ordinate.lastError());
                 ordinate.cancelUpdate();
+            }
+        } else {
+            g.Guasto.nota(false, ordinate.lastError());
         }
         ordinate.moveNext();
         g.PB1().eventi();
@@ -347,21 +391,32 @@ bool PreparaDatiCatalogo(Generazione& g)
     g.FineBlocchi = 1;
 
     g.rsRisRicerca.reset();
-    g.dbGenera = db::Database::open(PercorsoDB);
-    if (!g.dbGenera)
+    QString errore;
+    g.dbGenera = db::Database::open(PercorsoDB, &errore);
+    if (!g.dbGenera) {
+        g.Guasto.nota(false, errore);
         return false;
+    }
     db::Database& db = *g.dbGenera;
-    db.beginTrans();
-    db.execute(QStringLiteral("DELETE FROM RISRICERCA"));
+    // Every step is still skipped when it fails, but a fault of the file (busy,
+    // damaged, a write refused) is kept: the run then writes no document.
+    const auto nota = [&g, &db](bool riuscito) { return g.Guasto.nota(riuscito, db.lastError()); };
+    nota(db.beginTrans());
+    if (!nota(db.execute(QStringLiteral("DELETE FROM RISRICERCA"))) && g.Guasto.presente()) {
+        db.rollback();
+        return false;
+    }
     auto lavoro = db.openRecordset(QStringLiteral("RISRICERCA"), db::dbOpenTable);
+    if (!lavoro)
+        nota(false);
 
     g.PB1().impostaMessaggio(TestoRisorsa(6));
     g.PB1().impostaMassimo(1);
-    auto sorgente1 = apriSorgente(db, g.QuerySQL);
+    auto sorgente1 = apriSorgente(g, db, g.QuerySQL);
     if (const int n = righeDi(sorgente1.get()); n > 0)
         g.PB1().impostaMassimo(n);
     g.PB1().impostaValore(0);
-    auto sorgente2 = apriSorgente(db, g.QuerySQL2);
+    auto sorgente2 = apriSorgente(g, db, g.QuerySQL2);
     if (const int n = righeDi(sorgente2.get()); n > 0)
         g.PB1().impostaMassimo(g.PB1().massimo() + n);
     g.PB1().impostaValore(0);
@@ -372,17 +427,22 @@ bool PreparaDatiCatalogo(Generazione& g)
     copia(g, lavoro.get(), sorgente2.get(), QStringLiteral("MARCAAUTO"), true);
     lavoro.reset();
 
-    db.execute(QStringLiteral("QAggIDDITTA"));
+    nota(db.execute(QStringLiteral("QAggIDDITTA")));
     ContaRecord(g);
+    g.CategorieEscluse = categorieEscluse(db);
 
     // Updatable: the layout is written back into these rows, which then serve the
     // later stages.
     auto ordinate = db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
-    if (!ordinate || ordinate->eof()) {
+    if (!ordinate)
+        nota(false);
+    if (!ordinate || ordinate->eof() || g.Guasto.presente()) {
         // The same (empty) set for the later stages; opened again only if it failed.
         g.rsRisRicerca = ordinate ? std::move(ordinate)
                                   : db.openRecordset(QString::fromLatin1(kOrdinate), db::dbOpenDynaset);
-        db.commitTrans();
+        // A run that met a fault leaves the work table as it was and holds no lock.
+        if (g.Guasto.presente() || !nota(db.commitTrans()))
+            db.rollback();
         return false;
     }
     std::vector<RigaLavoro> righe = leggiOrdinate(*ordinate);
@@ -423,7 +483,10 @@ bool PreparaDatiCatalogo(Generazione& g)
     }
 
     scrivi(g, *ordinate, righe, piano);
-    db.commitTrans();
+    if (g.Guasto.presente() || !nota(db.commitTrans())) {
+        db.rollback();
+        return false;
+    }
     // The ordered rows, now with their layout, for the later stages.
     g.rsRisRicerca = std::move(ordinate);
     return g.rsRisRicerca && !g.rsRisRicerca->eof();

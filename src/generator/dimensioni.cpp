@@ -1,10 +1,14 @@
 #include "generator/dimensioni.h"
 
+#include "platform/pdfkit.h"
+
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace generator {
@@ -98,10 +102,23 @@ QSize DimensioniImmagine(const QString& percorso)
 {
     if (percorso.isEmpty())
         return QSize(0, 0);
+    // A size beyond any picture's is a damaged or hostile header: a missing picture.
+    const auto sensata = [](QSize d) {
+        return d.isValid() && d.width() <= pdfkit::kMaxPictureSide && d.height() <= pdfkit::kMaxPictureSide
+            ? d
+            : QSize(0, 0);
+    };
     {
-        const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+        // Only a regular file is a picture: a FIFO under a picture's name would block
+        // the run for ever, so it is opened without waiting and passed over.
+        const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return QSize(0, 0);
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return QSize(0, 0);
+        }
         uchar inizio[8192];
         qint64 n = 0;
         for (ssize_t r; n < qint64(sizeof inizio) && (r = ::read(fd, inizio + n, sizeof inizio - size_t(n))) != 0;) {
@@ -112,10 +129,21 @@ QSize DimensioniImmagine(const QString& percorso)
             }
             n += r;
         }
+        // A JPEG cut short (no end marker at its end) is a missing picture, as the kit
+        // will not draw it.
+        if (n >= 2 && inizio[0] == 0xFF && inizio[1] == 0xD8) {
+            char coda[1024];
+            const qint64 quanti = std::min<qint64>(st.st_size, qint64(sizeof coda));
+            const ssize_t letti = ::pread(fd, coda, size_t(quanti), st.st_size - quanti);
+            if (letti <= 0 || !pdfkit::jpegTailComplete(coda, qsizetype(letti))) {
+                ::close(fd);
+                return QSize(0, 0);
+            }
+        }
         ::close(fd);
         QSize d;
         if (leggiJpegInizio(inizio, n, d) == 1)
-            return d.isValid() ? d : QSize(0, 0);
+            return sensata(d);
     }
     // Not found in the first bytes (or not a JPEG): the segment walk over the whole
     // file, then Qt's reader for other formats.
@@ -125,13 +153,12 @@ QSize DimensioniImmagine(const QString& percorso)
     QSize d;
     const int esito = leggiJpeg(f, d);
     if (esito == 1)
-        return d.isValid() ? d : QSize(0, 0);
+        return sensata(d);
     if (esito == 0)
         return QSize(0, 0);
     f.close();
     QImageReader lettore(percorso);
-    const QSize s = lettore.size();
-    return s.isValid() ? s : QSize(0, 0);
+    return sensata(lettore.size());
 }
 
 } // namespace generator

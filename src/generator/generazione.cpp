@@ -1,8 +1,12 @@
 #include "generator/generazione.h"
 
+#include "core/controllipdf.h"
 #include "core/modulomain.h"
+#include "core/seams.h"
 #include "core/testi.h"
 #include "platform/files.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <limits>
@@ -67,12 +71,27 @@ void Generazione::AzzeraConsegna()
 
 void Generazione::GeneraDocumento()
 {
+    Guasto = guasti::PrimoGuasto();
+    CategorieEscluse.clear();
+    RigheNonCopiate = 0;
+
     // The run's own connection: it empties the index table now and fills it after
-    // the pages are drawn. When the database cannot be opened the data stage finds no
-    // rows and the run ends as one without rows.
-    std::unique_ptr<db::Database> dbRun = db::Database::open(PercorsoDB);
+    // the pages are drawn. A catalogue that cannot be opened or written is a fault of
+    // the run: it writes no document and says why.
+    QString errore;
+    std::unique_ptr<db::Database> dbRun = db::Database::open(PercorsoDB, &errore);
     if (dbRun)
-        dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
+        Guasto.nota(dbRun->execute(QStringLiteral("DELETE FROM INDICE")), dbRun->lastError());
+    else
+        Guasto.nota(false, errore);
+    if (Guasto.presente()) {
+        // The catalogue is busy or unreadable: no document is begun, the earlier one
+        // stays, and the rest of the run would only wait for the file again.
+        controllipdf::ripristinaDocumento(PercorsoDocumento());
+        Guasto.segnala(PercorsoDB);
+        AzzeraConsegna();
+        return;
+    }
 
     pdfkit::PdfKit& kit = PDF();
     kit.setPAGE_PDFWidth(kPaginaLarga);
@@ -114,6 +133,13 @@ void Generazione::GeneraDocumento()
         conRighe = stadi.PreparaDatiCatalogo(*this);
     }
 
+    if (Guasto.presente()) {
+        // The rows could not be read or written: no document rather than an empty or
+        // partial one, and an earlier document of the name stays.
+        abbandona();
+        return;
+    }
+
     if (conRighe) {
         int righe = 0;
         if (rsRisRicerca && !rsRisRicerca->eof()) {
@@ -127,17 +153,50 @@ void Generazione::GeneraDocumento()
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
         if (dbRun)
-            dbRun->execute(QStringLiteral("QAggProf_Indice"));
+            Guasto.nota(dbRun->execute(QStringLiteral("QAggProf_Indice")), dbRun->lastError());
         stadi.GeneraIndice(*this);
+        if (Guasto.presente()) {
+            abbandona();
+            return;
+        }
         // Only a document that was written is opened: an older file of the same name
         // must never be shown in its place.
-        if (kit.EndDoc())
+        if (kit.EndDoc()) {
+            controllipdf::scartaPrecedente(percorso);
             ApriDocumento(percorso);
+        } else {
+            documentoNonScritto(percorso);
+        }
     } else {
         // Nothing to print: the file is finished but neither opened nor reported.
-        kit.EndDoc();
+        if (kit.EndDoc())
+            controllipdf::scartaPrecedente(percorso);
+        else
+            documentoNonScritto(percorso);
     }
 
+    // What the run passed over, said once at its end.
+    if (!CategorieEscluse.isEmpty())
+        seams::messaggi().avviso(1005, {QStringLiteral("|1"), CategorieEscluse.join(QStringLiteral(", "))},
+                                 seams::Icona::Attenzione);
+    if (RigheNonCopiate > 0)
+        seams::messaggi().avviso(1007, {QStringLiteral("|1"), RigheNonCopiate}, seams::Icona::Attenzione);
+
+    AzzeraConsegna();
+}
+
+void Generazione::documentoNonScritto(const QString& percorso)
+{
+    // A full disk or a folder that refuses the file: the earlier document stays.
+    controllipdf::ripristinaDocumento(percorso);
+    seams::messaggi().avviso(1008, {QStringLiteral("|1"), QDir::toNativeSeparators(percorso)}, seams::Icona::Errore);
+}
+
+void Generazione::abbandona()
+{
+    PDF().AbandonDoc();
+    controllipdf::ripristinaDocumento(PercorsoDocumento());
+    Guasto.segnala(PercorsoDB);
     AzzeraConsegna();
 }
 

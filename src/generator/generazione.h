@@ -23,6 +23,7 @@
 // The stages are declared in generator/stadi.h. The run calls them through `stadi`
 // (the real ones by default), so that tests can put scripted stages in their place.
 
+#include "core/guasti.h"
 #include "generator/stadi.h"
 #include "platform/engine.h"
 #include "platform/pdfkit.h"
@@ -166,6 +167,14 @@ public:
     // The side columns' brands and substitutes, read on the run's first column that
     // shows them; emptied at the start of every run.
     std::shared_ptr<DatiBarre> Barre;
+    // The first fault of the catalogue file met by this run (busy, damaged, a write
+    // refused): a run with one writes no document, keeps the earlier one and says why.
+    guasti::PrimoGuasto Guasto;
+    // Categories of the printed rows left out of the document because their number of
+    // block rows or their id cannot be laid out ("name (id)"), told when the run ends.
+    QStringList CategorieEscluse;
+    // Rows that could not be copied into the work table, even cut to the field sizes.
+    int RigheNonCopiate = 0;
 
     // Blocks 1..kMaxGruppi, and one record past the last (empty Marca, width 0) that the
     // pagination reads; element 0 unused.
@@ -203,6 +212,11 @@ public:
 
 private:
     void AzzeraConsegna();
+    // Ends a run that met a fault of the file: the document is dropped, an earlier one
+    // put back, and the fault told.
+    void abbandona();
+    // Says that the document could not be written, and puts the earlier one back.
+    void documentoNonScritto(const QString& percorso);
 
     std::unique_ptr<pdfkit::PdfKit> kit_;
     AvanzamentoMuto muto_;

@@ -3,28 +3,22 @@
 #include "platform/textmetrics.h"
 
 #include <cmath>
+#include <vector>
 
 namespace generator {
 
 namespace {
 
-void dropLast(QString& testo)
-{
-    testo.chop(1);
-    if (!testo.isEmpty() && testo.back().isHighSurrogate())
-        testo.chop(1);
-}
-
 // Cuts the text until it fits the span; returns its width. `wholeWhenEqual`: a text
 // exactly as wide as the span fits.
 int adatta(double x1, double x2, double s, QString& testo, bool wholeWhenEqual)
 {
-    int w = MisuraTesto(testo, s);
-    while (!testo.isEmpty() && !(wholeWhenEqual ? x2 - x1 - w >= 0 : x2 - x1 - w > 0)) {
-        dropLast(testo);
-        w = MisuraTesto(testo, s);
-    }
-    return w;
+    const auto entra = [&](const QString& t) {
+        const int w = MisuraTesto(t, s);
+        return wholeWhenEqual ? x2 - x1 - w >= 0 : x2 - x1 - w > 0;
+    };
+    testo = TagliaPerEntrare(testo, entra);
+    return MisuraTesto(testo, s);
 }
 
 } // namespace
@@ -32,6 +26,29 @@ int adatta(double x1, double x2, double s, QString& testo, bool wholeWhenEqual)
 int arrotonda(double v)
 {
     return int(std::nearbyint(v));
+}
+
+QString TagliaPerEntrare(const QString& testo, const std::function<bool(const QString&)>& entra)
+{
+    if (testo.isEmpty() || entra(testo))
+        return testo;
+    // The lengths a cut of one character at a time passes through: every shorter one
+    // that does not end inside a surrogate pair. The longest that fits is found by
+    // halving: a 10,000-character text takes some 14 measures instead of 10,000.
+    std::vector<qsizetype> lunghezze;
+    lunghezze.reserve(size_t(testo.size()));
+    for (qsizetype l = 0; l < testo.size(); ++l)
+        if (l == 0 || !testo.at(l - 1).isHighSurrogate())
+            lunghezze.push_back(l);
+    size_t basso = 0, alto = lunghezze.size(); // lunghezze[basso] fits or is 0; alto does not
+    while (alto - basso > 1) {
+        const size_t medio = basso + (alto - basso) / 2;
+        if (entra(testo.left(lunghezze[medio])))
+            basso = medio;
+        else
+            alto = medio;
+    }
+    return testo.left(lunghezze[basso]);
 }
 
 int MisuraTesto(const QString& testo, double s)

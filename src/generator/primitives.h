@@ -23,6 +23,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 namespace generator {
 
 inline constexpr double kUnitaPerMm = 5.9;
@@ -40,6 +42,13 @@ int arrotonda(double v);
 // regular at 1.5 x s points on a 96-per-inch screen, in whole pixels (rounded). It
 // is compared directly with page units.
 int MisuraTesto(const QString& testo, double s);
+
+// The text cut the way dropping its last character until it fits would cut it (a
+// surrogate pair goes whole), found in a logarithmic number of measures: `entra` tells
+// whether a cut text fits, and must hold for every shorter cut of one that fits (a
+// text's width never shrinks as it grows). The whole text when it fits; empty when no
+// cut does.
+QString TagliaPerEntrare(const QString& testo, const std::function<bool(const QString&)>& entra);
 
 // Outline from (x1, y1) to (x2, y1), (x2, y2), (x1, y2) and back, every corner
 // scaled, with a solid black pen of width 2 that stays in force. The corners are

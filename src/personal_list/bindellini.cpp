@@ -1,6 +1,8 @@
 #include "personal_list/bindellini.h"
 
 #include "core/modulomain.h"
+#include "generator/dimensioni.h"
+#include "generator/primitives.h"
 #include "personal_list/margini.h"
 #include "platform/files.h"
 #include "platform/textmetrics.h"
@@ -18,13 +20,6 @@ constexpr int OffsetIniziale = 43;
 // Coordinates saturate well inside int, so that a label's own offsets added to them
 // cannot overflow (a margin typed as 1e300 is a number too).
 constexpr double LimiteCoordinate = 1e9;
-
-void togliUltimo(QString& testo)
-{
-    testo.chop(1);
-    if (!testo.isEmpty() && testo.back().isHighSurrogate())
-        testo.chop(1);
-}
 
 QString testoDi(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -58,12 +53,9 @@ QString sqlBindellini()
 
 QSize dimensioneImmagine(const QString& file)
 {
-    if (file.isEmpty())
-        return QSize();
-    QImageReader lettore(file);
-    // A picture may be a GIF or a BMP under a .jpg name.
-    lettore.setDecideFormatFromContent(true);
-    const QSize s = lettore.size();
+    // The catalogue's rules: a regular file only, read from its header (a GIF or a BMP
+    // may stand under a .jpg name), of a sane size and, for a JPEG, not cut short.
+    const QSize s = generator::DimensioniImmagine(file);
     return s.isValid() && !s.isEmpty() ? s : QSize();
 }
 
@@ -81,9 +73,9 @@ void Bindellini::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
 
 void Bindellini::ImpostaMargini(const QString& sinistro, const QString& superiore)
 {
-    if (const auto v = numeroMargine(sinistro))
+    if (const auto v = numeroMargine(sinistro, MargineSxMassimo))
         MargineSxPx = pixelMargine(*v);
-    if (const auto v = numeroMargine(superiore))
+    if (const auto v = numeroMargine(superiore, MargineSupMassimo))
         MargineSupPx = pixelMargine(*v);
 }
 
@@ -113,13 +105,12 @@ void Bindellini::ScriviTesto(double X1, double X2, double y, double dimensione, 
 {
     if (testo.isEmpty())
         return;
-    int W = MisuraTesto(testo, dimensione, grassetto);
-    while (!testo.isEmpty() && (X2 - X1 - W) / 2 * Correzione <= 0) {
-        togliUltimo(testo);
-        W = MisuraTesto(testo, dimensione, grassetto);
-    }
+    testo = generator::TagliaPerEntrare(testo, [&](const QString& t) {
+        return (X2 - X1 - MisuraTesto(t, dimensione, grassetto)) / 2 * Correzione > 0;
+    });
     if (testo.isEmpty())
         return;
+    const int W = MisuraTesto(testo, dimensione, grassetto);
     PDF().TextOut(vicino(Correzione * (X1 + (X2 - X1 - W) / 2)), vicino(y), testo);
 }
 
@@ -229,8 +220,11 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
     // rather than an empty one that would look like a list without labels.
     std::unique_ptr<db::Recordset> rs =
         dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset) : nullptr;
-    if (!rs)
+    if (!rs) {
+        if (dbBindellini)
+            ErroreDati = dbBindellini->lastError();
         return EsitoBindellini::DatiIlleggibili;
+    }
     int righe = 0;
     if (!rs->eof()) {
         rs->moveLast();

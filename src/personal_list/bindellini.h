@@ -97,7 +97,8 @@ public:
     std::unique_ptr<db::Database> dbBindellini; // opened at every activation
 
     // The margins from the dialog's texts (millimetres, decimal comma); a text that is
-    // not a number leaves its margin as it was.
+    // not a number, or a margin that would leave the sheet without labels, leaves its
+    // margin as it was.
     void ImpostaMargini(const QString& sinistro, const QString& superiore);
 
     // The ticked firms of the choice, in list order (at most four are kept).
@@ -106,6 +107,8 @@ public:
     // One sheet: page size, engine, firms, query, pages of labels, document end. The
     // caller opens the document when it was written.
     EsitoBindellini Genera(const QStringList& ditteScelte);
+    // Why the label rows could not be read (DatiIlleggibili): the engine's error.
+    QString ErroreDati;
 
     // One label with its origin at (X, Y) before the margins.
     void DisegnaBindellino(int X, int Y, const QString& nomeImmagine, const QString& marca,

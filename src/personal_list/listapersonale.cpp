@@ -26,12 +26,15 @@ bool ListaPersonale::apri(const QString& percorsoDb)
     m_voci.clear();
     m_chiavi.clear();
     m_inizi.clear();
-    m_db = db::Database::open(percorsoDb);
+    m_errore.clear();
+    m_db = db::Database::open(percorsoDb, &m_errore);
     if (!m_db)
         return false;
     m_rs = m_db->openRecordset(SQLLista(), db::dbOpenDynaset);
-    if (!m_rs)
+    if (!m_rs) {
+        m_errore = m_db->lastError();
         return false;
+    }
     carica();
     return true;
 }
@@ -98,9 +101,11 @@ bool ListaPersonale::posiziona(int voce)
 
 bool ListaPersonale::salvaSelezione(int voce, bool selezionato)
 {
+    m_errore.clear();
     if (!posiziona(voce) || !m_rs->edit())
         return false;
     if (!m_rs->setValue(QStringLiteral("SELEZIONATO"), selezionato) || !m_rs->update()) {
+        m_errore = m_rs->lastError();
         m_rs->cancelUpdate();
         return false;
     }
@@ -112,9 +117,11 @@ bool ListaPersonale::salvaCodice(int voce, const QString& testo)
 {
     if (testo.size() > LunghezzaCodice)
         return false;
+    m_errore.clear();
     if (!posiziona(voce) || !m_rs->edit())
         return false;
     if (!m_rs->setValue(QStringLiteral("CODICE"), testo) || !m_rs->update()) {
+        m_errore = m_rs->lastError();
         m_rs->cancelUpdate();
         return false;
     }
@@ -126,7 +133,10 @@ bool ListaPersonale::esegui(const QString& sql)
 {
     if (!m_db || sql.isEmpty())
         return false;
+    m_errore.clear();
     const bool ok = m_db->execute(sql);
+    if (!ok)
+        m_errore = m_db->lastError();
     rileggi();
     return ok;
 }

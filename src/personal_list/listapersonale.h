@@ -81,11 +81,16 @@ public:
     // Deletes the ticked entries and reads the list again.
     bool eliminaSelezionati();
 
+    // The engine's error of the last open, edit or statement that failed (empty when it
+    // succeeded), so that a fault of the file can be told to the user.
+    const QString& ultimoErrore() const { return m_errore; }
+
 private:
     bool esegui(const QString& sql);
     bool posiziona(int voce);
     void carica();
 
+    QString m_errore;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<db::Recordset> m_rs;
     QVector<Voce> m_voci;

@@ -25,7 +25,7 @@ QLocale formatoFrancese()
 
 } // namespace
 
-std::optional<double> numeroMargine(const QString& testo)
+std::optional<double> numeroMargine(const QString& testo, double massimo)
 {
     // The shape is checked here rather than left to the locale, which also takes words
     // such as "inf" and "nan".
@@ -38,6 +38,8 @@ std::optional<double> numeroMargine(const QString& testo)
     const double v = formatoFrancese().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
         return std::nullopt;
+    if (std::isfinite(massimo) && (v < MargineMinimo || v > massimo))
+        return std::nullopt;
     return v;
 }
 
@@ -46,11 +48,11 @@ QString testoMargine(double valore)
     return formatoFrancese().toString(valore, 'g', 15);
 }
 
-QString testoDopoUscita(const QString& testo, double valore)
+QString testoDopoUscita(const QString& testo, double valore, double massimo)
 {
     QString t = testo;
     t.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (numeroMargine(t))
+    if (numeroMargine(t, massimo))
         return t;
     return testoMargine(valore);
 }

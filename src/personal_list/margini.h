@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <limits>
 #include <optional>
 
 namespace db {
@@ -18,10 +19,20 @@ class Recordset;
 
 namespace listapers {
 
+// The margins that still put labels on the A4 landscape sheet (297 x 210 mm): from a
+// little below 0 (a printer's offset made up for) to the sheet's width less one
+// 39 mm label column, and to its height less a label's head. A margin outside them
+// would print pages without a label (1e300 is a number too).
+inline constexpr double MargineMinimo = -20;
+inline constexpr double MargineSxMassimo = 297 - 39;
+inline constexpr double MargineSupMassimo = 200;
+inline constexpr double SenzaLimite = std::numeric_limits<double>::infinity();
+
 // The number a box holds: an optional sign, digits with one decimal comma, an optional
 // exponent; blanks around it are ignored. nullopt for anything else (an empty box, a
-// word, a decimal point, a number too large to be finite).
-std::optional<double> numeroMargine(const QString& testo);
+// word, a decimal point, a number too large to be finite), and, when `massimo` is
+// finite, for a margin outside MargineMinimo to `massimo`.
+std::optional<double> numeroMargine(const QString& testo, double massimo = SenzaLimite);
 
 // A number written as the box shows it: decimal comma, no grouping, up to 15
 // significant digits (2,5; 10; 0).
@@ -30,7 +41,7 @@ QString testoMargine(double valore);
 // The text a box shows once it loses the focus: points become commas; a text that is
 // then not a number is replaced by `valore` (the number read at the dialog's opening,
 // 0 when none was ever read).
-QString testoDopoUscita(const QString& testo, double valore);
+QString testoDopoUscita(const QString& testo, double valore, double massimo = SenzaLimite);
 
 // A stored margin: Null when never set (or the row cannot be read).
 QVariant leggiMargine(db::Recordset* opzioni, const char* campo);

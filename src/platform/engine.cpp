@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 
 namespace db {
 
@@ -132,7 +133,47 @@ bool configure(sqlite3* h, QString* err, const Conn* conn = nullptr)
     // later row written in that transaction paid for file writes (five times the work
     // of a long run of adds).
     sqlite3_exec(h, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // A damaged page is found when it is read and fails the statement, instead of
+    // being read as fewer rows or worse.
+    sqlite3_exec(h, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
     return true;
+}
+
+quint32 be32(const QByteArray& b, int at)
+{
+    return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16) | (quint32(uchar(b[at + 2])) << 8)
+        | quint32(uchar(b[at + 3]));
+}
+
+// Reads the file's header before the engine sees it: the engine would take an empty
+// file for a new database, and would read a file cut short as one with fewer rows.
+// Empty when the file looks whole; otherwise why it does not.
+QString headerFault(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("unable to open database file (%1)").arg(f.errorString());
+    const qint64 size = f.size();
+    const QByteArray h = f.read(100);
+    static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (h.size() < 100 || memcmp(h.constData(), magic, sizeof magic) != 0)
+        return QStringLiteral("file is not a database");
+    quint32 pageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize);
+    // A journal beside the file means a write that is under way or was cut off: the
+    // engine finishes or undoes it when it reads, and the length may differ until then.
+    if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
+        return QString();
+    if (size % pageSize != 0)
+        return QStringLiteral("database disk image is malformed (the file ends inside a page)");
+    const quint32 pages = be32(h, 28);
+    const bool pagesValid = pages > 0 && be32(h, 24) == be32(h, 92);
+    if (pagesValid && size < qint64(pages) * pageSize)
+        return QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages);
+    return QString();
 }
 
 QString ynTrigger(const QString& table, const QString& field, bool insert)
@@ -226,6 +267,7 @@ public:
 
     QStringList tableNames() const override;
     bool tableExists(const QString& name) const override { return !detail::tableName(*m_c, name).isEmpty(); }
+    bool checkIntegrity() override;
     std::optional<TableDef> tableDef(const QString& name) const override;
     bool createTable(const TableDef& def) override;
     bool deleteTable(const QString& name) override;
@@ -774,6 +816,31 @@ bool DatabaseImpl::createQueryDef(const QString& name, const QString& sql)
     return ok();
 }
 
+bool DatabaseImpl::checkIntegrity()
+{
+    if (!open())
+        return false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_c->h, "PRAGMA quick_check(3)", -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return fail(detail::sqliteError(m_c->h));
+    }
+    QStringList faults;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        if (line != QLatin1String("ok"))
+            faults << line;
+    }
+    const QString stepError = rc == SQLITE_DONE ? QString() : detail::sqliteError(m_c->h);
+    sqlite3_finalize(st);
+    if (!stepError.isEmpty())
+        return fail(stepError);
+    if (!faults.isEmpty())
+        return fail(QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; "))));
+    return ok();
+}
+
 bool DatabaseImpl::deleteQueryDef(const QString& name)
 {
     if (!open())
@@ -866,10 +933,33 @@ std::unique_ptr<Database> Database::open(const QString& path, QString* err)
             *err = QStringLiteral("Could not find file '%1'.").arg(path);
         return nullptr;
     }
+    if (const QString fault = headerFault(path); !fault.isEmpty()) {
+        if (err)
+            *err = QStringLiteral("Cannot open database '%1': %2").arg(path, fault);
+        return nullptr;
+    }
     auto c = connect(path, false, err);
     if (!c)
         return nullptr;
     return std::make_unique<DatabaseImpl>(std::move(c));
+}
+
+ErrorKind errorKind(const QString& error)
+{
+    if (error.isEmpty())
+        return ErrorKind::None;
+    const auto has = [&error](const char* s) { return error.contains(QLatin1String(s), Qt::CaseInsensitive); };
+    if (has("database is locked") || has("database table is locked") || has("database schema is locked"))
+        return ErrorKind::Busy;
+    if (has("disk image is malformed") || has("file is not a database"))
+        return ErrorKind::Damaged;
+    if (has("readonly database"))
+        return ErrorKind::ReadOnly;
+    if (has("database or disk is full"))
+        return ErrorKind::DiskFull;
+    if (has("disk I/O error") || has("unable to open database file") || has("Could not find file"))
+        return ErrorKind::Io;
+    return ErrorKind::Other;
 }
 
 std::unique_ptr<Database> Database::create(const QString& path, QString* err)

@@ -170,6 +170,10 @@ public:
     virtual ~Database() = default;
 
     // Opens a database by path: shared, read-write. nullptr on failure (err set).
+    // The file's header is checked first: a file that is empty, not a database, or
+    // shorter than its header says fails as damaged instead of opening as an empty
+    // database. Cell sizes are checked on every page read from then on, so a damaged
+    // page is an error of the statement that reads it.
     static std::unique_ptr<Database> open(const QString& path, QString* err = nullptr);
     // Creates a new, empty database file (fails when the file exists).
     static std::unique_ptr<Database> create(const QString& path, QString* err = nullptr);
@@ -187,6 +191,9 @@ public:
 
     virtual QString path() const = 0;
     virtual bool isOpen() const = 0;
+    // A quick check of every page of the file (it reads the whole file). False when the
+    // file is damaged or could not be read (lastError() says which).
+    virtual bool checkIntegrity() { return true; }
     virtual void close() = 0;
     virtual QString lastError() const = 0;
 
@@ -235,5 +242,20 @@ double toDaySerial(int year, int month, int day, int hour = 0, int minute = 0, d
 QString daySerialLiteral(double serial);
 // A text value as a Jet literal: single quotes, each quote doubled.
 QString sqlText(const QString& value);
+
+// What an error text of the engine reports, for callers that must tell the user why
+// a step failed instead of going on as if there were no rows.
+enum class ErrorKind {
+    None,     // no error
+    Busy,     // another process holds a lock on the file
+    Damaged,  // the file is no database, or a page of it is damaged
+    ReadOnly, // the file or its folder cannot be written
+    DiskFull, // the disk has no room left
+    Io,       // the file could not be read or written, or opened
+    Other,    // a fault of the statement itself (SQL, a field's size, a missing object)
+};
+ErrorKind errorKind(const QString& error);
+// True for the kinds that are faults of the file or of its access, not of the statement.
+inline bool isFileFault(ErrorKind k) { return k != ErrorKind::None && k != ErrorKind::Other; }
 
 } // namespace db

@@ -72,6 +72,10 @@
 //   same id. A missing or unreadable file returns 0 and draws nothing. With no
 //   open page, or w or h not positive, the picture is still put into the document
 //   and its id returned, but nothing is drawn.
+// * Only a regular file is a picture (a FIFO or a device is never opened for
+//   reading). A picture wider or taller than kMaxPictureSide pixels, or a JPEG
+//   whose data end before its end marker (a file cut short), counts as missing:
+//   0, nothing drawn or embedded.
 // * DrawBitmapClone(x, y, w, h, id) draws a picture of the current document again;
 //   id 0 or an unknown id draws nothing.
 // * AbandonDoc drops the open document, its pages and pictures, and writes
@@ -141,6 +145,14 @@ public:
     virtual int DrawBitmapFile(int x, int y, int w, int h, const QString& file) = 0;
     virtual bool DrawBitmapClone(int x, int y, int w, int h, int bitmapId) = 0;
 };
+
+// The largest side of a picture the kit and the layouts take, in pixels: far above
+// any catalogue picture, and below the sizes that make a viewer give up.
+inline constexpr int kMaxPictureSide = 10000;
+
+// True when the last bytes of a JPEG file (up to 1 KB of its end) hold its end
+// marker: a JPEG cut short has none there, since its coded data never hold one.
+bool jpegTailComplete(const char* tail, qsizetype size);
 
 // Where the Liberation Sans files are looked for (fonts-liberation2).
 inline constexpr const char* kDefaultFontDir = textmetrics::kFontDir;

@@ -1274,6 +1274,7 @@ struct Picture {
     JpegFrame frame; // of a JPEG libharu would take
     struct stat st = {}; // taken before reading
     bool whole = false;
+    bool complete = true; // false for a JPEG without its end marker
 };
 
 // Bytes of an open file appended to `data` until it holds `upTo`; false when the
@@ -1314,11 +1315,15 @@ Picture readPicture(const QString& path)
 {
     constexpr qsizetype kHeaderRead = 4096; // the frame header of most JPEGs, else read on
     Picture p;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Never blocks on a FIFO that took the picture's name after it was looked at.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return p;
     if (::fstat(fd, &p.st) == 0 && S_ISREG(p.st.st_mode) && p.st.st_size > 0
         && p.st.st_size < (qint64(1) << 31)) {
+        char tail[1024];
+        const qint64 tailSize = std::min<qint64>(p.st.st_size, qint64(sizeof tail));
+        const ssize_t got = ::pread(fd, tail, size_t(tailSize), p.st.st_size - tailSize);
         const qsizetype size = qsizetype(p.st.st_size);
         qsizetype want = std::min(size, kHeaderRead);
         bool ended = false;
@@ -1331,6 +1336,8 @@ Picture readPicture(const QString& path)
                 break;
             want = std::min(size, want * 4);
         }
+        if (isJpeg(p.data))
+            p.complete = got > 0 && jpegTailComplete(tail, qsizetype(got));
         if (!p.frame.found || recentlyModified(p.st)) {
             // The rest, and whatever the file grew by since its status was taken.
             while (!ended)
@@ -1417,7 +1424,7 @@ HPDF_Image HaruPdfKit::loadImage(const QByteArray& data)
             return img;
     }
     QImage src = QImage::fromData(data);
-    if (src.isNull())
+    if (src.isNull() || src.width() > kMaxPictureSide || src.height() > kMaxPictureSide)
         return nullptr;
     src = src.convertToFormat(QImage::Format_ARGB32);
     const int w = src.width(), h = src.height();
@@ -1449,6 +1456,10 @@ int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
     int id = idByPath_.value(key, 0);
     if (id == 0) {
         const Picture picture = readPicture(key);
+        // A picture cut short or of an absurd size is a missing one.
+        if (!picture.complete
+            || (picture.frame.found && (picture.frame.width > kMaxPictureSide || picture.frame.height > kMaxPictureSide)))
+            return 0;
         HPDF_Image img = picture.frame.found ? loadJpeg(key, picture) : nullptr;
         if (!img)
             img = loadImage(picture.whole ? picture.data : readFile(key));
@@ -1511,6 +1522,14 @@ int HaruPdfKit::xobjectNumber(HPDF_Image img)
 }
 
 } // namespace
+
+bool jpegTailComplete(const char* tail, qsizetype size)
+{
+    for (qsizetype i = size - 2; i >= 0; --i)
+        if (uchar(tail[i]) == 0xFF && uchar(tail[i + 1]) == 0xD9)
+            return true;
+    return false;
+}
 
 std::unique_ptr<PdfKit> makeHaruPdfKit(const QString& fontDir)
 {

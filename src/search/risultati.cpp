@@ -3,6 +3,8 @@
 #include "core/modulomain.h"
 #include "platform/files.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace ricerca {
@@ -38,28 +40,104 @@ void rileggi(db::Recordset& risultati)
     completaConteggio(risultati);
 }
 
-std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri)
+int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuasto& guasto)
 {
+    static const QRegularExpression forma(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*(SELECT\\b.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = forma.match(insert);
+    if (!m.hasMatch())
+        return -1;
+    const QString tabella = m.captured(1);
+    QStringList colonne = m.captured(2).split(u',');
+    for (QString& c : colonne)
+        c = c.trimmed();
+    const std::optional<db::TableDef> def = db.tableDef(tabella);
+    auto sorgente = db.openRecordset(m.captured(3), db::dbOpenSnapshot);
+    auto dest = sorgente && def ? db.openRecordset(tabella, db::dbOpenTable) : nullptr;
+    if (!dest) {
+        guasto.nota(false, db.lastError());
+        return -1;
+    }
+    QVector<int> misure;
+    for (const QString& c : std::as_const(colonne)) {
+        const db::FieldDef* f = def->field(c);
+        misure << (f && f->type == db::dbText ? (f->size > 0 ? f->size : 255) : 0);
+    }
+    int saltate = 0;
+    for (; !sorgente->eof(); sorgente->moveNext()) {
+        if (!dest->addNew())
+            return guasto.nota(false, dest->lastError()), saltate;
+        for (int k = 0; k < colonne.size() && k < sorgente->fieldCount(); ++k) {
+            QVariant v = sorgente->value(k);
+            if (misure[k] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > misure[k])
+                v = v.toString().left(misure[k]);
+            dest->setValue(colonne[k], v);
+        }
+        if (!dest->update()) {
+            const QString errore = dest->lastError();
+            dest->cancelUpdate();
+            if (guasti::eGuastoDelFile(errore))
+                return guasto.nota(false, errore), saltate;
+            ++saltate;
+        }
+    }
+    return saltate;
+}
+
+std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri,
+                                             guasti::PrimoGuasto* guasto, int* righeSaltate)
+{
+    guasti::PrimoGuasto nessuno;
+    guasti::PrimoGuasto& g = guasto ? *guasto : nessuno;
+    int saltate = 0;
+    const auto esegui = [&](const QString& sql) {
+        // After a fault of the file the rest would only wait for it again.
+        if (g.presente())
+            return false;
+        if (db.execute(sql))
+            return true;
+        const QString errore = db.lastError();
+        // A work-table insert refused as a whole for one row: the others still count.
+        if (!guasti::eGuastoDelFile(errore) && sql.startsWith(QLatin1String("INSERT INTO RISRICERCA"))) {
+            const int n = copiaRigaPerRiga(db, sql, g);
+            if (n >= 0) {
+                saltate += n;
+                return true;
+            }
+        }
+        return g.nota(false, errore);
+    };
     // One transaction for the whole refill: the removal of duplicates is one statement
     // per group, and each would otherwise wait for the disk on its own. A statement the
     // database refuses is still skipped alone.
-    const bool transazione = db.beginTrans();
-    db.execute(QStringLiteral("DELETE FROM RISRICERCA"));
+    const bool transazione = g.nota(db.beginTrans(), db.lastError());
+    esegui(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty()) {
-        db.execute(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
-        db.execute(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
+        esegui(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
+        esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
         if (auto dup = db.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenDynaset)) {
             for (; !dup->eof(); dup->moveNext())
-                db.execute(sqlEliminaDuplicati(dup->value(QStringLiteral("ID")), testo(*dup, "PROFILO"),
-                                               testo(*dup, "MARCA"), dup->value(QStringLiteral("IDCATEGORIACAT"))));
+                esegui(sqlEliminaDuplicati(dup->value(QStringLiteral("ID")), testo(*dup, "PROFILO"),
+                                           testo(*dup, "MARCA"), dup->value(QStringLiteral("IDCATEGORIACAT"))));
             dup->close();
+        } else {
+            g.nota(false, db.lastError());
         }
     } else {
-        db.execute(sqlRicercaNormale(criteri));
+        esegui(sqlRicercaNormale(criteri));
     }
-    if (transazione && !db.commitTrans())
+    // A search the file refused leaves the work table as it was.
+    if (transazione && (g.presente() || !g.nota(db.commitTrans(), db.lastError())))
         db.rollback();
-    return apriRisultati(db);
+    if (g.presente())
+        return nullptr;
+    auto rs = apriRisultati(db);
+    if (!rs)
+        g.nota(false, db.lastError());
+    if (righeSaltate)
+        *righeSaltate = saltate;
+    return rs;
 }
 
 bool impostaSpunta(db::Recordset& risultati, qint64 idRisultato, bool spuntata)
@@ -75,16 +153,20 @@ bool impostaSpunta(db::Recordset& risultati, qint64 idRisultato, bool spuntata)
     return true;
 }
 
-void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati)
+void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati, guasti::PrimoGuasto* guasto)
 {
-    db.execute(spuntati ? QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = 1")
-                        : QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = 0"));
+    const bool fatto = db.execute(spuntati ? QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = 1")
+                                           : QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = 0"));
+    if (guasto)
+        guasto->nota(fatto, db.lastError());
     rileggi(risultati);
 }
 
-void aggiungiALista(db::Database& db, db::Recordset& risultati)
+void aggiungiALista(db::Database& db, db::Recordset& risultati, guasti::PrimoGuasto* guasto)
 {
-    db.execute(QStringLiteral("QAGGLISTA"));
+    const bool fatto = db.execute(QStringLiteral("QAGGLISTA"));
+    if (guasto)
+        guasto->nota(fatto, db.lastError());
     rileggi(risultati);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/engine.h"
 #include "search/sqlricerca.h"
 
+#include "core/guasti.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -24,8 +26,19 @@ namespace ricerca {
 // Runs the search with these criteria on `db` and opens the on-screen result, moved to
 // its last row and back so that its row count is complete. Every statement the
 // database refuses is skipped; a refused INSERT leaves an empty result. Null only when
-// the result itself cannot be opened.
-std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri);
+// the result itself cannot be opened. A fault of the file (busy, damaged, a write
+// refused) is kept in `guasto` when given: the result is then not the search's.
+// An insert the work table refuses as a whole (a value longer than its field) is made
+// again a row at a time, each text cut to its field's size; a row still refused is
+// passed over alone and counted in `righeSaltate` when given.
+std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri,
+                                             guasti::PrimoGuasto* guasto = nullptr, int* righeSaltate = nullptr);
+
+// The rows of an "INSERT INTO table ( columns ) SELECT ..." copied one at a time, each
+// text cut to its field's size; a row still refused is passed over alone. Returns the
+// rows passed over, -1 when the statement is not of that form or its rows cannot be
+// read (a fault of the file is kept in `guasto`).
+int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuasto& guasto);
 
 // Opens the on-screen result (QRISRICERCA) and completes its row count.
 std::unique_ptr<db::Recordset> apriRisultati(db::Database& db);
@@ -37,10 +50,11 @@ void rileggi(db::Recordset& risultati);
 bool impostaSpunta(db::Recordset& risultati, qint64 idRisultato, bool spuntata);
 // Ticks or unticks every result, on every page (also those already in the personal
 // list), and re-reads the on-screen result.
-void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati);
+void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati,
+                 guasti::PrimoGuasto* guasto = nullptr);
 // Appends the ticked results to the personal list (QAGGLISTA) and re-reads the result.
 // The ticks stay.
-void aggiungiALista(db::Database& db, db::Recordset& risultati);
+void aggiungiALista(db::Database& db, db::Recordset& risultati, guasti::PrimoGuasto* guasto = nullptr);
 
 // --- Pages ---
 

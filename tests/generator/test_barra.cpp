@@ -7,6 +7,7 @@
 #include "generator/generazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/scripted_seams.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -265,6 +266,7 @@ private slots:
     // shows the codes the database holds by then.
     void ogniCorsaRilegge()
     {
+        SeamsDiProva seams; // each unfinished document is said (text 1008)
         // A document that is not finished is not opened: no viewer is started.
         class KitSenzaFine : public RecordingPdfKit {
             bool EndDoc() override
@@ -275,6 +277,10 @@ private slots:
         };
         ImpostaPercorsi(cartella.path());
         QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("STAMPE")));
+        // The run's own connection needs a catalogue to open (a missing one ends the
+        // run as a fault); the stages below work on their own.
+        QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("DB")));
+        QVERIFY(db::Database::create(PercorsoDB));
         auto g = run(QStringLiteral("ABUS"), QStringLiteral("ABUS"));
         g->impostaKit(std::make_unique<KitSenzaFine>());
         g->NomePDF = QStringLiteral("CatalogoZT.PDF");
@@ -289,6 +295,7 @@ private slots:
         const QStringList secondo = testi(*g);
         QVERIFY(secondo.contains(QStringLiteral("SL1C")));
         QVERIFY(!secondo.contains(QStringLiteral("SL1B")));
+        QCOMPARE(seams.messaggi.numeri, (QVector<int>{1008, 1008}));
     }
 
     // Brand names are compared as values: a bound with quotes and an OR selects

@@ -356,6 +356,11 @@ private slots:
             chiamate << (riga.startsWith(QLatin1String("BeginDoc")) ? QStringLiteral("BeginDoc") : riga);
         QCOMPARE(chiamate, kitDopoPagina);
         QCOMPARE(seams->avviatore.documenti.size(), 0);
+        // A document that could not be written is said (the earlier one stays).
+        if (!fine) {
+            QCOMPARE(seams->messaggi.numeri, QVector<int>{1008});
+            seams->messaggi.numeri.clear();
+        }
         verificaAzzerata();
 
         // The window is ready for the next run.

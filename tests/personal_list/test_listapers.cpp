@@ -143,6 +143,7 @@ private slots:
 
     void attivazione()
     {
+        SeamsDiProva s;
         ListaProva f;
         riempi(f);
         ListaPers w;
@@ -162,9 +163,12 @@ private slots:
         QCOMPARE(w.LPos[0]->text(), QString());
         w.PDx_Click();
         QCOMPARE(w.NCelle(), 0);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        // A catalogue gone since start-up: an empty list, and the user is told why.
         PercorsoDB = f.cartella + QStringLiteral("/DB/manca.xdb");
         w.activate();
         QCOMPARE(w.NCelle(), 0);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1006});
     }
 
     void spunta()

@@ -1,5 +1,6 @@
 #include "scripted_seams.h"
 
+#include "core/testi.h"
 #include "core/ui/finestre.h"
 
 #include <QTest>
@@ -7,6 +8,12 @@
 void MessaggiScriptati::messaggio(int numero, seams::Icona)
 {
     numeri.push_back(numero);
+}
+
+void MessaggiScriptati::avviso(int numero, const QVariantList& coppie, seams::Icona)
+{
+    numeri.push_back(numero);
+    testi << TestoRisorsa(numero, coppie);
 }
 
 seams::Risposta MessaggiScriptati::domanda(int numero, seams::Pulsanti p, seams::Icona)

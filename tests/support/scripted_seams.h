@@ -22,6 +22,8 @@
 class MessaggiScriptati : public seams::Messaggi {
 public:
     void messaggio(int numero, seams::Icona icona = seams::Icona::Nessuna) override;
+    // Recorded in `numeri` like a message, and its filled text in `testi`.
+    void avviso(int numero, const QVariantList& coppie, seams::Icona icona = seams::Icona::Nessuna) override;
     seams::Risposta domanda(int numero, seams::Pulsanti pulsanti,
                             seams::Icona icona = seams::Icona::Nessuna) override;
 
@@ -29,6 +31,7 @@ public:
     void risposta(int numero, seams::Risposta r) { copione.enqueue({numero, r}); }
 
     QVector<int> numeri;     // every text shown or asked, in order
+    QStringList testi;       // the filled texts of avviso(), in order
     QVector<int> domande;    // the questions only
     QVector<seams::Pulsanti> pulsanti; // buttons of each question
     QQueue<QPair<int, seams::Risposta>> copione;

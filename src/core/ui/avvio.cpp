@@ -15,7 +15,7 @@ void registraFinestreCore()
 
 bool Main(const QString& cartellaProgramma)
 {
-    if (AvvioDati(cartellaProgramma) == EsitoAvvio::DatabaseMancante)
+    if (AvvioDati(cartellaProgramma) != EsitoAvvio::Continua)
         return false;
 
     // Window geometry. The first child window touched needs its parent: the main window

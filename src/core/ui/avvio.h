@@ -8,8 +8,9 @@
 class Principale;
 
 // Runs start-up on the program folder `cartellaProgramma`. Returns false when the
-// program must end at once without a window (no catalogue database); true when the
-// main window is shown and the event loop should run.
+// program must end at once without a window (no catalogue database, another instance
+// running, a catalogue busy or damaged); true when the main window is shown and the
+// event loop should run.
 bool Main(const QString& cartellaProgramma);
 
 // Registers the windows of the core (about box, brand-image dialog).

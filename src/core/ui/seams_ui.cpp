@@ -33,6 +33,13 @@ void MessaggiQt::messaggio(int numero, Icona icona)
     box.exec();
 }
 
+void MessaggiQt::avviso(int numero, const QVariantList& coppie, Icona icona)
+{
+    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero, coppie), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
 Risposta MessaggiQt::domanda(int numero, Pulsanti pulsanti, Icona icona)
 {
     QMessageBox::StandardButtons tasti = QMessageBox::Ok;

@@ -11,6 +11,7 @@ namespace seams {
 class MessaggiQt : public Messaggi {
 public:
     void messaggio(int numero, Icona icona = Icona::Nessuna) override;
+    void avviso(int numero, const QVariantList& coppie, Icona icona = Icona::Nessuna) override;
     Risposta domanda(int numero, Pulsanti pulsanti, Icona icona = Icona::Nessuna) override;
 };
 

@@ -1,6 +1,9 @@
 #include "personal_list/ui/generabindellini.h"
 
+#include "core/controllipdf.h"
+#include "core/guasti.h"
 #include "core/modulomain.h"
+#include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
 #include "personal_list/margini.h"
@@ -9,6 +12,7 @@
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/margini.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -84,7 +88,8 @@ void GeneraBindellini::hideEvent(QHideEvent* e)
 
 void GeneraBindellini::Form_Activate()
 {
-    run_.dbBindellini = db::Database::open(PercorsoDB);
+    run_.ErroreDati.clear();
+    run_.dbBindellini = db::Database::open(PercorsoDB, &run_.ErroreDati);
     PB1->setValue(0);
     repaint();
 
@@ -106,9 +111,24 @@ void GeneraBindellini::PCrea_Click()
     if (esito == listapers::EsitoBindellini::MotoreFermo)
         return; // no sheet, no message: the window stays until the user closes it
     hide();
-    // Only a finished sheet is opened: the earlier one was deleted before this run.
-    if (esito == listapers::EsitoBindellini::Scritto)
-        ApriDocumento(listapers::percorsoBindellini());
+    // Only a finished sheet is opened. Otherwise the earlier one, moved aside before
+    // this run, is put back, and the user is told what failed.
+    const QString documento = listapers::percorsoBindellini();
+    switch (esito) {
+    case listapers::EsitoBindellini::Scritto:
+        controllipdf::scartaPrecedente(documento);
+        ApriDocumento(documento);
+        break;
+    case listapers::EsitoBindellini::DatiIlleggibili:
+        controllipdf::ripristinaDocumento(documento);
+        guasti::segnala(PercorsoDB, run_.ErroreDati);
+        break;
+    default:
+        controllipdf::ripristinaDocumento(documento);
+        seams::messaggi().avviso(1008, {QStringLiteral("|1"), QDir::toNativeSeparators(documento)},
+                                 seams::Icona::Errore);
+        break;
+    }
 }
 
 void GeneraBindellini::impostaMassimo(int massimo)

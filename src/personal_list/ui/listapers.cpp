@@ -7,6 +7,7 @@
 #include "core/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
 #include "personal_list/stampalista.h"
+#include "core/guasti.h"
 #include "personal_list/ui/controlli.h"
 
 #include <QCheckBox>
@@ -159,7 +160,8 @@ QString ListaPers::fileImmagine(int k) const
 
 void ListaPers::activate()
 {
-    m_lista.apri(PercorsoDB);
+    if (!m_lista.apri(PercorsoDB))
+        segnalaGuasto();
     PaginaLista = 1;
     if (m_lista.vuota()) {
         // Nothing to show: no page of an earlier list may stay behind.
@@ -375,7 +377,8 @@ void ListaPers::Check_Click(int k)
 {
     if (k < 1 || k > NCelle())
         return;
-    m_lista.salvaSelezione(voceCella(k), Check[k - 1]->isChecked());
+    if (!m_lista.salvaSelezione(voceCella(k), Check[k - 1]->isChecked()))
+        segnalaGuasto();
 }
 
 void ListaPers::CMag_Change(int k)
@@ -383,7 +386,8 @@ void ListaPers::CMag_Change(int k)
     if (k < 1 || k > NCelle())
         return;
     // A text longer than a hook number is not stored; the box keeps it.
-    m_lista.salvaCodice(voceCella(k), CMag[k - 1]->text());
+    if (!m_lista.salvaCodice(voceCella(k), CMag[k - 1]->text()))
+        segnalaGuasto();
 }
 
 void ListaPers::PCat_Click(int n)
@@ -393,7 +397,8 @@ void ListaPers::PCat_Click(int n)
     QPushButton* b = PCat[n - 1];
     const bool valore = b->toolTip() == Tutti;
     b->setToolTip(valore ? Nessuno : Tutti);
-    m_lista.selezionaCategoria(b->property(Tag).toString(), valore);
+    if (!m_lista.selezionaCategoria(b->property(Tag).toString(), valore))
+        segnalaGuasto();
     for (QCheckBox* c : std::as_const(Check)) {
         const qint64 tag = c->property(Tag).toString().toLongLong();
         if (tag > n * PassoCategoria && tag < (n + 1) * PassoCategoria)
@@ -411,7 +416,8 @@ void ListaPers::PMar_Click(int m)
     const qint64 categoria = b->property(Tag).toString().toLongLong();
     const QString idCategoria =
         categoria >= 1 && categoria <= NCategorie() ? PCat[categoria - 1]->property(Tag).toString() : QString();
-    m_lista.selezionaMarca(idCategoria, b->property(Didascalia).toString(), valore);
+    if (!m_lista.selezionaMarca(idCategoria, b->property(Didascalia).toString(), valore))
+        segnalaGuasto();
     for (QCheckBox* c : std::as_const(Check)) {
         if (c->property(Tag).toString().toLongLong() == categoria * PassoCategoria + m)
             c->setChecked(valore);
@@ -420,14 +426,16 @@ void ListaPers::PMar_Click(int m)
 
 void ListaPers::PTutti_Click()
 {
-    m_lista.selezionaTutti(true);
+    if (!m_lista.selezionaTutti(true))
+        segnalaGuasto();
     for (QCheckBox* c : std::as_const(Check))
         c->setChecked(true);
 }
 
 void ListaPers::PNessuno_Click()
 {
-    m_lista.selezionaTutti(false);
+    if (!m_lista.selezionaTutti(false))
+        segnalaGuasto();
     for (QCheckBox* c : std::as_const(Check))
         c->setChecked(false);
 }
@@ -440,7 +448,8 @@ void ListaPers::PElimina_Click()
     }
     if (!seams::prosegue(seams::messaggi().domanda(21, seams::Pulsanti::SiNo)))
         return;
-    m_lista.eliminaSelezionati();
+    if (!m_lista.eliminaSelezionati())
+        segnalaGuasto();
     PaginaLista = 1;
     ScaricaCelle();
     if (m_lista.vuota()) {
@@ -484,4 +493,10 @@ void ListaPers::ImgP_DblClick(int k)
     zoom->Stretch = false;
     zoom->ImpostaImmagine(QPixmap(file));
     zoom->mostraModale();
+}
+
+void ListaPers::segnalaGuasto()
+{
+    if (guasti::eGuastoDelFile(m_lista.ultimoErrore()))
+        guasti::segnala(PercorsoDB, m_lista.ultimoErrore());
 }

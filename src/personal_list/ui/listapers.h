@@ -96,6 +96,9 @@ public:
     void ScaricaCelle();
 
 private:
+    // Tells the user about a fault of the catalogue file met by the last list step
+    // (busy, damaged, a write refused); other failures stay silent as before.
+    void segnalaGuasto();
     void Form_Load();
     void Didascalie();
     void AggiungiCategoria(int colonna, int riga, const QString& didascalia, const QVariant& idCategoria);

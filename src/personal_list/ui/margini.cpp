@@ -1,5 +1,6 @@
 #include "personal_list/ui/margini.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
@@ -143,20 +144,20 @@ void Margini::Form_Activate()
         MargineSx->setText(sx.toString());
     if (!sup.isNull())
         MargineSup->setText(sup.toString());
-    if (const auto v = listapers::numeroMargine(MargineSup->text()))
+    if (const auto v = listapers::numeroMargine(MargineSup->text(), listapers::MargineSupMassimo))
         ValoreSup = *v;
-    if (const auto v = listapers::numeroMargine(MargineSx->text()))
+    if (const auto v = listapers::numeroMargine(MargineSx->text(), listapers::MargineSxMassimo))
         ValoreSx = *v;
 }
 
 void Margini::MargineSx_LostFocus()
 {
-    MargineSx->setText(listapers::testoDopoUscita(MargineSx->text(), ValoreSx));
+    MargineSx->setText(listapers::testoDopoUscita(MargineSx->text(), ValoreSx, listapers::MargineSxMassimo));
 }
 
 void Margini::MargineSup_LostFocus()
 {
-    MargineSup->setText(listapers::testoDopoUscita(MargineSup->text(), ValoreSup));
+    MargineSup->setText(listapers::testoDopoUscita(MargineSup->text(), ValoreSup, listapers::MargineSupMassimo));
 }
 
 bool Margini::eventFilter(QObject* oggetto, QEvent* evento)
@@ -178,7 +179,10 @@ bool Margini::eventFilter(QObject* oggetto, QEvent* evento)
 void Margini::PStampa_Click()
 {
     // The margins are stored whatever the checks below decide.
-    listapers::salvaMargini(rsOpzioni.get(), MargineSx->text(), MargineSup->text());
+    // A store the file refuses (read-only, full, busy) is said; the print goes on.
+    if (!listapers::salvaMargini(rsOpzioni.get(), MargineSx->text(), MargineSup->text()) && rsOpzioni
+        && guasti::eGuastoDelFile(rsOpzioni->lastError()))
+        guasti::segnala(PercorsoDB, rsOpzioni->lastError());
     hide();
     if (!listapers::controlliBindellini(listapers::percorsoBindellini(), PercorsoAcrobat))
         return;

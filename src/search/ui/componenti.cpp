@@ -10,6 +10,7 @@
 #include "platform/files.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QListWidget>
@@ -81,7 +82,8 @@ QLabel* sfondoDi(QWidget* padre, const char* nome, const QRect& t, const QPixmap
 // A picture file read whatever its extension says; a null pixmap when it cannot be read.
 QPixmap leggi(const QString& file)
 {
-    if (file.isEmpty())
+    // Only a regular file is a picture: reading a FIFO would wait for ever.
+    if (file.isEmpty() || !QFileInfo(file).isFile())
         return QPixmap();
     QImageReader r(file);
     r.setDecideFormatFromContent(true);

@@ -1,6 +1,7 @@
 #include "search/ui/ricerca.h"
 #include "search/ui/registrazione.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -222,7 +223,11 @@ void Ricerca::activate()
     FSost->caricaFreccia();
     rsRisultati.reset();
     criteri.impostaDatabase(nullptr);
-    dbRicerca = db::Database::open(PercorsoDB);
+    erroreApertura.clear();
+    dbRicerca = db::Database::open(PercorsoDB, &erroreApertura);
+    // A catalogue that cannot be opened is said now, not shown as empty lists.
+    if (!dbRicerca)
+        guasti::segnala(PercorsoDB, erroreApertura);
     criteri.impostaDatabase(dbRicerca.get());
     criteri.attiva();
     FComp->hide();
@@ -279,11 +284,25 @@ void Ricerca::PRicerca_Click()
 void Ricerca::CercaProdotti()
 {
     rsRisultati.reset();
+    guasti::PrimoGuasto guasto;
+    int saltate = 0;
     if (dbRicerca)
-        rsRisultati = ricerca::CercaProdotti(*dbRicerca, criteri.perRicerca());
+        rsRisultati = ricerca::CercaProdotti(*dbRicerca, criteri.perRicerca(), &guasto, &saltate);
+    else
+        guasto.nota(false, erroreApertura);
     FThumb->nascondiColonne();
     LRicerca->hide();
     LAttendere->hide();
+    // A search the file refused is no "no product": say what failed.
+    if (guasto.segnala(PercorsoDB)) {
+        rsRisultati.reset();
+        righeRisultato = 0;
+        return;
+    }
+    // Rows the work table refused even cut to its sizes: the others are shown, and
+    // the user is told that some are missing.
+    if (saltate > 0)
+        seams::messaggi().avviso(1007, {QStringLiteral("|1"), saltate}, seams::Icona::Attenzione);
     righeRisultato = rsRisultati ? rsRisultati->recordCount() : 0;
     if (righeRisultato == 0) {
         if (criteri.marche.tutte()) {
@@ -331,7 +350,9 @@ void Ricerca::PLista_Click()
 {
     if (!rsRisultati || !dbRicerca)
         return;
-    aggiungiALista(*dbRicerca, *rsRisultati);
+    guasti::PrimoGuasto guasto;
+    aggiungiALista(*dbRicerca, *rsRisultati, &guasto);
+    guasto.segnala(PercorsoDB);
     righeRisultato = rsRisultati->recordCount();
     MostraPagina();
 }

@@ -1,5 +1,6 @@
 #include "search/ui/ricercastampa.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -260,9 +261,13 @@ void RicercaStampa::CostruisciQueryStampa()
     FThumb->nascondiColonne();
 
     rsRisultati.reset();
-    m_dbRisultati = db::Database::open(PercorsoDB);
-    if (m_dbRisultati)
+    QString errore;
+    m_dbRisultati = db::Database::open(PercorsoDB, &errore);
+    if (m_dbRisultati) {
         rsRisultati = m_dbRisultati->openRecordset(QuerySQL, db::dbOpenDynaset);
+        if (!rsRisultati)
+            errore = m_dbRisultati->lastError();
+    }
     LRicerca->hide();
     LAttendere->hide();
 
@@ -280,7 +285,11 @@ void RicercaStampa::CostruisciQueryStampa()
         rsRisultati.reset();
         righeRisultato = 0;
         PStampa->setEnabled(false);
-        seams::messaggi().messaggio(73);
+        // A result the file refused is no "no product": say what failed.
+        if (guasti::eGuastoDelFile(errore))
+            guasti::segnala(PercorsoDB, errore);
+        else
+            seams::messaggi().messaggio(73);
     }
 }
 

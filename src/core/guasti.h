@@ -1,0 +1,40 @@
+#pragma once
+// Faults of the catalogue file told to the user. Where the program goes on after a
+// step that failed, a failure of the file itself (another program holding a lock, a
+// damaged file, a write refused, a full disk) must not look like "no product" or an
+// empty document: the user is told what failed, naming the database.
+
+#include <QString>
+
+namespace guasti {
+
+// True when an engine error text reports a fault of the file or of its access, not of
+// the statement (see db::ErrorKind).
+bool eGuastoDelFile(const QString& errore);
+
+// Shows the message for a fault of the database at `percorso`: busy (text 1001),
+// damaged (1002), a write refused or the disk full (1003), anything else (1006).
+void segnala(const QString& percorso, const QString& errore);
+
+// The first fault of the file seen by a run of several steps; each step's error is
+// offered and only faults of the file are kept.
+class PrimoGuasto {
+public:
+    // Keeps `errore` when it is the first fault of the file. Returns `riuscito`.
+    bool nota(bool riuscito, const QString& errore)
+    {
+        if (!riuscito && m_errore.isEmpty() && eGuastoDelFile(errore))
+            m_errore = errore;
+        return riuscito;
+    }
+    bool presente() const { return !m_errore.isEmpty(); }
+    const QString& errore() const { return m_errore; }
+    // Shows it (once) when there is one; true when it was shown.
+    bool segnala(const QString& percorso);
+
+private:
+    QString m_errore;
+    bool m_segnalato = false;
+};
+
+} // namespace guasti

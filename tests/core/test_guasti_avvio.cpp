@@ -1,0 +1,114 @@
+// Start-up on a catalogue it cannot use: a lock held by another process (retried, then
+// told, and the program ends instead of freezing or running without its database), a
+// damaged or empty file (told as damaged), and a second instance on one program folder.
+
+#include "core/modulomain.h"
+#include "core/ui/avvio.h"
+#include "core/ui/finestre.h"
+#include "core/ui/principale.h"
+#include "platform/shell.h"
+#include "support/blocco.h"
+#include "support/scripted_catalogo.h"
+#include "support/scripted_seams.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLockFile>
+#include <QTest>
+
+class TestGuastiAvvio : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf")); }
+    void cleanup()
+    {
+        delete Principale::istanza();
+        finestre::azzera();
+        ChiudiDati();
+        shell::setPdfReaderOverride(std::nullopt);
+    }
+
+    // The lock outlasts the retries: the user is told which database is busy, and no
+    // window is shown. Once the lock is gone, the next start runs normally.
+    void catalogoOccupato()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        {
+            BloccoEsterno blocco(c.file(QStringLiteral("DB/CatalogoZT.xdb")));
+            QVERIFY(blocco.attivo());
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(!Main(c.percorso()));
+            QVERIFY2(t.elapsed() < 40000, "one wait for the lock, not one per start-up step");
+            QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
+            QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+            QVERIFY(!Principale::istanza());
+            QVERIFY(!dbCatalogo);
+            QVERIFY(!rsOpzioni);
+        }
+        s.messaggi.numeri.clear();
+        QVERIFY(Main(c.percorso()));
+        QVERIFY(dbCatalogo);
+        QVERIFY(rsOpzioni);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+    }
+
+    // A catalogue file that is empty, cut short or garbled: "the catalogue is damaged",
+    // and the file itself is left as it was.
+    void catalogoDanneggiato_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("zero bytes") << "vuoto";
+        QTest::newRow("cut short") << "troncato";
+        QTest::newRow("garbled page") << "pagina";
+    }
+    void catalogoDanneggiato()
+    {
+        QFETCH(QString, caso);
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo(300));
+        const QString rel = QStringLiteral("DB/CatalogoZT.xdb");
+        QByteArray dati = c.leggi(rel);
+        const int pagina = (uchar(dati[16]) << 8) | uchar(dati[17]);
+        if (caso == QLatin1String("vuoto"))
+            dati.clear();
+        else if (caso == QLatin1String("troncato"))
+            dati.truncate(dati.size() / pagina / 2 * pagina);
+        else
+            dati.replace(dati.size() - 2 * pagina, pagina, QByteArray(pagina, '\x5A'));
+        QVERIFY(c.scrivi(rel, dati));
+
+        QVERIFY(!Main(c.percorso()));
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1002});
+        QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+        QVERIFY(!Principale::istanza());
+        QCOMPARE(c.leggi(rel), dati);
+    }
+
+    // One instance per program folder: a second start says the program runs and ends.
+    void secondaIstanza()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QLockFile prima(c.file(QStringLiteral("Tessaro02.lock")));
+        QVERIFY(prima.tryLock(0));
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::GiaAperto);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
+        QVERIFY(!dbCatalogo);
+        prima.unlock();
+        s.messaggi.numeri.clear();
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        // While this instance runs, another one on the folder is refused.
+        QLockFile seconda(c.file(QStringLiteral("Tessaro02.lock")));
+        QVERIFY(!seconda.tryLock(0));
+    }
+};
+
+QTEST_MAIN(TestGuastiAvvio)
+#include "test_guasti_avvio.moc"

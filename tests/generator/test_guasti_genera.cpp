@@ -1,0 +1,124 @@
+// A catalogue run on a catalogue it cannot read: no document, the earlier one kept, and
+// the user told which database is busy; categories the layout must leave out are named
+// when the run ends.
+
+#include "core/controllipdf.h"
+#include "core/modulomain.h"
+#include "core/ui/principale.h"
+#include "generator/generazione.h"
+#include "platform/engine.h"
+#include "platform/pdfkit_recording.h"
+#include "support/blocco.h"
+#include "support/fixture.h"
+#include "support/scripted_seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using generator::Generazione;
+
+namespace {
+
+void consegnaCatalogo(Generazione& g)
+{
+    g.NomePDF = QStringLiteral("CatalogoZT.PDF");
+    g.QuerySQL = consegne::catalogoQuerySQL();
+    g.QuerySQL2 = consegne::catalogoQuerySQL2();
+    g.QuerySQL_Trans = consegne::catalogoQuerySQL_Trans();
+}
+
+} // namespace
+
+class TestGuastiGenera : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(!buildFixture(dir, 30, false).isEmpty());
+        ImpostaPercorsi(dir.path());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("STAMPE")));
+    }
+
+    void catalogoOccupato()
+    {
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 the good catalogue\n");
+        }
+        // As every caller does before a run.
+        QVERIFY(controllipdf::eliminaDocumento(pdf));
+        QVERIFY(!QFileInfo::exists(pdf));
+
+        auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
+        pdfkit::RecordingPdfKit* traccia = kit.get();
+        Generazione g(std::move(kit));
+        consegnaCatalogo(g);
+        {
+            BloccoEsterno blocco(PercorsoDB);
+            QVERIFY(blocco.attivo());
+            g.GeneraDocumento();
+        }
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
+        QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+        QVERIFY(s.avviatore.documenti.isEmpty());
+        // No document was begun, so none can replace the earlier one.
+        QVERIFY(traccia->lines().filter(QStringLiteral("BeginDoc")).isEmpty());
+        QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+        QVERIFY(g.QuerySQL.isEmpty()); // the hand-off is reset all the same
+
+        // Without the lock the same run writes and opens its document.
+        s.messaggi.numeri.clear();
+        QVERIFY(controllipdf::eliminaDocumento(pdf));
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        QCOMPARE(s.avviatore.documenti.size(), 1);
+        QVERIFY(traccia->lines().contains(QStringLiteral("EndDoc()")));
+    }
+
+    // A category with no number of block rows from 1 to 3 stays out of the document,
+    // and the run says so by name when it ends; the rest is printed and opened.
+    void categorieEscluse()
+    {
+        SeamsDiProva s;
+        Generazione g(std::make_unique<pdfkit::RecordingPdfKit>());
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+        QCOMPARE(s.avviatore.documenti.size(), 1);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+
+        auto d = db::Database::open(PercorsoDB);
+        QVERIFY(d);
+        auto rs = d->openRecordset(QStringLiteral("SELECT TOP 1 IDCATEGORIACAT, CATEGORIACAT FROM RISRICERCA "
+                                                  "WHERE PAG > 0 ORDER BY IDCATEGORIACAT"),
+                                   db::dbOpenSnapshot);
+        QVERIFY(rs && !rs->eof());
+        const int id = rs->value(0).toInt();
+        const QString nome = rs->value(1).toString().trimmed();
+        rs.reset();
+        QVERIFY(d->execute(QStringLiteral("UPDATE CATEGORIECAT SET DIVISIONI = 5 WHERE IDCATEGORIACAT = %1").arg(id)));
+
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+        QCOMPARE(s.avviatore.documenti.size(), 2);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1005});
+        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("%1 (%2)").arg(nome).arg(id)),
+                 qPrintable(s.messaggi.testi.value(0)));
+        QCOMPARE(g.CategorieEscluse.size(), 1);
+        QVERIFY(d->execute(QStringLiteral("UPDATE CATEGORIECAT SET DIVISIONI = 1 WHERE IDCATEGORIACAT = %1").arg(id)));
+    }
+};
+
+QTEST_MAIN(TestGuastiGenera)
+#include "test_guasti_genera.moc"

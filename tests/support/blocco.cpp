@@ -1,0 +1,26 @@
+#include "blocco.h"
+
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
+BloccoEsterno::BloccoEsterno(const QString& percorsoDb)
+{
+    m_processo.start(QStringLiteral(VO_TIENI_BLOCCO), {percorsoDb});
+    if (!m_processo.waitForStarted(10000))
+        return;
+    const QDeadlineTimer scadenza(15000);
+    while (m_processo.state() == QProcess::Running && !m_processo.canReadLine() && !scadenza.hasExpired())
+        m_processo.waitForReadyRead(int(std::max<qint64>(1, scadenza.remainingTime())));
+    m_attivo = m_processo.readLine().trimmed() == "bloccato";
+}
+
+void BloccoEsterno::rilascia()
+{
+    if (m_processo.state() == QProcess::NotRunning)
+        return;
+    m_processo.closeWriteChannel();
+    if (!m_processo.waitForFinished(10000))
+        m_processo.kill(), m_processo.waitForFinished(5000);
+    m_attivo = false;
+}
