@@ -87,14 +87,16 @@ bool eliminaNonForzato(const QString& percorso)
 }
 
 // Held for the whole run: one instance per program folder, since two would share the
-// work table RISRICERCA and each would list the other's results.
+// work table RISRICERCA and each would list the other's results. The lock lies beside
+// the catalogue it guards, among the data the uninstaller removes, so a program that
+// was killed leaves nothing behind in the program folder itself.
 std::unique_ptr<QLockFile> istanza;
 
 // False when another live instance holds the program folder. A folder where the lock
 // cannot be written at all does not stop the program.
 bool unicaIstanza()
 {
-    const QString percorso = files::below(QStringLiteral("Tessaro02.lock"));
+    const QString percorso = files::below(QStringLiteral("\\DB\\Tessaro02.lock"));
     if (istanza && istanza->fileName() == percorso && istanza->isLocked())
         return true;
     istanza = std::make_unique<QLockFile>(percorso);

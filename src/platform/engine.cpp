@@ -83,30 +83,78 @@ QHash<QString, int>& transactionsOpen()
     return open;
 }
 
-void noteTransaction(const QString& path, int delta)
+// The connections that hold one of those transactions.
+QSet<const Conn*>& transactionHolders()
 {
-    int& n = transactionsOpen()[path];
+    static QSet<const Conn*> holders;
+    return holders;
+}
+
+void noteTransaction(const Conn* c, int delta)
+{
+    int& n = transactionsOpen()[c->path];
     n = std::max(0, n + delta);
     if (n == 0)
-        transactionsOpen().remove(path);
+        transactionsOpen().remove(c->path);
+    if (delta > 0)
+        transactionHolders().insert(c);
+    else
+        transactionHolders().remove(c);
+}
+
+// Files another program was found holding, with the time until which a statement meeting
+// its lock fails at once instead of waiting again.
+QHash<QString, qint64>& heldElsewhere()
+{
+    static QHash<QString, qint64> until;
+    return until;
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 // The wait when another connection holds the file. When a connection of this program
 // holds a transaction on it, that transaction ends only when the program's events run
 // (the program has one thread): wait for it while letting events other than the user's
 // run, for up to a minute. Any other holder is another program: wait up to 10 seconds,
-// then the write fails with "database is locked".
+// then the statement fails with "database is locked". One step of the program runs many
+// statements (a search translates saved queries, checks them, then reads): once a wait
+// for another program has run out, the statements that follow it without a pause fail
+// at once, so the user waits once and is told, not once per statement.
 int busyWait(void* context, int attempt)
 {
+    constexpr qint64 kPause = 1000;
     static thread_local bool waiting = false;
     const auto* c = static_cast<const Conn*>(context);
     static thread_local QElapsedTimer since;
     if (attempt == 0)
         since.start();
-    const bool ours = transactionsOpen().value(c->path) > 0;
-    const qint64 limit = ours ? 60000 : 10000;
-    if (since.elapsed() > limit)
+    // Only a transaction of another connection of the program can be what this one waits
+    // for: its own transaction never blocks it, so then the holder is another program.
+    const bool ours = transactionsOpen().value(c->path) - (transactionHolders().contains(c) ? 1 : 0) > 0;
+    if (!ours) {
+        auto& held = heldElsewhere();
+        const auto it = held.find(c->path);
+        const qint64 now = monotonicMs();
+        if (it != held.end()) {
+            if (now < *it) {
+                *it = now + kPause;
+                return 0;
+            }
+            held.erase(it);
+        }
+        if (since.elapsed() > 10000) {
+            held.insert(c->path, now + kPause);
+            return 0;
+        }
+    } else if (since.elapsed() > 60000) {
         return 0;
+    }
     if (ours && !waiting && QCoreApplication::instance()) {
         waiting = true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
@@ -204,7 +252,7 @@ public:
     void close() override
     {
         if (m_depth > 0)
-            noteTransaction(m_c->path, -1);
+            noteTransaction(m_c.get(), -1);
         m_depth = 0;
         m_c->close();
     }
@@ -230,7 +278,7 @@ public:
         if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
             return false;
         if (m_depth == 0)
-            noteTransaction(m_c->path, +1);
+            noteTransaction(m_c.get(), +1);
         ++m_depth;
         return true;
     }
@@ -243,7 +291,7 @@ public:
             return false;
         m_depth = level;
         if (level == 0)
-            noteTransaction(m_c->path, -1);
+            noteTransaction(m_c.get(), -1);
         return true;
     }
     bool rollback() override
@@ -256,7 +304,7 @@ public:
                 && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
         if (done || sqlite3_get_autocommit(m_c->h)) {
             if (sqlite3_get_autocommit(m_c->h) && m_depth > 0) {
-                noteTransaction(m_c->path, -1);
+                noteTransaction(m_c.get(), -1);
                 m_depth = 0;
             } else {
                 m_depth = level;

@@ -95,7 +95,7 @@ private slots:
         SeamsDiProva s;
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
-        QLockFile prima(c.file(QStringLiteral("Tessaro02.lock")));
+        QLockFile prima(c.file(QStringLiteral("DB/Tessaro02.lock")));
         QVERIFY(prima.tryLock(0));
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::GiaAperto);
         QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
         QVERIFY(s.messaggi.numeri.isEmpty());
         // While this instance runs, another one on the folder is refused.
-        QLockFile seconda(c.file(QStringLiteral("Tessaro02.lock")));
+        QLockFile seconda(c.file(QStringLiteral("DB/Tessaro02.lock")));
         QVERIFY(!seconda.tryLock(0));
     }
 };
