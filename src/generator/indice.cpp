@@ -71,8 +71,11 @@ std::vector<VoceIndice> LeggiVoci(Generazione& g)
     auto rs = g.dbGenera->openRecordset(
         QStringLiteral("SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"),
         db::dbOpenSnapshot);
-    if (!rs)
+    if (!rs) {
+        // An index that cannot be read is a fault of the run, not an empty index.
+        g.Guasto.nota(false, g.dbGenera->lastError());
         return raccolta.voci();
+    }
     int righe = 0;
     if (!rs->eof()) {
         rs->moveLast();

@@ -399,6 +399,7 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
         return false;
     QString jet = sqlOrQueryName;
     const QString trimmed = sqlOrQueryName.trimmed();
+    m_c->lookupError.clear();
     if (!trimmed.contains(u' ')) {
         if (auto q = detail::savedQuerySql(*m_c, trimmed))
             jet = *q;
@@ -406,6 +407,8 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
     const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
     const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
     detail::logStatement(jet, tr.sql);
+    if (!m_c->lookupError.isEmpty())
+        return fail(m_c->lookupError);
     if (!tr.ok)
         return fail(tr.error);
     QString e;

@@ -494,28 +494,40 @@ jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids
 
 std::optional<QString> savedQuerySql(Conn& c, const QString& name)
 {
-    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), nullptr);
-    if (!st)
+    QString e;
+    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), &e);
+    if (!st) {
+        c.lookupError = e;
         return std::nullopt;
+    }
     StmtGuard g(st);
     bindValue(st, 1, name);
-    if (sqlite3_step(st) == SQLITE_ROW)
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
         return readValue(st, 0, dbMemo).toString();
+    if (rc != SQLITE_DONE)
+        c.lookupError = sqliteError(c.h);
     return std::nullopt;
 }
 
 QString tableName(Conn& c, const QString& name)
 {
+    QString e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                 "name = ?1 COLLATE NOCASE AND substr(name, 1, 5) <> '_jet_' "
                                                 "AND substr(name, 1, 7) <> 'sqlite_'"),
-                                 nullptr);
-    if (!st)
+                                 &e);
+    if (!st) {
+        c.lookupError = e;
         return QString();
+    }
     StmtGuard g(st);
     bindValue(st, 1, name);
-    if (sqlite3_step(st) == SQLITE_ROW)
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
         return readValue(st, 0, dbText).toString();
+    if (rc != SQLITE_DONE)
+        c.lookupError = sqliteError(c.h);
     return QString();
 }
 

@@ -53,6 +53,12 @@ public:
     };
     QHash<QString, Traduzione> traduzioni;
 
+    // Why the last look-up of a table or saved query by name could not be made (another
+    // program holding the file, a damaged page); empty when it could. A caller clears it
+    // before a step that looks names up: a name that could not be looked up must fail
+    // the step with that fault, never be read as "no such query".
+    QString lookupError;
+
 private:
     QHash<QString, sqlite3_stmt*> m_cache;
 };

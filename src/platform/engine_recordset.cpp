@@ -418,6 +418,7 @@ bool RecordsetImpl::load(QString* err)
     const QString src = m_source.trimmed();
     QString jet = m_source;
     m_tableSet.clear();
+    c.lookupError.clear();
     const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
     QString sqlite;
     QStringList ridTables;
@@ -431,6 +432,10 @@ bool RecordsetImpl::load(QString* err)
         } else if (auto q = savedQuerySql(c, src)) {
             jet = *q;
         }
+        if (!c.lookupError.isEmpty()) {
+            *err = c.lookupError;
+            return false;
+        }
     }
     if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
         *err = QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src);
@@ -443,6 +448,10 @@ bool RecordsetImpl::load(QString* err)
         const bool editable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly;
         jetsql::Translation tr = translateCached(c, jet, editable);
         logStatement(jet, tr.sql);
+        if (!c.lookupError.isEmpty()) {
+            *err = c.lookupError;
+            return false;
+        }
         if (tr.ok)
             st = c.prepare(tr.sql, err);
         if (!st && editable) {

@@ -87,6 +87,47 @@ private slots:
         QVERIFY(traccia->lines().contains(QStringLiteral("EndDoc()")));
     }
 
+    // A fault met once pages are drawn (the index cannot be written): the document
+    // begun is abandoned and the earlier one is put back under its name.
+    void guastoAMeta()
+    {
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 the good catalogue\n");
+        }
+        QVERIFY(controllipdf::eliminaDocumento(pdf));
+        QVERIFY(!QFileInfo::exists(pdf));
+
+        auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
+        pdfkit::RecordingPdfKit* traccia = kit.get();
+        // The lock is taken by another program while the first picture is drawn.
+        std::unique_ptr<BloccoEsterno> blocco;
+        traccia->setFileExists([&blocco](const QString& file) {
+            if (!blocco)
+                blocco = std::make_unique<BloccoEsterno>(PercorsoDB);
+            return QFileInfo(file).isFile();
+        });
+        Generazione g(std::move(kit));
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+        QVERIFY(blocco && blocco->attivo());
+        blocco.reset();
+
+        QVERIFY(!traccia->lines().filter(QStringLiteral("BeginDoc")).isEmpty());
+        QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));
+        QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
+        QVERIFY(s.avviatore.documenti.isEmpty());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+        QCOMPARE(QDir(dir.path() + QStringLiteral("/STAMPE")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("CatalogoZT.PDF")});
+    }
+
     // A category with no number of block rows from 1 to 3 stays out of the document,
     // and the run says so by name when it ends; the rest is printed and opened.
     void categorieEscluse()

@@ -5,10 +5,12 @@
 #include "catalogo_prova.h"
 #include "core/ui/finestre.h"
 #include "platform/engine_text.h"
+#include "search/ui/componenti.h"
 #include "search/ui/ricerca.h"
 #include "support/blocco.h"
 #include "support/scripted_seams.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -50,6 +52,21 @@ private slots:
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
         QVERIFY(s.messaggi.numeri.isEmpty());
         QCOMPARE(r.righeRisultato, 1);
+
+        // Ticking every result while the file is held: said, and no tick shown that the
+        // work table does not hold.
+        QCheckBox* spunta = r.FThumb->CheckL[0];
+        QVERIFY(spunta && spunta->isEnabled() && !spunta->isChecked());
+        BloccoEsterno ancora(PercorsoDB);
+        QVERIFY(ancora.attivo());
+        QTest::mouseClick(r.PTutti, Qt::LeftButton);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
+        QVERIFY(!spunta->isChecked());
+        ancora.rilascia();
+        s.messaggi.numeri.clear();
+        QTest::mouseClick(r.PTutti, Qt::LeftButton);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        QVERIFY(spunta->isChecked());
     }
 
     void marcaTroppoLunga()

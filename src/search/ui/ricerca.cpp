@@ -340,7 +340,12 @@ void Ricerca::spuntaTutte(bool spuntate)
 {
     if (!rsRisultati || !dbRicerca)
         return;
-    spuntaTutti(*dbRicerca, *rsRisultati, spuntate);
+    guasti::PrimoGuasto guasto;
+    spuntaTutti(*dbRicerca, *rsRisultati, spuntate, &guasto);
+    // The ticks show only what the work table holds: a refused write leaves them as they
+    // were and says why.
+    if (guasto.segnala(PercorsoDB))
+        return;
     for (QCheckBox* c : FThumb->CheckL)
         if (c->isEnabled())
             c->setChecked(spuntate);
