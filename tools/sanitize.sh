@@ -7,8 +7,7 @@
 #   bash tools/sanitize.sh -R engine    # the tests whose names match, as ctest takes them
 #   JOBS=3 bash tools/sanitize.sh       # fewer parallel compilations and tests
 #   SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize=alignment" bash tools/sanitize.sh
-#                                       # other checks (libharu's memory pool hands out
-#                                       # 4-byte-aligned objects, which UBSan reports)
+#                                       # other checks
 #
 # Not part of tools/test.sh: the instrumented build takes several times longer.
 set -euo pipefail
