@@ -7,8 +7,7 @@
 #   bash tools/sanitize.sh -R engine    # the tests whose names match, as ctest takes them
 #   JOBS=3 bash tools/sanitize.sh       # fewer parallel compilations and tests
 #   SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize=alignment" bash tools/sanitize.sh
-#                                       # other checks (libharu's memory pool hands out
-#                                       # 4-byte-aligned objects, which UBSan reports)
+#                                       # other checks
 #
 # Not part of tools/test.sh: the instrumented build takes several times longer.
 set -euo pipefail
@@ -26,6 +25,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LAUNCHER[@]}" \
 cmake --build "$BUILD_DIR" -j"$JOBS"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not checked: Qt's and fontconfig's caches live until the process ends.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}
+# strndup is not checked as a string: libxkbcommon-x11 (Qt's X11 keyboard) hands it
+# a buffer with no NUL after the length it gives, which strict string checks report
+# as an overflow in every program that starts on X.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:intercept_strndup=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 600 "$@"

@@ -20,10 +20,10 @@
 // clock ticks coarsely) is read whole at the drawing and its bytes' digest is
 // checked at EndDoc as well.
 //
-// libharu's memory pool never returns what it hands out before the document is
-// freed, so what the kit can keep more compactly it keeps itself: the image
-// dictionaries above, each page's content (compressed when the page ends) and
-// its list of pictures, and no saved graphics state per drawing. The document
+// libharu keeps what it builds for a document until the document is freed, so
+// what the kit can keep more compactly it keeps itself: the image dictionaries
+// above, each page's content (compressed when the page ends) and its list of
+// pictures, and no saved graphics state per drawing. The document
 // is written exactly as libharu alone would write it.
 //
 // Saving goes through a stream of ours too: libharu's file writer makes one
@@ -66,9 +66,12 @@ namespace pdfkit {
 
 namespace {
 
-// libharu allocates many small objects per picture and page; from blocks of this
-// size they cost a fraction of one malloc each, and are freed with the document.
-constexpr HPDF_UINT kMemoryPoolBlock = 1 << 16;
+// No memory pool: libharu's pool hands out its objects at any byte offset, while
+// the structures it keeps there (and that the kit writes into: a page's graphics
+// state and text matrix) hold doubles and pointers that need 8. With a pool size
+// of 0 every object comes from malloc, aligned for any type, and what libharu
+// frees is freed at once.
+constexpr HPDF_UINT kMemoryPoolBlock = 0;
 constexpr double kItalicSlant = 0.2126; // tan(12 degrees)
 // Arial's underline position and thickness, in ems (post table: -217, 150 / 2048).
 constexpr double kUnderlinePos = 217.0 / 2048.0;
@@ -404,7 +407,7 @@ struct OutputFile {
 
 // A JPEG picture's image dictionary, written by the kit: libharu's own
 // dictionary holds every entry as an element with a 128-byte key, and adds a
-// filter array when saving, a few kilobytes per picture that its memory pool
+// filter array when saving, a few kilobytes per picture that the document
 // keeps until the end. The dictionary libharu holds is an empty one whose
 // callbacks write the same entries and, after its closing ">>", the file's
 // bytes, read whole straight into the output buffer; libharu is told how many
@@ -488,7 +491,7 @@ struct JpegFile {
 };
 
 // A page's content, kept by the kit rather than in libharu's memory streams,
-// whose 4 KB blocks the memory pool keeps until the end: while the page is open
+// whose 4 KB blocks the document keeps until the end: while the page is open
 // libharu writes its operators into the kit's buffer; when it ends they are
 // compressed, as libharu would compress them when saving, and libharu's stream
 // of the page becomes a reader of those bytes, written as they are under the
@@ -1376,8 +1379,8 @@ QString HaruPdfKit::canonicalFile(const QString& file)
 HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
 {
     // The image dictionary libharu's JPEG loader makes, without its copy of the
-    // data (a 4 KB block of the document's memory per picture, which the memory
-    // pool keeps until the end) and without its elements: see JpegFile. The
+    // data (a 4 KB block of the document's memory per picture, kept until the
+    // end) and without its elements: see JpegFile. The
     // dictionary and its length take the object numbers libharu's would.
     const JpegFrame& frame = picture.frame;
     if (!frame.found || picture.st.st_size > std::numeric_limits<HPDF_INT32>::max())
@@ -1487,8 +1490,7 @@ bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
         return ok();
     }
     // What HPDF_Page_DrawImage writes, without its saved graphics state: a
-    // record of some 200 bytes per drawing that the memory pool keeps until the
-    // end. libharu's matrix is left as the restore would leave it, unchanged.
+    // record of some 200 bytes allocated and freed per drawing. libharu's matrix is left as the restore would leave it, unchanged.
     const int number = xobjectNumber(img);
     if (number == 0)
         return false;
