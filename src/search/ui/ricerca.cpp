@@ -35,7 +35,13 @@ Ricerca::Ricerca(QWidget* parent) : ChildWindow(parent)
     criteri.disabilitaFrecce = [this] { FSost->disabilitaFrecce(); };
 }
 
-Ricerca::~Ricerca() = default;
+Ricerca::~Ricerca()
+{
+    // The criteria wiring goes first: hiding the window while it is destroyed moves the
+    // focus out of the date box, and its handler must not reach the criteria, which are
+    // gone by then.
+    delete m_liste;
+}
 
 void Ricerca::creaControlli()
 {

@@ -71,7 +71,13 @@ RicercaStampa::RicercaStampa(QWidget* parent) : ChildWindow(parent)
     aggiornaCriteri();
 }
 
-RicercaStampa::~RicercaStampa() = default;
+RicercaStampa::~RicercaStampa()
+{
+    // The criteria wiring goes first: hiding the window while it is destroyed moves the
+    // focus out of the date box, and its handler must not reach the criteria, which are
+    // gone by then.
+    delete m_liste;
+}
 
 db::Database* RicercaStampa::riapri()
 {
