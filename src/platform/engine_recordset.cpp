@@ -22,6 +22,7 @@ struct Column {
     QString baseColumn;   // origin column
     int rid = -1;         // index into Row::rids of the origin table's rowid, -1 when none
     bool rowidAlias = false; // the origin column is the table's INTEGER PRIMARY KEY
+    int first = -1;       // the first column whose name matches this one's in any case
 };
 
 // The rows of a set in three flat arrays (one allocation each, not one per row):
@@ -167,6 +168,11 @@ public:
     int fieldIndex(const QString& name) const override
     {
         if (m_cols.size() <= 32) { // a short walk beats hashing an upper-cased copy
+            // Callers nearly always spell a name as the set does: a plain comparison
+            // finds it, and leads to the first column of that name in any case.
+            for (const Column& col : m_cols)
+                if (col.name == name)
+                    return col.first;
             for (int k = 0; k < m_cols.size(); ++k)
                 if (m_cols[k].name.compare(name, Qt::CaseInsensitive) == 0)
                     return k;
@@ -211,7 +217,7 @@ public:
     bool addNew() override;
     bool update() override;
     void cancelUpdate() override { endEdit(); }
-    QByteArray lastModified() const override { return m_lastModified; }
+    QByteArray lastModified() const override { return m_hasLastModified ? encode(m_lastModified) : QByteArray(); }
     bool deleteRow() override;
 
     bool findFirst(const QString& criteria) override { return find(criteria, 0); }
@@ -333,6 +339,30 @@ private:
             for (int c : std::as_const(m_sameCell[k]))
                 m_rows.v(i, c) = v;
     }
+    // Whether normalised() would return the value as it is (the common case of a value
+    // of the column's own type).
+    static bool isNormal(const QVariant& v, int type)
+    {
+        const int id = v.typeId();
+        switch (type) {
+        case dbBoolean:
+            return id == QMetaType::Bool;
+        case dbText:
+        case dbMemo:
+            return id == QMetaType::QString || !v.isValid();
+        case dbByte:
+        case dbInteger:
+        case dbLong:
+            return id == QMetaType::Int || !v.isValid();
+        case dbCurrency:
+        case dbSingle:
+        case dbDouble:
+        case dbDate:
+            return id == QMetaType::Double || !v.isValid();
+        default:
+            return !v.isValid() || !v.isNull();
+        }
+    }
     // Value as the column will hold it (yes/no as bool, numbers by type).
     static QVariant normalised(const QVariant& v, int type)
     {
@@ -393,7 +423,9 @@ private:
     Mode m_mode = None;
     QVector<QVariant> m_buf;
     QVector<bool> m_dirty;
-    QByteArray m_lastModified;
+    quint32 m_lastModified = 0; // serial of the row last written, when there is one
+    bool m_hasLastModified = false;
+    QVector<QByteArray> m_text; // text values as bound for the statement being run
     struct InsertPlan {
         QVector<int> bound;
         sqlite3_stmt* st = nullptr;
@@ -521,22 +553,22 @@ bool RecordsetImpl::load(QString* err)
     rows.nt = int(ridCols.size());
     int rc;
     quint32 serial = m_nextSerial;
+    // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const int r = rows.append(serial++);
-        for (int k = 0; k < cols.size(); ++k) {
-            QVariant& cell = rows.v(r, k);
-            cell = readValue(st, cols[k].result, cols[k].type);
-            if (cols[k].type == 0 && !cell.isNull()) {
-                switch (sqlite3_column_type(st, cols[k].result)) {
-                case SQLITE_INTEGER: cols[k].type = dbLong; break;
-                case SQLITE_FLOAT: cols[k].type = dbDouble; break;
-                case SQLITE_BLOB: cols[k].type = dbLongBinary; break;
-                default: cols[k].type = dbText; break;
+        for (Column& col : cols) {
+            const QVariant& cell = rows.vals.emplace_back(readValue(st, col.result, col.type));
+            if (col.type == 0 && !cell.isNull()) {
+                switch (sqlite3_column_type(st, col.result)) {
+                case SQLITE_INTEGER: col.type = dbLong; break;
+                case SQLITE_FLOAT: col.type = dbDouble; break;
+                case SQLITE_BLOB: col.type = dbLongBinary; break;
+                default: col.type = dbText; break;
                 }
             }
         }
-        for (int k = 0; k < ridCols.size(); ++k)
-            rows.setRid(r, k, sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]));
+        for (int rid : std::as_const(ridCols))
+            rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
+        rows.serials.push_back(serial++);
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);
@@ -573,6 +605,14 @@ bool RecordsetImpl::load(QString* err)
     m_index.clear();
     for (int k = m_cols.size() - 1; k >= 0; --k)
         m_index.insert(m_cols[k].name.toUpper(), k);
+    for (int k = 0; k < m_cols.size(); ++k) {
+        m_cols[k].first = k;
+        for (int j = 0; j < k; ++j)
+            if (m_cols[j].name.compare(m_cols[k].name, Qt::CaseInsensitive) == 0) {
+                m_cols[k].first = j;
+                break;
+            }
+    }
     m_ridTables.clear();
     for (const QString& t : std::as_const(rids)) {
         // Keep the stored spelling of each base table for the statements we write.
@@ -618,16 +658,20 @@ bool RecordsetImpl::setValue(int i, const QVariant& v)
         return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     if (i < 0 || i >= m_cols.size())
         return fail(QStringLiteral("Item not found in this collection."));
-    const Column& col = m_cols[i];
+    const Column& col = std::as_const(m_cols)[i];
     if (col.rid < 0 || col.baseColumn.isEmpty())
         return fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));
     // A value the field cannot hold is refused here, as Jet refused the assignment: the
     // field keeps the value it had.
-    QVariant valore = v;
-    QString e;
-    if (!convertForField(valore, col.type, col.size, col.name, &e))
-        return fail(e);
-    m_buf[i] = valore;
+    if (takenAsGiven(v, col.type)) {
+        m_buf[i] = v;
+    } else {
+        QVariant valore = v;
+        QString e;
+        if (!convertForField(valore, col.type, col.size, col.name, &e))
+            return fail(e);
+        m_buf[i] = std::move(valore);
+    }
     m_dirty[i] = true;
     return ok();
 }
@@ -721,8 +765,10 @@ bool RecordsetImpl::update()
             bool good = st != nullptr;
             if (st) {
                 StmtGuard g(st);
+                if (m_text.size() < bound.size())
+                    m_text.resize(bound.size());
                 for (int b = 0; b < bound.size(); ++b)
-                    bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
+                    bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], m_cols[bound[b]].type, m_text[b]);
                 sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
                 good = sqlite3_step(st) == SQLITE_DONE;
                 if (!good)
@@ -739,18 +785,21 @@ bool RecordsetImpl::update()
         for (int t = 0; t < byTable.size(); ++t)
             for (int k : std::as_const(byTable[t]))
                 spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
-        m_lastModified = encode(m_rows.serial(row));
+        m_lastModified = m_rows.serial(row);
+        m_hasLastModified = true;
         endEdit();
         return ok();
     }
     // Adding: all set fields must belong to one base table.
+    const QVector<Column>& cols = m_cols;
+    const QVector<bool>& dirty = m_dirty;
     int table = -1;
-    for (int k = 0; k < m_cols.size(); ++k) {
-        if (!m_dirty[k])
+    for (int k = 0; k < cols.size(); ++k) {
+        if (!dirty[k])
             continue;
-        if (table >= 0 && table != m_cols[k].rid)
+        if (table >= 0 && table != cols[k].rid)
             return fail(QStringLiteral("Cannot add a row to more than one table at once."));
-        table = m_cols[k].rid;
+        table = cols[k].rid;
     }
     if (table < 0) {
         if (m_ridTables.size() == 1)
@@ -758,13 +807,13 @@ bool RecordsetImpl::update()
         else
             return fail(QStringLiteral("Cannot add a row: no field was set."));
     }
-    const QString base = m_ridTables[table];
+    const QString& base = std::as_const(m_ridTables)[table];
     // The statement for this set of fields is planned once and kept (bulk adds repeat it).
     quint64 mask = 0;
-    const bool cacheable = m_cols.size() <= 64;
+    const bool cacheable = cols.size() <= 64;
     if (cacheable)
-        for (int k = 0; k < m_cols.size(); ++k)
-            if (m_dirty[k])
+        for (int k = 0; k < cols.size(); ++k)
+            if (dirty[k])
                 mask |= quint64(1) << k;
     InsertPlan* plan = cacheable ? &m_plans[mask] : nullptr;
     InsertPlan local;
@@ -798,8 +847,10 @@ bool RecordsetImpl::update()
     const QVector<int>& bound = plan->bound;
     {
         StmtGuard g(st);
+        if (m_text.size() < bound.size())
+            m_text.resize(bound.size());
         for (int b = 0; b < bound.size(); ++b)
-            bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
+            bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], cols[bound[b]].type, m_text[b]);
         if (sqlite3_step(st) != SQLITE_DONE)
             return fail(sqliteError(c.h));
     }
@@ -809,11 +860,15 @@ bool RecordsetImpl::update()
     if (!m_tableSet.isEmpty()) {
         // A table set knows what the row holds: what was written, the engine's key,
         // false for untouched yes/no fields and Null elsewhere.
-        for (int k = 0; k < m_cols.size(); ++k) {
-            if (m_cols[k].rowidAlias)
-                m_rows.v(r, k) = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
+        QVariant* buf = m_buf.data();
+        QVariant* cells = m_rows.vals.data() + qsizetype(r) * m_rows.nc;
+        for (int k = 0; k < cols.size(); ++k) {
+            if (cols[k].rowidAlias)
+                cells[k] = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
+            else if (isNormal(buf[k], cols[k].type))
+                cells[k] = std::move(buf[k]); // the buffer is dropped below
             else
-                m_rows.v(r, k) = normalised(m_buf[k], m_cols[k].type);
+                cells[k] = normalised(buf[k], cols[k].type);
         }
     } else {
         if (plan->readSql.isEmpty()) {
@@ -837,7 +892,8 @@ bool RecordsetImpl::update()
             }
         }
     }
-    m_lastModified = encode(m_rows.serial(r));
+    m_lastModified = m_rows.serial(r);
+    m_hasLastModified = true;
     endEdit();
     return ok();
 }
