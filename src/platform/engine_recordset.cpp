@@ -21,19 +21,21 @@ struct Column {
     QString baseTable;    // origin table (as stored), empty for an expression
     QString baseColumn;   // origin column
     int rid = -1;         // index into Row::rids of the origin table's rowid, -1 when none
-    bool rowidAlias = false; // the origin column is the table's INTEGER PRIMARY KEY
     int first = -1;       // the first column whose name matches this one's in any case
 };
 
-// The rows of a set in three flat arrays (one allocation each, not one per row):
-// the values, the rowid of each base table (0 = no base row) and a serial per row
-// that bookmarks name.
+// The rows of a set in flat arrays (one allocation each, not one per row): the values,
+// the rowid of each base table (0 = no base row), a serial per row that bookmarks name
+// and where each row's values start. A row added through the set has no values until
+// it is first looked at (see RecordsetImpl::readIfAdded): a bulk add then keeps nothing
+// of what it wrote.
 struct RowStore {
     int nc = 0; // values per row
     int nt = 0; // rowids per row
     QVector<QVariant> vals;
     QVector<qint64> rids;
     QVector<quint32> serials;
+    QVector<qsizetype> at; // by row: index of its first value in vals, -1 until read
 
     int size() const { return int(serials.size()); }
     bool isEmpty() const { return serials.isEmpty(); }
@@ -42,10 +44,12 @@ struct RowStore {
         vals.clear();
         rids.clear();
         serials.clear();
+        at.clear();
         byRidTable = -1;
     }
-    QVariant& v(int r, int c) { return vals[qsizetype(r) * nc + c]; }
-    const QVariant& v(int r, int c) const { return vals[qsizetype(r) * nc + c]; }
+    bool unread(int r) const { return at[r] < 0; }
+    QVariant& v(int r, int c) { return vals[at[r] + c]; }
+    const QVariant& v(int r, int c) const { return vals[at[r] + c]; }
     qint64 rid(int r, int t) const { return rids[qsizetype(r) * nt + t]; }
     void setRid(int r, int t, qint64 rowid)
     {
@@ -53,19 +57,29 @@ struct RowStore {
         byRidTable = -1;
     }
     quint32 serial(int r) const { return serials[r]; }
+    // A new row with no values yet.
     int append(quint32 serial)
     {
-        vals.resize(vals.size() + nc);
         rids.resize(rids.size() + nt);
         serials.push_back(serial);
+        at.push_back(-1);
         byRidTable = -1;
         return size() - 1;
     }
+    // Room for the values of a row that has none yet (all Null).
+    void fill(int r)
+    {
+        at[r] = vals.size();
+        vals.resize(vals.size() + nc);
+    }
     void remove(int r)
     {
-        vals.remove(qsizetype(r) * nc, nc);
+        if (at[r] >= 0) // its values stay in place, no longer held
+            for (int c = 0; c < nc; ++c)
+                vals[at[r] + c] = QVariant();
         rids.remove(qsizetype(r) * nt, nt);
         serials.remove(r);
+        at.remove(r);
         byRidTable = -1;
     }
     // The rows that show one row of base table `t`. Found through an index of that
@@ -89,7 +103,7 @@ private:
     mutable int byRidTable = -1;
 
 public:
-    QVector<QVariant> row(int r) const { return vals.mid(qsizetype(r) * nc, nc); }
+    QVector<QVariant> row(int r) const { return vals.mid(at[r], nc); }
 };
 
 class RecordsetImpl final : public Recordset {
@@ -193,6 +207,7 @@ public:
             m_err = QStringLiteral("No current record.");
             return QVariant();
         }
+        readIfAdded(m_pos);
         return m_rows.v(m_pos, i);
     }
     QVariant value(const QString& name) const override
@@ -335,32 +350,10 @@ private:
     // base cell, in every column that shows it.
     void spread(int k, qint64 rowid, const QVariant& v)
     {
-        for (int i : m_rows.rowsWithRid(m_cols[k].rid, rowid))
+        for (int i : m_rows.rowsWithRid(m_cols[k].rid, rowid)) {
+            readIfAdded(i);
             for (int c : std::as_const(m_sameCell[k]))
                 m_rows.v(i, c) = v;
-    }
-    // Whether normalised() would return the value as it is (the common case of a value
-    // of the column's own type).
-    static bool isNormal(const QVariant& v, int type)
-    {
-        const int id = v.typeId();
-        switch (type) {
-        case dbBoolean:
-            return id == QMetaType::Bool;
-        case dbText:
-        case dbMemo:
-            return id == QMetaType::QString || !v.isValid();
-        case dbByte:
-        case dbInteger:
-        case dbLong:
-            return id == QMetaType::Int || !v.isValid();
-        case dbCurrency:
-        case dbSingle:
-        case dbDouble:
-        case dbDate:
-            return id == QMetaType::Double || !v.isValid();
-        default:
-            return !v.isValid() || !v.isNull();
         }
     }
     // Value as the column will hold it (yes/no as bool, numbers by type).
@@ -415,7 +408,22 @@ private:
     QVector<QVector<int>> m_sameCell; // by column: the columns showing the same base column
     QHash<QString, int> m_index; // upper-case name -> column
     QStringList m_ridTables;     // base tables (as stored) with a rowid per row
-    RowStore m_rows;
+    mutable RowStore m_rows; // added rows are read back on first use
+    struct ReadBack {
+        QString sql;        // reads the columns of one base table by rowid
+        QVector<int> which; // the set's columns it reads
+    };
+    mutable QVector<ReadBack> m_readBack; // by base table, written when first needed
+    // An added row shows what its base row holds (the engine's key, defaults, values as
+    // the table stored them), read when the row is first looked at: most adds are never
+    // looked at again (bulk stores), and keeping or reading back each one cost as much as
+    // writing it.
+    void readIfAdded(int r) const
+    {
+        if (m_rows.unread(r))
+            readBack(r);
+    }
+    void readBack(int r) const;
     quint32 m_nextSerial = 1;
     int m_pos = -1;
     bool m_bof = true, m_eof = true;
@@ -430,8 +438,6 @@ private:
         QVector<int> bound;
         sqlite3_stmt* st = nullptr;
         quint64 generation = 0;
-        QString readSql; // reads the added row back (a set on a query)
-        QVector<int> readWhich;
     };
     QHash<quint64, InsertPlan> m_plans; // by the set of fields written
     struct EditPlan {
@@ -569,6 +575,7 @@ bool RecordsetImpl::load(QString* err)
         for (int rid : std::as_const(ridCols))
             rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
         rows.serials.push_back(serial++);
+        rows.at.push_back(rows.vals.size() - rows.nc);
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);
@@ -578,28 +585,6 @@ bool RecordsetImpl::load(QString* err)
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     g.st = nullptr;
-    // Which origin columns are their table's rowid (the engine assigns those).
-    QHash<QString, QString> pkOf;
-    for (Column& col : cols) {
-        if (col.rid < 0 || m_tableSet.isEmpty()) // only a table set fills in the key itself
-            continue;
-        if (!pkOf.contains(col.baseTable)) {
-            QString pk;
-            sqlite3_stmt* p = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND "
-                                                       "upper(type) = 'INTEGER' AND (SELECT count(*) FROM "
-                                                       "pragma_table_info(?1) WHERE pk > 0) = 1"),
-                                        nullptr);
-            if (p) {
-                StmtGuard pg(p);
-                bindValue(p, 1, col.baseTable);
-                if (sqlite3_step(p) == SQLITE_ROW)
-                    pk = readValue(p, 0, dbText).toString();
-            }
-            pkOf.insert(col.baseTable, pk);
-        }
-        col.rowidAlias = !pkOf.value(col.baseTable).isEmpty()
-            && pkOf.value(col.baseTable).compare(col.baseColumn, Qt::CaseInsensitive) == 0;
-    }
     m_nextSerial = serial;
     m_cols = cols;
     m_index.clear();
@@ -638,6 +623,7 @@ bool RecordsetImpl::load(QString* err)
                     && m_cols[c].baseColumn.compare(m_cols[k].baseColumn, Qt::CaseInsensitive) == 0)
                     m_sameCell[k] << c;
     m_editPlans.clear();
+    m_readBack.clear();
     m_rows = std::move(rows);
     m_updatable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly && (anyWritable || !m_tableSet.isEmpty());
     if (m_type == dbOpenForwardOnly)
@@ -685,6 +671,7 @@ bool RecordsetImpl::edit()
     if (!current())
         return fail(QStringLiteral("No current record."));
     m_mode = Editing;
+    readIfAdded(m_pos);
     m_buf = m_rows.row(m_pos);
     m_dirty = QVector<bool>(m_cols.size(), false);
     return ok();
@@ -855,47 +842,46 @@ bool RecordsetImpl::update()
             return fail(sqliteError(c.h));
     }
     const qint64 rowid = sqlite3_last_insert_rowid(c.h);
-    const int r = m_rows.append(m_nextSerial++);
+    const int r = m_rows.append(m_nextSerial++); // read when first looked at
     m_rows.setRid(r, table, rowid);
-    if (!m_tableSet.isEmpty()) {
-        // A table set knows what the row holds: what was written, the engine's key,
-        // false for untouched yes/no fields and Null elsewhere.
-        QVariant* buf = m_buf.data();
-        QVariant* cells = m_rows.vals.data() + qsizetype(r) * m_rows.nc;
-        for (int k = 0; k < cols.size(); ++k) {
-            if (cols[k].rowidAlias)
-                cells[k] = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
-            else if (isNormal(buf[k], cols[k].type))
-                cells[k] = std::move(buf[k]); // the buffer is dropped below
-            else
-                cells[k] = normalised(buf[k], cols[k].type);
-        }
-    } else {
-        if (plan->readSql.isEmpty()) {
-            QStringList cols;
-            for (int k = 0; k < m_cols.size(); ++k)
-                if (m_cols[k].rid == table) {
-                    cols << quoteIdent(m_cols[k].baseColumn);
-                    plan->readWhich << k;
-                }
-            plan->readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(QStringLiteral(", ")), quoteIdent(base));
-        }
-        const QVector<int>& which = plan->readWhich;
-        if (!which.isEmpty()) {
-            sqlite3_stmt* rd = c.prepare(plan->readSql, &e);
-            if (rd) {
-                StmtGuard g(rd);
-                sqlite3_bind_int64(rd, 1, rowid);
-                if (sqlite3_step(rd) == SQLITE_ROW)
-                    for (int w = 0; w < which.size(); ++w)
-                        m_rows.v(r, which[w]) = readValue(rd, w, m_cols[which[w]].type);
-            }
-        }
-    }
     m_lastModified = m_rows.serial(r);
     m_hasLastModified = true;
     endEdit();
     return ok();
+}
+
+void RecordsetImpl::readBack(int r) const
+{
+    m_rows.fill(r);
+    int table = -1; // an added row has the rowid of the one table it was added to
+    for (int t = 0; t < m_rows.nt && table < 0; ++t)
+        if (m_rows.rid(r, t) != 0)
+            table = t;
+    if (table < 0)
+        return;
+    if (m_readBack.size() <= table)
+        m_readBack.resize(m_ridTables.size());
+    ReadBack& plan = m_readBack[table];
+    if (plan.sql.isEmpty()) {
+        QStringList cols;
+        for (int k = 0; k < m_cols.size(); ++k)
+            if (m_cols[k].rid == table) {
+                cols << quoteIdent(m_cols[k].baseColumn);
+                plan.which << k;
+            }
+        plan.sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                       .arg(cols.join(QStringLiteral(", ")), quoteIdent(m_ridTables[table]));
+    }
+    if (plan.which.isEmpty() || !m_c->h)
+        return;
+    sqlite3_stmt* rd = m_c->prepare(plan.sql, nullptr);
+    if (!rd)
+        return;
+    StmtGuard g(rd);
+    sqlite3_bind_int64(rd, 1, m_rows.rid(r, table));
+    if (sqlite3_step(rd) == SQLITE_ROW)
+        for (int w = 0; w < plan.which.size(); ++w)
+            m_rows.v(r, plan.which[w]) = readValue(rd, w, m_cols[plan.which[w]].type);
 }
 
 bool RecordsetImpl::deleteRow()
@@ -950,6 +936,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
         cols << fieldIndex(n);
     for (int i = std::max(0, from); i < m_rows.size(); ++i) {
         sqlite3_reset(st);
+        readIfAdded(i);
         for (int p = 0; p < cols.size(); ++p)
             bindValue(st, p + 1, m_rows.v(i, cols[p]));
         const int rc = sqlite3_step(st);
