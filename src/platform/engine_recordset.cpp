@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 namespace db::detail {
 namespace {
 
@@ -24,6 +27,64 @@ struct Column {
     int first = -1;       // the first column whose name matches this one's in any case
 };
 
+// A growing array kept in blocks of a fixed, moderate size. A large set never asks for
+// one huge block: the C library serves those as fresh memory mappings and gives them
+// back when freed, so each large set paid a page fault for every page of its values
+// again (several times the work of reading the rows on a busy machine).
+// Elements past size() always hold T(): a block is made of them, and erase resets the
+// places it leaves.
+template <typename T>
+class Blocks {
+public:
+    static constexpr int kShift = 11; // 2048 elements per block (64 KiB of QVariant)
+    static constexpr qsizetype kBlock = qsizetype(1) << kShift;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    T& operator[](qsizetype i) { return m_blocks[size_t(i >> kShift)][i & (kBlock - 1)]; }
+    const T& operator[](qsizetype i) const { return m_blocks[size_t(i >> kShift)][i & (kBlock - 1)]; }
+    void clear()
+    {
+        m_blocks.clear();
+        m_size = 0;
+    }
+    // Grows to n elements; the new ones hold T().
+    void grow(qsizetype n)
+    {
+        while (qsizetype(m_blocks.size()) * kBlock < n)
+            m_blocks.push_back(std::make_unique<T[]>(size_t(kBlock)));
+        m_size = std::max(m_size, n);
+    }
+    template <typename V>
+    T& push_back(V&& v)
+    {
+        grow(m_size + 1);
+        T& x = (*this)[m_size - 1];
+        x = std::forward<V>(v);
+        return x;
+    }
+    void erase(qsizetype pos, qsizetype n)
+    {
+        for (qsizetype i = pos; i + n < m_size; ++i)
+            (*this)[i] = std::move((*this)[i + n]);
+        for (qsizetype i = m_size - n; i < m_size; ++i)
+            (*this)[i] = T();
+        m_size -= n;
+    }
+    QVector<T> mid(qsizetype pos, qsizetype n) const
+    {
+        QVector<T> out;
+        out.reserve(n);
+        for (qsizetype i = pos; i < pos + n; ++i)
+            out.push_back((*this)[i]);
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    qsizetype m_size = 0;
+};
+
 // The rows of a set in flat arrays (one allocation each, not one per row): the values,
 // the rowid of each base table (0 = no base row), a serial per row that bookmarks name
 // and where each row's values start. A row added through the set has no values until
@@ -32,10 +93,10 @@ struct Column {
 struct RowStore {
     int nc = 0; // values per row
     int nt = 0; // rowids per row
-    QVector<QVariant> vals;
-    QVector<qint64> rids;
-    QVector<quint32> serials;
-    QVector<qsizetype> at; // by row: index of its first value in vals, -1 until read
+    Blocks<QVariant> vals;
+    Blocks<qint64> rids;
+    Blocks<quint32> serials;
+    Blocks<qsizetype> at; // by row: index of its first value in vals, -1 until read
 
     int size() const { return int(serials.size()); }
     bool isEmpty() const { return serials.isEmpty(); }
@@ -60,9 +121,9 @@ struct RowStore {
     // A new row with no values yet.
     int append(quint32 serial)
     {
-        rids.resize(rids.size() + nt);
+        rids.grow(rids.size() + nt);
         serials.push_back(serial);
-        at.push_back(-1);
+        at.push_back(qsizetype(-1));
         byRidTable = -1;
         return size() - 1;
     }
@@ -70,16 +131,16 @@ struct RowStore {
     void fill(int r)
     {
         at[r] = vals.size();
-        vals.resize(vals.size() + nc);
+        vals.grow(vals.size() + nc);
     }
     void remove(int r)
     {
         if (at[r] >= 0) // its values stay in place, no longer held
             for (int c = 0; c < nc; ++c)
                 vals[at[r] + c] = QVariant();
-        rids.remove(qsizetype(r) * nt, nt);
-        serials.remove(r);
-        at.remove(r);
+        rids.erase(qsizetype(r) * nt, nt);
+        serials.erase(r, 1);
+        at.erase(r, 1);
         byRidTable = -1;
     }
     // The rows that show one row of base table `t`. Found through an index of that
@@ -562,7 +623,7 @@ bool RecordsetImpl::load(QString* err)
     // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (Column& col : cols) {
-            const QVariant& cell = rows.vals.emplace_back(readValue(st, col.result, col.type));
+            const QVariant& cell = rows.vals.push_back(readValue(st, col.result, col.type));
             if (col.type == 0 && !cell.isNull()) {
                 switch (sqlite3_column_type(st, col.result)) {
                 case SQLITE_INTEGER: col.type = dbLong; break;
@@ -575,7 +636,7 @@ bool RecordsetImpl::load(QString* err)
         for (int rid : std::as_const(ridCols))
             rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
         rows.serials.push_back(serial++);
-        rows.at.push_back(rows.vals.size() - rows.nc);
+        rows.at.push_back(qsizetype(rows.vals.size() - rows.nc));
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);

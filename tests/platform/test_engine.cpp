@@ -470,6 +470,48 @@ private slots:
                  (QStringList{"1|Q1|1|F", "2|Q2|20|T"}));
     }
 
+    void largeSetAddDeleteNavigate()
+    {
+        // Enough rows that a set's values span many storage blocks: adds, deletes in the
+        // middle and at the ends, and moves keep every row showing its own values.
+        auto d = Database::create(freshPath());
+        QVERIFY(d && make(*d, "T", {lng("N"), text("S", 10)}));
+        const int n = 5000;
+        QVERIFY(d->beginTrans());
+        auto tab = d->openRecordset("T");
+        QVERIFY(tab);
+        for (int i = 0; i < n; ++i)
+            QVERIFY(tab->addNew() && tab->setValue("N", i) && tab->setValue("S", QStringLiteral("s%1").arg(i))
+                    && tab->update());
+        QVERIFY(d->commitTrans());
+        QCOMPARE(tab->recordCount(), n);
+        QVERIFY(tab->setBookmark(tab->lastModified()));
+        QCOMPARE(tab->value("S").toString(), QStringLiteral("s%1").arg(n - 1));
+        QVERIFY(tab->moveFirst() && tab->deleteRow());
+        QVERIFY(tab->moveNext());
+        QCOMPARE(tab->value("N").toInt(), 1);
+
+        auto rs = d->openRecordset("SELECT N, S FROM T ORDER BY N");
+        QVERIFY(rs && rs->moveLast());
+        QCOMPARE(rs->recordCount(), n - 1);
+        QVERIFY(rs->moveFirst() && rs->move(2500));
+        QCOMPARE(rs->value(0).toInt(), 2501);
+        QVERIFY(rs->deleteRow());
+        QVERIFY(rs->moveNext());
+        QCOMPARE(rs->value(1).toString(), QStringLiteral("s2502"));
+        const QByteArray mark = rs->bookmark();
+        QVERIFY(rs->moveLast() && rs->deleteRow());
+        QVERIFY(rs->movePrevious());
+        QCOMPARE(rs->value(0).toInt(), n - 2);
+        QVERIFY(rs->setBookmark(mark));
+        QCOMPARE(rs->value(0).toInt(), 2502);
+        QCOMPARE(rs->absolutePosition(), 2500);
+        QVERIFY(rs->movePrevious());
+        QCOMPARE(rs->value(1).toString(), QStringLiteral("s2500"));
+        QCOMPARE(rs->recordCount(), n - 3);
+        QCOMPARE(rows(*d, "SELECT Count(*) AS C FROM T"), QStringList{QString::number(n - 3)});
+    }
+
     void navigationBookmarksFind()
     {
         auto d = catalogue();
