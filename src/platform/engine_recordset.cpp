@@ -58,8 +58,9 @@ public:
     template <typename V>
     T& push_back(V&& v)
     {
-        grow(m_size + 1);
-        T& x = (*this)[m_size - 1];
+        if (m_size == qsizetype(m_blocks.size()) * kBlock)
+            m_blocks.push_back(std::make_unique<T[]>(size_t(kBlock)));
+        T& x = (*this)[m_size++];
         x = std::forward<V>(v);
         return x;
     }
@@ -268,8 +269,12 @@ public:
             m_err = QStringLiteral("No current record.");
             return QVariant();
         }
-        readIfAdded(m_pos);
-        return m_rows.v(m_pos, i);
+        qsizetype at = m_rows.at[m_pos];
+        if (at < 0) {
+            readBack(m_pos);
+            at = m_rows.at[m_pos];
+        }
+        return m_rows.vals[at + i];
     }
     QVariant value(const QString& name) const override
     {
