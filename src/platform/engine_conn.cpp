@@ -434,7 +434,9 @@ void bindValueNow(sqlite3_stmt* st, int index, const QVariant& v, int jetType, Q
 QVariant readValue(sqlite3_stmt* st, int col, int jetType)
 {
     // The column's value is read through once: each column call of the API checks the
-    // statement again.
+    // statement again. (SQLite calls it an unprotected value: that only matters to a
+    // connection shared between threads, and each of ours is opened without SQLite's
+    // mutex and used by one thread at a time.)
     sqlite3_value* const value = sqlite3_column_value(st, col);
     const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)

@@ -86,7 +86,7 @@ private:
     qsizetype m_size = 0;
 };
 
-// The rows of a set in flat arrays (one allocation each, not one per row): the values,
+// The rows of a set in a few arrays of blocks (not one allocation per row): the values,
 // the rowid of each base table (0 = no base row), a serial per row that bookmarks name
 // and where each row's values start. A row added through the set has no values until
 // it is first looked at (see RecordsetImpl::readIfAdded): a bulk add then keeps nothing
