@@ -55,7 +55,8 @@ std::unique_ptr<Database> makeDb(const QString& path)
     return d;
 }
 
-double addThroughLayer(const QString& path)
+// Kept out of line so a profile of this program shows each side apart.
+[[gnu::noinline]] double addThroughLayer(const QString& path)
 {
     auto d = makeDb(path);
     CpuTimer timer;
@@ -78,7 +79,7 @@ double addThroughLayer(const QString& path)
     return double(timer.nsecsElapsed());
 }
 
-double addRaw(const QString& path)
+[[gnu::noinline]] double addRaw(const QString& path)
 {
     makeDb(path).reset(); // same schema, then plain SQLite
     sqlite3* h = nullptr;
@@ -160,7 +161,7 @@ void makeJoinDb(const QString& path)
                                                            "CATEGORIECAT.IDCATEGORIACAT;"));
 }
 
-double readThroughLayer(const QString& path, int* count)
+[[gnu::noinline]] double readThroughLayer(const QString& path, int* count)
 {
     auto d = Database::open(path);
     CpuTimer timer;
@@ -179,7 +180,7 @@ double readThroughLayer(const QString& path, int* count)
     return sum >= 0 ? ns : ns;
 }
 
-double readRaw(const QString& path, int* count)
+[[gnu::noinline]] double readRaw(const QString& path, int* count)
 {
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);

@@ -368,42 +368,110 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType)
     }
 }
 
+namespace {
+
+// UTF-8 of a text into `out`, ended by a zero byte; false when the text holds a surrogate
+// or a zero character (left to SQLite's own conversion, so such a text is stored exactly
+// as before).
+bool utf8Into(const QString& s, QByteArray& out)
+{
+    out.resize(s.size() * 3);
+    char* d = out.data();
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            if (u == 0)
+                return false;
+            *d++ = char(u);
+        } else if (u < 0x800) {
+            *d++ = char(0xC0 | (u >> 6));
+            *d++ = char(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u < 0xE000) {
+            return false;
+        } else {
+            *d++ = char(0xE0 | (u >> 12));
+            *d++ = char(0x80 | ((u >> 6) & 0x3F));
+            *d++ = char(0x80 | (u & 0x3F));
+        }
+    }
+    out.resize(d - out.constData());
+    return true;
+}
+
+} // namespace
+
+void bindValueNow(sqlite3_stmt* st, int index, const QVariant& v, int jetType, QByteArray& scratch)
+{
+    if (jetType != dbBoolean) {
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            if (utf8Into(*static_cast<const QString*>(v.constData()), scratch)) {
+                // Bound as ended by its zero byte: SQLite can then hand the text to the
+                // table's checks as it is instead of copying it to add one.
+                sqlite3_bind_text(st, index, scratch.constData(), -1, SQLITE_STATIC);
+                return;
+            }
+            break;
+        case QMetaType::Int:
+            sqlite3_bind_int(st, index, *static_cast<const int*>(v.constData()));
+            return;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(st, index, *static_cast<const qlonglong*>(v.constData()));
+            return;
+        case QMetaType::Double:
+            sqlite3_bind_double(st, index, *static_cast<const double*>(v.constData()));
+            return;
+        case QMetaType::Bool:
+            sqlite3_bind_int(st, index, *static_cast<const bool*>(v.constData()) ? 1 : 0);
+            return;
+        default:
+            break;
+        }
+    }
+    bindValue(st, index, v, jetType);
+}
+
 QVariant readValue(sqlite3_stmt* st, int col, int jetType)
 {
-    const int storage = sqlite3_column_type(st, col);
+    // The column's value is read through once: each column call of the API checks the
+    // statement again. (SQLite calls it an unprotected value: that only matters to a
+    // connection shared between threads, and each of ours is opened without SQLite's
+    // mutex and used by one thread at a time.)
+    sqlite3_value* const value = sqlite3_column_value(st, col);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return QVariant();
     auto integer = [&]() -> QVariant {
-        const qint64 v = sqlite3_column_int64(st, col);
+        const qint64 v = sqlite3_value_int64(value);
         if (v >= INT_MIN && v <= INT_MAX)
             return QVariant(int(v));
         return QVariant(v);
     };
     auto text = [&]() -> QVariant {
         // Stored as UTF-8: one conversion straight into the QString.
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-        const int n = sqlite3_column_bytes(st, col);
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        const int n = sqlite3_value_bytes(value);
         return QVariant(QString::fromUtf8(p, n));
     };
     switch (jetType) {
     case dbBoolean:
         if (storage == SQLITE_TEXT)
             return text();
-        return QVariant(sqlite3_column_double(st, col) != 0);
+        return QVariant(sqlite3_value_double(value) != 0);
     case dbByte:
     case dbInteger:
     case dbLong:
         if (storage == SQLITE_INTEGER)
             return integer();
         if (storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
+            return QVariant(sqlite3_value_double(value));
         break;
     case dbCurrency:
     case dbSingle:
     case dbDouble:
     case dbDate:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_column_double(st, col));
+            return QVariant(sqlite3_value_double(value));
         break;
     case dbText:
     case dbMemo:
@@ -416,10 +484,10 @@ QVariant readValue(sqlite3_stmt* st, int col, int jetType)
     case SQLITE_INTEGER:
         return integer();
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, col));
+        return QVariant(sqlite3_value_double(value));
     case SQLITE_BLOB: {
-        const void* p = sqlite3_column_blob(st, col);
-        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st, col)));
+        const void* p = sqlite3_value_blob(value);
+        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(value)));
     }
     default:
         return text();

@@ -72,9 +72,33 @@ int sizeFromDecl(const char* decl);
 // range) is refused with Jet's message. Null and yes/no values pass unchanged; a text
 // too long for its field is refused when the row is written.
 bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, QString* err);
+// Whether convertForField would take the value as it is: Null, a value for a field that is
+// no number or date, a yes/no, a 32-bit whole number for a Long. Saves the copy a
+// conversion needs on the common path.
+inline bool takenAsGiven(const QVariant& v, int jetType)
+{
+    switch (jetType) {
+    case dbByte:
+    case dbInteger:
+    case dbLong:
+    case dbCurrency:
+    case dbSingle:
+    case dbDouble:
+    case dbDate: {
+        const int id = v.typeId();
+        return !v.isValid() || id == QMetaType::Bool || (jetType == dbLong && id == QMetaType::Int);
+    }
+    default:
+        return true;
+    }
+}
 
 // Binds a value; yes/no normalised to 0/1 when jetType is dbBoolean.
 void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType = 0);
+// bindValue for a statement run at once: a text goes in as UTF-8 held in `scratch`, which
+// must stay as it is until the statement's bindings are cleared (SQLite then neither
+// copies the text nor converts it again when it stores it).
+void bindValueNow(sqlite3_stmt* st, int index, const QVariant& v, int jetType, QByteArray& scratch);
 // Reads a column as the Jet type says (0 = by storage class).
 QVariant readValue(sqlite3_stmt* st, int col, int jetType);
 QString sqliteError(sqlite3* h);

@@ -10,6 +10,9 @@
 #include <QSet>
 #include <QVector>
 
+#include <memory>
+#include <vector>
+
 namespace db::detail {
 namespace {
 
@@ -21,18 +24,80 @@ struct Column {
     QString baseTable;    // origin table (as stored), empty for an expression
     QString baseColumn;   // origin column
     int rid = -1;         // index into Row::rids of the origin table's rowid, -1 when none
-    bool rowidAlias = false; // the origin column is the table's INTEGER PRIMARY KEY
+    int first = -1;       // the first column whose name matches this one's in any case
 };
 
-// The rows of a set in three flat arrays (one allocation each, not one per row):
-// the values, the rowid of each base table (0 = no base row) and a serial per row
-// that bookmarks name.
+// A growing array kept in blocks of a fixed, moderate size. A large set never asks for
+// one huge block: the C library serves those as fresh memory mappings and gives them
+// back when freed, so each large set paid a page fault for every page of its values
+// again (several times the work of reading the rows on a busy machine).
+// Elements past size() always hold T(): a block is made of them, and erase resets the
+// places it leaves.
+template <typename T>
+class Blocks {
+public:
+    static constexpr int kShift = 11; // 2048 elements per block (64 KiB of QVariant)
+    static constexpr qsizetype kBlock = qsizetype(1) << kShift;
+
+    qsizetype size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    T& operator[](qsizetype i) { return m_blocks[size_t(i >> kShift)][i & (kBlock - 1)]; }
+    const T& operator[](qsizetype i) const { return m_blocks[size_t(i >> kShift)][i & (kBlock - 1)]; }
+    void clear()
+    {
+        m_blocks.clear();
+        m_size = 0;
+    }
+    // Grows to n elements; the new ones hold T().
+    void grow(qsizetype n)
+    {
+        while (qsizetype(m_blocks.size()) * kBlock < n)
+            m_blocks.push_back(std::make_unique<T[]>(size_t(kBlock)));
+        m_size = std::max(m_size, n);
+    }
+    template <typename V>
+    T& push_back(V&& v)
+    {
+        if (m_size == qsizetype(m_blocks.size()) * kBlock)
+            m_blocks.push_back(std::make_unique<T[]>(size_t(kBlock)));
+        T& x = (*this)[m_size++];
+        x = std::forward<V>(v);
+        return x;
+    }
+    void erase(qsizetype pos, qsizetype n)
+    {
+        for (qsizetype i = pos; i + n < m_size; ++i)
+            (*this)[i] = std::move((*this)[i + n]);
+        for (qsizetype i = m_size - n; i < m_size; ++i)
+            (*this)[i] = T();
+        m_size -= n;
+    }
+    QVector<T> mid(qsizetype pos, qsizetype n) const
+    {
+        QVector<T> out;
+        out.reserve(n);
+        for (qsizetype i = pos; i < pos + n; ++i)
+            out.push_back((*this)[i]);
+        return out;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    qsizetype m_size = 0;
+};
+
+// The rows of a set in a few arrays of blocks (not one allocation per row): the values,
+// the rowid of each base table (0 = no base row), a serial per row that bookmarks name
+// and where each row's values start. A row added through the set has no values until
+// it is first looked at (see RecordsetImpl::readIfAdded): a bulk add then keeps nothing
+// of what it wrote.
 struct RowStore {
     int nc = 0; // values per row
     int nt = 0; // rowids per row
-    QVector<QVariant> vals;
-    QVector<qint64> rids;
-    QVector<quint32> serials;
+    Blocks<QVariant> vals;
+    Blocks<qint64> rids;
+    Blocks<quint32> serials;
+    Blocks<qsizetype> at; // by row: index of its first value in vals, -1 until read
 
     int size() const { return int(serials.size()); }
     bool isEmpty() const { return serials.isEmpty(); }
@@ -41,10 +106,12 @@ struct RowStore {
         vals.clear();
         rids.clear();
         serials.clear();
+        at.clear();
         byRidTable = -1;
     }
-    QVariant& v(int r, int c) { return vals[qsizetype(r) * nc + c]; }
-    const QVariant& v(int r, int c) const { return vals[qsizetype(r) * nc + c]; }
+    bool unread(int r) const { return at[r] < 0; }
+    QVariant& v(int r, int c) { return vals[at[r] + c]; }
+    const QVariant& v(int r, int c) const { return vals[at[r] + c]; }
     qint64 rid(int r, int t) const { return rids[qsizetype(r) * nt + t]; }
     void setRid(int r, int t, qint64 rowid)
     {
@@ -52,19 +119,29 @@ struct RowStore {
         byRidTable = -1;
     }
     quint32 serial(int r) const { return serials[r]; }
+    // A new row with no values yet.
     int append(quint32 serial)
     {
-        vals.resize(vals.size() + nc);
-        rids.resize(rids.size() + nt);
+        rids.grow(rids.size() + nt);
         serials.push_back(serial);
+        at.push_back(qsizetype(-1));
         byRidTable = -1;
         return size() - 1;
     }
+    // Room for the values of a row that has none yet (all Null).
+    void fill(int r)
+    {
+        at[r] = vals.size();
+        vals.grow(vals.size() + nc);
+    }
     void remove(int r)
     {
-        vals.remove(qsizetype(r) * nc, nc);
-        rids.remove(qsizetype(r) * nt, nt);
-        serials.remove(r);
+        if (at[r] >= 0) // its values stay in place, no longer held
+            for (int c = 0; c < nc; ++c)
+                vals[at[r] + c] = QVariant();
+        rids.erase(qsizetype(r) * nt, nt);
+        serials.erase(r, 1);
+        at.erase(r, 1);
         byRidTable = -1;
     }
     // The rows that show one row of base table `t`. Found through an index of that
@@ -88,7 +165,7 @@ private:
     mutable int byRidTable = -1;
 
 public:
-    QVector<QVariant> row(int r) const { return vals.mid(qsizetype(r) * nc, nc); }
+    QVector<QVariant> row(int r) const { return vals.mid(at[r], nc); }
 };
 
 class RecordsetImpl final : public Recordset {
@@ -167,6 +244,11 @@ public:
     int fieldIndex(const QString& name) const override
     {
         if (m_cols.size() <= 32) { // a short walk beats hashing an upper-cased copy
+            // Callers nearly always spell a name as the set does: a plain comparison
+            // finds it, and leads to the first column of that name in any case.
+            for (const Column& col : m_cols)
+                if (col.name == name)
+                    return col.first;
             for (int k = 0; k < m_cols.size(); ++k)
                 if (m_cols[k].name.compare(name, Qt::CaseInsensitive) == 0)
                     return k;
@@ -187,7 +269,12 @@ public:
             m_err = QStringLiteral("No current record.");
             return QVariant();
         }
-        return m_rows.v(m_pos, i);
+        qsizetype at = m_rows.at[m_pos];
+        if (at < 0) {
+            readBack(m_pos);
+            at = m_rows.at[m_pos];
+        }
+        return m_rows.vals[at + i];
     }
     QVariant value(const QString& name) const override
     {
@@ -211,7 +298,7 @@ public:
     bool addNew() override;
     bool update() override;
     void cancelUpdate() override { endEdit(); }
-    QByteArray lastModified() const override { return m_lastModified; }
+    QByteArray lastModified() const override { return m_hasLastModified ? encode(m_lastModified) : QByteArray(); }
     bool deleteRow() override;
 
     bool findFirst(const QString& criteria) override { return find(criteria, 0); }
@@ -329,9 +416,11 @@ private:
     // base cell, in every column that shows it.
     void spread(int k, qint64 rowid, const QVariant& v)
     {
-        for (int i : m_rows.rowsWithRid(m_cols[k].rid, rowid))
+        for (int i : m_rows.rowsWithRid(m_cols[k].rid, rowid)) {
+            readIfAdded(i);
             for (int c : std::as_const(m_sameCell[k]))
                 m_rows.v(i, c) = v;
+        }
     }
     // Value as the column will hold it (yes/no as bool, numbers by type).
     static QVariant normalised(const QVariant& v, int type)
@@ -385,7 +474,22 @@ private:
     QVector<QVector<int>> m_sameCell; // by column: the columns showing the same base column
     QHash<QString, int> m_index; // upper-case name -> column
     QStringList m_ridTables;     // base tables (as stored) with a rowid per row
-    RowStore m_rows;
+    mutable RowStore m_rows; // added rows are read back on first use
+    struct ReadBack {
+        QString sql;        // reads the columns of one base table by rowid
+        QVector<int> which; // the set's columns it reads
+    };
+    mutable QVector<ReadBack> m_readBack; // by base table, written when first needed
+    // An added row shows what its base row holds (the engine's key, defaults, values as
+    // the table stored them), read when the row is first looked at: most adds are never
+    // looked at again (bulk stores), and keeping or reading back each one cost as much as
+    // writing it.
+    void readIfAdded(int r) const
+    {
+        if (m_rows.unread(r))
+            readBack(r);
+    }
+    void readBack(int r) const;
     quint32 m_nextSerial = 1;
     int m_pos = -1;
     bool m_bof = true, m_eof = true;
@@ -393,13 +497,13 @@ private:
     Mode m_mode = None;
     QVector<QVariant> m_buf;
     QVector<bool> m_dirty;
-    QByteArray m_lastModified;
+    quint32 m_lastModified = 0; // serial of the row last written, when there is one
+    bool m_hasLastModified = false;
+    QVector<QByteArray> m_text; // text values as bound for the statement being run
     struct InsertPlan {
         QVector<int> bound;
         sqlite3_stmt* st = nullptr;
         quint64 generation = 0;
-        QString readSql; // reads the added row back (a set on a query)
-        QVector<int> readWhich;
     };
     QHash<quint64, InsertPlan> m_plans; // by the set of fields written
     struct EditPlan {
@@ -530,22 +634,23 @@ bool RecordsetImpl::load(QString* err)
     rows.nt = int(ridCols.size());
     int rc;
     quint32 serial = m_nextSerial;
+    // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        const int r = rows.append(serial++);
-        for (int k = 0; k < cols.size(); ++k) {
-            QVariant& cell = rows.v(r, k);
-            cell = readValue(st, cols[k].result, cols[k].type);
-            if (cols[k].type == 0 && !cell.isNull()) {
-                switch (sqlite3_column_type(st, cols[k].result)) {
-                case SQLITE_INTEGER: cols[k].type = dbLong; break;
-                case SQLITE_FLOAT: cols[k].type = dbDouble; break;
-                case SQLITE_BLOB: cols[k].type = dbLongBinary; break;
-                default: cols[k].type = dbText; break;
+        for (Column& col : cols) {
+            const QVariant& cell = rows.vals.push_back(readValue(st, col.result, col.type));
+            if (col.type == 0 && !cell.isNull()) {
+                switch (sqlite3_column_type(st, col.result)) {
+                case SQLITE_INTEGER: col.type = dbLong; break;
+                case SQLITE_FLOAT: col.type = dbDouble; break;
+                case SQLITE_BLOB: col.type = dbLongBinary; break;
+                default: col.type = dbText; break;
                 }
             }
         }
-        for (int k = 0; k < ridCols.size(); ++k)
-            rows.setRid(r, k, sqlite3_column_type(st, ridCols[k]) == SQLITE_NULL ? 0 : sqlite3_column_int64(st, ridCols[k]));
+        for (int rid : std::as_const(ridCols))
+            rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
+        rows.serials.push_back(serial++);
+        rows.at.push_back(qsizetype(rows.vals.size() - rows.nc));
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);
@@ -555,33 +660,19 @@ bool RecordsetImpl::load(QString* err)
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
     g.st = nullptr;
-    // Which origin columns are their table's rowid (the engine assigns those).
-    QHash<QString, QString> pkOf;
-    for (Column& col : cols) {
-        if (col.rid < 0 || m_tableSet.isEmpty()) // only a table set fills in the key itself
-            continue;
-        if (!pkOf.contains(col.baseTable)) {
-            QString pk;
-            sqlite3_stmt* p = c.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND "
-                                                       "upper(type) = 'INTEGER' AND (SELECT count(*) FROM "
-                                                       "pragma_table_info(?1) WHERE pk > 0) = 1"),
-                                        nullptr);
-            if (p) {
-                StmtGuard pg(p);
-                bindValue(p, 1, col.baseTable);
-                if (sqlite3_step(p) == SQLITE_ROW)
-                    pk = readValue(p, 0, dbText).toString();
-            }
-            pkOf.insert(col.baseTable, pk);
-        }
-        col.rowidAlias = !pkOf.value(col.baseTable).isEmpty()
-            && pkOf.value(col.baseTable).compare(col.baseColumn, Qt::CaseInsensitive) == 0;
-    }
     m_nextSerial = serial;
     m_cols = cols;
     m_index.clear();
     for (int k = m_cols.size() - 1; k >= 0; --k)
         m_index.insert(m_cols[k].name.toUpper(), k);
+    for (int k = 0; k < m_cols.size(); ++k) {
+        m_cols[k].first = k;
+        for (int j = 0; j < k; ++j)
+            if (m_cols[j].name.compare(m_cols[k].name, Qt::CaseInsensitive) == 0) {
+                m_cols[k].first = j;
+                break;
+            }
+    }
     m_ridTables.clear();
     for (const QString& t : std::as_const(rids)) {
         // Keep the stored spelling of each base table for the statements we write.
@@ -607,6 +698,7 @@ bool RecordsetImpl::load(QString* err)
                     && m_cols[c].baseColumn.compare(m_cols[k].baseColumn, Qt::CaseInsensitive) == 0)
                     m_sameCell[k] << c;
     m_editPlans.clear();
+    m_readBack.clear();
     m_rows = std::move(rows);
     m_updatable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly && (anyWritable || !m_tableSet.isEmpty());
     if (m_type == dbOpenForwardOnly)
@@ -627,16 +719,20 @@ bool RecordsetImpl::setValue(int i, const QVariant& v)
         return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     if (i < 0 || i >= m_cols.size())
         return fail(QStringLiteral("Item not found in this collection."));
-    const Column& col = m_cols[i];
+    const Column& col = std::as_const(m_cols)[i];
     if (col.rid < 0 || col.baseColumn.isEmpty())
         return fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));
     // A value the field cannot hold is refused here, as Jet refused the assignment: the
     // field keeps the value it had.
-    QVariant valore = v;
-    QString e;
-    if (!convertForField(valore, col.type, col.size, col.name, &e))
-        return fail(e);
-    m_buf[i] = valore;
+    if (takenAsGiven(v, col.type)) {
+        m_buf[i] = v;
+    } else {
+        QVariant valore = v;
+        QString e;
+        if (!convertForField(valore, col.type, col.size, col.name, &e))
+            return fail(e);
+        m_buf[i] = std::move(valore);
+    }
     m_dirty[i] = true;
     return ok();
 }
@@ -650,6 +746,7 @@ bool RecordsetImpl::edit()
     if (!current())
         return fail(QStringLiteral("No current record."));
     m_mode = Editing;
+    readIfAdded(m_pos);
     m_buf = m_rows.row(m_pos);
     m_dirty = QVector<bool>(m_cols.size(), false);
     return ok();
@@ -730,8 +827,10 @@ bool RecordsetImpl::update()
             bool good = st != nullptr;
             if (st) {
                 StmtGuard g(st);
+                if (m_text.size() < bound.size())
+                    m_text.resize(bound.size());
                 for (int b = 0; b < bound.size(); ++b)
-                    bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
+                    bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], m_cols[bound[b]].type, m_text[b]);
                 sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
                 good = sqlite3_step(st) == SQLITE_DONE;
                 if (!good)
@@ -748,18 +847,21 @@ bool RecordsetImpl::update()
         for (int t = 0; t < byTable.size(); ++t)
             for (int k : std::as_const(byTable[t]))
                 spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
-        m_lastModified = encode(m_rows.serial(row));
+        m_lastModified = m_rows.serial(row);
+        m_hasLastModified = true;
         endEdit();
         return ok();
     }
     // Adding: all set fields must belong to one base table.
+    const QVector<Column>& cols = m_cols;
+    const QVector<bool>& dirty = m_dirty;
     int table = -1;
-    for (int k = 0; k < m_cols.size(); ++k) {
-        if (!m_dirty[k])
+    for (int k = 0; k < cols.size(); ++k) {
+        if (!dirty[k])
             continue;
-        if (table >= 0 && table != m_cols[k].rid)
+        if (table >= 0 && table != cols[k].rid)
             return fail(QStringLiteral("Cannot add a row to more than one table at once."));
-        table = m_cols[k].rid;
+        table = cols[k].rid;
     }
     if (table < 0) {
         if (m_ridTables.size() == 1)
@@ -767,13 +869,13 @@ bool RecordsetImpl::update()
         else
             return fail(QStringLiteral("Cannot add a row: no field was set."));
     }
-    const QString base = m_ridTables[table];
+    const QString& base = std::as_const(m_ridTables)[table];
     // The statement for this set of fields is planned once and kept (bulk adds repeat it).
     quint64 mask = 0;
-    const bool cacheable = m_cols.size() <= 64;
+    const bool cacheable = cols.size() <= 64;
     if (cacheable)
-        for (int k = 0; k < m_cols.size(); ++k)
-            if (m_dirty[k])
+        for (int k = 0; k < cols.size(); ++k)
+            if (dirty[k])
                 mask |= quint64(1) << k;
     InsertPlan* plan = cacheable ? &m_plans[mask] : nullptr;
     InsertPlan local;
@@ -807,48 +909,54 @@ bool RecordsetImpl::update()
     const QVector<int>& bound = plan->bound;
     {
         StmtGuard g(st);
+        if (m_text.size() < bound.size())
+            m_text.resize(bound.size());
         for (int b = 0; b < bound.size(); ++b)
-            bindValue(st, b + 1, m_buf[bound[b]], m_cols[bound[b]].type);
+            bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], cols[bound[b]].type, m_text[b]);
         if (sqlite3_step(st) != SQLITE_DONE)
             return fail(sqliteError(c.h));
     }
     const qint64 rowid = sqlite3_last_insert_rowid(c.h);
-    const int r = m_rows.append(m_nextSerial++);
+    const int r = m_rows.append(m_nextSerial++); // read when first looked at
     m_rows.setRid(r, table, rowid);
-    if (!m_tableSet.isEmpty()) {
-        // A table set knows what the row holds: what was written, the engine's key,
-        // false for untouched yes/no fields and Null elsewhere.
-        for (int k = 0; k < m_cols.size(); ++k) {
-            if (m_cols[k].rowidAlias)
-                m_rows.v(r, k) = rowid >= INT_MIN && rowid <= INT_MAX ? QVariant(int(rowid)) : QVariant(rowid);
-            else
-                m_rows.v(r, k) = normalised(m_buf[k], m_cols[k].type);
-        }
-    } else {
-        if (plan->readSql.isEmpty()) {
-            QStringList cols;
-            for (int k = 0; k < m_cols.size(); ++k)
-                if (m_cols[k].rid == table) {
-                    cols << quoteIdent(m_cols[k].baseColumn);
-                    plan->readWhich << k;
-                }
-            plan->readSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(QStringLiteral(", ")), quoteIdent(base));
-        }
-        const QVector<int>& which = plan->readWhich;
-        if (!which.isEmpty()) {
-            sqlite3_stmt* rd = c.prepare(plan->readSql, &e);
-            if (rd) {
-                StmtGuard g(rd);
-                sqlite3_bind_int64(rd, 1, rowid);
-                if (sqlite3_step(rd) == SQLITE_ROW)
-                    for (int w = 0; w < which.size(); ++w)
-                        m_rows.v(r, which[w]) = readValue(rd, w, m_cols[which[w]].type);
-            }
-        }
-    }
-    m_lastModified = encode(m_rows.serial(r));
+    m_lastModified = m_rows.serial(r);
+    m_hasLastModified = true;
     endEdit();
     return ok();
+}
+
+void RecordsetImpl::readBack(int r) const
+{
+    m_rows.fill(r);
+    int table = -1; // an added row has the rowid of the one table it was added to
+    for (int t = 0; t < m_rows.nt && table < 0; ++t)
+        if (m_rows.rid(r, t) != 0)
+            table = t;
+    if (table < 0)
+        return;
+    if (m_readBack.size() <= table)
+        m_readBack.resize(m_ridTables.size());
+    ReadBack& plan = m_readBack[table];
+    if (plan.sql.isEmpty()) {
+        QStringList cols;
+        for (int k = 0; k < m_cols.size(); ++k)
+            if (m_cols[k].rid == table) {
+                cols << quoteIdent(m_cols[k].baseColumn);
+                plan.which << k;
+            }
+        plan.sql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1")
+                       .arg(cols.join(QStringLiteral(", ")), quoteIdent(m_ridTables[table]));
+    }
+    if (plan.which.isEmpty() || !m_c->h)
+        return;
+    sqlite3_stmt* rd = m_c->prepare(plan.sql, nullptr);
+    if (!rd)
+        return;
+    StmtGuard g(rd);
+    sqlite3_bind_int64(rd, 1, m_rows.rid(r, table));
+    if (sqlite3_step(rd) == SQLITE_ROW)
+        for (int w = 0; w < plan.which.size(); ++w)
+            m_rows.v(r, plan.which[w]) = readValue(rd, w, m_cols[plan.which[w]].type);
 }
 
 bool RecordsetImpl::deleteRow()
@@ -903,6 +1011,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
         cols << fieldIndex(n);
     for (int i = std::max(0, from); i < m_rows.size(); ++i) {
         sqlite3_reset(st);
+        readIfAdded(i);
         for (int p = 0; p < cols.size(); ++p)
             bindValue(st, p + 1, m_rows.v(i, cols[p]));
         const int rc = sqlite3_step(st);

@@ -425,6 +425,93 @@ private slots:
         QVERIFY(!d->openRecordset("QLISTA", dbOpenTable));
     }
 
+    void addedRowsShowStoredRow_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("table") << QStringLiteral("RISRICERCA");
+        QTest::newRow("query") << QStringLiteral("SELECT * FROM RISRICERCA WHERE FRONTALE > 0");
+    }
+
+    void addedRowsShowStoredRow()
+    {
+        // A set shows an added row as the table stored it: the engine's key, yes/no as
+        // stored, and a change made to the row before the set looks at it.
+        QFETCH(QString, source);
+        auto d = catalogue();
+        QVERIFY(d);
+        auto rs = d->openRecordset(source, dbOpenDynaset);
+        QVERIFY(rs && rs->updatable());
+        for (int i = 1; i <= 3; ++i) {
+            QVERIFY(rs->addNew());
+            QVERIFY(rs->setValue("PROFILO", QStringLiteral("Q%1").arg(i)));
+            QVERIFY(rs->setValue("FRONTALE", i));
+            QVERIFY(rs->setValue("SELEZIONATO", i == 2 ? "yes" : "0"));
+            QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        }
+        QVERIFY(run(*d, "UPDATE RISRICERCA SET MARCA = 'Later' WHERE PROFILO = 'Q3'"));
+        QCOMPARE(rs->recordCount(), 3);
+        QVERIFY(rs->setBookmark(rs->lastModified()));
+        QCOMPARE(rs->value("IDRISRICERCA").toInt(), 3);
+        QCOMPARE(rs->value("MARCA").toString(), QStringLiteral("Later"));
+        QVERIFY(rs->moveFirst());
+        QCOMPARE(rs->value("IDRISRICERCA").toInt(), 1);
+        QCOMPARE(rs->value("SELEZIONATO"), QVariant(false));
+        QVERIFY(rs->value("MARCA").isNull());
+        // An added row is found, edited and deleted like any other.
+        QVERIFY(rs->findFirst("PROFILO = 'Q2'"));
+        QVERIFY(!rs->noMatch());
+        QCOMPARE(rs->value("SELEZIONATO"), QVariant(true));
+        QVERIFY(rs->edit() && rs->setValue("FRONTALE", 20) && rs->update());
+        QCOMPARE(rs->value("PROFILO").toString(), QStringLiteral("Q2"));
+        QCOMPARE(rs->value("FRONTALE").toInt(), 20);
+        QVERIFY(rs->moveLast());
+        QVERIFY(rs->deleteRow());
+        QCOMPARE(rows(*d, "SELECT IDRISRICERCA, PROFILO, FRONTALE, SELEZIONATO FROM RISRICERCA ORDER BY IDRISRICERCA"),
+                 (QStringList{"1|Q1|1|F", "2|Q2|20|T"}));
+    }
+
+    void largeSetAddDeleteNavigate()
+    {
+        // Enough rows that a set's values span many storage blocks: adds, deletes in the
+        // middle and at the ends, and moves keep every row showing its own values.
+        auto d = Database::create(freshPath());
+        QVERIFY(d && make(*d, "T", {lng("N"), text("S", 10)}));
+        const int n = 5000;
+        QVERIFY(d->beginTrans());
+        auto tab = d->openRecordset("T");
+        QVERIFY(tab);
+        for (int i = 0; i < n; ++i)
+            QVERIFY(tab->addNew() && tab->setValue("N", i) && tab->setValue("S", QStringLiteral("s%1").arg(i))
+                    && tab->update());
+        QVERIFY(d->commitTrans());
+        QCOMPARE(tab->recordCount(), n);
+        QVERIFY(tab->setBookmark(tab->lastModified()));
+        QCOMPARE(tab->value("S").toString(), QStringLiteral("s%1").arg(n - 1));
+        QVERIFY(tab->moveFirst() && tab->deleteRow());
+        QVERIFY(tab->moveNext());
+        QCOMPARE(tab->value("N").toInt(), 1);
+
+        auto rs = d->openRecordset("SELECT N, S FROM T ORDER BY N");
+        QVERIFY(rs && rs->moveLast());
+        QCOMPARE(rs->recordCount(), n - 1);
+        QVERIFY(rs->moveFirst() && rs->move(2500));
+        QCOMPARE(rs->value(0).toInt(), 2501);
+        QVERIFY(rs->deleteRow());
+        QVERIFY(rs->moveNext());
+        QCOMPARE(rs->value(1).toString(), QStringLiteral("s2502"));
+        const QByteArray mark = rs->bookmark();
+        QVERIFY(rs->moveLast() && rs->deleteRow());
+        QVERIFY(rs->movePrevious());
+        QCOMPARE(rs->value(0).toInt(), n - 2);
+        QVERIFY(rs->setBookmark(mark));
+        QCOMPARE(rs->value(0).toInt(), 2502);
+        QCOMPARE(rs->absolutePosition(), 2500);
+        QVERIFY(rs->movePrevious());
+        QCOMPARE(rs->value(1).toString(), QStringLiteral("s2500"));
+        QCOMPARE(rs->recordCount(), n - 3);
+        QCOMPARE(rows(*d, "SELECT Count(*) AS C FROM T"), QStringList{QString::number(n - 3)});
+    }
+
     void navigationBookmarksFind()
     {
         auto d = catalogue();
