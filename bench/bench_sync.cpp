@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 class VistaMuta : public sinc::Vista {
@@ -139,6 +141,14 @@ bool catalogoVuoto(const QString& percorso)
     return d && schema::CreaCatalogo(*d);
 }
 
+// Processor time of the whole process (every thread), user and system, in seconds.
+double tempoProcessore()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double mediana(QVector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -196,6 +206,7 @@ int main(int argc, char** argv)
         sinc::Sincronizzazione run(&vista);
         servizio.richieste.clear();
         QElapsedTimer t;
+        const double cpu0 = tempoProcessore();
         t.start();
         run.Avvia();
         double finePagine = 0;
@@ -203,6 +214,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         finePagine = t.nsecsElapsed() / 1e9;
+        const double cpu = tempoProcessore() - cpu0;
         if (!seams.messaggi.numeri.contains(80)) {
             std::fprintf(stderr, "the run did not end well\n");
             return 1;
@@ -212,8 +224,8 @@ int main(int argc, char** argv)
         tempiSync << finePagine;
         tempiGrezzi << tg;
         rapporti << finePagine / tg;
-        std::printf("run %d: synchronisation %.3f s (%d requests, %.0f requests/s), raw inserts %.3f s (%lld rows)\n", g + 1,
-                    finePagine, richieste, richieste / finePagine, tg, righe);
+        std::printf("run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows)\n",
+                    g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe);
         std::fflush(stdout);
     }
     std::printf("first synchronisation of %d profiles (%lld rows, pages of at most %d rows and 500,000 bytes): median %.3f s, %.0f requests/s; "

@@ -124,6 +124,46 @@ private slots:
                               "3|true|<null>|<null>|<null>|<null>|<null>|0", "4|true|-2147483648|<null>|<null>|<null>|<null>|41005.5"}));
     }
 
+    // A number arriving in a page is stored exactly as the same text written into the
+    // field through a record set: the same values refused, the same rounding, the same
+    // sign of zero.
+    void numeriComeTesto()
+    {
+        const QStringList valori{"12", "-3", "2.5", "3.5", "-2.5", "1e3", "1E2", "-0", "0.0", " 7 ", "+5", "1e999",
+                                 "1.5e-3", "2147483647", "2147483648", "-2147483648", "-2147483649", "255", "256",
+                                 "-1", "32767", "32768", "-32769", "abc", "1-2", "--1", ".5", "5.", "e5", "1e", "0x10",
+                                 "", "12345678901234567890123456789012345678901234567890123456789012345678901234567890"};
+        const QStringList campi{"LUNGO", "INTERO", "BYTE", "REALE"};
+        QString p = "0\r\n";
+        for (int k = 0; k < valori.size(); ++k) {
+            p += QStringLiteral("IDPROVA=%1|").arg(k + 1);
+            for (const QString& c : campi)
+                p += c + u'=' + valori[k] + u'|';
+            p += QStringLiteral("\r\n");
+        }
+        QCOMPARE(ImportaRighe(*d, "PROVA", p), 0);
+        auto rs = d->openRecordset("SELECT * FROM PROVA WHERE 1 = 0", db::dbOpenDynaset);
+        QVERIFY(rs);
+        for (int k = 0; k < valori.size(); ++k) {
+            QVERIFY(rs->addNew());
+            QVERIFY(rs->setValue("IDPROVA", 1001 + k));
+            for (const QString& c : campi)
+                rs->setValue(c, valori[k]); // refused values leave the field as it was
+            QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        }
+        const QString sql = "SELECT IDPROVA, typeof(LUNGO) || ':' || quote(LUNGO), typeof(INTERO) || ':' || quote(INTERO), "
+                            "typeof(BYTE) || ':' || quote(BYTE), typeof(REALE) || ':' || quote(REALE), "
+                            "CASE WHEN REALE = 0 THEN 1 / REALE END FROM PROVA WHERE IDPROVA %1 ORDER BY IDPROVA";
+        QStringList importate = righe(*d, sql.arg("<= 1000"));
+        QStringList scritte = righe(*d, sql.arg("> 1000"));
+        QCOMPARE(importate.size(), valori.size());
+        for (int k = 0; k < valori.size(); ++k) {
+            importate[k] = valori[k] + " -> " + importate[k].section(u'|', 1);
+            scritte[k] = valori[k] + " -> " + scritte[k].section(u'|', 1);
+        }
+        QCOMPARE(importate, scritte);
+    }
+
     void timbroTabella()
     {
         AggiornaDataTabella(*d, "PROVA"); // no rows: the stamp stays Null
