@@ -196,7 +196,14 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     QHash<double, int> chiavi; // how many rows of the page carry each key
     QStringView nomeChiave; // the key column named by the first row with a valid key
     while (pos < testo.size()) {
-        const qsizetype fine = testo.indexOf(QLatin1String("\r\n"), pos);
+        // The next CR LF: found by its LF, the quicker search.
+        qsizetype fine = -1;
+        for (qsizetype lf = testo.indexOf(u'\n', pos); lf >= 0; lf = testo.indexOf(u'\n', lf + 1)) {
+            if (lf > pos && testo[lf - 1] == u'\r') {
+                fine = lf - 1;
+                break;
+            }
+        }
         if (fine < 0)
             break;
         const QStringView riga = testo.mid(pos, fine - pos);
@@ -234,17 +241,38 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             lista << letteraleNumero(it.key());
         fonte += QStringLiteral(" WHERE [%1] IN (%2)").arg(campoChiave->name, lista.join(u','));
     } else {
-        // A long page: the range of its keys (a statement of thousands of keys costs more
-        // to read than the rows it would spare); rows of the range the page does not name
-        // are left aside below.
-        double minimo = chiavi.cbegin().key();
-        double massimo = minimo;
-        for (auto it = chiavi.cbegin(); it != chiavi.cend(); ++it) {
-            minimo = std::min(minimo, it.key());
-            massimo = std::max(massimo, it.key());
+        // A long page: the ranges of its keys (a statement of thousands of keys costs
+        // more to read than the rows it would spare), split where its keys leave the
+        // widest gaps, so that the rows stored by earlier pages between two runs of
+        // this page's keys are not read again; rows of the ranges that the page does
+        // not name are left aside below.
+        QVector<double> ordinate;
+        ordinate.reserve(chiavi.size());
+        for (auto it = chiavi.cbegin(); it != chiavi.cend(); ++it)
+            ordinate.push_back(it.key());
+        std::sort(ordinate.begin(), ordinate.end());
+        QVector<qsizetype> tagli; // a range ends at each of these positions
+        for (qsizetype i = 0; i + 1 < ordinate.size(); ++i)
+            if (ordinate[i + 1] - ordinate[i] > 1)
+                tagli.push_back(i);
+        constexpr qsizetype kIntervalli = 32;
+        if (tagli.size() >= kIntervalli) {
+            const auto largo = [&](qsizetype a, qsizetype b) {
+                return ordinate[a + 1] - ordinate[a] > ordinate[b + 1] - ordinate[b];
+            };
+            std::nth_element(tagli.begin(), tagli.begin() + (kIntervalli - 1), tagli.end(), largo);
+            tagli.resize(kIntervalli - 1);
         }
-        fonte += QStringLiteral(" WHERE [%1] BETWEEN %2 AND %3")
-                     .arg(campoChiave->name, letteraleNumero(minimo), letteraleNumero(massimo));
+        std::sort(tagli.begin(), tagli.end());
+        tagli.push_back(ordinate.size() - 1);
+        QStringList intervalli;
+        qsizetype inizio = 0;
+        for (qsizetype fine : std::as_const(tagli)) {
+            intervalli << QStringLiteral("[%1] BETWEEN %2 AND %3")
+                              .arg(campoChiave->name, letteraleNumero(ordinate[inizio]), letteraleNumero(ordinate[fine]));
+            inizio = fine + 1;
+        }
+        fonte += QStringLiteral(" WHERE ") + intervalli.join(QStringLiteral(" OR "));
     }
 
     const bool transazione = db.beginTrans();

@@ -100,6 +100,20 @@ private slots:
         QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"297"});
         QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 12, 600) ORDER BY IDPROFILO"),
                  (QStringList{"P10", "KEEP11", "P12", "P600"}));
+        // Two runs of keys far apart: both are found, the stored row between them is
+        // neither read as the page's nor changed.
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (5000, 'MID')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (9000, 'OLD9000')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (9400, 'OLD9400')"));
+        QString due = "0\r\n";
+        for (int k = 9400; k >= 9000; k -= 2)
+            due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
+        for (int k = 10; k <= 400; k += 2)
+            due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
+        ImportaRighe(*d, "PROFILI", due);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"499"});
+        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 400, 600, 5000, 9000, 9400) ORDER BY IDPROFILO"),
+                 (QStringList{"Q10", "KEEP11", "Q400", "P600", "MID", "Q9000", "Q9400"}));
     }
 
     void fotocopySempreAggiunta()
