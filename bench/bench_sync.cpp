@@ -42,6 +42,53 @@ public:
     void nascondi() override {}
 };
 
+struct Tabella {
+    QString nome;
+    int colonne = 0;
+    QVector<QVector<QVariant>> righe;
+};
+
+// The rows of every table, written: the timed part of the raw side (a function of its
+// own, so that a profiler can count its instructions alone).
+[[gnu::noinline]] qint64 inserisci(sqlite3* h, const QVector<Tabella>& dati)
+{
+    qint64 righe = 0;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (const Tabella& tab : std::as_const(dati)) {
+        QStringList p;
+        for (int i = 0; i < tab.colonne; ++i)
+            p << "?";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(), -1,
+                               &st, nullptr)
+            != SQLITE_OK) {
+            std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(h));
+            continue;
+        }
+        for (const auto& r : tab.righe) {
+            for (int i = 0; i < tab.colonne; ++i) {
+                const QVariant& v = r[i];
+                if (!v.isValid())
+                    sqlite3_bind_null(st, i + 1);
+                else if (v.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(st, i + 1, v.toDouble());
+                else {
+                    const QByteArray b = v.toString().toUtf8();
+                    sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            ++righe;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    return righe;
+}
+
 // Raw SQLite: every row of every registered table of `sorgente` into the empty
 // catalogue `destinazione`, one prepared INSERT per table, one transaction.
 double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, qint64* righe)
@@ -59,14 +106,9 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
         sqlite3_finalize(st);
     }
     // Read first (not timed), then insert.
-    struct Tab {
-        QString nome;
-        int colonne = 0;
-        QVector<QVector<QVariant>> righe;
-    };
-    QVector<Tab> dati;
+    QVector<Tabella> dati;
     for (const QString& t : tabelle) {
-        Tab tab;
+        Tabella tab;
         tab.nome = t;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t + "\"").toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -95,40 +137,7 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
     sqlite3_open_v2(QFile::encodeName(destinazione).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     db::text::registerOn(h);
     t.start();
-    *righe = 0;
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    for (const Tab& tab : std::as_const(dati)) {
-        QStringList p;
-        for (int i = 0; i < tab.colonne; ++i)
-            p << "?";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(), -1,
-                               &st, nullptr)
-            != SQLITE_OK) {
-            std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(h));
-            continue;
-        }
-        for (const auto& r : tab.righe) {
-            for (int i = 0; i < tab.colonne; ++i) {
-                const QVariant& v = r[i];
-                if (!v.isValid())
-                    sqlite3_bind_null(st, i + 1);
-                else if (v.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(st, i + 1, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(st, i + 1, v.toDouble());
-                else {
-                    const QByteArray b = v.toString().toUtf8();
-                    sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                }
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            ++*righe;
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    *righe = inserisci(h, dati);
     const double s = t.nsecsElapsed() / 1e9;
     sqlite3_close(h);
     return s;
