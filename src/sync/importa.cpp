@@ -193,7 +193,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     QVector<Riga> righe;
     const QStringView testo(pagina);
     qsizetype pos = primaRiga + 2;
-    QHash<double, int> chiavi; // how many rows of the page carry each key
+    QVector<double> chiavi; // the rows' keys
     QStringView nomeChiave; // the key column named by the first row with a valid key
     while (pos < testo.size()) {
         // The next CR LF: found by its LF, the quicker search.
@@ -221,12 +221,21 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         if (!fotocopy) {
             if (!chiaveNumerica(k.valore, &r.chiave))
                 continue;
-            ++chiavi[r.chiave];
+            chiavi.push_back(r.chiave);
         }
         if (nomeChiave.isNull())
             nomeChiave = k.nome;
         righe.push_back(r);
     }
+
+    // The page's keys in order, each once, and those that more than one row carries.
+    std::sort(chiavi.begin(), chiavi.end());
+    QVector<double> doppie;
+    for (qsizetype i = 1; i < chiavi.size(); ++i)
+        if (chiavi[i] == chiavi[i - 1] && (doppie.isEmpty() || doppie.last() != chiavi[i]))
+            doppie.push_back(chiavi[i]);
+    chiavi.erase(std::unique(chiavi.begin(), chiavi.end()), chiavi.end());
+    const auto tra = [](const QVector<double>& v, double k) { return std::binary_search(v.cbegin(), v.cend(), k); };
 
     // The stored rows the page names, looked up once for the whole page by key column.
     // A row whose key column differs from the others' is looked up on its own.
@@ -237,8 +246,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     } else if (chiavi.size() <= 200) {
         QStringList lista;
         lista.reserve(chiavi.size());
-        for (auto it = chiavi.cbegin(); it != chiavi.cend(); ++it)
-            lista << letteraleNumero(it.key());
+        for (double k : std::as_const(chiavi))
+            lista << letteraleNumero(k);
         fonte += QStringLiteral(" WHERE [%1] IN (%2)").arg(campoChiave->name, lista.join(u','));
     } else {
         // A long page: the ranges of its keys (a statement of thousands of keys costs
@@ -246,11 +255,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         // widest gaps, so that the rows stored by earlier pages between two runs of
         // this page's keys are not read again; rows of the ranges that the page does
         // not name are left aside below.
-        QVector<double> ordinate;
-        ordinate.reserve(chiavi.size());
-        for (auto it = chiavi.cbegin(); it != chiavi.cend(); ++it)
-            ordinate.push_back(it.key());
-        std::sort(ordinate.begin(), ordinate.end());
+        const QVector<double>& ordinate = chiavi;
         QVector<qsizetype> tagli; // a range ends at each of these positions
         for (qsizetype i = 0; i + 1 < ordinate.size(); ++i)
             if (ordinate[i + 1] - ordinate[i] > 1)
@@ -288,7 +293,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     if (indiceChiave >= 0) {
         for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
             const double k = rs->value(indiceChiave).toDouble();
-            if (chiavi.contains(k) && !trovate.contains(k))
+            if (tra(chiavi, k) && !trovate.contains(k))
                 trovate.insert(k, rs->bookmark());
         }
     }
@@ -363,7 +368,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             rs->cancelUpdate();
             continue;
         }
-        if (!modifica && !fotocopy && campoRiga == indiceChiave && chiavi.value(r.chiave) > 1
+        if (!modifica && !fotocopy && campoRiga == indiceChiave && tra(doppie, r.chiave)
             && !trovate.contains(r.chiave)) {
             // A later row of the page with the same key edits this one.
             const QByteArray bm = rs->lastModified();
