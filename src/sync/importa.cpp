@@ -223,7 +223,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
                 continue;
             chiavi.push_back(r.chiave);
         }
-        if (nomeChiave.isNull())
+        if (nomeChiave.isEmpty())
             nomeChiave = k.nome;
         righe.push_back(r);
     }
@@ -239,7 +239,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
 
     // The stored rows the page names, looked up once for the whole page by key column.
     // A row whose key column differs from the others' is looked up on its own.
-    const db::FieldDef* campoChiave = nomeChiave.isNull() ? nullptr : def->field(nomeChiave.toString());
+    const db::FieldDef* campoChiave = nomeChiave.isEmpty() ? nullptr : def->field(nomeChiave.toString());
     QString fonte = QStringLiteral("SELECT * FROM [%1]").arg(def->name);
     if (fotocopy || !campoChiave || chiavi.isEmpty()) {
         fonte += QStringLiteral(" WHERE 1 = 0");

@@ -76,6 +76,10 @@ private slots:
         QCOMPARE(ImportaRighe(*d, "PROFILI", p), 0);
         QCOMPARE(righe(*d, "SELECT IDPROFILO, PROFILO, IDDITTA FROM PROFILI ORDER BY IDPROFILO"),
                  (QStringList{"12|NEW|1", "13|TWICE|4", "14|LASTPAIR|<null>"}));
+        // A first row whose key has no name: the next row's key column finds the stored row.
+        QString senzaNome = "0\r\n=12|PROFILO=NONAME|\r\nIDPROFILO=12|PROFILO=AGAIN|\r\n";
+        QCOMPARE(ImportaRighe(*d, "PROFILI", senzaNome), 0);
+        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 12"), QStringList{"AGAIN"});
         QString p2 = "3\r\n";
         QCOMPARE(ImportaRighe(*d, "PROFILI", p2), 3);
         QString senza = "1";
