@@ -1,7 +1,9 @@
 // A first synchronisation of a catalogue served by the fake data service over loopback
 // (every table's rows, in pages), against inserting the same rows with raw SQLite in one
-// transaction. Prints the absolute times, the requests per second and
-// "first synchronisation: ratio x (goal <= 3)" (median of the runs).
+// transaction. Prints the absolute times, the processor time of the synchronisation
+// (every thread; its difference to the time on the clock is mostly waiting for the
+// disk), the requests per second and "first synchronisation: ratio x (goal <= 3)"
+// (median of the runs).
 //
 //   bench_sync [profiles=20000] [runs=3] [most rows per page=1000000]
 //
