@@ -1,7 +1,9 @@
 // A first synchronisation of a catalogue served by the fake data service over loopback
 // (every table's rows, in pages), against inserting the same rows with raw SQLite in one
-// transaction. Prints the absolute times, the requests per second and
-// "first synchronisation: ratio x (goal <= 3)" (median of the runs).
+// transaction. Prints the absolute times, the processor time of the synchronisation
+// (every thread; its difference to the time on the clock is mostly waiting for the
+// disk), the requests per second and "first synchronisation: ratio x (goal <= 3)"
+// (median of the runs).
 //
 //   bench_sync [profiles=20000] [runs=3] [most rows per page=1000000]
 //
@@ -27,6 +29,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 class VistaMuta : public sinc::Vista {
@@ -39,6 +43,53 @@ public:
     void rigeneraCatalogo() override {}
     void nascondi() override {}
 };
+
+struct Tabella {
+    QString nome;
+    int colonne = 0;
+    QVector<QVector<QVariant>> righe;
+};
+
+// The rows of every table, written: the timed part of the raw side (a function of its
+// own, so that a profiler can count its instructions alone).
+[[gnu::noinline]] qint64 inserisci(sqlite3* h, const QVector<Tabella>& dati)
+{
+    qint64 righe = 0;
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (const Tabella& tab : std::as_const(dati)) {
+        QStringList p;
+        for (int i = 0; i < tab.colonne; ++i)
+            p << "?";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(), -1,
+                               &st, nullptr)
+            != SQLITE_OK) {
+            std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(h));
+            continue;
+        }
+        for (const auto& r : tab.righe) {
+            for (int i = 0; i < tab.colonne; ++i) {
+                const QVariant& v = r[i];
+                if (!v.isValid())
+                    sqlite3_bind_null(st, i + 1);
+                else if (v.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                else if (v.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(st, i + 1, v.toDouble());
+                else {
+                    const QByteArray b = v.toString().toUtf8();
+                    sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                }
+            }
+            sqlite3_step(st);
+            sqlite3_reset(st);
+            ++righe;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    return righe;
+}
 
 // Raw SQLite: every row of every registered table of `sorgente` into the empty
 // catalogue `destinazione`, one prepared INSERT per table, one transaction.
@@ -57,14 +108,9 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
         sqlite3_finalize(st);
     }
     // Read first (not timed), then insert.
-    struct Tab {
-        QString nome;
-        int colonne = 0;
-        QVector<QVector<QVariant>> righe;
-    };
-    QVector<Tab> dati;
+    QVector<Tabella> dati;
     for (const QString& t : tabelle) {
-        Tab tab;
+        Tabella tab;
         tab.nome = t;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t + "\"").toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
@@ -93,40 +139,7 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
     sqlite3_open_v2(QFile::encodeName(destinazione).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     db::text::registerOn(h);
     t.start();
-    *righe = 0;
-    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
-    for (const Tab& tab : std::as_const(dati)) {
-        QStringList p;
-        for (int i = 0; i < tab.colonne; ++i)
-            p << "?";
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(), -1,
-                               &st, nullptr)
-            != SQLITE_OK) {
-            std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(h));
-            continue;
-        }
-        for (const auto& r : tab.righe) {
-            for (int i = 0; i < tab.colonne; ++i) {
-                const QVariant& v = r[i];
-                if (!v.isValid())
-                    sqlite3_bind_null(st, i + 1);
-                else if (v.typeId() == QMetaType::LongLong)
-                    sqlite3_bind_int64(st, i + 1, v.toLongLong());
-                else if (v.typeId() == QMetaType::Double)
-                    sqlite3_bind_double(st, i + 1, v.toDouble());
-                else {
-                    const QByteArray b = v.toString().toUtf8();
-                    sqlite3_bind_text(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-                }
-            }
-            sqlite3_step(st);
-            sqlite3_reset(st);
-            ++*righe;
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    *righe = inserisci(h, dati);
     const double s = t.nsecsElapsed() / 1e9;
     sqlite3_close(h);
     return s;
@@ -137,6 +150,14 @@ bool catalogoVuoto(const QString& percorso)
     QDir().mkpath(QFileInfo(percorso).absolutePath());
     auto d = db::Database::create(percorso);
     return d && schema::CreaCatalogo(*d);
+}
+
+// Processor time of the whole process (every thread), user and system, in seconds.
+double tempoProcessore()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double mediana(QVector<double> v)
@@ -196,6 +217,7 @@ int main(int argc, char** argv)
         sinc::Sincronizzazione run(&vista);
         servizio.richieste.clear();
         QElapsedTimer t;
+        const double cpu0 = tempoProcessore();
         t.start();
         run.Avvia();
         double finePagine = 0;
@@ -203,6 +225,7 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         }
         finePagine = t.nsecsElapsed() / 1e9;
+        const double cpu = tempoProcessore() - cpu0;
         if (!seams.messaggi.numeri.contains(80)) {
             std::fprintf(stderr, "the run did not end well\n");
             return 1;
@@ -212,8 +235,8 @@ int main(int argc, char** argv)
         tempiSync << finePagine;
         tempiGrezzi << tg;
         rapporti << finePagine / tg;
-        std::printf("run %d: synchronisation %.3f s (%d requests, %.0f requests/s), raw inserts %.3f s (%lld rows)\n", g + 1,
-                    finePagine, richieste, richieste / finePagine, tg, righe);
+        std::printf("run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows)\n",
+                    g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe);
         std::fflush(stdout);
     }
     std::printf("first synchronisation of %d profiles (%lld rows, pages of at most %d rows and 500,000 bytes): median %.3f s, %.0f requests/s; "

@@ -11,15 +11,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace sinc {
 
 namespace {
 
 // The key value of a table other than FOTOCOPY: a number, written back as a literal.
-bool chiaveNumerica(const QString& testo, double* valore)
+bool chiaveNumerica(QStringView testo, double* valore)
 {
-    const QString t = testo.trimmed();
+    const QStringView t = testo.trimmed();
     if (t.isEmpty() || t.size() > 40)
         return false;
     for (QChar c : t)
@@ -47,23 +48,22 @@ bool chiaveNumerica(const QString& testo, double* valore)
 
 QString letteraleNumero(double d) { return QString::number(d, 'g', 17); }
 
-// The registered table's name as stored, when it is registered in TABELLE and exists.
-QString tabellaRegistrata(db::Database& db, const QString& tabella)
+// The registered table's definition, when it is registered in TABELLE and exists.
+std::optional<db::TableDef> tabellaRegistrata(db::Database& db, const QString& tabella)
 {
     if (tabella.isEmpty())
-        return QString();
+        return std::nullopt;
     auto rs = db.openRecordset(QStringLiteral("SELECT TABELLA FROM TABELLE WHERE TABELLA = ") + db::sqlText(tabella),
                                db::dbOpenSnapshot);
     if (!rs || rs->eof())
-        return QString();
-    const auto def = db.tableDef(tabella);
-    return def ? def->name : QString();
+        return std::nullopt;
+    return db.tableDef(tabella);
 }
 
-// One pair of a row: the text before its first "=" and the rest.
+// One pair of a row: the text before its first "=" and the rest, as views of the page.
 struct Coppia {
-    QString nome;
-    QString valore;
+    QStringView nome;
+    QStringView valore;
     bool valida = false;
 };
 
@@ -73,29 +73,98 @@ Coppia coppia(QStringView testo)
     const qsizetype uguale = testo.indexOf(u'=');
     if (uguale < 0)
         return c;
-    c.nome = testo.left(uguale).toString();
-    c.valore = testo.mid(uguale + 1).toString();
+    c.nome = testo.left(uguale);
+    c.valore = testo.mid(uguale + 1);
     c.valida = true;
     return c;
 }
 
+// A number written plainly ("12", "-3.5", "1e3"): read exactly as the engine reads such
+// a text written into a number field, without making a text of it first. False for
+// anything else, which then goes to the field as text and the engine's general rule.
+bool numeroSemplice(QStringView testo, double* valore)
+{
+    char buffer[64];
+    if (testo.isEmpty() || testo.size() >= qsizetype(sizeof buffer))
+        return false;
+    qsizetype k = 0;
+    for (QChar c : testo) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || u == u'.' || u == u'-' || u == u'e' || u == u'E'))
+            return false;
+        buffer[k++] = char(u);
+    }
+    const auto [fine, errore] = std::from_chars(buffer, buffer + k, *valore);
+    return errore == std::errc() && fine == buffer + k;
+}
+
 // The value a pair stores in a field of type `tipo`; an invalid QVariant means "leave
-// the field as it is".
-QVariant valorePerCampo(int tipo, const QString& valore)
+// the field as it is". A number field is given a plain number as a number (whole ones
+// within 32 bits as such); the engine still refuses what the field cannot hold and
+// rounds a fraction into a whole-number field half to even.
+QVariant valorePerCampo(int tipo, QStringView valore)
 {
     switch (tipo) {
     case db::dbBoolean:
-        return QVariant(leggiSiNo(valore));
-    case db::dbLong:
-        if (valore.isEmpty())
-            return QVariant();
-        return QVariant(valore);
+        return QVariant(leggiSiNo(valore.toString()));
     case db::dbDate:
         return QVariant(leggiDataRiga(valore));
+    case db::dbByte:
+    case db::dbInteger:
+    case db::dbLong:
+    case db::dbCurrency:
+    case db::dbSingle:
+    case db::dbDouble: {
+        if (valore.isEmpty())
+            return QVariant(); // no number: the field keeps its value
+        double d = 0;
+        if (!numeroSemplice(valore, &d))
+            return QVariant(valore.toString());
+        const bool intero = tipo == db::dbByte || tipo == db::dbInteger || tipo == db::dbLong;
+        if (intero && d == std::nearbyint(d) && d >= -2147483648.0 && d <= 2147483647.0)
+            return QVariant(int(d));
+        return QVariant(d);
+    }
     default:
-        return QVariant(valore);
+        return QVariant(valore.toString());
     }
 }
+
+// The pairs of a page name their fields by name, row after row in the same order: each
+// name is looked up in the record set once per page, and a pair is first compared with
+// the name that followed the previous pair's.
+class NomiCampi {
+public:
+    explicit NomiCampi(const db::Recordset& rs) : m_rs(rs) {}
+
+    int indice(QStringView nome)
+    {
+        const qsizetype n = m_noti.size();
+        for (qsizetype k = 0, i = m_prossimo; k < n; ++k, i = i + 1 == n ? 0 : i + 1) {
+            if (m_noti[i].nome == nome) {
+                m_prossimo = i + 1 == n ? 0 : i + 1;
+                return m_noti[i].indice;
+            }
+        }
+        const QString testo = nome.toString();
+        const int indice = m_rs.fieldIndex(testo);
+        if (n < kMassimo) { // a page of ever new names is looked up name by name
+            m_noti.push_back({testo, indice});
+            m_prossimo = 0;
+        }
+        return indice;
+    }
+
+private:
+    static constexpr qsizetype kMassimo = 128;
+    struct Nome {
+        QString nome;
+        int indice;
+    };
+    const db::Recordset& m_rs;
+    QVector<Nome> m_noti;
+    qsizetype m_prossimo = 0;
+};
 
 } // namespace
 
@@ -107,27 +176,34 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         pagina.clear();
         return 0;
     }
-    const QString tabella = tabellaRegistrata(db, tabellaRichiesta);
-    if (tabella.isEmpty()) {
+    const auto def = tabellaRegistrata(db, tabellaRichiesta);
+    if (!def) {
         pagina.clear();
         return flag;
     }
-    const bool fotocopy = tabella.compare(QLatin1String("FOTOCOPY"), Qt::CaseInsensitive) == 0;
+    const bool fotocopy = def->name.compare(QLatin1String("FOTOCOPY"), Qt::CaseInsensitive) == 0;
 
     // The rows of the page, up to the last CR LF; what follows it is no row.
     struct Riga {
-        QString chiaveNome;
-        QString chiaveValore;
+        QStringView chiaveNome;
+        QStringView chiaveValore;
         double chiave = 0;
         QStringView coppie;
     };
     QVector<Riga> righe;
     const QStringView testo(pagina);
     qsizetype pos = primaRiga + 2;
-    QSet<double> chiavi;
-    QString nomeChiave; // the key column named by the first row with a valid key
+    QVector<double> chiavi; // the rows' keys
+    QStringView nomeChiave; // the key column named by the first row with a valid key
     while (pos < testo.size()) {
-        const qsizetype fine = testo.indexOf(QLatin1String("\r\n"), pos);
+        // The next CR LF: found by its LF, the quicker search.
+        qsizetype fine = -1;
+        for (qsizetype lf = testo.indexOf(u'\n', pos); lf >= 0; lf = testo.indexOf(u'\n', lf + 1)) {
+            if (lf > pos && testo[lf - 1] == u'\r') {
+                fine = lf - 1;
+                break;
+            }
+        }
         if (fine < 0)
             break;
         const QStringView riga = testo.mid(pos, fine - pos);
@@ -145,22 +221,25 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         if (!fotocopy) {
             if (!chiaveNumerica(k.valore, &r.chiave))
                 continue;
-            chiavi.insert(r.chiave);
+            chiavi.push_back(r.chiave);
         }
         if (nomeChiave.isEmpty())
             nomeChiave = k.nome;
         righe.push_back(r);
     }
 
-    const auto def = db.tableDef(tabella);
-    if (!def) {
-        pagina.clear();
-        return flag;
-    }
+    // The page's keys in order, each once, and those that more than one row carries.
+    std::sort(chiavi.begin(), chiavi.end());
+    QVector<double> doppie;
+    for (qsizetype i = 1; i < chiavi.size(); ++i)
+        if (chiavi[i] == chiavi[i - 1] && (doppie.isEmpty() || doppie.last() != chiavi[i]))
+            doppie.push_back(chiavi[i]);
+    chiavi.erase(std::unique(chiavi.begin(), chiavi.end()), chiavi.end());
+    const auto tra = [](const QVector<double>& v, double k) { return std::binary_search(v.cbegin(), v.cend(), k); };
 
     // The stored rows the page names, looked up once for the whole page by key column.
     // A row whose key column differs from the others' is looked up on its own.
-    const db::FieldDef* campoChiave = nomeChiave.isEmpty() ? nullptr : def->field(nomeChiave);
+    const db::FieldDef* campoChiave = nomeChiave.isEmpty() ? nullptr : def->field(nomeChiave.toString());
     QString fonte = QStringLiteral("SELECT * FROM [%1]").arg(def->name);
     if (fotocopy || !campoChiave || chiavi.isEmpty()) {
         fonte += QStringLiteral(" WHERE 1 = 0");
@@ -171,12 +250,34 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             lista << letteraleNumero(k);
         fonte += QStringLiteral(" WHERE [%1] IN (%2)").arg(campoChiave->name, lista.join(u','));
     } else {
-        // A long page: the range of its keys (a statement of thousands of keys costs more
-        // to read than the rows it would spare); rows of the range the page does not name
-        // are left aside below.
-        const auto [minimo, massimo] = std::minmax_element(chiavi.cbegin(), chiavi.cend());
-        fonte += QStringLiteral(" WHERE [%1] BETWEEN %2 AND %3")
-                     .arg(campoChiave->name, letteraleNumero(*minimo), letteraleNumero(*massimo));
+        // A long page: the ranges of its keys (a statement of thousands of keys costs
+        // more to read than the rows it would spare), split where its keys leave the
+        // widest gaps, so that the rows stored by earlier pages between two runs of
+        // this page's keys are not read again; rows of the ranges that the page does
+        // not name are left aside below.
+        const QVector<double>& ordinate = chiavi;
+        QVector<qsizetype> tagli; // a range ends at each of these positions
+        for (qsizetype i = 0; i + 1 < ordinate.size(); ++i)
+            if (ordinate[i + 1] - ordinate[i] > 1)
+                tagli.push_back(i);
+        constexpr qsizetype kIntervalli = 32;
+        if (tagli.size() >= kIntervalli) {
+            const auto largo = [&](qsizetype a, qsizetype b) {
+                return ordinate[a + 1] - ordinate[a] > ordinate[b + 1] - ordinate[b];
+            };
+            std::nth_element(tagli.begin(), tagli.begin() + (kIntervalli - 1), tagli.end(), largo);
+            tagli.resize(kIntervalli - 1);
+        }
+        std::sort(tagli.begin(), tagli.end());
+        tagli.push_back(ordinate.size() - 1);
+        QStringList intervalli;
+        qsizetype inizio = 0;
+        for (qsizetype fine : std::as_const(tagli)) {
+            intervalli << QStringLiteral("[%1] BETWEEN %2 AND %3")
+                              .arg(campoChiave->name, letteraleNumero(ordinate[inizio]), letteraleNumero(ordinate[fine]));
+            inizio = fine + 1;
+        }
+        fonte += QStringLiteral(" WHERE ") + intervalli.join(QStringLiteral(" OR "));
     }
 
     const bool transazione = db.beginTrans();
@@ -192,7 +293,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     if (indiceChiave >= 0) {
         for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
             const double k = rs->value(indiceChiave).toDouble();
-            if (chiavi.contains(k) && !trovate.contains(k))
+            if (tra(chiavi, k) && !trovate.contains(k))
                 trovate.insert(k, rs->bookmark());
         }
     }
@@ -204,8 +305,9 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             misure[i] = f->size > 0 ? f->size : 255;
     }
 
+    NomiCampi campi(*rs);
     for (const Riga& r : std::as_const(righe)) {
-        const int campoRiga = rs->fieldIndex(r.chiaveNome);
+        const int campoRiga = campi.indice(r.chiaveNome);
         if (campoRiga < 0)
             continue; // the key names no local field
         bool modifica = false;
@@ -231,11 +333,10 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
                         resto = resto.mid(b + 1);
                         if (!c.valida)
                             continue;
-                        const int f = una->fieldIndex(c.nome);
-                        const db::FieldDef* fd = def->field(c.nome);
-                        if (f < 0 || (fd && fd->type == db::dbText && c.valore.size() > (fd->size > 0 ? fd->size : 255)))
+                        const int f = campi.indice(c.nome);
+                        if (f < 0 || (misure[f] > 0 && c.valore.size() > misure[f]))
                             continue;
-                        const QVariant v = valorePerCampo(una->fieldType(f), c.valore);
+                        const QVariant v = valorePerCampo(tipi[f], c.valore);
                         if (v.isValid())
                             una->setValue(f, v);
                     }
@@ -253,7 +354,7 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             resto = resto.mid(b + 1);
             if (!c.valida)
                 continue;
-            const int f = rs->fieldIndex(c.nome);
+            const int f = campi.indice(c.nome);
             if (f < 0)
                 continue;
             if (misure[f] > 0 && c.valore.size() > misure[f])
@@ -267,7 +368,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
             rs->cancelUpdate();
             continue;
         }
-        if (!modifica && !fotocopy && campoRiga == indiceChiave && !trovate.contains(r.chiave)) {
+        if (!modifica && !fotocopy && campoRiga == indiceChiave && tra(doppie, r.chiave)
+            && !trovate.contains(r.chiave)) {
             // A later row of the page with the same key edits this one.
             const QByteArray bm = rs->lastModified();
             if (!bm.isEmpty())
@@ -348,10 +450,7 @@ void ApplicaEliminazioni(db::Database& db)
                             rs->value(QStringLiteral("ID"))});
     }
     for (const Voce& v : std::as_const(voci)) {
-        const QString tabella = tabellaRegistrata(db, v.tabella);
-        if (tabella.isEmpty())
-            continue;
-        const auto def = db.tableDef(tabella);
+        const auto def = tabellaRegistrata(db, v.tabella);
         const db::FieldDef* campo = def ? def->field(v.campo) : nullptr;
         double id = 0;
         if (!campo || v.id.isNull() || !chiaveNumerica(v.id.toString(), &id))

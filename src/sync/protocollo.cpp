@@ -150,11 +150,13 @@ QString DataPerServer(const QVariant& data)
     return s;
 }
 
-double leggiDataRiga(const QString& valore)
+double leggiDataRiga(const QString& valore) { return leggiDataRiga(QStringView(valore)); }
+
+double leggiDataRiga(QStringView valore)
 {
     // The longest leading part that is a number: sign, digits, one point, digits, and
     // an exponent only when digits follow it.
-    const QString v = valore.trimmed();
+    const QStringView v = valore.trimmed();
     int i = 0;
     const int n = int(v.size());
     if (i < n && (v[i] == u'+' || v[i] == u'-'))

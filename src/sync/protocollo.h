@@ -52,6 +52,7 @@ QString DataPerServer(const QVariant& data);
 // A row's date value: the longest leading part that reads as a number with a point as
 // decimal sign; 0 when there is none.
 double leggiDataRiga(const QString& valore);
+double leggiDataRiga(QStringView valore);
 
 // The yes/no rule of a row's value: FALSO and FALSE (any case) are false, anything
 // else true, the empty value included.

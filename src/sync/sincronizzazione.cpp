@@ -39,6 +39,38 @@ const QString kCodaFoto = QStringLiteral(
 
 db::Database* catalogo() { return dbCatalogo ? dbCatalogo.get() : nullptr; }
 
+// While a page is stored (and while the catalogue is compacted at the end of a run),
+// a commit waits for one flush of the rollback journal and one of the database instead
+// of the two of the journal and one of the database that the connection's usual
+// setting waits for. The journal is still flushed before the database is written, so a
+// run killed at any point, or stopped by the network or a full disk, loses no committed
+// page and leaves the file whole; what it gives up is the second journal flush, which
+// guards against a power cut on some old file systems. The connection's own setting
+// comes back when the page is stored.
+class ScritturaVeloce {
+public:
+    explicit ScritturaVeloce(db::Database* db) : m_db(db)
+    {
+        if (!m_db)
+            return;
+        if (auto rs = m_db->openRecordset(QStringLiteral("PRAGMA synchronous"), db::dbOpenSnapshot); rs && !rs->eof())
+            m_prima = rs->value(0).toInt();
+        if (m_prima > 1 && !m_db->execute(QStringLiteral("PRAGMA synchronous = NORMAL")))
+            m_prima = -1;
+    }
+    ~ScritturaVeloce()
+    {
+        if (m_db && m_prima > 1)
+            m_db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(m_prima));
+    }
+    ScritturaVeloce(const ScritturaVeloce&) = delete;
+    ScritturaVeloce& operator=(const ScritturaVeloce&) = delete;
+
+private:
+    db::Database* m_db;
+    int m_prima = -1;
+};
+
 // The program's own path value of a picture kind's folder.
 QString cartellaProgramma(const QString& tipo)
 {
@@ -269,6 +301,7 @@ void Sincronizzazione::rispostaPagina()
         // The last page of a table and the table's new stamp are stored together: the
         // stamp never moves without its rows (one commit instead of two).
         db::Database* db = catalogo();
+        const ScritturaVeloce scrittura(db);
         const bool ultima = leggiFlag(Risposta) == 0;
         const bool insieme = db && ultima && db->beginTrans();
         const int flag = db ? ImportaRighe(*db, tabella, Risposta) : 0;
@@ -393,8 +426,10 @@ void Sincronizzazione::fineSenzaImmagini()
     m_vista->progresso(0);
     if (seams::messaggi().domanda(80, seams::Pulsanti::SiNo) == seams::Risposta::Si)
         m_vista->rigeneraCatalogo();
-    if (db::Database* db = catalogo())
+    if (db::Database* db = catalogo()) {
+        const ScritturaVeloce scrittura(db);
         CompattaDatabase(*db);
+    }
 }
 
 void Sincronizzazione::fineConImmagini()

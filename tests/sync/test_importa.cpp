@@ -76,6 +76,10 @@ private slots:
         QCOMPARE(ImportaRighe(*d, "PROFILI", p), 0);
         QCOMPARE(righe(*d, "SELECT IDPROFILO, PROFILO, IDDITTA FROM PROFILI ORDER BY IDPROFILO"),
                  (QStringList{"12|NEW|1", "13|TWICE|4", "14|LASTPAIR|<null>"}));
+        // A first row whose key has no name: the next row's key column finds the stored row.
+        QString senzaNome = "0\r\n=12|PROFILO=NONAME|\r\nIDPROFILO=12|PROFILO=AGAIN|\r\n";
+        QCOMPARE(ImportaRighe(*d, "PROFILI", senzaNome), 0);
+        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 12"), QStringList{"AGAIN"});
         QString p2 = "3\r\n";
         QCOMPARE(ImportaRighe(*d, "PROFILI", p2), 3);
         QString senza = "1";
@@ -100,6 +104,20 @@ private slots:
         QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"297"});
         QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 12, 600) ORDER BY IDPROFILO"),
                  (QStringList{"P10", "KEEP11", "P12", "P600"}));
+        // Two runs of keys far apart: both are found, the stored row between them is
+        // neither read as the page's nor changed.
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (5000, 'MID')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (9000, 'OLD9000')"));
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (9400, 'OLD9400')"));
+        QString due = "0\r\n";
+        for (int k = 9400; k >= 9000; k -= 2)
+            due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
+        for (int k = 10; k <= 400; k += 2)
+            due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
+        ImportaRighe(*d, "PROFILI", due);
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"499"});
+        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 400, 600, 5000, 9000, 9400) ORDER BY IDPROFILO"),
+                 (QStringList{"Q10", "KEEP11", "Q400", "P600", "MID", "Q9000", "Q9400"}));
     }
 
     void fotocopySempreAggiunta()
@@ -122,6 +140,46 @@ private slots:
         QCOMPARE(righe(*d, "SELECT IDPROVA, SINO, LUNGO, INTERO, BYTE, REALE, TESTO, DATAMOD FROM PROVA ORDER BY IDPROVA"),
                  (QStringList{"1|false|7|7|7|7|keep|41005.5", "2|true|40000|2|4|1.25|ok|0",
                               "3|true|<null>|<null>|<null>|<null>|<null>|0", "4|true|-2147483648|<null>|<null>|<null>|<null>|41005.5"}));
+    }
+
+    // A number arriving in a page is stored exactly as the same text written into the
+    // field through a record set: the same values refused, the same rounding, the same
+    // sign of zero.
+    void numeriComeTesto()
+    {
+        const QStringList valori{"12", "-3", "2.5", "3.5", "-2.5", "1e3", "1E2", "-0", "0.0", " 7 ", "+5", "1e999",
+                                 "1.5e-3", "2147483647", "2147483648", "-2147483648", "-2147483649", "255", "256",
+                                 "-1", "32767", "32768", "-32769", "abc", "1-2", "--1", ".5", "5.", "e5", "1e", "0x10",
+                                 "", "12345678901234567890123456789012345678901234567890123456789012345678901234567890"};
+        const QStringList campi{"LUNGO", "INTERO", "BYTE", "REALE"};
+        QString p = "0\r\n";
+        for (int k = 0; k < valori.size(); ++k) {
+            p += QStringLiteral("IDPROVA=%1|").arg(k + 1);
+            for (const QString& c : campi)
+                p += c + u'=' + valori[k] + u'|';
+            p += QStringLiteral("\r\n");
+        }
+        QCOMPARE(ImportaRighe(*d, "PROVA", p), 0);
+        auto rs = d->openRecordset("SELECT * FROM PROVA WHERE 1 = 0", db::dbOpenDynaset);
+        QVERIFY(rs);
+        for (int k = 0; k < valori.size(); ++k) {
+            QVERIFY(rs->addNew());
+            QVERIFY(rs->setValue("IDPROVA", 1001 + k));
+            for (const QString& c : campi)
+                rs->setValue(c, valori[k]); // refused values leave the field as it was
+            QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        }
+        const QString sql = "SELECT IDPROVA, typeof(LUNGO) || ':' || quote(LUNGO), typeof(INTERO) || ':' || quote(INTERO), "
+                            "typeof(BYTE) || ':' || quote(BYTE), typeof(REALE) || ':' || quote(REALE), "
+                            "CASE WHEN REALE = 0 THEN 1 / REALE END FROM PROVA WHERE IDPROVA %1 ORDER BY IDPROVA";
+        QStringList importate = righe(*d, sql.arg("<= 1000"));
+        QStringList scritte = righe(*d, sql.arg("> 1000"));
+        QCOMPARE(importate.size(), valori.size());
+        for (int k = 0; k < valori.size(); ++k) {
+            importate[k] = valori[k] + " -> " + importate[k].section(u'|', 1);
+            scritte[k] = valori[k] + " -> " + scritte[k].section(u'|', 1);
+        }
+        QCOMPARE(importate, scritte);
     }
 
     void timbroTabella()

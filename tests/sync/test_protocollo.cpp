@@ -137,8 +137,13 @@ private slots:
         reg.fields = {{"TABELLA", db::dbText, 50, true}, {"ID", db::dbText, 50, true}, {"DATAMOD", db::dbDate}};
         QVERIFY(d->createTable(reg));
         QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('PROFILI', 'IDPROFILO')"));
-        const QStringList semi{"1\r\nIDPROFILO=1|PROFILO=A|FLAG=FALSO|N=40000|B=-1|R=1.5|DATAMOD=41005.5|\r\n",
-                               "0\r\nIDPROFILO=2|PROFILO=x=y|\r\nIDPROFILO=abc|\r\n", "UpD@UPD_NX KO\r\n", "5\r\n"};
+        QStringList semi{"1\r\nIDPROFILO=1|PROFILO=A|FLAG=FALSO|N=40000|B=-1|R=1.5|DATAMOD=41005.5|\r\n",
+                         "0\r\nIDPROFILO=2|PROFILO=x=y|\r\nIDPROFILO=abc|\r\n", "UpD@UPD_NX KO\r\n", "5\r\n"};
+        // A long page (its stored rows looked up by runs of keys): two runs far apart.
+        QString lunga = "1\r\n";
+        for (int k = 0; k < 240; ++k)
+            lunga += QStringLiteral("IDPROFILO=%1|PROFILO=L%1|N=%2|\r\n").arg(k < 120 ? k : 100000 + k).arg(k);
+        semi << lunga;
         const QString alfabeto = QStringLiteral("0123456789|=\r\n.-eE ABCIDPROFILOFLAGNDATAMODR\u00e9'\"[]%;");
         QRandomGenerator rng(21);
         QElapsedTimer tempo;

@@ -193,11 +193,14 @@ private slots:
         servizio->righePerPaginaTabella.insert("PROFILI", 7);
         Sincronia* w = preparaCliente();
         QVERIFY(w);
+        // Pages are stored with fewer flushes; the connection's own setting comes back.
+        const QStringList flush = righe(*dbCatalogo, "PRAGMA synchronous");
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
         QVERIFY(attendi(80));
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(righe(*dbCatalogo, "PRAGMA synchronous"), flush);
         QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
         QCOMPARE(w->PBAgg->value(), 0);
         QCOMPARE(servizio->richieste.value(0), QStringLiteral("Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
@@ -529,6 +532,7 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         // Start again, as the program would.
         QVERIFY(AvvioDati(cartella) == EsitoAvvio::Continua);
+        QCOMPARE(righe(*dbCatalogo, "PRAGMA integrity_check"), QStringList{"ok"});
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI"), QStringList{"10"});
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});
         registraFinestreSincronia();
