@@ -1,5 +1,6 @@
 #include "accessories/stampa.h"
 
+#include "accessories/indici.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "platform/engine.h"
@@ -221,6 +222,13 @@ EsitoStampa StampaAccessori::CreaPDF()
         fallisce(QStringLiteral("le document %1 ne peut pas être créé").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;
     }
+    // The index sections' queries run while the content pages are drawn; whatever way
+    // this run ends, the reading ends with it.
+    struct FineLettura {
+        std::unique_ptr<LetturaIndici>& l;
+        ~FineLettura() { l.reset(); }
+    } fineLettura{lettura_};
+    lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
     qint16 NumeroPagina = 0;
     for (std::size_t k = 0; k < Documento.Pag.size(); ++k) {
         const int i = int(k) + 1;
