@@ -161,9 +161,6 @@ void StampaAccessori::AggiungiPagineImmagine(const QString& Prefisso)
 
 void StampaAccessori::CostruisciCatalogo()
 {
-    Documento = clsDoc();
-    AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
-    CostruisciPagine();
     const struct {
         const char* prefisso;
         TipoPagina tipo;
@@ -172,6 +169,21 @@ void StampaAccessori::CostruisciCatalogo()
         {"SG_SepIdxMar", PaginaIndiceGruppi},  {"SG_SepIdxComp1", PaginaComparativi2},
         {"SG_SepIdxComp2", PaginaComparativi3},
     };
+    // The index sections' rows are read while the content's rows are read, paginated
+    // and drawn (CreaPDF ends the reading).
+    {
+        clsDoc sezioniIndice;
+        for (const auto& x : indici) {
+            clsPag p;
+            p.PageType = x.tipo;
+            sezioniIndice.Pag.push_back(std::move(p));
+        }
+        lettura_.reset();
+        lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, sezioniIndice, sezioni);
+    }
+    Documento = clsDoc();
+    AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
+    CostruisciPagine();
     for (const auto& x : indici) {
         AggiungiPagineImmagine(QString::fromLatin1(x.prefisso));
         clsPag p;
@@ -182,6 +194,7 @@ void StampaAccessori::CostruisciCatalogo()
 
 void StampaAccessori::CostruisciCatalogoDuplicatrice()
 {
+    lettura_.reset();
     Documento = clsDoc();
     AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
     CostruisciPagine();
@@ -208,6 +221,11 @@ bool StampaAccessori::fallisce(const QString& motivo)
 
 EsitoStampa StampaAccessori::CreaPDF()
 {
+    // Whatever way this run ends, the reading of the index sections' rows ends with it.
+    struct FineLettura {
+        std::unique_ptr<LetturaIndici>& l;
+        ~FineLettura() { l.reset(); }
+    } fineLettura{lettura_};
     pdfkit::PdfKit& pdf = PDF();
     if (!pdf.StartEngine(QDir(CartellaProgramma).filePath(QStringLiteral("DLL/GCZT.dll")))) {
         errore_ = QStringLiteral("le moteur PDF ne démarre pas");
@@ -222,13 +240,10 @@ EsitoStampa StampaAccessori::CreaPDF()
         fallisce(QStringLiteral("le document %1 ne peut pas être créé").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;
     }
-    // The index sections' queries run while the content pages are drawn; whatever way
-    // this run ends, the reading ends with it.
-    struct FineLettura {
-        std::unique_ptr<LetturaIndici>& l;
-        ~FineLettura() { l.reset(); }
-    } fineLettura{lettura_};
-    lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
+    // The index sections' queries run while the content pages are drawn, when they
+    // have not begun with the page list.
+    if (!lettura_)
+        lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
     qint16 NumeroPagina = 0;
     for (std::size_t k = 0; k < Documento.Pag.size(); ++k) {
         const int i = int(k) + 1;

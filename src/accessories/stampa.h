@@ -120,7 +120,8 @@ public:
     pdfkit::PdfKit& PDF() { return *kit_; }
     void impostaKit(std::unique_ptr<pdfkit::PdfKit> kit);
     void impostaAvanzamento(Avanzamento* a) { avanzamento_ = a; }
-    // The index sections' rows read ahead while CreaPDF draws; null outside it.
+    // The index sections' rows, read ahead from CostruisciCatalogo (or the start of
+    // CreaPDF) to the end of CreaPDF; null outside.
     LetturaIndici* letturaIndici() { return lettura_.get(); }
     SezioniIndice sezioni = sezioniPredefinite();
     // Whether a separator picture file exists (tests replace it).

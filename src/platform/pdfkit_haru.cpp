@@ -562,9 +562,10 @@ struct PageContent {
     }
 };
 
-// Compresses the contents of ended pages on a thread of its own, in the order the
-// pages end, while the next ones are drawn; the thread lives from a document's first
-// ended page to its saving or abandoning.
+// Compresses the contents of ended pages on threads of their own, in the order the
+// pages end, while the next ones are drawn: a page of many texts takes about as long
+// to compress as to draw, so two threads keep up with the drawing. The threads live
+// from a document's first ended page to its saving or abandoning.
 class PageCompressor {
 public:
     ~PageCompressor() { stop(); }
@@ -574,21 +575,24 @@ public:
             const std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(c);
         }
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { run(); });
+        if (threads_.empty())
+            for (int i = 0; i < kThreads; ++i)
+                threads_.emplace_back([this] { run(); });
         work_.notify_one();
     }
-    // Every page added so far compressed, and the thread ended.
+    // Every page added so far compressed, and the threads ended.
     void stop()
     {
-        if (!thread_.joinable())
+        if (threads_.empty())
             return;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             stop_ = true;
         }
-        work_.notify_one();
-        thread_.join();
+        work_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
         stop_ = false;
     }
 
@@ -608,11 +612,12 @@ private:
         }
     }
 
+    static constexpr int kThreads = 2;
     std::mutex mutex_;
     std::condition_variable work_;
     std::deque<PageContent*> queue_;
     bool stop_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 struct Picture;
