@@ -81,7 +81,8 @@ std::unique_ptr<RigheComparativi> leggiComparativi(db::Recordset* rs)
         const auto valore = [&rs](int c) { return c < 0 ? QVariant() : rs->value(c); };
         for (; !rs->eof(); rs->moveNext()) {
             RigheComparativi::Riga r{valore(cTipo),  valore(cCodice), valore(cModello), valore(cArticolo),
-                                     valore(cDitta).toString(), {}, {}};
+                                     valore(cDitta).toString(), {}, {}, {}};
+            r.tipoMaiuscolo = r.tipo.toString().toUpper();
             r.chiaveTipo = r.tipo.toString().toUtf8();
             r.chiaveCodice = r.codice.toString().toUtf8();
             righe.push_back(std::move(r));
@@ -470,6 +471,16 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
         auto rs = apri(s, sql, database);
         lette = leggiComparativi(rs.get());
     }
+    // The rows are freed on the reading thread, when it is there.
+    struct Restituzione {
+        LetturaIndici* lettura;
+        std::unique_ptr<RigheComparativi>& righe;
+        ~Restituzione()
+        {
+            if (lettura)
+                lettura->restituisci(std::move(righe));
+        }
+    } restituzione{s.letturaIndici(), lette};
     const bool letta = lette->letta;
     const std::vector<RigheComparativi::Riga>& righe = lette->righe;
     const std::vector<std::size_t>& ordine = lette->ordine;
@@ -494,8 +505,8 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     QString tipoCorrente;
     for (; corrente < righe.size(); ++corrente) {
         const RigheComparativi::Riga& r = righe[ordine[corrente]];
-        if (!r.tipo.isNull() && r.tipo.toString().toUpper() != tipoCorrente) {
-            tipoCorrente = r.tipo.toString().toUpper();
+        if (!r.tipo.isNull() && r.tipoMaiuscolo != tipoCorrente) {
+            tipoCorrente = r.tipoMaiuscolo;
             griglia.riquadro(tipoCorrente);
         }
         const int k = griglia.colonna, y = griglia.y(griglia.riga) + 2;
@@ -544,15 +555,30 @@ LetturaIndici::LetturaIndici(const QString& database, const clsDoc& doc, const S
 
 LetturaIndici::~LetturaIndici()
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        basta_ = true;
-    }
+    concludi();
     if (filo_.joinable())
         filo_.join();
     // The rows before their connection.
     voci_.clear();
     database_.reset();
+}
+
+void LetturaIndici::concludi()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    basta_ = true;
+    pronta_.notify_all();
+}
+
+void LetturaIndici::restituisci(std::unique_ptr<RigheComparativi> righe)
+{
+    if (!righe)
+        return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!filo_.joinable() || finita_)
+        return; // freed here
+    daLiberare_.push_back(std::move(righe));
+    pronta_.notify_all();
 }
 
 QStringList LetturaIndici::richieste() const
@@ -586,13 +612,28 @@ void LetturaIndici::leggi(const QString& database)
         pronta_.notify_all();
     }
     // Whatever was left unread is taken as not read ahead.
-    const std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     for (Voce& v : voci_)
         if (!v.pronta) {
             v.pronta = true;
             v.presa = true;
         }
     pronta_.notify_all();
+    // Then the lists the sections are done with are freed here, off the drawing thread,
+    // until the run ends.
+    for (;;) {
+        pronta_.wait(lock, [this] { return basta_ || !daLiberare_.empty(); });
+        std::vector<std::unique_ptr<RigheComparativi>> via;
+        via.swap(daLiberare_);
+        const bool fine = basta_;
+        if (fine)
+            finita_ = true;
+        lock.unlock();
+        via.clear();
+        lock.lock();
+        if (fine)
+            break;
+    }
 }
 
 LetturaIndici::Voce* LetturaIndici::attendi(const QString& sql, bool comparativi, std::unique_lock<std::mutex>& lock)

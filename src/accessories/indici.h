@@ -42,6 +42,7 @@ struct RigheComparativi {
     struct Riga {
         QVariant tipo, codice, modello, articolo;
         QString ditta;
+        QString tipoMaiuscolo;
         QByteArray chiaveTipo, chiaveCodice;
     };
     bool letta = false; // false: the query could not be run
@@ -70,6 +71,11 @@ public:
     bool prendi(const QString& sql, std::unique_ptr<RigheComparativi>& righe);
     // The SQL texts asked for, in their order.
     QStringList richieste() const;
+    // A list a section is done with, freed on the reading thread.
+    void restituisci(std::unique_ptr<RigheComparativi> righe);
+    // No more sections to come: the reading thread frees what is left and ends, while
+    // the caller goes on (the destructor waits for it).
+    void concludi();
 
 private:
     struct Voce {
@@ -88,6 +94,8 @@ private:
     std::mutex mutex_;
     std::condition_variable pronta_;
     bool basta_ = false;
+    bool finita_ = false; // the thread frees nothing more
+    std::vector<std::unique_ptr<RigheComparativi>> daLiberare_;
     std::thread filo_;
 };
 

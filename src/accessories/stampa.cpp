@@ -295,6 +295,8 @@ EsitoStampa StampaAccessori::CreaPDF()
         if (avanzamento_)
             avanzamento_->passo();
     }
+    if (lettura_)
+        lettura_->concludi(); // its thread ends while the document is written
     if (!pdf.EndDoc()) {
         fallisce(QStringLiteral("le document %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;
