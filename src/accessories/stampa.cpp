@@ -169,18 +169,7 @@ void StampaAccessori::CostruisciCatalogo()
         {"SG_SepIdxMar", PaginaIndiceGruppi},  {"SG_SepIdxComp1", PaginaComparativi2},
         {"SG_SepIdxComp2", PaginaComparativi3},
     };
-    // The index sections' rows are read while the content's rows are read, paginated
-    // and drawn (CreaPDF ends the reading).
-    {
-        clsDoc sezioniIndice;
-        for (const auto& x : indici) {
-            clsPag p;
-            p.PageType = x.tipo;
-            sezioniIndice.Pag.push_back(std::move(p));
-        }
-        lettura_.reset();
-        lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, sezioniIndice, sezioni);
-    }
+    lettura_.reset();
     Documento = clsDoc();
     AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
     CostruisciPagine();
@@ -190,6 +179,10 @@ void StampaAccessori::CostruisciCatalogo()
         p.PageType = x.tipo;
         Documento.Pag.push_back(std::move(p));
     }
+    // The index sections' rows are read while the pictures are placed and the content
+    // pages drawn (CreaPDF ends the reading). Not while the content's rows are read:
+    // two readings side by side slow each other down.
+    lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
 }
 
 void StampaAccessori::CostruisciCatalogoDuplicatrice()
