@@ -4,8 +4,13 @@
 // ratio to reading every embedded picture's bytes from disk.
 //
 //   bench_accessori [profiles] [folder] [without-indexes]
+//   bench_accessori [profiles] [folder] compare [runs]
 //   (a folder is kept and reused when given; "without-indexes" leaves the three index
-//   sections out, for comparing instruction counts of the two runs under callgrind)
+//   sections out, for comparing instruction counts of the two runs under callgrind;
+//   "compare" runs the catalogue with and without the index sections, alternately, each
+//   in a process of its own (7 times each unless told), and prints the median wall times:
+//   the time the sections add to the whole run, work of theirs done on other threads
+//   while the content pages are drawn included, which the timing inside one run misses)
 
 #include "accessories/stampa.h"
 #include "core/dati_catalogo.h"
@@ -20,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -126,6 +132,50 @@ double leggiTutte(const QStringList& file, qint64* byte)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The wall time a run of this program prints, or -1.
+double tempoCorsa(const QString& programma, const QStringList& argomenti)
+{
+    QProcess p;
+    p.start(programma, argomenti);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    for (const QByteArray& riga : p.readAllStandardOutput().split('\n'))
+        if (riga.startsWith("wall time: "))
+            return riga.mid(11).split(' ').value(0).toDouble();
+    return -1;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+int confronta(int argc, char** argv, int profili, const QString& cartella)
+{
+    QCoreApplication app(argc, argv);
+    const int corse = argc > 4 ? std::max(1, std::atoi(argv[4])) : 7;
+    const QString programma = QCoreApplication::applicationFilePath();
+    const QStringList con{QString::number(profili), cartella};
+    const QStringList senza = con + QStringList{QStringLiteral("without-indexes")};
+    std::vector<double> tCon, tSenza;
+    for (int i = 0; i < corse; ++i) {
+        const double a = tempoCorsa(programma, con), b = tempoCorsa(programma, senza);
+        if (a < 0 || b < 0) {
+            std::fprintf(stderr, "a run failed\n");
+            return 1;
+        }
+        tCon.push_back(a);
+        tSenza.push_back(b);
+        std::printf("run %d: %.3f s with the index sections, %.3f s without\n", i + 1, a, b);
+    }
+    const double mc = mediana(tCon), ms = mediana(tSenza);
+    std::printf("median of %d runs each: %.3f s with the index sections, %.3f s without: they add %.0f %% "
+                "(goal <= 20 %%)\n",
+                corse, mc, ms, ms > 0 ? 100 * (mc - ms) / ms : 0.0);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +188,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not build the catalogue\n");
         return 1;
     }
+    if (argc > 3 && qstrcmp(argv[3], "compare") == 0)
+        return confronta(argc, argv, profili, cartella);
 
     // The run needs no window: a plain application object keeps the process lean.
     QCoreApplication app(argc, argv);

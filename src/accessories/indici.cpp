@@ -25,10 +25,86 @@ inline constexpr int kRigheIndice = 78;
 inline constexpr int kAltezzaRigaIndice = 20;
 const QString kArial = QStringLiteral("Arial");
 
-std::unique_ptr<db::Recordset> apri(const QString& sql, std::unique_ptr<db::Database>& database)
+// The rows of a section: as read ahead when they were, else from a connection of its own.
+std::unique_ptr<db::Recordset> apri(StampaAccessori& s, const QString& sql, std::unique_ptr<db::Database>& database)
 {
+    std::unique_ptr<db::Recordset> righe;
+    if (LetturaIndici* lettura = s.letturaIndici(); lettura && lettura->prendi(sql, righe))
+        return righe;
     database = db::Database::open(PercorsoDB);
     return database ? database->openRecordset(sql, db::dbOpenForwardOnly) : nullptr;
+}
+
+QString sqlIndiceFrese()
+{
+    return QStringLiteral("SELECT * FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) AND (IDTIPO_PARTE <> 1) ORDER BY "
+                          "TIPO_INDICE ,TIPO_PARTE, IMG_TIPO_PARTE, MODELLO, ART_PARTE,MARCA, DUPLICATRICE ");
+}
+
+// The query names a column of the database: only the two names the run passes.
+QString sqlIndice(const QString& campoIndice)
+{
+    if (campoIndice != QLatin1String("ART_PARTE")
+        && campoIndice != QStringLiteral("GR_CHIAVE") + QString::fromLatin1(CodiceLingua))
+        return {};
+    return QStringLiteral("SELECT %1 FROM QGUIDAVEDOZEDADAA WHERE (IDGR_CHIAVE <> 2) AND ((FILTRO = 'T') OR "
+                          "(FILTRO = 'D')) GROUP BY %1 ORDER BY %1")
+        .arg(campoIndice);
+}
+
+// Only the columns the list writes: the saved query's other language columns cost a
+// text conversion per row and are never read. A missing column fails the query, as a
+// missing language column skipped the list before.
+QString sqlComparativi(int codiceDitta)
+{
+    return QStringLiteral("SELECT %2, COMPARATIVO_PARTE, MODELLO, ART_PARTE, DITTACOMP FROM QCOMPARATIVI_ACC "
+                          "WHERE IDDITTACOMP = %1")
+        .arg(codiceDitta)
+        .arg(QStringLiteral("TIPO_PARTE") + QString::fromLatin1(CodiceLingua));
+}
+
+// The firm's rows in the order of the part-type name, then of the competitor's code,
+// by the catalogue's text rules (as ORDER BY would give them; Null first). Sorted
+// here on keys converted once: the engine's ordering converts both texts at every
+// comparison. No rows, or no part-type column: not read.
+std::unique_ptr<RigheComparativi> leggiComparativi(db::Recordset* rs)
+{
+    auto lette = std::make_unique<RigheComparativi>();
+    std::vector<RigheComparativi::Riga>& righe = lette->righe;
+    const QString colonnaTipo = QStringLiteral("TIPO_PARTE") + QString::fromLatin1(CodiceLingua);
+    if (rs && rs->fieldIndex(colonnaTipo) >= 0) {
+        lette->letta = true;
+        const int cTipo = rs->fieldIndex(colonnaTipo), cCodice = rs->fieldIndex(QStringLiteral("COMPARATIVO_PARTE")),
+                  cModello = rs->fieldIndex(QStringLiteral("MODELLO")),
+                  cArticolo = rs->fieldIndex(QStringLiteral("ART_PARTE")),
+                  cDitta = rs->fieldIndex(QStringLiteral("DITTACOMP"));
+        const auto valore = [&rs](int c) { return c < 0 ? QVariant() : rs->value(c); };
+        for (; !rs->eof(); rs->moveNext()) {
+            RigheComparativi::Riga r{valore(cTipo),  valore(cCodice), valore(cModello), valore(cArticolo),
+                                     valore(cDitta).toString(), {}, {}, {}};
+            r.tipoMaiuscolo = r.tipo.toString().toUpper();
+            r.chiaveTipo = r.tipo.toString().toUtf8();
+            r.chiaveCodice = r.codice.toString().toUtf8();
+            righe.push_back(std::move(r));
+        }
+    }
+    const auto confronta = [](const QVariant& a, const QByteArray& ka, const QVariant& b, const QByteArray& kb) {
+        if (a.isNull() || b.isNull())
+            return int(!a.isNull()) - int(!b.isNull());
+        return db::text::compareUtf8(ka.constData(), int(ka.size()), kb.constData(), int(kb.size()));
+    };
+    // The rows' places are sorted, not the rows: a row is too heavy to move about.
+    std::vector<std::size_t>& ordine = lette->ordine;
+    ordine.resize(righe.size());
+    for (std::size_t i = 0; i < ordine.size(); ++i)
+        ordine[i] = i;
+    std::stable_sort(ordine.begin(), ordine.end(), [&](std::size_t x, std::size_t y) {
+        const RigheComparativi::Riga& a = righe[x];
+        const RigheComparativi::Riga& b = righe[y];
+        const int t = confronta(a.tipo, a.chiaveTipo, b.tipo, b.chiaveTipo);
+        return t != 0 ? t < 0 : confronta(a.codice, a.chiaveCodice, b.codice, b.chiaveCodice) < 0;
+    });
+    return lette;
 }
 
 // Page number on the footer bar at the outer side: the bar first, so that it does not
@@ -222,9 +298,7 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
     const std::array<TabellaFrese, 6> colonne = DefinisciColonneFrese();
     clsImg immagine;
     std::unique_ptr<db::Database> database;
-    auto rs = apri(QStringLiteral("SELECT * FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) AND (IDTIPO_PARTE <> 1) ORDER BY "
-                                  "TIPO_INDICE ,TIPO_PARTE, IMG_TIPO_PARTE, MODELLO, ART_PARTE,MARCA, DUPLICATRICE "),
-                   database);
+    auto rs = apri(s, sqlIndiceFrese(), database);
     const int altezzaIntestazione = MmInPixel(5, 150);
     const int altezzaRiga = MmInPixel(4, 150);
     const int limite = g.AltezzaPagina - g.AltezzaFascia;
@@ -359,15 +433,10 @@ void StampaIndice(StampaAccessori& s, qint16& pag, const QString& campoIndice, c
                              kArial, 8, kNero);
         });
     };
-    // The query names a column of the database: only the two names the run passes.
     std::unique_ptr<db::Database> database;
     std::unique_ptr<db::Recordset> rs;
-    if (campoIndice == QLatin1String("ART_PARTE")
-        || campoIndice == QStringLiteral("GR_CHIAVE") + QString::fromLatin1(CodiceLingua))
-        rs = apri(QStringLiteral("SELECT %1 FROM QGUIDAVEDOZEDADAA WHERE (IDGR_CHIAVE <> 2) AND ((FILTRO = 'T') OR "
-                                 "(FILTRO = 'D')) GROUP BY %1 ORDER BY %1")
-                      .arg(campoIndice),
-                  database);
+    if (const QString sql = sqlIndice(campoIndice); !sql.isEmpty())
+        rs = apri(s, sql, database);
     intestazione();
     Griglia griglia{s, pag, numColonne, passo, intestazione};
     QString letteraCorrente;
@@ -394,59 +463,27 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     const Geometria& g = s.geometria;
     const int passo = vicino(double(g.LarghezzaPagina) / numColonne);
     const QString titolo = TitoloComparativi.isEmpty() ? TestoRisorsa(117) : TitoloComparativi;
-    const QString colonnaTipo = QStringLiteral("TIPO_PARTE") + QString::fromLatin1(CodiceLingua);
 
-    // The firm's rows in the order of the part-type name, then of the competitor's code,
-    // by the catalogue's text rules (as ORDER BY would give them; Null first). Sorted
-    // here on keys converted once: the engine's ordering converts both texts at every
-    // comparison.
-    struct Riga {
-        QVariant tipo, codice, modello, articolo;
-        QString ditta;
-        QByteArray chiaveTipo, chiaveCodice;
-    };
-    std::vector<Riga> righe;
-    bool letta = false;
-    {
-        // Only the columns the list writes: the saved query's other language columns
-        // cost a text conversion per row and are never read. A missing column fails
-        // the query, as a missing language column skipped the list before.
+    std::unique_ptr<RigheComparativi> lette;
+    const QString sql = sqlComparativi(codiceDitta);
+    if (LetturaIndici* lettura = s.letturaIndici(); !lettura || !lettura->prendi(sql, lette)) {
         std::unique_ptr<db::Database> database;
-        auto rs = apri(QStringLiteral("SELECT %2, COMPARATIVO_PARTE, MODELLO, ART_PARTE, DITTACOMP FROM QCOMPARATIVI_ACC "
-                                      "WHERE IDDITTACOMP = %1")
-                           .arg(codiceDitta)
-                           .arg(colonnaTipo),
-                       database);
-        if (rs && rs->fieldIndex(colonnaTipo) >= 0) {
-            letta = true;
-            const int cTipo = rs->fieldIndex(colonnaTipo), cCodice = rs->fieldIndex(QStringLiteral("COMPARATIVO_PARTE")),
-                      cModello = rs->fieldIndex(QStringLiteral("MODELLO")),
-                      cArticolo = rs->fieldIndex(QStringLiteral("ART_PARTE")),
-                      cDitta = rs->fieldIndex(QStringLiteral("DITTACOMP"));
-            const auto valore = [&rs](int c) { return c < 0 ? QVariant() : rs->value(c); };
-            for (; !rs->eof(); rs->moveNext()) {
-                Riga r{valore(cTipo), valore(cCodice), valore(cModello), valore(cArticolo), valore(cDitta).toString(), {}, {}};
-                r.chiaveTipo = r.tipo.toString().toUtf8();
-                r.chiaveCodice = r.codice.toString().toUtf8();
-                righe.push_back(std::move(r));
-            }
-        }
+        auto rs = apri(s, sql, database);
+        lette = leggiComparativi(rs.get());
     }
-    const auto confronta = [](const QVariant& a, const QByteArray& ka, const QVariant& b, const QByteArray& kb) {
-        if (a.isNull() || b.isNull())
-            return int(!a.isNull()) - int(!b.isNull());
-        return db::text::compareUtf8(ka.constData(), int(ka.size()), kb.constData(), int(kb.size()));
-    };
-    // The rows' places are sorted, not the rows: a row is too heavy to move about.
-    std::vector<std::size_t> ordine(righe.size());
-    for (std::size_t i = 0; i < ordine.size(); ++i)
-        ordine[i] = i;
-    std::stable_sort(ordine.begin(), ordine.end(), [&](std::size_t x, std::size_t y) {
-        const Riga& a = righe[x];
-        const Riga& b = righe[y];
-        const int t = confronta(a.tipo, a.chiaveTipo, b.tipo, b.chiaveTipo);
-        return t != 0 ? t < 0 : confronta(a.codice, a.chiaveCodice, b.codice, b.chiaveCodice) < 0;
-    });
+    // The rows are freed on the reading thread, when it is there.
+    struct Restituzione {
+        LetturaIndici* lettura;
+        std::unique_ptr<RigheComparativi>& righe;
+        ~Restituzione()
+        {
+            if (lettura)
+                lettura->restituisci(std::move(righe));
+        }
+    } restituzione{s.letturaIndici(), lette};
+    const bool letta = lette->letta;
+    const std::vector<RigheComparativi::Riga>& righe = lette->righe;
+    const std::vector<std::size_t>& ordine = lette->ordine;
 
     std::size_t corrente = 0;
     const auto nomeDitta = [&] {
@@ -467,9 +504,9 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     Griglia griglia{s, pag, numColonne, passo, intestazione};
     QString tipoCorrente;
     for (; corrente < righe.size(); ++corrente) {
-        const Riga& r = righe[ordine[corrente]];
-        if (!r.tipo.isNull() && r.tipo.toString().toUpper() != tipoCorrente) {
-            tipoCorrente = r.tipo.toString().toUpper();
+        const RigheComparativi::Riga& r = righe[ordine[corrente]];
+        if (!r.tipo.isNull() && r.tipoMaiuscolo != tipoCorrente) {
+            tipoCorrente = r.tipoMaiuscolo;
             griglia.riquadro(tipoCorrente);
         }
         const int k = griglia.colonna, y = griglia.y(griglia.riga) + 2;
@@ -479,6 +516,156 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
         s.ScriviTestoAcc(b, (k + 1) * passo, y, r.articolo, 0, kArial, 8, kNero);
         griglia.avanza();
     }
+}
+
+LetturaIndici::LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni)
+{
+    const auto chiedi = [this](const QString& sql, bool comparativi) {
+        Voce v;
+        v.sql = sql;
+        v.comparativi = comparativi;
+        voci_.push_back(std::move(v));
+    };
+    for (const clsPag& p : doc.Pag) {
+        switch (p.PageType) {
+        case PaginaIndiceFrese:
+            if (sezioni.StampaIndiceFrese)
+                chiedi(sqlIndiceFrese(), false);
+            break;
+        case PaginaIndiceCodici:
+            if (sezioni.StampaIndice)
+                chiedi(sqlIndice(QStringLiteral("ART_PARTE")), false);
+            break;
+        case PaginaIndiceGruppi:
+            if (sezioni.StampaIndice)
+                chiedi(sqlIndice(QStringLiteral("GR_CHIAVE") + QString::fromLatin1(CodiceLingua)), false);
+            break;
+        case PaginaComparativi2:
+        case PaginaComparativi3:
+            if (sezioni.StampaComparativi)
+                chiedi(sqlComparativi(p.PageType == PaginaComparativi2 ? 2 : 3), true);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!voci_.empty())
+        filo_ = std::thread([this, database] { leggi(database); });
+}
+
+LetturaIndici::~LetturaIndici()
+{
+    concludi();
+    if (filo_.joinable())
+        filo_.join();
+    // The rows before their connection.
+    voci_.clear();
+    database_.reset();
+}
+
+void LetturaIndici::concludi()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    basta_ = true;
+    pronta_.notify_all();
+}
+
+void LetturaIndici::restituisci(std::unique_ptr<RigheComparativi> righe)
+{
+    if (!righe)
+        return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!filo_.joinable() || finita_)
+        return; // freed here
+    daLiberare_.push_back(std::move(righe));
+    pronta_.notify_all();
+}
+
+QStringList LetturaIndici::richieste() const
+{
+    QStringList out;
+    for (const Voce& v : voci_)
+        out << v.sql;
+    return out;
+}
+
+void LetturaIndici::leggi(const QString& database)
+{
+    database_ = db::Database::open(database);
+    for (Voce& v : voci_) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (basta_)
+                break;
+        }
+        std::unique_ptr<db::Recordset> righe =
+            database_ ? database_->openRecordset(v.sql, db::dbOpenForwardOnly) : nullptr;
+        std::unique_ptr<RigheComparativi> lista;
+        if (v.comparativi) {
+            lista = leggiComparativi(righe.get());
+            righe.reset();
+        }
+        const std::lock_guard<std::mutex> lock(mutex_);
+        v.righe = std::move(righe);
+        v.lista = std::move(lista);
+        v.pronta = true;
+        pronta_.notify_all();
+    }
+    // Whatever was left unread is taken as not read ahead.
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (Voce& v : voci_)
+        if (!v.pronta) {
+            v.pronta = true;
+            v.presa = true;
+        }
+    pronta_.notify_all();
+    // Then the lists the sections are done with are freed here, off the drawing thread,
+    // until the run ends.
+    for (;;) {
+        pronta_.wait(lock, [this] { return basta_ || !daLiberare_.empty(); });
+        std::vector<std::unique_ptr<RigheComparativi>> via;
+        via.swap(daLiberare_);
+        const bool fine = basta_;
+        if (fine)
+            finita_ = true;
+        lock.unlock();
+        via.clear();
+        lock.lock();
+        if (fine)
+            break;
+    }
+}
+
+LetturaIndici::Voce* LetturaIndici::attendi(const QString& sql, bool comparativi, std::unique_lock<std::mutex>& lock)
+{
+    for (Voce& v : voci_) {
+        if (v.presa || v.comparativi != comparativi || v.sql != sql)
+            continue;
+        pronta_.wait(lock, [&v] { return v.pronta; });
+        if (v.presa) // left unread
+            return nullptr;
+        v.presa = true;
+        return &v;
+    }
+    return nullptr;
+}
+
+bool LetturaIndici::prendi(const QString& sql, std::unique_ptr<db::Recordset>& righe)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    Voce* v = attendi(sql, false, lock);
+    if (v)
+        righe = std::move(v->righe);
+    return v != nullptr;
+}
+
+bool LetturaIndici::prendi(const QString& sql, std::unique_ptr<RigheComparativi>& righe)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    Voce* v = attendi(sql, true, lock);
+    if (v)
+        righe = std::move(v->lista);
+    return v != nullptr;
 }
 
 SezioniIndice& sezioniPredefinite()

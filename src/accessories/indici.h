@@ -17,12 +17,87 @@
 #include "accessories/modello.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace db {
+class Database;
+class Recordset;
+}
 
 namespace accessori {
 
 class StampaAccessori;
+struct SezioniIndice;
+
+// A competitor list's rows and their order.
+struct RigheComparativi {
+    struct Riga {
+        QVariant tipo, codice, modello, articolo;
+        QString ditta;
+        QString tipoMaiuscolo;
+        QByteArray chiaveTipo, chiaveCodice;
+    };
+    bool letta = false; // false: the query could not be run
+    std::vector<Riga> righe;
+    std::vector<std::size_t> ordine; // places in `righe`
+};
+
+// The rows of the index sections of a document, read ahead on a thread of its own,
+// with a connection of its own, while the content pages are drawn: the queries (and
+// the ordering of the competitor lists) are the slow part of the sections and need
+// nothing the drawing makes. They are read in the order of the sections, each handed
+// over once, to the section that runs the same SQL text; a section that finds nothing
+// read ahead reads its rows itself. A section left unset in `sezioni` gets nothing.
+class LetturaIndici {
+public:
+    LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni);
+    ~LetturaIndici(); // stops after the query being run
+    LetturaIndici(const LetturaIndici&) = delete;
+    LetturaIndici& operator=(const LetturaIndici&) = delete;
+
+    // Whether `sql` was asked for and not yet taken: then waits until it is read and
+    // gives its rows (null: the query could not be run). The rows stay valid while
+    // this object lives.
+    bool prendi(const QString& sql, std::unique_ptr<db::Recordset>& righe);
+    // The same for the competitor list of a firm, read and ordered.
+    bool prendi(const QString& sql, std::unique_ptr<RigheComparativi>& righe);
+    // The SQL texts asked for, in their order.
+    QStringList richieste() const;
+    // A list a section is done with, freed on the reading thread.
+    void restituisci(std::unique_ptr<RigheComparativi> righe);
+    // No more sections to come: the reading thread frees what is left and ends, while
+    // the caller goes on (the destructor waits for it).
+    void concludi();
+
+private:
+    struct Voce {
+        QString sql;
+        bool comparativi = false;
+        std::unique_ptr<db::Recordset> righe;
+        std::unique_ptr<RigheComparativi> lista;
+        bool pronta = false;
+        bool presa = false;
+    };
+    void leggi(const QString& database);
+    Voce* attendi(const QString& sql, bool comparativi, std::unique_lock<std::mutex>& lock);
+
+    std::unique_ptr<db::Database> database_;
+    std::vector<Voce> voci_;
+    std::mutex mutex_;
+    std::condition_variable pronta_;
+    bool basta_ = false;
+    bool finita_ = false; // the thread frees nothing more
+    std::vector<std::unique_ptr<RigheComparativi>> daLiberare_;
+    std::thread filo_;
+};
 
 void StampaIndiceFrese(StampaAccessori& s, qint16& pag);
 void StampaIndice(StampaAccessori& s, qint16& pag, const QString& campoIndice, const clsIndex& elenco, int numColonne);

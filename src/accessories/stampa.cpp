@@ -1,5 +1,6 @@
 #include "accessories/stampa.h"
 
+#include "accessories/indici.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "platform/engine.h"
@@ -160,9 +161,6 @@ void StampaAccessori::AggiungiPagineImmagine(const QString& Prefisso)
 
 void StampaAccessori::CostruisciCatalogo()
 {
-    Documento = clsDoc();
-    AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
-    CostruisciPagine();
     const struct {
         const char* prefisso;
         TipoPagina tipo;
@@ -171,16 +169,25 @@ void StampaAccessori::CostruisciCatalogo()
         {"SG_SepIdxMar", PaginaIndiceGruppi},  {"SG_SepIdxComp1", PaginaComparativi2},
         {"SG_SepIdxComp2", PaginaComparativi3},
     };
+    lettura_.reset();
+    Documento = clsDoc();
+    AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
+    CostruisciPagine();
     for (const auto& x : indici) {
         AggiungiPagineImmagine(QString::fromLatin1(x.prefisso));
         clsPag p;
         p.PageType = x.tipo;
         Documento.Pag.push_back(std::move(p));
     }
+    // The index sections' rows are read while the pictures are placed and the content
+    // pages drawn (CreaPDF ends the reading). Not while the content's rows are read:
+    // two readings side by side slow each other down.
+    lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
 }
 
 void StampaAccessori::CostruisciCatalogoDuplicatrice()
 {
+    lettura_.reset();
     Documento = clsDoc();
     AggiungiPagineImmagine(QStringLiteral("SG_SepFronte"));
     CostruisciPagine();
@@ -207,6 +214,11 @@ bool StampaAccessori::fallisce(const QString& motivo)
 
 EsitoStampa StampaAccessori::CreaPDF()
 {
+    // Whatever way this run ends, the reading of the index sections' rows ends with it.
+    struct FineLettura {
+        std::unique_ptr<LetturaIndici>& l;
+        ~FineLettura() { l.reset(); }
+    } fineLettura{lettura_};
     pdfkit::PdfKit& pdf = PDF();
     if (!pdf.StartEngine(QDir(CartellaProgramma).filePath(QStringLiteral("DLL/GCZT.dll")))) {
         errore_ = QStringLiteral("le moteur PDF ne démarre pas");
@@ -221,6 +233,10 @@ EsitoStampa StampaAccessori::CreaPDF()
         fallisce(QStringLiteral("le document %1 ne peut pas être créé").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;
     }
+    // The index sections' queries run while the content pages are drawn, when they
+    // have not begun with the page list.
+    if (!lettura_)
+        lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
     qint16 NumeroPagina = 0;
     for (std::size_t k = 0; k < Documento.Pag.size(); ++k) {
         const int i = int(k) + 1;
@@ -272,6 +288,8 @@ EsitoStampa StampaAccessori::CreaPDF()
         if (avanzamento_)
             avanzamento_->passo();
     }
+    if (lettura_)
+        lettura_->concludi(); // its thread ends while the document is written
     if (!pdf.EndDoc()) {
         fallisce(QStringLiteral("le document %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;

@@ -45,6 +45,7 @@ enum class EsitoStampa {
 };
 
 class StampaAccessori;
+class LetturaIndici;
 
 // The index sections drawn for the placeholder pages (types 4 to 8). Each draws its
 // first page on the page started for it; for each further page it ends the current
@@ -119,6 +120,9 @@ public:
     pdfkit::PdfKit& PDF() { return *kit_; }
     void impostaKit(std::unique_ptr<pdfkit::PdfKit> kit);
     void impostaAvanzamento(Avanzamento* a) { avanzamento_ = a; }
+    // The index sections' rows, read ahead from CostruisciCatalogo (or the start of
+    // CreaPDF) to the end of CreaPDF; null outside.
+    LetturaIndici* letturaIndici() { return lettura_.get(); }
     SezioniIndice sezioni = sezioniPredefinite();
     // Whether a separator picture file exists (tests replace it).
     std::function<bool(const QString&)> esisteFile;
@@ -133,6 +137,7 @@ private:
 
     std::unique_ptr<pdfkit::PdfKit> kit_;
     Avanzamento* avanzamento_ = nullptr;
+    std::unique_ptr<LetturaIndici> lettura_;
     QString errore_;
 };
 

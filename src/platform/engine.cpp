@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 
 #include <cmath>
@@ -75,6 +76,14 @@ const char* kMetaSchema[] = {
     "CREATE TABLE IF NOT EXISTS _jet_queries (name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT, seq INTEGER)",
 };
 
+// Guards the lock bookkeeping below: a catalogue run reads on a thread of its own
+// while the program's thread may begin or end transactions on the same file.
+QMutex& lockBookkeeping()
+{
+    static QMutex m;
+    return m;
+}
+
 // Transactions open in this process, by database file: while one connection holds a
 // transaction, a write from another connection of the program waits for it.
 QHash<QString, int>& transactionsOpen()
@@ -92,6 +101,7 @@ QSet<const Conn*>& transactionHolders()
 
 void noteTransaction(const Conn* c, int delta)
 {
+    const QMutexLocker lock(&lockBookkeeping());
     int& n = transactionsOpen()[c->path];
     n = std::max(0, n + delta);
     if (n == 0)
@@ -136,6 +146,7 @@ int busyWait(void* context, int attempt)
         since.start();
     // Only a transaction of another connection of the program can be what this one waits
     // for: its own transaction never blocks it, so then the holder is another program.
+    QMutexLocker lock(&lockBookkeeping());
     const bool ours = transactionsOpen().value(c->path) - (transactionHolders().contains(c) ? 1 : 0) > 0;
     if (!ours) {
         auto& held = heldElsewhere();
@@ -155,6 +166,7 @@ int busyWait(void* context, int attempt)
     } else if (since.elapsed() > 60000) {
         return 0;
     }
+    lock.unlock();
     if (ours && !waiting && QCoreApplication::instance()) {
         waiting = true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);

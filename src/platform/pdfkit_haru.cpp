@@ -22,8 +22,9 @@
 //
 // libharu keeps what it builds for a document until the document is freed, so
 // what the kit can keep more compactly it keeps itself: the image dictionaries
-// above, each page's content (compressed when the page ends) and its list of
-// pictures, and no saved graphics state per drawing. The document
+// above, each page's content (compressed after the page ends, on threads of its
+// own while the next pages are drawn) and its list of pictures, and no saved
+// graphics state per drawing. The document
 // is written exactly as libharu alone would write it.
 //
 // Saving goes through a stream of ours too: libharu's file writer makes one
@@ -50,10 +51,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <initializer_list>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <cerrno>
@@ -493,13 +498,18 @@ struct JpegFile {
 // A page's content, kept by the kit rather than in libharu's memory streams,
 // whose 4 KB blocks the document keeps until the end: while the page is open
 // libharu writes its operators into the kit's buffer; when it ends they are
-// compressed, as libharu would compress them when saving, and libharu's stream
-// of the page becomes a reader of those bytes, written as they are under the
-// same filter entry. The page's pictures are listed here as well, and its
-// XObject resources written from the list: libharu keeps an element with a
-// 128-byte key and a reference object per picture and page.
+// compressed (by PageCompressor), as libharu would compress them when saving,
+// and libharu's stream of the page becomes a reader of those bytes, written as
+// they are under the same filter entry. The page's pictures are listed here as
+// well, and its XObject resources written from the list: libharu keeps an
+// element with a 128-byte key and a reference object per picture and page.
 struct PageContent {
+    // The page's operators, then (once `deflated`) their compressed form. The
+    // compressing thread owns them from the page's end until the kit has waited
+    // for it; nothing reads them before saving. Should compression fail, the
+    // operators are written as they are, without a filter entry.
     QByteArray deflated;
+    bool flate = true;
     qsizetype at = 0; // where the reading is
     std::vector<HPDF_Image> xobjects; // named X1, X2, ... in this order
     HPDF_Dict xobjectDict = nullptr;
@@ -525,9 +535,20 @@ struct PageContent {
     static HPDF_UINT32 size(HPDF_Stream s) { return HPDF_UINT32(of(s)->deflated.size()); }
     // The filter entry of libharu's compressed streams, which it writes only for
     // the streams it compresses itself.
-    static HPDF_STATUS writeFilter(HPDF_Dict, HPDF_Stream stream)
+    static HPDF_STATUS writeFilter(HPDF_Dict dict, HPDF_Stream stream)
     {
+        if (!of(dict->stream)->flate)
+            return HPDF_OK;
         return HPDF_Stream_WriteStr(stream, "/Filter [ /FlateDecode ]\012");
+    }
+    // Qt's zlib, at libharu's level; without Qt's length prefix.
+    void compress()
+    {
+        const QByteArray z = qCompress(deflated, -1);
+        if (z.size() > 4)
+            deflated = QByteArray(z.constData() + 4, z.size() - 4);
+        else
+            flate = false;
     }
     static HPDF_STATUS writeXObjects(HPDF_Dict dict, HPDF_Stream stream)
     {
@@ -543,6 +564,64 @@ struct PageContent {
         return HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(text.constData()),
                                  HPDF_UINT(text.size()));
     }
+};
+
+// Compresses the contents of ended pages on threads of their own, in the order the
+// pages end, while the next ones are drawn: a page of many texts takes about as long
+// to compress as to draw, so two threads keep up with the drawing. The threads live
+// from a document's first ended page to its saving or abandoning.
+class PageCompressor {
+public:
+    ~PageCompressor() { stop(); }
+    void add(PageContent* c)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(c);
+        }
+        if (threads_.empty())
+            for (int i = 0; i < kThreads; ++i)
+                threads_.emplace_back([this] { run(); });
+        work_.notify_one();
+    }
+    // Every page added so far compressed, and the threads ended.
+    void stop()
+    {
+        if (threads_.empty())
+            return;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+        stop_ = false;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty())
+                return; // stopped, with nothing left
+            PageContent* c = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            c->compress();
+            lock.lock();
+        }
+    }
+
+    static constexpr int kThreads = 2;
+    std::mutex mutex_;
+    std::condition_variable work_;
+    std::deque<PageContent*> queue_;
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
 };
 
 struct Picture;
@@ -695,6 +774,7 @@ private:
     QByteArray content_; // of the open page
     QHash<QString, QString> canonicalDirs_;
     OutputFile* output_ = nullptr; // while EndDoc saves
+    PageCompressor compressor_; // of contents_, which outlive its work
 };
 
 bool HaruPdfKit::StartEngine(const QString& /*dllName*/)
@@ -748,6 +828,7 @@ bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
 
 void HaruPdfKit::dropDocument()
 {
+    compressor_.stop();
     if (contentWriter_)
         HPDF_Stream_Free(contentWriter_); // no page holds it: libharu frees only its own
     contentWriter_ = nullptr;
@@ -812,14 +893,8 @@ bool HaruPdfKit::EndPage()
     HPDF_Dict contents = attr->contents;
     PageContent& c = *contents_.back();
     const bool compress = contents->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
-    if (compress && !content_.isEmpty()) {
-        // Qt's zlib, at libharu's level; without Qt's length prefix.
-        const QByteArray z = qCompress(content_, -1);
-        if (z.size() > 4)
-            c.deflated = QByteArray(z.constData() + 4, z.size() - 4);
-    }
     HPDF_Stream reader = nullptr;
-    if (compress && (content_.isEmpty() || !c.deflated.isEmpty()))
+    if (compress)
         reader = HPDF_CallbackReader_New(doc_->mmgr, PageContent::read, PageContent::seek,
                                          PageContent::tell, PageContent::size, &c);
     if (reader) {
@@ -828,9 +903,16 @@ bool HaruPdfKit::EndPage()
         contents->stream = reader;
         contents->filter = HPDF_STREAM_FILTER_NONE;
         contents->write_fn = PageContent::writeFilter;
+        if (!content_.isEmpty()) {
+            // The buffer goes with the page; the next page starts one as large.
+            const qsizetype capacity = content_.capacity();
+            c.deflated = std::move(content_);
+            content_ = QByteArray();
+            content_.reserve(capacity);
+            compressor_.add(&c);
+        }
     } else {
         // Left to libharu, as it would have been.
-        c.deflated.clear();
         HPDF_Stream_Write(contents->stream, reinterpret_cast<const HPDF_BYTE*>(content_.constData()),
                           HPDF_UINT(content_.size()));
         fine = ok() && fine;
@@ -867,6 +949,7 @@ bool HaruPdfKit::EndDoc()
         }
     }
     ok();
+    compressor_.stop(); // every page's content compressed before it is written
     // HPDF_SaveToStream writes into the document's stream when one is set.
     OutputFile out(fileName_);
     bool saved = out.open();

@@ -254,6 +254,97 @@ private slots:
         QVERIFY(l.filter(QStringLiteral("TIPO3.jpg")).size() == 1);
     }
 
+    // The rows read ahead for a document's index sections: each asked for once, in the
+    // sections' order, and handed over once; nothing for a section left unset.
+    void letturaAnticipata()
+    {
+        Cartella c;
+        c.esegui(QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('B2', 'G', 1, 'T')"));
+        c.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI_ACC VALUES (2, 'Silca', 'fraises', 'SL-2', 'M1', 'A1')"));
+        c.pronta();
+        clsDoc doc;
+        for (TipoPagina t : {PaginaImmagine, PaginaIndiceFrese, PaginaIndiceCodici, PaginaIndiceGruppi, PaginaComparativi2,
+                             PaginaComparativi3}) {
+            clsPag p;
+            p.PageType = t;
+            doc.Pag.push_back(p);
+        }
+        SezioniIndice senzaFrese = sezioniPredefinite();
+        senzaFrese.StampaIndiceFrese = nullptr;
+        LetturaIndici l(PercorsoDB, doc, senzaFrese);
+        const QStringList sql = l.richieste();
+        QCOMPARE(sql.size(), 4);
+        QVERIFY(sql[0].startsWith(QStringLiteral("SELECT ART_PARTE FROM QGUIDAVEDOZEDADAA")));
+        QVERIFY(sql[1].startsWith(QStringLiteral("SELECT GR_CHIAVEFRA FROM QGUIDAVEDOZEDADAA")));
+        QVERIFY(sql[2].endsWith(QStringLiteral("IDDITTACOMP = 2")));
+        QVERIFY(sql[3].endsWith(QStringLiteral("IDDITTACOMP = 3")));
+        std::unique_ptr<db::Recordset> rs;
+        QVERIFY(!l.prendi(QStringLiteral("SELECT * FROM QINDICEFRESE"), rs));
+        QVERIFY(l.prendi(sql[0], rs));
+        QVERIFY(rs && !rs->eof());
+        QCOMPARE(rs->value(0).toString(), QStringLiteral("B2"));
+        QVERIFY(!l.prendi(sql[0], rs)); // once
+        std::unique_ptr<RigheComparativi> lista;
+        QVERIFY(!l.prendi(sql[1], lista)); // not a competitor list
+        QVERIFY(l.prendi(sql[2], lista));
+        QVERIFY(lista);
+        QVERIFY(l.prendi(sql[3], lista));
+        QVERIFY(lista);
+    }
+
+    // The whole run of the index pages draws the same with its rows read ahead as the
+    // sections do reading their own, a firm without rows included.
+    void letturaAnticipataStessiDisegni()
+    {
+        Cartella c;
+        for (const char* v : {"AB12", "ab7", "B3"})
+            c.esegui(QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('%1', 'G%1', 1, 'T')").arg(QLatin1String(v)));
+        c.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI_ACC VALUES (2, 'Silca', 'fraises', 'SL-2', 'M1', 'A1')"));
+        c.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI_ACC VALUES (2, 'Silca', 'PALPEURS', 'SL-3', 'M3', 'A3')"));
+        c.esegui(QStringLiteral("INSERT INTO QINDICEFRESE (TIPO_INDICE, IDTIPO_PARTE, TIPO_PARTEFRA, ART_PARTE, MARCA) "
+                                "VALUES (3, 3, 'fraises', 'A1', 'FIAT')"));
+        c.pronta();
+        const TipoPagina tipi[] = {PaginaIndiceFrese, PaginaIndiceCodici, PaginaIndiceGruppi, PaginaComparativi2,
+                                   PaginaComparativi3};
+        // Through the run: the rows read ahead.
+        auto corsa = nuova();
+        for (TipoPagina t : tipi) {
+            clsPag p;
+            p.PageType = t;
+            corsa->Documento.Pag.push_back(p);
+        }
+        corsa->FilePDF = c.dir.filePath(QStringLiteral("x.pdf"));
+        QCOMPARE(corsa->CreaPDF(), EsitoStampa::Scritto);
+        QVERIFY(!corsa->letturaIndici());
+        // Each section on its own, as the run calls them.
+        auto sola = nuova();
+        qint16 pag = 1;
+        pdfkit::PdfKit& pdf = sola->PDF();
+        pdf.StartPage();
+        StampaIndiceFrese(*sola, pag);
+        pdf.EndPage();
+        pdf.StartPage();
+        StampaIndice(*sola, ++pag, QStringLiteral("ART_PARTE"), clsIndex(), 3);
+        pdf.EndPage();
+        pdf.StartPage();
+        StampaIndice(*sola, ++pag, QStringLiteral("GR_CHIAVEFRA"), clsIndex(), 2);
+        pdf.EndPage();
+        pdf.StartPage();
+        StampaComparativi(*sola, ++pag, 2, 2);
+        pdf.EndPage();
+        pdf.StartPage();
+        StampaComparativi(*sola, ++pag, 3, 2);
+        pdf.EndPage();
+        const QStringList attesi = righe(*sola);
+        QStringList tutte = righe(*corsa);
+        const qsizetype primo = tutte.indexOf(QStringLiteral("StartPage()"));
+        QVERIFY(primo >= 0);
+        tutte = tutte.mid(primo, attesi.size());
+        QCOMPARE(tutte, attesi);
+        QVERIFY(testi(*sola).contains(QStringLiteral("6,44 SILCA **")));
+        QVERIFY(testi(*sola).contains(QStringLiteral("6,44  **")));
+    }
+
     void indiceFreseVuoto()
     {
         Cartella c;

@@ -709,6 +709,53 @@ private slots:
         }
     }
 
+    // Page contents are compressed while the next pages are drawn: every page keeps its
+    // own text, in order, and a document abandoned right after many pages leaves nothing.
+    void manyPagesKeepTheirContents()
+    {
+        const QString file = path(QStringLiteral("many.pdf"));
+        auto kit = begin(file);
+        QVERIFY(kit);
+        constexpr int pages = 60;
+        for (int p = 1; p <= pages; ++p) {
+            QVERIFY(kit->StartPage());
+            for (int line = 0; line < 40; ++line)
+                kit->TextOut(20, 20 + line * 30, QStringLiteral("page %1 line %2").arg(p).arg(line));
+            QVERIFY(kit->EndPage());
+        }
+        QVERIFY(kit->EndDoc());
+        const QByteArray content = contentAndWidths(file);
+        QCOMPARE(content.count("--- page\n"), pages);
+        for (int p : {1, 2, 30, pages}) {
+            const QString text = QString::fromUtf8(
+                run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                                  QString::number(p), file, QStringLiteral("-")})
+                    .out);
+            QVERIFY2(text.contains(QStringLiteral("page %1 line 0").arg(p)), qPrintable(text.left(80)));
+            QVERIFY(text.contains(QStringLiteral("page %1 line 39").arg(p)));
+            QVERIFY(!text.contains(QStringLiteral("page %1 line").arg(p % pages + 1)));
+        }
+
+        const QString dropped = path(QStringLiteral("dropped.pdf"));
+        auto other = begin(dropped);
+        QVERIFY(other);
+        for (int p = 1; p <= pages; ++p) {
+            QVERIFY(other->StartPage());
+            for (int line = 0; line < 40; ++line)
+                other->TextOut(20, 20 + line * 30, QStringLiteral("dropped %1").arg(line));
+            QVERIFY(other->EndPage());
+        }
+        QVERIFY(other->AbandonDoc());
+        QVERIFY(!QFile::exists(dropped));
+        // The kit goes on with a new document.
+        QVERIFY(other->BeginDoc(dropped, 0));
+        QVERIFY(other->StartPage());
+        other->TextOut(20, 20, QStringLiteral("again"));
+        QVERIFY(other->EndDoc());
+        QVERIFY(QString::fromUtf8(run(QStringLiteral("pdftotext"), {dropped, QStringLiteral("-")}).out)
+                    .contains(QStringLiteral("again")));
+    }
+
     void picturesBelongToTheirDocument()
     {
         const QString a = path(QStringLiteral("again.jpg"));
