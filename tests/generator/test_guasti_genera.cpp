@@ -29,6 +29,18 @@ void consegnaCatalogo(Generazione& g)
     g.QuerySQL_Trans = consegne::catalogoQuerySQL_Trans();
 }
 
+// A good earlier document, moved aside as every caller does before a run.
+void documentoPrecedente(const QString& pdf)
+{
+    {
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 the good catalogue\n");
+    }
+    QVERIFY(controllipdf::eliminaDocumento(pdf));
+    QVERIFY(!QFileInfo::exists(pdf));
+}
+
 } // namespace
 
 class TestGuastiGenera : public QObject {
@@ -48,14 +60,9 @@ private slots:
     {
         SeamsDiProva s;
         const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
-        {
-            QFile f(pdf);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("%PDF-1.4 the good catalogue\n");
-        }
-        // As every caller does before a run.
-        QVERIFY(controllipdf::eliminaDocumento(pdf));
-        QVERIFY(!QFileInfo::exists(pdf));
+        documentoPrecedente(pdf);
+        if (QTest::currentTestFailed())
+            return;
 
         auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
         pdfkit::RecordingPdfKit* traccia = kit.get();
@@ -93,13 +100,9 @@ private slots:
     {
         SeamsDiProva s;
         const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
-        {
-            QFile f(pdf);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("%PDF-1.4 the good catalogue\n");
-        }
-        QVERIFY(controllipdf::eliminaDocumento(pdf));
-        QVERIFY(!QFileInfo::exists(pdf));
+        documentoPrecedente(pdf);
+        if (QTest::currentTestFailed())
+            return;
 
         auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
         pdfkit::RecordingPdfKit* traccia = kit.get();
