@@ -124,13 +124,29 @@ QVector<int> leftImmagini(int k)
 
 QString fileVuoto() { return files::fileIn(PercorsoThumb, QStringLiteral("blank.JPG")); }
 
+CartellaImmagini::CartellaImmagini(const QString& cartella)
+    : m_cartella(files::resolveCase(cartella)), m_esiste(!m_cartella.isEmpty() && QFileInfo(m_cartella).isDir())
+{
+}
+
+QString CartellaImmagini::percorso(const QString& nome) const
+{
+    return m_esiste ? files::fileIn(m_cartella, nome) : QString();
+}
+
+QString CartellaImmagini::file(const QString& nome) const
+{
+    const QString f = percorso(nome);
+    return esiste(f) ? f : QString();
+}
+
 namespace {
 
-QString miniatura(const QVariant& nome, bool macchina, const QString& vuoto)
+QString miniatura(const QVariant& nome, const CartellaImmagini& cartella, const QString& vuoto)
 {
     if (nome.isValid() && !nome.isNull()) {
-        const QString f = files::fileIn(macchina ? PercorsoDup_T : PercorsoThumb, nome.toString() + QStringLiteral(".JPG"));
-        if (esiste(f))
+        const QString f = cartella.file(nome.toString() + QStringLiteral(".JPG"));
+        if (!f.isEmpty())
             return f;
     }
     return vuoto;
@@ -138,7 +154,10 @@ QString miniatura(const QVariant& nome, bool macchina, const QString& vuoto)
 
 } // namespace
 
-QString fileMiniatura(const QVariant& nome, bool macchina) { return miniatura(nome, macchina, fileVuoto()); }
+QString fileMiniatura(const QVariant& nome, bool macchina)
+{
+    return miniatura(nome, CartellaImmagini(macchina ? PercorsoDup_T : PercorsoThumb), fileVuoto());
+}
 
 Pagina leggiPagina(db::Recordset& rs, int pagina, int righe, bool macchine)
 {
@@ -151,14 +170,15 @@ Pagina leggiPagina(db::Recordset& rs, int pagina, int righe, bool macchine)
     if (posizionato) {
         const QString sistema = sistemaLingua();
         const QString vuoto = fileVuoto();
+        const CartellaImmagini cartella(macchine ? PercorsoDup_T : PercorsoThumb);
         for (; !rs.eof() && p.slot.size() < PerPagina; rs.moveNext()) {
             Slot s;
             if (macchine) {
-                s.immagine = miniatura(rs.value(QStringLiteral("THUMB_DUPLICATRICE")), true, vuoto);
+                s.immagine = miniatura(rs.value(QStringLiteral("THUMB_DUPLICATRICE")), cartella, vuoto);
                 s.marca = rs.value(QStringLiteral("DUPLICATRICE")).toString();
                 s.tagMarca = rs.value(QStringLiteral("IDDUPLICATRICE")).toString();
             } else {
-                s.immagine = miniatura(rs.value(QStringLiteral("FRONTALE")), false, vuoto);
+                s.immagine = miniatura(rs.value(QStringLiteral("FRONTALE")), cartella, vuoto);
                 s.marca = rs.value(QStringLiteral("PROFILO")).toString();
                 const QVariant id = rs.value(QStringLiteral("IDMOD_SERR"));
                 s.tagProf = id.toString();

@@ -87,6 +87,22 @@ Pagina leggiPagina(db::Recordset& risultati, int pagina, int righe, bool macchin
 // Thumbnail of a key result (\Img\Thumb\<FRONTALE>.JPG) or of a machine
 // (\Img\Dup_T\<THUMB_DUPLICATRICE>.JPG); the blank picture when the file does not exist.
 QString fileMiniatura(const QVariant& nome, bool macchina);
+
+// A picture folder looked up once for a run of names: a folder that is not there holds
+// no picture, and asking the path helper for each name would walk the path again.
+class CartellaImmagini {
+public:
+    explicit CartellaImmagini(const QString& cartella);
+    // The existing file of that name in the folder, whatever its case; empty when none.
+    QString file(const QString& nome) const;
+    // The same without looking for the file itself (the reader of the picture does):
+    // empty when the folder is missing.
+    QString percorso(const QString& nome) const;
+
+private:
+    QString m_cartella;
+    bool m_esiste = false;
+};
 QString fileVuoto();
 
 } // namespace accessori

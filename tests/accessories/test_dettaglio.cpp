@@ -182,6 +182,22 @@ private slots:
         QVERIFY(w.ImgKitOpz[0]->isHidden());
         QCOMPARE(w.FDettaglio[0]->height(), 381);
         QCOMPARE(w.LineVert->geometry(), QRect(450, 25, 1, 381 - 25));
+        // The first detail again, twice: its second kit and rule come back in their
+        // places, and the canvas holds no more elements than the largest detail needs.
+        for (int volta = 0; volta < 2; ++volta) {
+            w.criteri.scegli(w.criteri.categorie, 1);
+            w.PRicerca_Click();
+            QCOMPARE(w.ImgKitOpz.size(), 2);
+            QCOMPARE(w.ImgKitOpz[1]->property("Index").toInt(), 1);
+            QCOMPARE(w.ImgKitOpz[1]->geometry(), QRect(1, 114, 440, 60));
+            QVERIFY(w.ImgKitOpz[1]->isVisibleTo(&w));
+            QVERIFY(w.ImgKitOpz[1]->vuota());
+            QCOMPARE(w.LineSep[1]->y(), 109);
+            QVERIFY(w.LineSep[1]->isVisible());
+            QCOMPARE(w.LGrChiave[0]->text(), QString::fromUtf8("CLÉS PLATES"));
+            QCOMPARE(w.FDettaglio[0]->findChildren<QWidget*>(QStringLiteral("ImgKitOpz")).size(), 2);
+            QCOMPARE(w.FDettaglio[0]->findChildren<QWidget*>(QStringLiteral("LineSep")).size(), 2);
+        }
         QVERIFY(s.messaggi.numeri.isEmpty());
         w.deactivate();
     }

@@ -99,6 +99,24 @@ private slots:
         QVERIFY(s.messaggi.numeri.isEmpty());
     }
 
+    // A search with fewer results than the last page empties the slots it leaves over.
+    void menoRisultati()
+    {
+        SeamsDiProva s;
+        scegliCategoria(categoriaDi(5));
+        w->PRicerca_Click();
+        QCOMPARE(leftVisibili().size(), 5);
+        scegliCategoria(categoriaDi(2));
+        w->PRicerca_Click();
+        QCOMPARE(leftVisibili(), (QVector<int>{twips::px(2488), twips::px(5421)}));
+        for (int i = 2; i < 5; ++i) {
+            QVERIFY(w->LMarca[i]->isHidden() && w->LProf[i]->isHidden());
+            QVERIFY(w->LMarca[i]->text().isEmpty());
+        }
+        QCOMPARE(w->LMarca[1]->text(), QString("R202"));
+        QVERIFY(s.messaggi.numeri.isEmpty());
+    }
+
     // Counters and arrows over pages; paging moves in the open result.
     void pagine_data()
     {

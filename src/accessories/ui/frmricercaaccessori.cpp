@@ -409,8 +409,22 @@ void FrmRicercaAccessori::creaDettaglio()
     FDettaglio[1]->hide();
 }
 
+// A kept element takes the place it had: elements are unloaded and added back in the
+// order of their index.
+template <class T> T* FrmRicercaAccessori::riprendi(QVector<T*>& riserva, int i)
+{
+    if (riserva.isEmpty())
+        return nullptr;
+    T* e = riserva.takeFirst();
+    if (e->property("Index").toInt() != i)
+        indice(e, i);
+    return e;
+}
+
 Immagine* FrmRicercaAccessori::nuovoKit(int i)
 {
+    if (Immagine* e = riprendi(riservaKit, i))
+        return e;
     auto* img = new Immagine(FDettaglio[0]);
     img->setObjectName(QStringLiteral("ImgKitOpz"));
     indice(img, i);
@@ -422,6 +436,8 @@ Immagine* FrmRicercaAccessori::nuovoKit(int i)
 
 QFrame* FrmRicercaAccessori::nuovaSeparazione(int i)
 {
+    if (QFrame* e = riprendi(riservaSep, i))
+        return e;
     auto* l = new QFrame(FDettaglio[0]);
     l->setObjectName(QStringLiteral("LineSep"));
     indice(l, i);
@@ -438,6 +454,8 @@ QFrame* FrmRicercaAccessori::nuovaSeparazione(int i)
 
 Immagine* FrmRicercaAccessori::nuovoGruppo(int i)
 {
+    if (Immagine* e = riprendi(riservaGruppi, i))
+        return e;
     auto* img = new Immagine(FDettaglio[0]);
     img->setObjectName(QStringLiteral("ImgGrChiave"));
     indice(img, i);
@@ -449,6 +467,10 @@ Immagine* FrmRicercaAccessori::nuovoGruppo(int i)
 
 QLabel* FrmRicercaAccessori::nuovaTestata(int i)
 {
+    if (QLabel* e = riprendi(riservaTestate, i)) {
+        e->setGeometry(LGrChiave[0]->geometry());
+        return e;
+    }
     auto* l = new QLabel(FDettaglio[0]);
     l->setObjectName(QStringLiteral("LGrChiave"));
     indice(l, i);
@@ -537,9 +559,9 @@ void FrmRicercaAccessori::nascondiRisultati()
     FDettaglio[1]->hide();
 }
 
-void FrmRicercaAccessori::nascondiSlot()
+void FrmRicercaAccessori::nascondiSlot(int da)
 {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = da; i < 5; ++i) {
         ImgP[i]->hide();
         LMarca[i]->clear();
         LMarca[i]->hide();
@@ -593,16 +615,20 @@ void FrmRicercaAccessori::EseguiRicerca()
     SQLRicerca = *sql;
     PSx->hide();
     PDx->hide();
-    nascondiSlot();
+    // The slots of the last page stay up while the search runs: the page that follows
+    // fills them again, and only a search that shows no page empties them.
     auto rs = conn->openRecordset(SQLRicerca, db::dbOpenSnapshot);
-    if (!rs)
+    if (!rs) {
+        nascondiSlot();
         return;
+    }
     rs->moveLast();
     const int righe = rs->eof() && rs->bof() ? 0 : rs->recordCount();
     rsRisultati = std::move(rs);
     righeRisultati = righe;
     risultatiMacchine = macchine;
     if (righe == 0) {
+        nascondiSlot();
         seams::messaggi().messaggio(73);
         return;
     }
@@ -612,21 +638,32 @@ void FrmRicercaAccessori::EseguiRicerca()
     FThumb->raise();
 }
 
+// Tags are dynamic properties: setting one raises an event even when it keeps its value.
+static void etichetta(QObject* o, const QString& tag)
+{
+    const QVariant ora = o->property("Tag");
+    if (!ora.isValid() || ora.toString() != tag)
+        o->setProperty("Tag", tag);
+}
+
 void FrmRicercaAccessori::MostraPaginaAccessori()
 {
-    nascondiSlot();
-    if (!rsRisultati)
+    if (!rsRisultati) {
+        nascondiSlot();
         return;
+    }
     const Pagina p = leggiPagina(*rsRisultati, PaginaCorrente, righeRisultati, risultatiMacchine);
+    // Slots this page fills keep their place on screen; the others are emptied.
+    nascondiSlot(int(p.slot.size()));
     LPos[0]->setText(p.contatore);
     LPos[1]->setText(p.contatore);
     for (int i = 0; i < p.slot.size(); ++i) {
         const Slot& s = p.slot[i];
         ImgP[i]->impostaImmagine(ui::leggiImmagine(s.immagine));
         LMarca[i]->setText(s.marca);
-        LMarca[i]->setProperty("Tag", s.tagMarca);
+        etichetta(LMarca[i], s.tagMarca);
         LProf[i]->setText(s.prof);
-        LProf[i]->setProperty("Tag", s.tagProf);
+        etichetta(LProf[i], s.tagProf);
         colloca(ImgP[i], p.left[i], kTopImg, kLatoImg, kLatoImg);
         colloca(LMarca[i], p.left[i] - ScartoEtichette, kTopMarca, kLargEtichetta, kAltMarca);
         colloca(LProf[i], p.left[i] - ScartoEtichette, kTopProf, kLargEtichetta, kAltProf);
@@ -689,11 +726,11 @@ void FrmRicercaAccessori::RicercaCodice()
 
 // --- Detail -------------------------------------------------------------------------------------
 
-template <class T> void FrmRicercaAccessori::ScaricaControlli(QVector<T*>& elementi)
+template <class T> void FrmRicercaAccessori::ScaricaControlli(QVector<T*>& elementi, QVector<T*>& riserva)
 {
     for (int i = int(elementi.size()) - 1; i >= 1; --i) {
         elementi[i]->hide();
-        elementi[i]->deleteLater();
+        riserva.prepend(elementi[i]);
     }
     elementi.resize(1);
     elementi[0]->hide();
@@ -701,10 +738,10 @@ template <class T> void FrmRicercaAccessori::ScaricaControlli(QVector<T*>& eleme
 
 void FrmRicercaAccessori::svuotaDettaglio()
 {
-    ScaricaControlli(ImgKitOpz);
-    ScaricaControlli(LineSep);
-    ScaricaControlli(ImgGrChiave);
-    ScaricaControlli(LGrChiave);
+    ScaricaControlli(ImgKitOpz, riservaKit);
+    ScaricaControlli(LineSep, riservaSep);
+    ScaricaControlli(ImgGrChiave, riservaGruppi);
+    ScaricaControlli(LGrChiave, riservaTestate);
     LineVert->hide();
 }
 
@@ -738,6 +775,7 @@ void FrmRicercaAccessori::MostraDettaglioAccessori(const QString& identificativo
             righe = leggiRighe(*dbAccessori, *sql);
     }
     const LayoutDettaglio l = disponi(righe, !criteri.Generico);
+    const CartellaImmagini cartellaGruppi(PercorsoGrChiave_T), cartellaKit(PercorsoKitOpz_T);
     for (int g = 0; g < l.gruppi.size(); ++g) {
         const GruppoPosto& p = l.gruppi[g];
         if (g > 0) {
@@ -750,7 +788,7 @@ void FrmRicercaAccessori::MostraDettaglioAccessori(const QString& identificativo
         t->raise();
         t->show();
         Immagine* img = ImgGrChiave[g];
-        img->impostaImmagine(ui::leggiImmagine(files::fileIn(PercorsoGrChiave_T, p.thumb + QStringLiteral(".jpg"))));
+        img->impostaImmagine(ui::leggiImmagine(cartellaGruppi.percorso(p.thumb + QStringLiteral(".jpg"))));
         img->setGeometry(LeftGruppo, p.top, p.larghezza, p.altezza);
         img->show();
     }
@@ -763,7 +801,7 @@ void FrmRicercaAccessori::MostraDettaglioAccessori(const QString& identificativo
             LineSep[i]->show();
         }
         Immagine* img = ImgKitOpz[i];
-        img->impostaImmagine(ui::leggiImmagine(files::fileIn(PercorsoKitOpz_T, k.thumb + QStringLiteral(".jpg"))));
+        img->impostaImmagine(ui::leggiImmagine(cartellaKit.percorso(k.thumb + QStringLiteral(".jpg"))));
         img->setGeometry(LeftKit, k.top, k.larghezza, k.altezza);
         img->show();
     }

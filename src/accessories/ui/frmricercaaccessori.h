@@ -133,12 +133,19 @@ private:
     void creaDettaglio();
     void impostaTesti();
     void nascondiRisultati();
-    void nascondiSlot();
-    template <class T> void ScaricaControlli(QVector<T*>& elementi);
+    void nascondiSlot(int da = 0);
+    template <class T> void ScaricaControlli(QVector<T*>& elementi, QVector<T*>& riserva);
+    template <class T> static T* riprendi(QVector<T*>& riserva, int i);
     void svuotaDettaglio();
     void mostraTela(const accessori::LayoutDettaglio& l);
     accessori::ui::Immagine* nuovoKit(int i);
     QFrame* nuovaSeparazione(int i);
     accessori::ui::Immagine* nuovoGruppo(int i);
     QLabel* nuovaTestata(int i);
+    // Elements of an earlier detail, hidden and kept for the next one: building a detail's
+    // widgets anew costs more than the search that fills them.
+    QVector<accessori::ui::Immagine*> riservaKit;
+    QVector<QFrame*> riservaSep;
+    QVector<accessori::ui::Immagine*> riservaGruppi;
+    QVector<QLabel*> riservaTestate;
 };
