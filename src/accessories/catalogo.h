@@ -98,7 +98,8 @@ struct RigaAccessorio {
 };
 
 // Reads every row of `sql`, in order. An SQL text that cannot be run gives no rows.
-std::vector<RigaAccessorio> LeggiRighe(db::Database& database, const QString& sql);
+// `errore`, when given, receives the engine's error when the rows cannot be read.
+std::vector<RigaAccessorio> LeggiRighe(db::Database& database, const QString& sql, QString* errore = nullptr);
 
 // The picture folders of the content (each ending with a separator) and how a
 // database name becomes a file path there.

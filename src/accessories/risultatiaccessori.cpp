@@ -77,16 +77,21 @@ KitCodice cercaCodice(db::Database& db, const QString& codice, const QString& co
     QString articolo = codice;
     if (!comparativo.isEmpty()) {
         articolo.clear();
-        if (auto rs = db.openRecordset(sqlArticoloComparativo(comparativo), db::dbOpenForwardOnly)) {
-            if (!rs->eof() && !rs->value(0).isNull())
-                articolo = rs->value(0).toString();
-            rs->close();
+        auto rs = db.openRecordset(sqlArticoloComparativo(comparativo), db::dbOpenForwardOnly);
+        if (!rs) {
+            k.errore = db.lastError();
+            return k;
         }
+        if (!rs->eof() && !rs->value(0).isNull())
+            articolo = rs->value(0).toString();
+        rs->close();
     }
     const QString sql = sqlKitArticolo(articolo);
     if (sqlRicerca)
         *sqlRicerca = sql;
     auto rs = db.openRecordset(sql, db::dbOpenForwardOnly);
+    if (!rs)
+        k.errore = db.lastError();
     if (!rs || rs->eof())
         return k;
     k.trovato = true;

@@ -1,6 +1,7 @@
 #include "accessories/stampa.h"
 
 #include "accessories/indici.h"
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "platform/engine.h"
@@ -94,10 +95,10 @@ StampaAccessori::StampaAccessori(std::unique_ptr<pdfkit::PdfKit> kit)
     : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
 {
     esisteFile = [](const QString& f) { return !f.isEmpty() && QFileInfo(f).isFile(); };
-    leggiRighe = [](const QString& sql) {
+    leggiRighe = [this](const QString& sql) {
         std::vector<RigaAccessorio> righe;
-        if (auto database = db::Database::open(PercorsoDB))
-            righe = LeggiRighe(*database, sql);
+        if (auto database = db::Database::open(PercorsoDB, &guastoFile_))
+            righe = LeggiRighe(*database, sql, &guastoFile_);
         return righe;
     };
 }
@@ -113,21 +114,30 @@ void StampaAccessori::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
 EsitoStampa StampaAccessori::GeneraCatalogo()
 {
     errore_.clear();
+    guastoFile_.clear();
     IndiceCodici = clsIndex();
     switch (CatalogueType) {
     case 0:
         ImpostaPagina();
         CostruisciCatalogo();
-        PosizionaElementi();
-        return CreaPDF();
+        break;
     case 1:
         ImpostaPagina();
         CostruisciCatalogoDuplicatrice();
-        PosizionaElementi();
-        return CreaPDF();
+        break;
     default:
         return EsitoStampa::NessunTipo;
     }
+    // Rows that could not be read (the catalogue busy, damaged or unreadable) would make
+    // a document of separators alone: none is begun, and the caller says why.
+    if (!guastoFile_.isEmpty() && guasti::eGuastoDelFile(guastoFile_)) {
+        lettura_.reset();
+        errore_ = guastoFile_;
+        return EsitoStampa::NonScritto;
+    }
+    guastoFile_.clear();
+    PosizionaElementi();
+    return CreaPDF();
 }
 
 void StampaAccessori::ImpostaPagina()

@@ -2,6 +2,7 @@
 
 #include "core/ui/grafica.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -620,6 +621,9 @@ void FrmRicercaAccessori::EseguiRicerca()
     auto rs = conn->openRecordset(SQLRicerca, db::dbOpenSnapshot);
     if (!rs) {
         nascondiSlot();
+        // A catalogue that cannot be read is said as such, never as "no product".
+        if (guasti::eGuastoDelFile(conn->lastError()))
+            guasti::segnala(PercorsoDB, conn->lastError());
         return;
     }
     rs->moveLast();
@@ -710,6 +714,10 @@ void FrmRicercaAccessori::RicercaCodice()
         return;
     const KitCodice k = cercaCodice(*conn, criteri.codice.testo, criteri.comparativo.testo, &SQLRicerca);
     svuotaDettaglio();
+    if (guasti::eGuastoDelFile(k.errore)) {
+        guasti::segnala(PercorsoDB, k.errore);
+        return;
+    }
     if (!k.trovato) {
         seams::messaggi().messaggio(73);
         return;

@@ -1,5 +1,6 @@
 #include "accessories/ui/stampaaccessori.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
@@ -77,6 +78,10 @@ void FrmStampaAccessori::Form_Activate()
         return;
     }
     hide();
+    if (!run_.guastoFile().isEmpty()) {
+        guasti::segnala(PercorsoDB, run_.guastoFile());
+        return;
+    }
     if (esito != accessori::EsitoStampa::NessunTipo) {
         QMessageBox box(QMessageBox::Warning, TestoRisorsa(5),
                         QStringLiteral("Le catalogue n'a pas pu être élaboré : %1.").arg(run_.errore()),
