@@ -11,6 +11,7 @@
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
 #include "platform/shell.h"
+#include "support/blocco.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -334,6 +335,32 @@ private slots:
         QVERIFY(!f->isVisible());
         QVERIFY(s->avviatore.documenti.isEmpty());
         QVERIFY(f->stampa().errore().contains(QLatin1String("VedozedadaG.pdf")));
+    }
+
+    // The catalogue held by another program: the run says so by the database's name,
+    // begins no document, and the earlier document keeps its name.
+    void catalogoOccupato()
+    {
+        avvia();
+        const QString pdf = cartella + QStringLiteral("/STAMPE/VedozedadaG.pdf");
+        {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 the good catalogue\n");
+        }
+        s->messaggi.risposta(24, Risposta::Ok);
+        {
+            BloccoEsterno blocco(PercorsoDB);
+            QVERIFY(blocco.attivo());
+            Principale::istanza()->MStampaAccessori->trigger();
+        }
+        QCOMPARE(s->modali.mostrate, QStringList{"frmStampaAccessori"});
+        QVERIFY(s->messaggi.numeri.contains(1001));
+        QVERIFY(s->avviatore.documenti.isEmpty());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+        QVERIFY(QDir(cartella + QStringLiteral("/STAMPE")).entryList(QDir::Hidden | QDir::Files).filter("precedente").isEmpty());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "accessories/ui/stampaaccessori.h"
 
+#include "core/controllipdf.h"
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
@@ -73,10 +74,13 @@ void FrmStampaAccessori::Form_Activate()
     run_.CatalogueType = CatalogueType;
     const accessori::EsitoStampa esito = run_.GeneraCatalogo();
     if (esito == accessori::EsitoStampa::Scritto) {
+        controllipdf::scartaPrecedente(run_.FilePDF);
         ApriDocumento(run_.FilePDF);
         hide();
         return;
     }
+    // The earlier document, set aside before the run, takes its name back.
+    controllipdf::ripristinaDocumento(run_.FilePDF);
     hide();
     if (!run_.guastoFile().isEmpty()) {
         guasti::segnala(PercorsoDB, run_.guastoFile());
