@@ -10,6 +10,7 @@
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
+#include "support/righe_db.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
 #include "sync/ui/registrazione.h"
@@ -30,21 +31,6 @@ using seams::Risposta;
 namespace {
 
 const QByteArray kNoUpdate = "UpD@UPD_NX KO\r\n";
-
-QStringList righe(db::Database& d, const QString& sql)
-{
-    QStringList out;
-    auto rs = d.openRecordset(sql, db::dbOpenSnapshot);
-    if (!rs)
-        return {QStringLiteral("ERROR: ") + d.lastError()};
-    for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
-        QStringList r;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            r << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
-        out << r.join(u'|');
-    }
-    return out;
-}
 
 QByteArray leggi(const QString& percorso)
 {

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "support/righe_db.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
@@ -29,21 +30,6 @@
 using seams::Risposta;
 
 namespace {
-
-QStringList righe(db::Database& d, const QString& sql)
-{
-    QStringList out;
-    auto rs = d.openRecordset(sql, db::dbOpenSnapshot);
-    if (!rs)
-        return {QStringLiteral("ERROR: ") + d.lastError()};
-    for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
-        QStringList r;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            r << (rs->value(i).isNull() ? QStringLiteral("<null>") : rs->value(i).toString());
-        out << r.join(u'|');
-    }
-    return out;
-}
 
 // The catalogue tables of a database, row by row in key order.
 QStringList catalogo(db::Database& d)
