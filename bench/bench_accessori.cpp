@@ -88,7 +88,7 @@ QStringList immaginiIncluse(const accessori::clsDoc& doc)
         if (p.PageType == accessori::PaginaImmagine)
             file.insert(p.Img.Name);
         for (const accessori::clsGrChiave& g : p.GrChiave) {
-            if (p.PageType == accessori::PaginaConGruppi)
+            if (g.ColGrChiave)
                 file.insert(g.Img.Name);
             for (const accessori::clsKitOpz& k : g.KitOpz) {
                 file.insert(k.Img.Name);

@@ -207,7 +207,7 @@ private slots:
             if (p.PageType == 1)
                 file.insert(p.Img.Name);
             for (const clsGrChiave& g : p.GrChiave) {
-                if (p.PageType == 2)
+                if (g.ColGrChiave)
                     file.insert(g.Img.Name);
                 for (const clsKitOpz& k : g.KitOpz) {
                     file.insert(k.Img.Name);
