@@ -13,6 +13,8 @@
 //   while the content pages are drawn included, which the timing inside one run misses)
 
 #include "accessories/stampa.h"
+#include "accessories/ui/scduplicatrice.h"
+#include "platform/engine.h"
 #include "core/dati_catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
@@ -176,6 +178,95 @@ int confronta(int argc, char** argv, int profili, const QString& cartella)
     return 0;
 }
 
+// The content pages the page breaks give, counted from the rows alone, apart from the
+// catalogue's own pagination: a group opens a page when its picture (its height with
+// the key-group column, else 0) exceeds the free height or its category is new; a kit
+// whose room does not fit beside its group's kits carries the group onto a page of
+// 1594; a group that ends leaves its room, and a band of 42 when the next group has the
+// column; a new page offers 1594 with the column and 1636 without.
+int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
+{
+    int pagine = 0;
+    long libera = 0;
+    qint32 categoria = 0;
+    std::size_t i = 0;
+    while (i < r.size()) {
+        const qint32 gruppo = r[i].IDGR_CHIAVE;
+        const bool colonna = r[i].COL_GRCHIAVE;
+        long stanza = colonna ? r[i].H_IMG_GR_CHIAVE : 0; // the group's room
+        if (pagine == 0 || stanza > libera || r[i].IDCAT_ST_OPZ != categoria) {
+            ++pagine;
+            libera = colonna ? 1594 : 1636;
+            categoria = r[i].IDCAT_ST_OPZ;
+        }
+        long stanzaPrima = stanza; // the room on the group's first page
+        long kitSopra = 0;         // the room of the kits of the group on this page
+        bool copia = false;
+        while (i < r.size() && r[i].IDGR_CHIAVE == gruppo) {
+            const qint32 kit = r[i].IDKIT_OPZ;
+            const long altezzaKit = r[i].H_IMG_KIT_OPZ + 20;
+            long macchine = 0;
+            int quante = 0;
+            while (i < r.size() && r[i].IDGR_CHIAVE == gruppo && r[i].IDKIT_OPZ == kit) {
+                const qint32 dup = r[i].IDDUPLICATRICE;
+                macchine += r[i].H_IMG_DUPLICATRICE;
+                ++quante;
+                while (i < r.size() && r[i].IDGR_CHIAVE == gruppo && r[i].IDKIT_OPZ == kit && r[i].IDDUPLICATRICE == dup)
+                    ++i;
+            }
+            const long stanzaKit = std::max(altezzaKit, macchine + (quante - 1) * 10 + 20);
+            if (kitSopra + stanzaKit > libera) {
+                ++pagine;
+                copia = true;
+                stanza = stanzaPrima;
+                kitSopra = 0;
+                libera = 1594;
+            }
+            kitSopra += stanzaKit;
+            stanza = std::max(stanza, kitSopra);
+            if (!copia)
+                stanzaPrima = stanza;
+        }
+        if (i < r.size())
+            libera -= stanza + (r[i].COL_GRCHIAVE ? 42 : 0);
+    }
+    return pagine;
+}
+
+int pagineContenuto(const accessori::clsDoc& doc)
+{
+    int n = 0;
+    for (const accessori::clsPag& p : doc.Pag)
+        n += p.PageType == accessori::PaginaConGruppi || p.PageType == accessori::PaginaSenzaGruppi;
+    return n;
+}
+
+// The machine with the most rows in the catalogue: the one-machine catalogue measured.
+qint64 macchinaMaggiore()
+{
+    auto database = db::Database::open(PercorsoDB);
+    if (!database)
+        return 0;
+    auto rs = database->openRecordset(
+        QStringLiteral("SELECT IDDUPLICATRICE, COUNT(*) AS N FROM QGuidaVedozedadaa GROUP BY IDDUPLICATRICE "
+                       "ORDER BY COUNT(*) DESC, IDDUPLICATRICE"),
+        db::dbOpenForwardOnly);
+    return rs && !rs->eof() ? rs->value(0).toLongLong() : 0;
+}
+
+// Content pages of the catalogue of `run` (its page list already built) against the
+// count the page breaks give for its rows.
+void stampaPagine(const char* nome, const accessori::StampaAccessori& run)
+{
+    QString errore;
+    std::vector<accessori::RigaAccessorio> righe;
+    if (auto database = db::Database::open(PercorsoDB))
+        righe = accessori::LeggiRighe(*database, run.SQL, &errore);
+    const int fatte = pagineContenuto(run.Documento), attese = pagineDalleInterruzioni(righe);
+    std::printf("%s: %d content pages; the page breaks give %d: %s\n", nome, fatte, attese,
+                fatte == attese ? "equal" : "DIFFERENT");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -268,6 +359,17 @@ int main(int argc, char** argv)
         contenuto += p.PageType == accessori::PaginaConGruppi || p.PageType == accessori::PaginaSenzaGruppi;
     std::printf("profiles: %d\n", profili);
     std::printf("pages: %d (%d content pages)\n", int(run.Documento.Pag.size()), contenuto);
+    stampaPagine("accessories catalogue", run);
+    {
+        accessori::StampaAccessori macchina;
+        const qint64 id = macchinaMaggiore();
+        macchina.SQL = sqlCatalogoDuplicatrice(id);
+        macchina.CatalogueType = 1;
+        macchina.ImpostaPagina();
+        macchina.CostruisciCatalogoDuplicatrice();
+        const QByteArray nome = QStringLiteral("one-machine catalogue (machine %1)").arg(id).toUtf8();
+        stampaPagine(nome.constData(), macchina);
+    }
     std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
     std::printf("wall time: %.3f s (rows %.3f s, page list and placing %.3f s, drawing and writing %.3f s)\n", secondi,
                 tRighe, tPagine - tRighe, secondi - tPagine);
