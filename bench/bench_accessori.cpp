@@ -182,8 +182,9 @@ int confronta(int argc, char** argv, int profili, const QString& cartella)
 // catalogue's own pagination: a group opens a page when its picture (its height with
 // the key-group column, else 0) exceeds the free height or its category is new; a kit
 // whose room does not fit beside its group's kits carries the group onto a page of
-// 1594; a group that ends leaves its room, and a band of 42 when the next group has the
-// column; a new page offers 1594 with the column and 1636 without.
+// 1594, where its room starts again from its picture; a group that ends leaves its
+// room on its last page, and a band of 42 when the next group has the column; a new
+// page offers 1594 with the column and 1636 without.
 int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
 {
     int pagine = 0;
@@ -199,9 +200,8 @@ int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
             libera = colonna ? 1594 : 1636;
             categoria = r[i].IDCAT_ST_OPZ;
         }
-        long stanzaPrima = stanza; // the room on the group's first page
-        long kitSopra = 0;         // the room of the kits of the group on this page
-        bool copia = false;
+        const long stanzaPrima = stanza; // a continuation starts again from the picture
+        long kitSopra = 0;               // the room of the kits of the group on this page
         while (i < r.size() && r[i].IDGR_CHIAVE == gruppo) {
             const qint32 kit = r[i].IDKIT_OPZ;
             const long altezzaKit = r[i].H_IMG_KIT_OPZ + 20;
@@ -217,15 +217,12 @@ int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
             const long stanzaKit = std::max(altezzaKit, macchine + (quante - 1) * 10 + 20);
             if (kitSopra + stanzaKit > libera) {
                 ++pagine;
-                copia = true;
                 stanza = stanzaPrima;
                 kitSopra = 0;
                 libera = 1594;
             }
             kitSopra += stanzaKit;
             stanza = std::max(stanza, kitSopra);
-            if (!copia)
-                stanzaPrima = stanza;
         }
         if (i < r.size())
             libera -= stanza + (r[i].COL_GRCHIAVE ? 42 : 0);

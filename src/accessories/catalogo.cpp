@@ -224,15 +224,6 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
         pagina.PageType = tipo; // a page takes the type of its last group
         pagina.GrChiave.push_back(gruppo);
         indicizzaGruppo(gruppo.Description);
-        // The group as made stays on its first page and keeps growing there; a
-        // continuation copies its room as it stands then.
-        std::size_t paginaOriginale = doc.Pag.size();
-        std::size_t posizioneOriginale = pagina.GrChiave.size() - 1;
-        bool continuato = false;
-        const auto originale = [&]() -> const clsGrChiave& {
-            return continuato ? doc.Pag[paginaOriginale].GrChiave[posizioneOriginale] : pagina.GrChiave[posizioneOriginale];
-        };
-
         // Its kits.
         const qint32 idGruppo = r0.IDGR_CHIAVE;
         while (i < n && righe[i].IDGR_CHIAVE == idGruppo) {
@@ -265,18 +256,18 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
             // Fit test: a kit that does not fit carries its group onto a new page, where
             // it is placed whatever its height.
             if (pagina.GrChiave.back().HTotImg + kit.MaxHeight > libera) {
-                const clsGrChiave& o = originale();
+                // The copy is the group as made: its picture, its room starting from the
+                // picture's height, no kits.
                 clsGrChiave copia;
-                copia.ID = o.ID;
-                copia.Description = o.Description;
-                copia.Img.Name = o.Img.Name;
-                copia.Img.Height = o.Img.Height;
-                copia.Img.Width = o.Img.Width;
-                copia.MaxHeight = o.MaxHeight;
-                copia.MaxWidth = o.MaxWidth;
-                copia.ColGrChiave = o.ColGrChiave;
+                copia.ID = gruppo.ID;
+                copia.Description = gruppo.Description;
+                copia.Img.Name = gruppo.Img.Name;
+                copia.Img.Height = gruppo.Img.Height;
+                copia.Img.Width = gruppo.Img.Width;
+                copia.MaxHeight = gruppo.MaxHeight;
+                copia.MaxWidth = gruppo.MaxWidth;
+                copia.ColGrChiave = gruppo.ColGrChiave;
                 doc.Pag.push_back(std::move(pagina));
-                continuato = true;
                 pagina = clsPag();
                 pagina.PageType = tipo;
                 pagina.GrChiave.push_back(std::move(copia));

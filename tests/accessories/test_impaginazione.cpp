@@ -79,22 +79,6 @@ QStringList pagine(const clsDoc& doc)
     return out;
 }
 
-// The lowest pixel any picture of the page reaches.
-qint32 fondo(const clsPag& p)
-{
-    qint32 f = 0;
-    for (const clsGrChiave& g : p.GrChiave) {
-        if (p.PageType == PaginaConGruppi)
-            f = std::max(f, g.Img.Top + g.Img.Height);
-        for (const clsKitOpz& k : g.KitOpz) {
-            f = std::max(f, k.Img.Top + k.Img.Height);
-            for (const clsDuplicatrice& d : k.Dup)
-                f = std::max(f, d.Img.Top + d.Img.Height);
-        }
-    }
-    return f;
-}
-
 // Rows from a compact description, one text per key group:
 // "category:group:picture height + T (with the key-group column) or F:kit,kit,...".
 // A kit's number is its MaxHeight: a picture 20 less, one machine 50 high (so at
@@ -303,10 +287,13 @@ private slots:
         QTest::newRow("picture taller than a page")
             << QStringList{"1:1:160T:100", "1:2:2000T:100", "1:3:160T:100"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(1)", "2:2(1)", "2:3(1)"};
-        // A continued group counts, when it ends, the room its first page gave it: 1594 -
-        // 1500 leaves 94 for the next group, whose kit of 100 carries it on.
-        QTest::newRow("a continued group keeps the room of its first page")
-            << QStringList{"1:1:160T:750,750,200", "1:2:0F:100"}
+        // A continued group's copy starts from the picture: when it ends it counts its room
+        // on its last page (200), not its first page's (1500).
+        QTest::newRow("a continued group counts its room on its last page")
+            << QStringList{"1:1:160T:750,750,200", "1:2:0F:1394"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(1)"};
+        QTest::newRow("a continued group counts its room on its last page: 1395 carries on")
+            << QStringList{"1:1:160T:750,750,200", "1:2:0F:1395"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(0)", "3:2(1)"};
         // Categories: a new one opens a page after its separators; a group continuing into
         // rows of another category does not.
