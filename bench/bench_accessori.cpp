@@ -251,6 +251,71 @@ qint64 macchinaMaggiore()
     return rs && !rs->eof() ? rs->value(0).toLongLong() : 0;
 }
 
+// How many content pages the placing mends touch (none of them adds or removes a page):
+// pages of three or more groups, pages holding groups of both kinds, pages whose second
+// group stands below a first group reaching past the page's middle, pages where a
+// picture is drawn smaller (at the page's foot, or taller than a page), and group
+// pictures narrowed beside their kits on pages without the key-group column.
+void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const accessori::StampaAccessori& run)
+{
+    using namespace accessori;
+    clsDoc doc;
+    clsIndex codici, gruppi;
+    CostruisciPagine(righe, run.geometria, run.cartelle, doc, codici, gruppi, [](const QString&) {});
+    const clsDoc prima = doc;
+    Geometria g = run.geometria;
+    PosizionaElementi(doc, g);
+    // The content pages' positions in the document: the pages to look at.
+    std::vector<int> posizioni;
+    for (std::size_t p = 0; p < run.Documento.Pag.size(); ++p)
+        if (!run.Documento.Pag[p].GrChiave.empty() || run.Documento.Pag[p].PageType == PaginaConGruppi
+            || run.Documento.Pag[p].PageType == PaginaSenzaGruppi)
+            posizioni.push_back(int(p) + 1);
+    int esempioTre = 0, esempioMisto = 0, esempioPiede = 0;
+    int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0;
+    for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
+        const clsPag& d = doc.Pag[p];
+        const clsPag& a = prima.Pag[p];
+        tre += d.GrChiave.size() >= 3;
+        bool con = false, senza = false, ridotta = false, alta = false, stretta = false;
+        for (std::size_t j = 0; j < d.GrChiave.size(); ++j) {
+            const clsGrChiave& G = d.GrChiave[j];
+            const clsGrChiave& G0 = a.GrChiave[j];
+            (G.ColGrChiave ? con : senza) = true;
+            if (G.ColGrChiave && G.Img.Width < G0.Img.Width && G.Img.Top + G0.Img.Height <= g.LimiteImmagini())
+                stretta = true;
+            const auto vedi = [&](const clsImg& i, const clsImg& i0) {
+                if (i.Height < i0.Height)
+                    (i0.Height > g.LimiteImmagini() - g.TopGruppo(0) ? alta : ridotta) = true;
+            };
+            if (G.ColGrChiave && !stretta)
+                vedi(G.Img, G0.Img);
+            for (std::size_t k = 0; k < G.KitOpz.size(); ++k)
+                vedi(G.KitOpz[k].Img, G0.KitOpz[k].Img);
+        }
+        const int qui = p < posizioni.size() ? posizioni[p] : 0;
+        if (!esempioTre && d.GrChiave.size() >= 3)
+            esempioTre = qui;
+        if (!esempioMisto && con && senza && d.PageType == PaginaSenzaGruppi)
+            esempioMisto = qui;
+        if (!esempioPiede && ridotta)
+            esempioPiede = qui;
+        misti += con && senza;
+        sotto += d.GrChiave.size() == 2 && d.GrChiave[1].ColGrChiave && d.GrChiave[1].Riga > g.RigaFissa(2);
+        piede += ridotta;
+        altissimi += alta;
+        stretti += stretta;
+    }
+    std::printf("  placing mends, content pages touched (no page added or saved by them): %d with three or more "
+                "groups, %d with groups of both kinds, %d with a second group below a tall first one, %d with their "
+                "last pictures drawn smaller to end above the footer bar, %d with a picture taller than a page drawn "
+                "smaller, %d with a group picture narrowed beside its kits\n",
+                tre, misti, sotto, piede, altissimi, stretti);
+    std::printf("  pages to look at: %d (three or more groups), %d (both kinds, without the column), %d (drawn "
+                "smaller at the foot)\n",
+                esempioTre, esempioMisto, esempioPiede);
+}
+
 // Content pages of the catalogue of `run` (its page list already built) against the
 // count the page breaks give for its rows.
 void stampaPagine(const char* nome, const accessori::StampaAccessori& run)
@@ -262,6 +327,7 @@ void stampaPagine(const char* nome, const accessori::StampaAccessori& run)
     const int fatte = pagineContenuto(run.Documento), attese = pagineDalleInterruzioni(righe);
     std::printf("%s: %d content pages; the page breaks give %d: %s\n", nome, fatte, attese,
                 fatte == attese ? "equal" : "DIFFERENT");
+    stampaRimedi(righe, run);
 }
 
 } // namespace
