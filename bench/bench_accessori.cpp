@@ -1,7 +1,9 @@
 // The accessories catalogue of a large demonstration catalogue (10,000 profiles: about
-// two thousand kits on some 560 pages): the whole run (rows, pagination, placing,
+// two thousand kits on some 450 pages): the whole run (rows, pagination, placing,
 // drawing) into a real PDF. Prints wall time, peak memory and size, and the time as a
-// ratio to reading every embedded picture's bytes from disk.
+// ratio to reading every embedded picture's bytes from disk; then the content pages of
+// the accessories catalogue and of the largest one-machine catalogue beside the count
+// their page breaks give, and how many pages the placing mends touch.
 //
 //   bench_accessori [profiles] [folder] [without-indexes]
 //   bench_accessori [profiles] [folder] compare [runs]

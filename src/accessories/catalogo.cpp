@@ -224,6 +224,7 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
         pagina.PageType = tipo; // a page takes the type of its last group
         pagina.GrChiave.push_back(gruppo);
         indicizzaGruppo(gruppo.Description);
+
         // Its kits.
         const qint32 idGruppo = r0.IDGR_CHIAVE;
         while (i < n && righe[i].IDGR_CHIAVE == idGruppo) {
@@ -256,21 +257,12 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
             // Fit test: a kit that does not fit carries its group onto a new page, where
             // it is placed whatever its height.
             if (pagina.GrChiave.back().HTotImg + kit.MaxHeight > libera) {
-                // The copy is the group as made: its picture, its room starting from the
-                // picture's height, no kits.
-                clsGrChiave copia;
-                copia.ID = gruppo.ID;
-                copia.Description = gruppo.Description;
-                copia.Img.Name = gruppo.Img.Name;
-                copia.Img.Height = gruppo.Img.Height;
-                copia.Img.Width = gruppo.Img.Width;
-                copia.MaxHeight = gruppo.MaxHeight;
-                copia.MaxWidth = gruppo.MaxWidth;
-                copia.ColGrChiave = gruppo.ColGrChiave;
                 doc.Pag.push_back(std::move(pagina));
                 pagina = clsPag();
                 pagina.PageType = tipo;
-                pagina.GrChiave.push_back(std::move(copia));
+                // A copy of the group as made: its picture, its room starting from the
+                // picture's height, no kits.
+                pagina.GrChiave.push_back(gruppo);
                 indicizzaGruppo(gruppo.Description);
                 libera = liberaConColonna; // on either page type
             }
