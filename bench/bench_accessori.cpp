@@ -1,7 +1,9 @@
 // The accessories catalogue of a large demonstration catalogue (10,000 profiles: about
-// two thousand kits on some 560 pages): the whole run (rows, pagination, placing,
+// two thousand kits on some 450 pages): the whole run (rows, pagination, placing,
 // drawing) into a real PDF. Prints wall time, peak memory and size, and the time as a
-// ratio to reading every embedded picture's bytes from disk.
+// ratio to reading every embedded picture's bytes from disk; then the content pages of
+// the accessories catalogue and of the largest one-machine catalogue beside the count
+// their page breaks give, and how many pages the placing mends touch.
 //
 //   bench_accessori [profiles] [folder] [without-indexes]
 //   bench_accessori [profiles] [folder] compare [runs]
@@ -13,6 +15,8 @@
 //   while the content pages are drawn included, which the timing inside one run misses)
 
 #include "accessories/stampa.h"
+#include "accessories/ui/scduplicatrice.h"
+#include "platform/engine.h"
 #include "core/dati_catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
@@ -88,7 +92,7 @@ QStringList immaginiIncluse(const accessori::clsDoc& doc)
         if (p.PageType == accessori::PaginaImmagine)
             file.insert(p.Img.Name);
         for (const accessori::clsGrChiave& g : p.GrChiave) {
-            if (p.PageType == accessori::PaginaConGruppi)
+            if (g.ColGrChiave)
                 file.insert(g.Img.Name);
             for (const accessori::clsKitOpz& k : g.KitOpz) {
                 file.insert(k.Img.Name);
@@ -174,6 +178,158 @@ int confronta(int argc, char** argv, int profili, const QString& cartella)
                 "(goal <= 20 %%)\n",
                 corse, mc, ms, ms > 0 ? 100 * (mc - ms) / ms : 0.0);
     return 0;
+}
+
+// The content pages the page breaks give, counted from the rows alone, apart from the
+// catalogue's own pagination: a group opens a page when its picture (its height with
+// the key-group column, else 0) exceeds the free height or its category is new; a kit
+// whose room does not fit beside its group's kits carries the group onto a page of
+// 1594, where its room starts again from its picture; a group that ends leaves its
+// room on its last page, and a band of 42 when the next group has the column; a new
+// page offers 1594 with the column and 1636 without.
+int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
+{
+    int pagine = 0;
+    long libera = 0;
+    qint32 categoria = 0;
+    std::size_t i = 0;
+    while (i < r.size()) {
+        const qint32 gruppo = r[i].IDGR_CHIAVE;
+        const bool colonna = r[i].COL_GRCHIAVE;
+        long stanza = colonna ? r[i].H_IMG_GR_CHIAVE : 0; // the group's room
+        if (pagine == 0 || stanza > libera || r[i].IDCAT_ST_OPZ != categoria) {
+            ++pagine;
+            libera = colonna ? 1594 : 1636;
+            categoria = r[i].IDCAT_ST_OPZ;
+        }
+        const long stanzaPrima = stanza; // a continuation starts again from the picture
+        long kitSopra = 0;               // the room of the kits of the group on this page
+        while (i < r.size() && r[i].IDGR_CHIAVE == gruppo) {
+            const qint32 kit = r[i].IDKIT_OPZ;
+            const long altezzaKit = r[i].H_IMG_KIT_OPZ + 20;
+            long macchine = 0;
+            int quante = 0;
+            while (i < r.size() && r[i].IDGR_CHIAVE == gruppo && r[i].IDKIT_OPZ == kit) {
+                const qint32 dup = r[i].IDDUPLICATRICE;
+                macchine += r[i].H_IMG_DUPLICATRICE;
+                ++quante;
+                while (i < r.size() && r[i].IDGR_CHIAVE == gruppo && r[i].IDKIT_OPZ == kit && r[i].IDDUPLICATRICE == dup)
+                    ++i;
+            }
+            const long stanzaKit = std::max(altezzaKit, macchine + (quante - 1) * 10 + 20);
+            if (kitSopra + stanzaKit > libera) {
+                ++pagine;
+                stanza = stanzaPrima;
+                kitSopra = 0;
+                libera = 1594;
+            }
+            kitSopra += stanzaKit;
+            stanza = std::max(stanza, kitSopra);
+        }
+        if (i < r.size())
+            libera -= stanza + (r[i].COL_GRCHIAVE ? 42 : 0);
+    }
+    return pagine;
+}
+
+int pagineContenuto(const accessori::clsDoc& doc)
+{
+    int n = 0;
+    for (const accessori::clsPag& p : doc.Pag)
+        n += p.PageType == accessori::PaginaConGruppi || p.PageType == accessori::PaginaSenzaGruppi;
+    return n;
+}
+
+// The machine with the most rows in the catalogue: the one-machine catalogue measured.
+qint64 macchinaMaggiore()
+{
+    auto database = db::Database::open(PercorsoDB);
+    if (!database)
+        return 0;
+    auto rs = database->openRecordset(
+        QStringLiteral("SELECT IDDUPLICATRICE, COUNT(*) AS N FROM QGuidaVedozedadaa GROUP BY IDDUPLICATRICE "
+                       "ORDER BY COUNT(*) DESC, IDDUPLICATRICE"),
+        db::dbOpenForwardOnly);
+    return rs && !rs->eof() ? rs->value(0).toLongLong() : 0;
+}
+
+// How many content pages the placing mends touch (none of them adds or removes a page):
+// pages of three or more groups, pages holding groups of both kinds, pages whose second
+// group stands below a first group reaching past the page's middle, pages where a
+// picture is drawn smaller (at the page's foot, or taller than a page), and group
+// pictures narrowed beside their kits on pages without the key-group column.
+void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const accessori::StampaAccessori& run)
+{
+    using namespace accessori;
+    clsDoc doc;
+    clsIndex codici, gruppi;
+    CostruisciPagine(righe, run.geometria, run.cartelle, doc, codici, gruppi, [](const QString&) {});
+    const clsDoc prima = doc;
+    Geometria g = run.geometria;
+    PosizionaElementi(doc, g);
+    // The content pages' positions in the document: the pages to look at.
+    std::vector<int> posizioni;
+    for (std::size_t p = 0; p < run.Documento.Pag.size(); ++p)
+        if (!run.Documento.Pag[p].GrChiave.empty() || run.Documento.Pag[p].PageType == PaginaConGruppi
+            || run.Documento.Pag[p].PageType == PaginaSenzaGruppi)
+            posizioni.push_back(int(p) + 1);
+    int esempioTre = 0, esempioMisto = 0, esempioPiede = 0;
+    int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0;
+    for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
+        const clsPag& d = doc.Pag[p];
+        const clsPag& a = prima.Pag[p];
+        tre += d.GrChiave.size() >= 3;
+        bool con = false, senza = false, ridotta = false, alta = false, stretta = false;
+        for (std::size_t j = 0; j < d.GrChiave.size(); ++j) {
+            const clsGrChiave& G = d.GrChiave[j];
+            const clsGrChiave& G0 = a.GrChiave[j];
+            (G.ColGrChiave ? con : senza) = true;
+            if (G.ColGrChiave && G.Img.Width < G0.Img.Width && G.Img.Top + G0.Img.Height <= g.LimiteImmagini())
+                stretta = true;
+            const auto vedi = [&](const clsImg& i, const clsImg& i0) {
+                if (i.Height < i0.Height)
+                    (i0.Height > g.LimiteImmagini() - g.TopGruppo(0) ? alta : ridotta) = true;
+            };
+            if (G.ColGrChiave && !stretta)
+                vedi(G.Img, G0.Img);
+            for (std::size_t k = 0; k < G.KitOpz.size(); ++k)
+                vedi(G.KitOpz[k].Img, G0.KitOpz[k].Img);
+        }
+        const int qui = p < posizioni.size() ? posizioni[p] : 0;
+        if (!esempioTre && d.GrChiave.size() >= 3)
+            esempioTre = qui;
+        if (!esempioMisto && con && senza && d.PageType == PaginaSenzaGruppi)
+            esempioMisto = qui;
+        if (!esempioPiede && ridotta)
+            esempioPiede = qui;
+        misti += con && senza;
+        sotto += d.GrChiave.size() == 2 && d.GrChiave[1].ColGrChiave && d.GrChiave[1].Riga > g.RigaFissa(2);
+        piede += ridotta;
+        altissimi += alta;
+        stretti += stretta;
+    }
+    std::printf("  placing mends, content pages touched (no page added or saved by them): %d with three or more "
+                "groups, %d with groups of both kinds, %d with a second group below a tall first one, %d with their "
+                "last pictures drawn smaller to end above the footer bar, %d with a picture taller than a page drawn "
+                "smaller, %d with a group picture narrowed beside its kits\n",
+                tre, misti, sotto, piede, altissimi, stretti);
+    std::printf("  pages to look at: %d (three or more groups), %d (both kinds, without the column), %d (drawn "
+                "smaller at the foot)\n",
+                esempioTre, esempioMisto, esempioPiede);
+}
+
+// Content pages of the catalogue of `run` (its page list already built) against the
+// count the page breaks give for its rows.
+void stampaPagine(const char* nome, const accessori::StampaAccessori& run)
+{
+    QString errore;
+    std::vector<accessori::RigaAccessorio> righe;
+    if (auto database = db::Database::open(PercorsoDB))
+        righe = accessori::LeggiRighe(*database, run.SQL, &errore);
+    const int fatte = pagineContenuto(run.Documento), attese = pagineDalleInterruzioni(righe);
+    std::printf("%s: %d content pages; the page breaks give %d: %s\n", nome, fatte, attese,
+                fatte == attese ? "equal" : "DIFFERENT");
+    stampaRimedi(righe, run);
 }
 
 } // namespace
@@ -268,6 +424,17 @@ int main(int argc, char** argv)
         contenuto += p.PageType == accessori::PaginaConGruppi || p.PageType == accessori::PaginaSenzaGruppi;
     std::printf("profiles: %d\n", profili);
     std::printf("pages: %d (%d content pages)\n", int(run.Documento.Pag.size()), contenuto);
+    stampaPagine("accessories catalogue", run);
+    {
+        accessori::StampaAccessori macchina;
+        const qint64 id = macchinaMaggiore();
+        macchina.SQL = sqlCatalogoDuplicatrice(id);
+        macchina.CatalogueType = 1;
+        macchina.ImpostaPagina();
+        macchina.CostruisciCatalogoDuplicatrice();
+        const QByteArray nome = QStringLiteral("one-machine catalogue (machine %1)").arg(id).toUtf8();
+        stampaPagine(nome.constData(), macchina);
+    }
     std::printf("embedded picture files: %d (%.1f MB)\n", int(file.size()), byteImmagini / 1e6);
     std::printf("wall time: %.3f s (rows %.3f s, page list and placing %.3f s, drawing and writing %.3f s)\n", secondi,
                 tRighe, tPagine - tRighe, secondi - tPagine);

@@ -152,64 +152,39 @@ QString CartelleImmagini::percorso(const QString& cartella, const QString& nome)
 
 namespace {
 
-// Scales a picture by f (whole pixels, rounded down).
-void scala(clsImg& img, double f)
-{
-    img.Height = qint32(std::floor(img.Height * f));
-    img.Width = qint32(std::floor(img.Width * f));
-}
-
-qint32 altezzaColonnaDup(const clsKitOpz& kit, const Geometria& g)
-{
-    qint32 h = 0;
-    for (const clsDuplicatrice& d : kit.Dup)
-        h += d.Img.Height;
-    return h + qint32(kit.Dup.size() - 1) * g.SpazioDup + qint32(g.SpazioKit);
-}
-
+// A kit closes with the taller of its picture + the kit gap and its machine column
+// (machine pictures, the gaps between them and the kit gap).
 void chiudiKit(clsKitOpz& kit, const Geometria& g)
 {
     kit.MaxHeight = kit.Img.Height + qint32(g.SpazioKit);
     kit.MaxWidth = kit.Img.Width;
-    kit.HTotImg = altezzaColonnaDup(kit, g);
+    qint32 h = 0;
+    for (const clsDuplicatrice& d : kit.Dup)
+        h += d.Img.Height;
+    kit.HTotImg = h + qint32(kit.Dup.size() - 1) * g.SpazioDup + qint32(g.SpazioKit);
     if (kit.HTotImg > kit.MaxHeight)
         kit.MaxHeight = kit.HTotImg;
 }
 
-// A kit taller than `spazio` pixels even on an empty page: its picture and its
-// machines' pictures drawn smaller, in proportion, until it fits.
-void riduciKit(clsKitOpz& kit, qint32 spazio, const Geometria& g)
-{
-    const double utile = spazio - g.SpazioKit;
-    qint32 macchine = 0;
-    for (const clsDuplicatrice& d : kit.Dup)
-        macchine += d.Img.Height;
-    double f = 1;
-    if (kit.Img.Height > 0)
-        f = std::min(f, utile / kit.Img.Height);
-    if (macchine > 0)
-        f = std::min(f, (utile - double(kit.Dup.size() - 1) * g.SpazioDup) / macchine);
-    f = std::max(f, 0.0);
-    scala(kit.Img, f);
-    for (clsDuplicatrice& d : kit.Dup)
-        scala(d.Img, f);
-    chiudiKit(kit, g);
-}
-
 } // namespace
 
+// The page breaks are counted in heights only: a page with the key-group column offers
+// its groups the page less the foot band and the first group's band (1594), one
+// without it the page less the foot band (1636); every further group with the column
+// costs its band (42). The places themselves, and what little the count lets reach
+// below the foot band, are settled by the placing.
 void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria& g, const CartelleImmagini& cartelle,
                       clsDoc& doc, clsIndex& IndiceCodici, clsIndex& IndiceGruppi,
                       const std::function<void(const QString& prefisso)>& separatori)
 {
     IndiceGruppi = clsIndex();
-    const qint32 limite = g.LimiteImmagini();
-    const qint32 fondoRighe = g.AltezzaPagina - g.AltezzaFascia; // the foot rule, drawing units
+    const qint32 liberaConColonna = g.AltezzaPagina - 2 * g.AltezzaFascia; // 1594
+    const qint32 liberaSenza = g.AltezzaPagina - g.AltezzaFascia;          // 1636
     const std::size_t n = righe.size();
 
-    bool inCorso = false;    // a page is being filled
-    clsPag pagina;           // the page being filled: number doc.Pag.size() + 1
-    std::vector<qint32> inizi; // per group of the page: pixel where its pictures start
+    bool inCorso = false; // a page is being filled
+    clsPag pagina;        // the page being filled: number doc.Pag.size() + 1
+    qint32 libera = 0;    // free height of the page being filled
     qint32 categoria = 0;
     const auto numero = [&doc] { return QString::number(doc.Pag.size() + 1); };
     const auto indicizzaGruppo = [&](const QString& nome) {
@@ -227,50 +202,27 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
         gruppo.Img.Name = CartelleImmagini::percorso(cartelle.GrChiave, r0.IMG_GR_CHIAVE);
         gruppo.Img.Height = r0.H_IMG_GR_CHIAVE;
         gruppo.Img.Width = r0.W_IMG_GR_CHIAVE;
+        gruppo.ColGrChiave = r0.COL_GRCHIAVE;
         const qint32 tipo = r0.COL_GRCHIAVE ? PaginaConGruppi : PaginaSenzaGruppi;
-        if (tipo == PaginaConGruppi) {
-            const qint32 spazio = limite - g.TopGruppo(0);
-            if (gruppo.Img.Height > spazio)
-                scala(gruppo.Img, double(spazio) / gruppo.Img.Height);
-            gruppo.MaxHeight = gruppo.Img.Height;
-            gruppo.MaxWidth = gruppo.Img.Width;
+        if (r0.COL_GRCHIAVE) {
+            gruppo.MaxHeight = r0.H_IMG_GR_CHIAVE;
+            gruppo.MaxWidth = r0.W_IMG_GR_CHIAVE;
         }
 
-        // Where the group would go on the page being filled.
-        bool nuova = !inCorso || r0.IDCAT_ST_OPZ != categoria || tipo != pagina.PageType;
-        qint32 riga = 0, inizio = tipo == PaginaConGruppi ? g.TopGruppo(0) : 0;
-        if (!nuova) {
-            const qint32 fondo = inizi.back() + pagina.GrChiave.back().MaxHeight; // pixels
-            if (tipo == PaginaConGruppi) {
-                const int j = int(pagina.GrChiave.size()) + 1;
-                riga = std::max(g.RigaFissa(j), qint32(std::ceil(fondo * Fattore - 1e-9)));
-                inizio = g.TopGruppo(riga);
-                nuova = riga + 1 + g.AltezzaFascia > fondoRighe || inizio + gruppo.MaxHeight > limite;
-            } else {
-                riga = vicino(fondo * Fattore);
-                inizio = fondo;
-                nuova = inizio + gruppo.MaxHeight > limite;
-            }
-            if (nuova) {
-                riga = 0;
-                inizio = tipo == PaginaConGruppi ? g.TopGruppo(0) : 0;
-            }
-        }
-        if (nuova) {
+        // A group opens a page when its own picture does not fit, or with a new category.
+        if (!inCorso || gruppo.MaxHeight > libera || r0.IDCAT_ST_OPZ != categoria) {
             if (inCorso)
                 doc.Pag.push_back(std::move(pagina));
+            libera = tipo == PaginaSenzaGruppi ? liberaSenza : liberaConColonna;
             pagina = clsPag();
-            inizi.clear();
             inCorso = true;
             if (r0.IDCAT_ST_OPZ != categoria) {
                 separatori(QStringLiteral("SG_Cat_SG_") + QString::number(r0.IDCAT_ST_OPZ));
                 categoria = r0.IDCAT_ST_OPZ;
             }
         }
-        pagina.PageType = tipo;
-        gruppo.Riga = riga;
+        pagina.PageType = tipo; // a page takes the type of its last group
         pagina.GrChiave.push_back(gruppo);
-        inizi.push_back(inizio);
         indicizzaGruppo(gruppo.Description);
 
         // Its kits.
@@ -302,42 +254,33 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
             }
             chiudiKit(kit, g);
 
-            // Fit test: a kit that does not fit carries its group onto a new page, unless
-            // the group stands alone and empty at the top of its page already.
-            clsGrChiave* G = &pagina.GrChiave.back();
-            qint32 inizioG = inizi.back();
-            if (inizioG + G->HTotImg + kit.MaxHeight > limite) {
-                const bool soloInCima = pagina.GrChiave.size() == 1 && G->KitOpz.empty();
-                if (!soloInCima) {
-                    doc.Pag.push_back(std::move(pagina));
-                    pagina = clsPag();
-                    pagina.PageType = tipo;
-                    inizi.clear();
-                    clsGrChiave copia;
-                    copia.ID = gruppo.ID;
-                    copia.Description = gruppo.Description;
-                    copia.Img.Name = gruppo.Img.Name;
-                    copia.Img.Height = gruppo.Img.Height;
-                    copia.Img.Width = gruppo.Img.Width;
-                    copia.MaxHeight = gruppo.MaxHeight;
-                    copia.MaxWidth = gruppo.MaxWidth;
-                    pagina.GrChiave.push_back(std::move(copia));
-                    inizioG = tipo == PaginaConGruppi ? g.TopGruppo(0) : 0;
-                    inizi.push_back(inizioG);
-                    indicizzaGruppo(gruppo.Description);
-                    G = &pagina.GrChiave.back();
-                }
-                if (inizioG + G->HTotImg + kit.MaxHeight > limite)
-                    riduciKit(kit, limite - inizioG - G->HTotImg, g);
+            // Fit test: a kit that does not fit carries its group onto a new page, where
+            // it is placed whatever its height.
+            if (pagina.GrChiave.back().HTotImg + kit.MaxHeight > libera) {
+                doc.Pag.push_back(std::move(pagina));
+                pagina = clsPag();
+                pagina.PageType = tipo;
+                // A copy of the group as made: its picture, its room starting from the
+                // picture's height, no kits.
+                pagina.GrChiave.push_back(gruppo);
+                indicizzaGruppo(gruppo.Description);
+                libera = liberaConColonna; // on either page type
             }
 
             for (qint32 p = 1; p <= IndiceKit.Count(); ++p)
                 IndiceCodici.Add(IndiceKit.Item(p).PartCode, numero());
 
-            G->HTotImg += kit.MaxHeight;
-            G->KitOpz.push_back(std::move(kit));
-            if (G->HTotImg > G->MaxHeight)
-                G->MaxHeight = G->HTotImg;
+            clsGrChiave& G = pagina.GrChiave.back();
+            G.HTotImg += kit.MaxHeight;
+            G.KitOpz.push_back(std::move(kit));
+            if (G.HTotImg > G.MaxHeight)
+                G.MaxHeight = G.HTotImg;
+        }
+        // The group ends: its room, and the band of a next group with the column.
+        if (i < n) {
+            libera -= pagina.GrChiave.back().MaxHeight;
+            if (righe[i].COL_GRCHIAVE)
+                libera -= g.AltezzaFascia;
         }
     }
     if (inCorso)
@@ -346,35 +289,136 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
 
 // --- Positioning -----------------------------------------------------------------------------
 
+namespace {
+
+// Scales a picture by f (whole pixels, rounded down).
+void scala(clsImg& img, double f)
+{
+    f = std::clamp(f, 0.0, 1.0);
+    img.Height = qint32(std::floor(img.Height * f));
+    img.Width = qint32(std::floor(img.Width * f));
+}
+
+// Machines one below the other from the kit's top, each by its own height; returns the
+// lowest pixel of the kit's pictures.
+qint32 impilaMacchine(clsKitOpz& kit, qint32 xDup, const Geometria& g)
+{
+    qint32 fondo = kit.Img.Top + kit.Img.Height;
+    qint32 y = kit.Img.Top + g.ScostamentoDup;
+    for (clsDuplicatrice& d : kit.Dup) {
+        d.Img.Top = y;
+        d.Img.Left = xDup;
+        fondo = std::max(fondo, y + d.Img.Height);
+        y += d.Img.Height + g.SpazioDup;
+    }
+    return fondo;
+}
+
+// A kit whose pictures would reach below `limite`: its picture and its machines'
+// pictures drawn smaller, in proportion, so that both end above it. Its place and its
+// room in the stack stay as they were.
+void riduciKit(clsKitOpz& kit, qint32 limite, qint32 xDup, const Geometria& g)
+{
+    const double spazio = limite - kit.Img.Top;
+    qint32 macchine = 0;
+    for (const clsDuplicatrice& d : kit.Dup)
+        macchine += d.Img.Height;
+    double f = 1;
+    if (kit.Img.Height > 0)
+        f = std::min(f, spazio / kit.Img.Height);
+    if (macchine > 0)
+        f = std::min(f, (spazio - g.ScostamentoDup - double(kit.Dup.size() - 1) * g.SpazioDup) / macchine);
+    scala(kit.Img, f);
+    for (clsDuplicatrice& d : kit.Dup)
+        scala(d.Img, f);
+    impilaMacchine(kit, xDup, g);
+}
+
+} // namespace
+
+// Each page takes the columns of its type (that of its last group). Down the page the
+// groups stand one below the other: a group with the key-group column opens with its
+// band, just below the lowest picture or kit of the group above (the second of two at
+// the middle of the page when it fits there, as a page of two rows has it), its
+// picture and its kits from the band's foot; a group without the column has no band,
+// and its kits follow straight on. What the page's heights let reach into the footer
+// bar is drawn smaller to end above it.
 void PosizionaElementi(clsDoc& doc, Geometria& g)
 {
+    const qint32 limite = g.LimiteImmagini();
     for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
         clsPag& pagina = doc.Pag[p];
         g.ImpostaColonne(pagina.PageType);
         const bool pari = (p + 1) % 2 == 0;
-        const bool conGruppi = pagina.PageType == PaginaConGruppi;
-        const qint32 xGruppo = pari ? g.RientroGruppo : vicino((g.LarghezzaPagina - g.ColonnaGruppi) / Fattore + g.RientroGruppo);
+        const bool conColonna = pagina.PageType == PaginaConGruppi;
         const qint32 xKit = pari ? vicino(g.ColonnaDup / Fattore + g.RientroKit) : g.RientroKit;
         const qint32 xDup = pari ? vicino(g.ColonnaGruppi / Fattore + g.RientroDup)
                                  : vicino((g.LarghezzaPagina - g.ColonnaDup) / Fattore + g.RientroDup);
-        qint32 scostamento = 0; // kit offset, pixels
-        for (clsGrChiave& G : pagina.GrChiave) {
-            G.Img.Top = g.TopGruppo(G.Riga);
-            G.Img.Left = xGruppo;
-            if (conGruppi)
-                scostamento = 0;
+        const std::size_t n = pagina.GrChiave.size();
+
+        // Places the group's kits from `cima`; the lowest pixel of its pictures.
+        const auto collocaKit = [&](clsGrChiave& G, qint32 cima, qint32* fineStack) {
+            qint32 fondo = G.ColGrChiave ? G.Img.Top + G.Img.Height : cima;
+            qint32 scostamento = cima;
             for (clsKitOpz& kit : G.KitOpz) {
-                kit.Img.Top = conGruppi ? G.Img.Top + scostamento : scostamento;
+                kit.Img.Top = scostamento;
                 kit.Img.Left = xKit;
                 scostamento += kit.MaxHeight;
-                // Machines one below the other, each by its own height.
-                qint32 y = kit.Img.Top + g.ScostamentoDup;
-                for (clsDuplicatrice& d : kit.Dup) {
-                    d.Img.Top = y;
-                    d.Img.Left = xDup;
-                    y += d.Img.Height + g.SpazioDup;
-                }
+                fondo = std::max(fondo, impilaMacchine(kit, xDup, g));
             }
+            *fineStack = scostamento;
+            return fondo;
+        };
+
+        qint32 sotto = 0; // pixels: below the lowest picture or kit of the groups placed
+        for (std::size_t j = 0; j < n; ++j) {
+            clsGrChiave& G = pagina.GrChiave[j];
+            qint32 fineStack = 0;
+            if (G.ColGrChiave) {
+                const auto colloca = [&](qint32 riga) {
+                    G.Riga = riga;
+                    G.Img.Top = g.TopGruppo(riga);
+                    return collocaKit(G, G.Img.Top, &fineStack);
+                };
+                const qint32 impilata = j == 0 ? 0 : qint32(std::ceil(sotto * Fattore - 1e-9));
+                if (j != 1 || n != 2 || impilata >= g.RigaFissa(2) || colloca(g.RigaFissa(2)) > limite)
+                    colloca(impilata);
+            } else {
+                G.Riga = vicino(sotto * Fattore);
+                G.Img.Top = sotto;
+                collocaKit(G, sotto, &fineStack);
+            }
+
+            // The key-group picture: in its column; on a page without the column (a
+            // group with it among groups without), beside its kits at the far side of
+            // the kits' room, no wider than the room their widest picture leaves.
+            if (conColonna || !G.ColGrChiave) {
+                G.Img.Left = pari ? g.RientroGruppo : vicino((g.LarghezzaPagina - g.ColonnaGruppi) / Fattore + g.RientroGruppo);
+            } else {
+                const qint32 destra = pari ? g.PAGE_PDFWidth - g.RientroGruppo
+                                           : vicino((g.LarghezzaPagina - g.ColonnaDup) / Fattore) - g.RientroGruppo;
+                qint32 larghezzaKit = 0;
+                for (const clsKitOpz& kit : G.KitOpz)
+                    larghezzaKit = std::max(larghezzaKit, kit.Img.Width);
+                const qint32 spazio = destra - (xKit + larghezzaKit + g.RientroKit);
+                if (G.Img.Width > spazio)
+                    scala(G.Img, G.Img.Width > 0 ? double(spazio) / G.Img.Width : 0.0);
+                G.Img.Left = destra - G.Img.Width;
+            }
+
+            // Nothing reaches into the footer bar.
+            if (G.ColGrChiave && G.Img.Top + G.Img.Height > limite)
+                scala(G.Img, G.Img.Height > 0 ? double(limite - G.Img.Top) / G.Img.Height : 0.0);
+            for (clsKitOpz& kit : G.KitOpz) {
+                qint32 fondoKit = kit.Img.Top + kit.Img.Height;
+                for (const clsDuplicatrice& d : kit.Dup)
+                    fondoKit = std::max(fondoKit, d.Img.Top + d.Img.Height);
+                if (fondoKit > limite)
+                    riduciKit(kit, limite, xDup, g);
+            }
+            sotto = std::max(sotto, fineStack);
+            if (G.ColGrChiave)
+                sotto = std::max(sotto, G.Img.Top + G.Img.Height);
         }
     }
 }

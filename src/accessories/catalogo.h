@@ -7,21 +7,16 @@
 // pixels at 150 per inch); pictures are placed and sized in page pixels. The
 // conversions round to the nearest whole number, halves to the even neighbour.
 //
-// One rule for the content pages (the pagination decides it; the placing, the bands,
-// the descriptions, the separators and the index page numbers follow it):
-// * On a page with the key-group column (type 2) each key group has a row: a grey
-//   band at the row's top, then the group's picture and kits from the band's foot
-//   down. The first row starts at the top of the page, the second at the page's
-//   middle (818 units) or, when the first group reaches lower, just below it. No
-//   row starts where its band and picture would not end above the foot band, so a
-//   page holds at most two groups.
-// * On a page without the key-group column (type 3) the kits of its groups stand one
-//   below the other from the top of the page.
-// * Every picture ends above the foot band (the footer bar, page pixel
-//   PAGE_PDFHeight - 42 = 1611): heights in pixels are compared with room in pixels.
-// * A page holds groups of one kind only: a group of the other kind starts a page.
-// * A kit or a key-group picture too tall even for an empty page is drawn smaller,
-//   in proportion, so that it fits.
+// The content pages:
+// * The pagination breaks pages by heights alone (CostruisciPagine): a group opens a
+//   page when its picture does not fit or its category is new, a kit that does not
+//   fit carries its group onto a new page. Groups with and without the key-group
+//   column share pages; a page has the type of its last group.
+// * The placing (PosizionaElementi) stacks the groups of a page one below the other,
+//   each with the key-group column opening with its grey band, and gives the page the
+//   columns of its type. Pictures that would reach into the footer bar (page pixel
+//   PAGE_PDFHeight - 42 = 1611), a few pixels at a page's foot or a kit or picture
+//   taller than a page, are drawn smaller, in proportion, so that they end above it.
 
 #include "accessories/modello.h"
 
@@ -72,7 +67,7 @@ struct Geometria {
     qint32 LimiteImmagini() const { return PAGE_PDFHeight - AltezzaFascia; }
     // Top of the first row's pictures below a row starting at `riga` (drawing units).
     qint32 TopGruppo(qint32 riga) const;
-    // Where row `j` (from 1) of a type 2 page starts at the latest: 0, 818.
+    // Where row `j` (from 1) of a page of two rows starts: 0, 818.
     qint32 RigaFissa(int j) const;
 };
 
@@ -116,13 +111,15 @@ struct CartelleImmagini {
 // category, key group, kit and machine), each category preceded by the pages that
 // `separatori` appends for its prefix "SG_Cat_SG_<IDCAT_ST_OPZ>"; fills
 // `IndiceGruppi` (made new here) and extends `IndiceCodici`. Empty names and codes
-// get no index entry. No rows: no content page.
+// get no index entry. No rows: no content page. Sizes are the rows' own: nothing is
+// scaled here.
 void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria& g, const CartelleImmagini& cartelle,
                       clsDoc& doc, clsIndex& IndiceCodici, clsIndex& IndiceGruppi,
                       const std::function<void(const QString& prefisso)>& separatori);
 
-// Gives every picture of every content page its Left and Top; leaves `g`'s column
-// widths as the last page set them.
+// Gives every picture of every content page its Left and Top, and the row of every
+// group (Riga); draws smaller what would reach into the footer bar. Leaves `g`'s
+// column widths as the last page set them.
 void PosizionaElementi(clsDoc& doc, Geometria& g);
 
 } // namespace accessori

@@ -72,9 +72,14 @@ public:
     QString Description; // the name in the build's language ("" when there is none)
     qint32 ID = 0;       // IDGR_CHIAVE
     qint32 HTotImg = 0;  // sum of its kits' MaxHeight
-    // Where the pagination put the group's row, in drawing units from the top of the
-    // page: on a page with the key-group column its band starts one unit below, its
-    // picture and kits below the band. The positioning and the drawing read it.
+    // COL_GRCHIAVE of its rows: the group is shown with its grey band, its name and its
+    // picture in the key-group column. A page holding groups of both kinds takes the
+    // columns of its last group; each group still shows or leaves out its own band and
+    // picture.
+    bool ColGrChiave = true;
+    // Where the placing put the group's row, in drawing units from the top of the page:
+    // its band starts one unit below, its picture and kits below the band. Read by the
+    // drawing for the band and the name; meaningless for a group without the column.
     qint32 Riga = 0;
 };
 

@@ -77,7 +77,7 @@ QStringList immaginiInOrdine(const clsDoc& doc)
     for (const clsPag& p : doc.Pag) {
         aggiungi(p.Img.Name);
         for (const clsGrChiave& g : p.GrChiave) {
-            if (p.PageType == PaginaConGruppi)
+            if (g.ColGrChiave)
                 aggiungi(g.Img.Name);
             for (const clsKitOpz& k : g.KitOpz) {
                 aggiungi(k.Img.Name);
@@ -318,7 +318,7 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
     // A content page starts with the kit's default pen: its frame and rules look the
     // same whatever the page before it drew.
     pdf.SetPenAttr(0, 1, 0);
-    DisegnaCornice(pagina, i, conGruppi);
+    DisegnaCornice(pagina, i);
 
     const auto disegna = [&pdf](const clsImg& img) {
         pdf.DrawBitmapFile(img.Left, img.Top, img.Width, img.Height, img.Name);
@@ -347,13 +347,18 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
         }
     };
 
-    double y = -(g.SpazioKit / 2) * Fattore; // type 3: once for the page
+    // Each group shows its picture and name by its own kind, whatever the page's columns.
+    // The separator cursor starts half a kit gap above the group's kits: below its band
+    // for a group with the column, where the kits above ended for one without.
     for (const clsGrChiave& G : pagina.GrChiave) {
-        if (conGruppi) {
+        double y = 0;
+        if (G.ColGrChiave) {
             disegna(G.Img);
             ScriviTestoAcc(MmInPixel(10, 150), W - MmInPixel(1, 150), G.Riga + MmInPixel(1, 150), G.Description,
                            pari ? 0 : 2, QStringLiteral("Arial"), 18, 0);
             y = (G.Img.Top - g.SpazioKit / 2) * Fattore;
+        } else if (!G.KitOpz.empty()) {
+            y = (G.KitOpz.front().Img.Top - g.SpazioKit / 2) * Fattore;
         }
         const std::size_t m = G.KitOpz.size();
         for (std::size_t k = 0; k < m; ++k) {
@@ -368,7 +373,7 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
     }
 }
 
-void StampaAccessori::DisegnaCornice(const clsPag& pagina, int PosizionePagina, bool BandeIntestazione)
+void StampaAccessori::DisegnaCornice(const clsPag& pagina, int PosizionePagina)
 {
     pdfkit::PdfKit& pdf = PDF();
     const Geometria& g = geometria;
@@ -389,9 +394,13 @@ void StampaAccessori::DisegnaCornice(const clsPag& pagina, int PosizionePagina, 
         pdf.MoveTo(x, 1);
         pdf.LineTo(x, H - g.AltezzaFascia);
     }
-    if (BandeIntestazione) {
-        pdf.SetBrushAttr(pdfkit::kBrushFill, kGrigio);
-        for (const clsGrChiave& G : pagina.GrChiave) {
+    // A band at the row of each group with the key-group column.
+    bool pennello = false;
+    for (const clsGrChiave& G : pagina.GrChiave) {
+        if (G.ColGrChiave) {
+            if (!pennello)
+                pdf.SetBrushAttr(pdfkit::kBrushFill, kGrigio);
+            pennello = true;
             pdf.Rectangle(0, G.Riga + 1, W, g.AltezzaFascia);
             ScriviTestoAcc(6, 60, G.Riga + 6, QStringLiteral("TO"), 0, QStringLiteral("Arial"), 8, 0);
             ScriviTestoAcc(6, 60, G.Riga + 24, QStringLiteral("FIT :"), 0, QStringLiteral("Arial"), 8, 0);

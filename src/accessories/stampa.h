@@ -101,8 +101,9 @@ public:
     EsitoStampa CreaPDF();
 
     // The frame, column rules, header bands and footer of one content page at
-    // position `PosizionePagina`; the bands stand at the rows of the page's groups.
-    void DisegnaCornice(const clsPag& pagina, int PosizionePagina, bool BandeIntestazione);
+    // position `PosizionePagina`: the rules of the page's type, a band at the row of
+    // each of its groups with the key-group column.
+    void DisegnaCornice(const clsPag& pagina, int PosizionePagina);
     // One content page (type 2 or 3) at position i.
     void DisegnaPaginaContenuto(const clsPag& pagina, int i);
 

@@ -207,7 +207,7 @@ private slots:
             if (p.PageType == 1)
                 file.insert(p.Img.Name);
             for (const clsGrChiave& g : p.GrChiave) {
-                if (p.PageType == 2)
+                if (g.ColGrChiave)
                     file.insert(g.Img.Name);
                 for (const clsKitOpz& k : g.KitOpz) {
                     file.insert(k.Img.Name);
@@ -309,12 +309,27 @@ private slots:
                          QStringLiteral("Pages:\\s+%1\\n").arg(f->stampa().Documento.Pag.size()))),
                      qPrintable(info));
         }
-        // Cancelled: nothing is made.
+        // Cancelled: nothing is made, and the earlier document, deleted before the
+        // question, is gone: no copy of it stays behind, hidden or not.
+        const QString stampe = cartella + QStringLiteral("/STAMPE");
+        QVERIFY(QFileInfo::exists(stampe + QStringLiteral("/VedozedadaG.pdf")));
         s->modali.mostrate.clear();
         d->CDuplicatrici->setCurrentIndex(1);
         s->messaggi.risposta(24, Risposta::Annulla);
         d->PStampa->click();
         QVERIFY(s->modali.mostrate.isEmpty());
+        QCOMPARE(QDir(stampe).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        // No PDF reader: text 23, and likewise nothing of the earlier document stays.
+        QFile vecchio(stampe + QStringLiteral("/VedozedadaG.pdf"));
+        QVERIFY(vecchio.open(QIODevice::WriteOnly));
+        vecchio.close();
+        const QString lettore = PercorsoAcrobat;
+        PercorsoAcrobat.clear();
+        s->messaggi.numeri.clear();
+        d->PStampa->click();
+        PercorsoAcrobat = lettore;
+        QCOMPARE(s->messaggi.numeri, QVector<int>{23});
+        QCOMPARE(QDir(stampe).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot), QStringList());
     }
 
     // A document that cannot be written: no file, a message, the window hidden, nothing opened.

@@ -154,7 +154,7 @@ private slots:
         auto s = nuova();
         const clsPag p = paginaConGruppi(gruppi);
         s->geometria.ImpostaColonne(gruppi ? PaginaConGruppi : PaginaSenzaGruppi);
-        s->DisegnaCornice(p, posizione, gruppi > 0);
+        s->DisegnaCornice(p, posizione);
         QTEST(registratore(*s)->lines(), "attese");
     }
 
@@ -197,6 +197,7 @@ private slots:
         clsPag p;
         p.PageType = tipo;
         clsGrChiave g;
+        g.ColGrChiave = tipo == PaginaConGruppi;
         g.Img.Top = 41;
         for (int h : {300, 200, 400}) {
             clsKitOpz k;
@@ -338,6 +339,78 @@ private slots:
         registratore(*s)->clear();
         s->DisegnaPaginaContenuto(p, 3);
         QVERIFY(registratore(*s)->lines().contains(QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 6, \"CLÉS PLATES\"\\)$"))));
+    }
+
+    // A page holding groups of both kinds: the rules of the page's type (its last
+    // group's), and each group with its own band, picture and name, or none of them.
+    void paginaMista_data()
+    {
+        QTest::addColumn<QList<bool>>("colonne"); // COL_GRCHIAVE of the page's groups
+        QTest::addColumn<QStringList>("regole");  // the column rules' MoveTo
+        QTest::newRow("with, without: rules of a page without the column") << QList<bool>{true, false}
+                                                                          << QStringList{"MoveTo(180, 1)"};
+        QTest::newRow("without, with: rules of a page with it") << QList<bool>{false, true}
+                                                                << QStringList{"MoveTo(300, 1)", "MoveTo(480, 1)"};
+        QTest::newRow("with, without, with, without") << QList<bool>{true, false, true, false}
+                                                      << QStringList{"MoveTo(180, 1)"};
+    }
+    void paginaMista()
+    {
+        QFETCH(QList<bool>, colonne);
+        auto s = nuova();
+        std::vector<RigaAccessorio> r;
+        for (int j = 0; j < colonne.size(); ++j) {
+            RigaAccessorio a;
+            a.IDCAT_ST_OPZ = 1;
+            a.IDGR_CHIAVE = j + 1;
+            a.GR_CHIAVE = QStringLiteral("GROUP %1").arg(j + 1);
+            a.IMG_GR_CHIAVE = QStringLiteral("GRC%1").arg(j + 1);
+            a.H_IMG_GR_CHIAVE = 160;
+            a.W_IMG_GR_CHIAVE = 260;
+            a.COL_GRCHIAVE = colonne[j];
+            a.IDKIT_OPZ = j + 1;
+            a.IMG_KIT_OPZ = QStringLiteral("KIT%1").arg(j + 1);
+            a.H_IMG_KIT_OPZ = 150;
+            a.W_IMG_KIT_OPZ = 400;
+            a.IDDUPLICATRICE = 1;
+            a.H_IMG_DUPLICATRICE = 50;
+            a.W_IMG_DUPLICATRICE = 170;
+            r.push_back(a);
+        }
+        s->leggiRighe = [&r](const QString&) { return r; };
+        s->esisteFile = [](const QString&) { return false; };
+        s->Documento = clsDoc();
+        s->CostruisciPagine();
+        s->PosizionaElementi();
+        QCOMPARE(int(s->Documento.Pag.size()), 1);
+        const clsPag& p = s->Documento.Pag[0];
+        QCOMPARE(p.PageType, colonne.last() ? qint32(PaginaConGruppi) : qint32(PaginaSenzaGruppi));
+        registratore(*s)->clear();
+        s->DisegnaPaginaContenuto(p, 2);
+        const QStringList righe = registratore(*s)->lines();
+        QStringList regole, bande, gruppi, nomi;
+        for (const QString& l : righe) {
+            if (l.startsWith(QLatin1String("MoveTo(")) && l.endsWith(QLatin1String(", 1)")))
+                regole << l;
+            if (l.startsWith(QLatin1String("Rectangle(")))
+                bande << l;
+            if (l.contains(QLatin1String("\"/g/")))
+                gruppi << l.section(u'"', 1, 1);
+            if (l.contains(QLatin1String("\"GROUP ")))
+                nomi << l.section(u'"', 1, 1);
+        }
+        QTEST(regole, "regole");
+        QStringList bandeAttese, gruppiAttesi, nomiAttesi;
+        for (int j = 0; j < colonne.size(); ++j) {
+            if (!colonne[j])
+                continue;
+            bandeAttese << QStringLiteral("Rectangle(0, %1, 1169, 42)").arg(p.GrChiave[std::size_t(j)].Riga + 1);
+            gruppiAttesi << QStringLiteral("/g/GRC%1.jpg").arg(j + 1);
+            nomiAttesi << QStringLiteral("GROUP %1").arg(j + 1);
+        }
+        QCOMPARE(bande, bandeAttese);
+        QCOMPARE(gruppi, gruppiAttesi);
+        QCOMPARE(nomi, nomiAttesi);
     }
 
     // A run that cannot begin or finish its document abandons it and leaves no file; an

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -98,6 +99,14 @@ private slots:
         QVERIFY(comp && !comp->eof());
         QTest::keyClicks(a->Comparativo, comp->value(0).toString().toLower());
         QVERIFY(!a->CCategorie->isEnabled());
+        // A disabled field is grey 204, an enabled one white, as drawn in the middle of its box.
+        const auto colore = [](QWidget* w) {
+            const QImage i = w->grab().toImage();
+            return i.pixelColor(i.width() / 3, i.height() / 2);
+        };
+        QCOMPARE(colore(a->CCategorie), QColor(204, 204, 204));
+        QCOMPARE(colore(a->Codice), QColor(204, 204, 204));
+        QCOMPARE(colore(a->Comparativo), QColor(255, 255, 255));
         QTest::keyClick(a->Comparativo, Qt::Key_Return);
         QVERIFY(a->FDettaglio[1]->isVisible());
         QVERIFY(!a->ImgKitOpz[0]->vuota());

@@ -1,11 +1,17 @@
 // The accessories catalogue's page model, geometry, pagination and placing, without
-// drawing: index lists, the worked examples, the one rule that keeps every picture on
-// its page and off the others, and the mirrored columns.
+// drawing: index lists, the page breaks with their worked example and edge cases, the
+// placing of any number of groups of both kinds on a page, the mirrored columns, and
+// the rule that keeps every picture on its page, off the others and above the footer
+// bar.
 
 #include "accessories/catalogo.h"
 #include "accessories/modello.h"
 
+#include <QRect>
 #include <QTest>
+
+#include <cmath>
+#include <random>
 
 using namespace accessori;
 
@@ -73,20 +79,79 @@ QStringList pagine(const clsDoc& doc)
     return out;
 }
 
-// The lowest pixel any picture of the page reaches.
-qint32 fondo(const clsPag& p)
+// Rows from a compact description, one text per key group:
+// "category:group:picture height + T (with the key-group column) or F:kit,kit,...".
+// A kit's number is its MaxHeight: a picture 20 less, one machine 50 high (so at
+// least 70). Every kit has the article "A<kit>".
+std::vector<RigaAccessorio> righeDa(const QStringList& gruppi)
 {
-    qint32 f = 0;
-    for (const clsGrChiave& g : p.GrChiave) {
-        if (p.PageType == PaginaConGruppi)
-            f = std::max(f, g.Img.Top + g.Img.Height);
-        for (const clsKitOpz& k : g.KitOpz) {
-            f = std::max(f, k.Img.Top + k.Img.Height);
-            for (const clsDuplicatrice& d : k.Dup)
-                f = std::max(f, d.Img.Top + d.Img.Height);
+    std::vector<RigaAccessorio> r;
+    int kit = 0;
+    for (const QString& d : gruppi) {
+        const QStringList x = d.split(u':');
+        const bool colonna = x[2].endsWith(u'T');
+        const int hGruppo = x[2].chopped(1).toInt();
+        for (const QString& k : x[3].split(u',')) {
+            ++kit;
+            r.push_back(riga(x[0].toInt(), x[1].toInt(), hGruppo, colonna, kit, k.toInt() - 20, 1, 50,
+                             QStringLiteral("A%1").arg(kit)));
         }
     }
-    return f;
+    return r;
+}
+
+// A picture's box on the page, in page pixels.
+struct Riquadro {
+    QString cosa;
+    QRect r;
+    std::size_t gruppo = 0;
+    bool banda = false;
+};
+
+// Every picture of a content page, and the band of every group with the column
+// (in page pixels: its drawing rows Riga + 1 to Riga + 43).
+std::vector<Riquadro> riquadri(const clsPag& p)
+{
+    std::vector<Riquadro> out;
+    std::size_t j = 0;
+    const auto img = [&out, &j](const QString& cosa, const clsImg& i) {
+        if (i.Width > 0 && i.Height > 0)
+            out.push_back({cosa, QRect(i.Left, i.Top, i.Width, i.Height), j});
+    };
+    for (; j < p.GrChiave.size(); ++j) {
+        const clsGrChiave& g = p.GrChiave[j];
+        const QString n = QStringLiteral("group %1").arg(j + 1);
+        if (g.ColGrChiave) {
+            img(n, g.Img);
+            const int cima = int(std::floor((g.Riga + 1) / 1.015)), piede = int(std::ceil((g.Riga + 43) / 1.015));
+            out.push_back({n + QStringLiteral(" band"), QRect(0, cima, 1152, piede - cima), j, true});
+        }
+        for (std::size_t k = 0; k < g.KitOpz.size(); ++k) {
+            img(n + QStringLiteral(" kit %1").arg(k + 1), g.KitOpz[k].Img);
+            for (const clsDuplicatrice& d : g.KitOpz[k].Dup)
+                img(n + QStringLiteral(" kit %1 machine").arg(k + 1), d.Img);
+        }
+    }
+    return out;
+}
+
+// What is wrong with the placing of a page: a picture off the page or in the footer
+// bar, two pictures one over the other, a band over a picture of another group. (A
+// group's own band and pictures touch by a pixel or two: the band ends 43 units down,
+// its pictures start at 41 pixels.) Empty when all is well.
+QString difetti(const clsPag& p, int pagina)
+{
+    const std::vector<Riquadro> v = riquadri(p);
+    const QRect utile(0, 0, 1152, 1611);
+    for (std::size_t a = 0; a < v.size(); ++a) {
+        if (!utile.contains(v[a].r))
+            return QStringLiteral("page %1: %2 (%3,%4 %5x%6) leaves the room above the footer bar")
+                .arg(pagina).arg(v[a].cosa).arg(v[a].r.x()).arg(v[a].r.y()).arg(v[a].r.width()).arg(v[a].r.height());
+        for (std::size_t b = a + 1; b < v.size(); ++b)
+            if ((v[a].gruppo != v[b].gruppo || !(v[a].banda || v[b].banda)) && v[a].r.intersects(v[b].r))
+                return QStringLiteral("page %1: %2 and %3 overlap").arg(pagina).arg(v[a].cosa, v[b].cosa);
+    }
+    return QString();
 }
 
 } // namespace
@@ -163,118 +228,302 @@ private slots:
         QCOMPARE(g.MaxHeight, 360);
     }
 
-    // Group A (picture 700, kits of 300 and 500) fills the page down to pixel 841; the
-    // next group's row starts below it and its picture must end above the footer bar
-    // at 1611: a picture up to 728 high stays, a taller one opens a page.
-    void esempioAB_data()
+    // The page breaks, row by row: the groups given to righeDa(), the pages that result
+    // (separator pages "1:<prefix>", content pages "type:group(kits),...").
+    void interruzioni_data()
     {
-        QTest::addColumn<int>("altezzaB");
+        QTest::addColumn<QStringList>("gruppi");
         QTest::addColumn<QStringList>("attese");
-        const QStringList stessa{"1:SG_Cat_SG_1", "2:1(2),2(0)"};
-        const QStringList nuova{"1:SG_Cat_SG_1", "2:1(2)", "2:2(0)"};
-        QTest::newRow("760 opens a page") << 760 << nuova;
-        QTest::newRow("752 opens a page: it would reach the footer bar") << 752 << nuova;
-        QTest::newRow("729 opens a page") << 729 << nuova;
-        QTest::newRow("728 stays") << 728 << stessa;
-        QTest::newRow("100 stays") << 100 << stessa;
+        // The worked example: A (picture 700, kits 300 and 500) leaves 1594 - 800 - 42 = 752.
+        QTest::newRow("worked example: B 760 opens a page")
+            << QStringList{"1:1:700T:300,500", "1:2:760T:70"} << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "2:2(1)"};
+        QTest::newRow("worked example: B 753 opens a page")
+            << QStringList{"1:1:700T:300,500", "1:2:753T:70"} << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "2:2(1)"};
+        QTest::newRow("worked example: B 752 stays")
+            << QStringList{"1:1:700T:300,500", "1:2:752T:70"} << QStringList{"1:SG_Cat_SG_1", "2:1(2),2(1)"};
+        // B's kit is tested against the same 752: a kit of 752 fits, one of 753 carries B on.
+        QTest::newRow("worked example: B's kit of 752 stays")
+            << QStringList{"1:1:700T:300,500", "1:2:100T:752"} << QStringList{"1:SG_Cat_SG_1", "2:1(2),2(1)"};
+        QTest::newRow("worked example: B's kit of 753 carries B on")
+            << QStringList{"1:1:700T:300,500", "1:2:100T:753"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2),2(0)", "2:2(1)"};
+        // No limit on the number of groups of a page.
+        QTest::newRow("five groups share a page")
+            << QStringList{"1:1:160T:200", "1:2:160T:200", "1:3:160T:200", "1:4:160T:200", "1:5:160T:200"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1),3(1),4(1),5(1)"};
+        // 1594 on a page opened with the column: 7 x 200 + 6 x 42 = 1652 > 1594, so six.
+        QTest::newRow("seven groups of 200 with the column: six on the first page")
+            << QStringList{"1:1:200T:70", "1:2:200T:70", "1:3:200T:70", "1:4:200T:70", "1:5:200T:70", "1:6:200T:70",
+                           "1:7:200T:70"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1),3(1),4(1),5(1),6(1)", "2:7(1)"};
+        // Without the column: 1636, and no band between groups.
+        QTest::newRow("kits of groups without the column fill 1636")
+            << QStringList{"1:1:0F:800", "1:2:0F:836"} << QStringList{"1:SG_Cat_SG_1", "3:1(1),2(1)"};
+        QTest::newRow("kits of groups without the column: 837 carries on")
+            << QStringList{"1:1:0F:800", "1:2:0F:837"} << QStringList{"1:SG_Cat_SG_1", "3:1(1),2(0)", "3:2(1)"};
+        // The band is counted when the next group has the column, and only then.
+        QTest::newRow("band before a group with the column: 594 stays")
+            << QStringList{"1:1:0F:1000", "1:2:594T:70"} << QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1)"};
+        QTest::newRow("band before a group with the column: 595 opens a page")
+            << QStringList{"1:1:0F:1000", "1:2:595T:70"} << QStringList{"1:SG_Cat_SG_1", "3:1(1)", "2:2(1)"};
+        QTest::newRow("no band before a group without the column")
+            << QStringList{"1:1:700T:300,500", "1:2:0F:794"} << QStringList{"1:SG_Cat_SG_1", "3:1(2),2(1)"};
+        // Groups of both kinds share a page, which takes its last group's type.
+        QTest::newRow("with, then without the column: type 3")
+            << QStringList{"1:1:160T:200", "1:2:0F:200"} << QStringList{"1:SG_Cat_SG_1", "3:1(1),2(1)"};
+        QTest::newRow("without, then with the column: type 2")
+            << QStringList{"1:1:0F:200", "1:2:160T:200"} << QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1)"};
+        // A continuation offers 1594 on either type.
+        QTest::newRow("continuation without the column offers 1594, not 1636")
+            << QStringList{"1:1:0F:400,400,400,400,400,400,400,400"}
+            << QStringList{"1:SG_Cat_SG_1", "3:1(4)", "3:1(3)", "3:1(1)"};
+        QTest::newRow("continuation with the column offers 1594")
+            << QStringList{"1:1:160T:398,398,398,398,398,398,398,398,398"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(4)", "2:1(4)", "2:1(1)"};
+        // A kit taller than a fresh page still carries its group on, and is placed there.
+        QTest::newRow("kit taller than a page")
+            << QStringList{"1:1:160T:2000,100"} << QStringList{"1:SG_Cat_SG_1", "2:1(0)", "2:1(1)", "2:1(1)"};
+        // A group's picture that does not fit opens a page even when taller than any.
+        QTest::newRow("picture taller than a page")
+            << QStringList{"1:1:160T:100", "1:2:2000T:100", "1:3:160T:100"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(1)", "2:2(1)", "2:3(1)"};
+        // A continued group's copy starts from the picture: when it ends it counts its room
+        // on its last page (200), not its first page's (1500).
+        QTest::newRow("a continued group counts its room on its last page")
+            << QStringList{"1:1:160T:750,750,200", "1:2:0F:1394"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(1)"};
+        QTest::newRow("a continued group counts its room on its last page: 1395 carries on")
+            << QStringList{"1:1:160T:750,750,200", "1:2:0F:1395"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(0)", "3:2(1)"};
+        // Categories: a new one opens a page after its separators; a group continuing into
+        // rows of another category does not.
+        QTest::newRow("a new category opens a page")
+            << QStringList{"1:1:160T:200", "2:2:160T:200", "2:3:160T:200"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(1)", "1:SG_Cat_SG_2", "2:2(1),3(1)"};
+        QTest::newRow("a group's rows in another category: no break")
+            << QStringList{"1:1:160T:200", "2:1:160T:200", "2:2:160T:200"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "1:SG_Cat_SG_2", "2:2(1)"};
     }
+    void interruzioni()
+    {
+        QFETCH(QStringList, gruppi);
+        const Esito e = impagina(righeDa(gruppi));
+        QTEST(pagine(e.doc), "attese");
+    }
+
+    // The worked example's numbers, and the band: A takes 800 of 1594.
     void esempioAB()
     {
-        QFETCH(int, altezzaB);
-        RigaAccessorio b = riga(1, 2, altezzaB, true, 9, 100, 1, 50);
-        b.IDKIT_OPZ = 0; // no kit: the group alone
-        Esito e = impagina({riga(1, 1, 700, true, 1, 280, 1, 100), riga(1, 1, 700, true, 2, 480, 1, 100)});
+        const Esito e = impagina(righeDa({"1:1:700T:300,500"}));
         const clsGrChiave& a = e.doc.Pag.back().GrChiave[0];
         QCOMPARE(a.KitOpz[0].MaxHeight, 300);
         QCOMPARE(a.KitOpz[1].MaxHeight, 500);
         QCOMPARE(a.HTotImg, 800);
         QCOMPARE(a.MaxHeight, 800);
-
-        // B with a kit too small to matter.
-        e = impagina({riga(1, 1, 700, true, 1, 280, 1, 100), riga(1, 1, 700, true, 2, 480, 1, 100),
-                      riga(1, 2, altezzaB, true, 3, 1, 1, 1)});
-        QStringList got = pagine(e.doc);
-        got.replaceInStrings(QStringLiteral("2(1)"), QStringLiteral("2(0)"));
-        QTEST(got, "attese");
-        Geometria geo = GeometriaPredefinita();
-        PosizionaElementi(e.doc, geo);
-        for (const clsPag& p : e.doc.Pag)
-            QVERIFY(fondo(p) <= 1611);
-        if (e.doc.Pag.size() == 2) {
-            const clsGrChiave& B = e.doc.Pag[1].GrChiave[1];
-            QCOMPARE(B.Riga, 854);     // 841 x 1.015 = 853.6, up
-            QCOMPARE(B.Img.Top, 883);  // (854 + 42) / 1.015
-        }
-    }
-
-    // Two short groups take the page's two rows, at 0 and 818; a third never joins them.
-    void righeFisse()
-    {
-        std::vector<RigaAccessorio> r;
-        for (int g = 1; g <= 3; ++g)
-            r.push_back(riga(1, g, 160, true, g, 150, 1, 100));
-        Esito e = impagina(r);
-        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1)", "2:3(1)"}));
-        QCOMPARE(e.doc.Pag[1].GrChiave[0].Riga, 0);
-        QCOMPARE(e.doc.Pag[1].GrChiave[1].Riga, 818);
-        QCOMPARE(e.doc.Pag[2].GrChiave[0].Riga, 0);
-    }
-
-    // A first group taller than its half of the page pushes the second one down.
-    void primoGruppoAlto()
-    {
-        Esito e = impagina({riga(1, 1, 160, true, 1, 880, 1, 100), riga(1, 2, 160, true, 2, 150, 1, 100)});
-        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1)"}));
-        Geometria g = GeometriaPredefinita();
-        PosizionaElementi(e.doc, g);
-        const clsPag& p = e.doc.Pag[1];
-        // Group 1's kit ends at 41 + 900 = 941 pixels = 955.1 units; the second band starts below.
-        QCOMPARE(p.GrChiave[1].Riga, 956);
-        QVERIFY((p.GrChiave[0].KitOpz[0].Img.Top + p.GrChiave[0].KitOpz[0].MaxHeight) * 1.015 <= p.GrChiave[1].Riga + 1);
-        QCOMPARE(p.GrChiave[1].Img.Top, 983);
-        QCOMPARE(p.GrChiave[1].KitOpz[0].Img.Top, 983);
+        QCOMPARE(a.Img.Height, 700);
     }
 
     // A group whose picture fits but whose first kit does not stays, without kits, on its
     // page; its copy carries the kit on the next one, and its name lists both pages.
+    // Articles: once per kit, on the page where the kit stands.
     void gruppoContinuato()
     {
-        Esito e = impagina({riga(1, 1, 160, true, 1, 600, 1, 100, "X1"), riga(1, 2, 160, true, 2, 800, 1, 100, "X2"),
-                            riga(1, 2, 160, true, 2, 800, 1, 100, "x2"), riga(1, 2, 160, true, 3, 300, 1, 100, "X2")});
+        // G1 takes 620 of 1594: 932 are left, G2's picture fits, its kit of 1020 does not.
+        Esito e = impagina({riga(1, 1, 160, true, 1, 600, 1, 100, "X1"), riga(1, 2, 160, true, 2, 1000, 1, 100, "X2"),
+                            riga(1, 2, 160, true, 2, 1000, 1, 100, "x2"), riga(1, 2, 160, true, 3, 300, 1, 100, "X2")});
         QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "2:1(1),2(0)", "2:2(2)"}));
         QCOMPARE(e.gruppi.Item(QStringLiteral("G2")).Pag, QStringLiteral(" 2 3 "));
         QCOMPARE(e.gruppi.Item(QStringLiteral("G1")).Pag, QStringLiteral(" 2 "));
-        // An article is indexed once per kit, on the page where its kit stands.
         QCOMPARE(e.codici.Item(QStringLiteral("X2")).Pag, QStringLiteral(" 3 "));
         QCOMPARE(e.codici.Item(QStringLiteral("X1")).Pag, QStringLiteral(" 2 "));
-        // The copy starts from the group's picture, not from the room it took before.
-        QCOMPARE(e.doc.Pag[2].GrChiave[0].MaxHeight, 1140);
+        // The copy starts from the group's room as it stood (its picture), then grows.
+        QCOMPARE(e.doc.Pag[2].GrChiave[0].MaxHeight, 1340);
         QCOMPARE(e.doc.Pag[2].GrChiave[0].Img.Height, 160);
+        QVERIFY(e.doc.Pag[2].GrChiave[0].ColGrChiave);
+
+        // An article of kits on two pages lists both.
+        e = impagina({riga(1, 1, 160, true, 1, 1000, 1, 100, "Z"), riga(1, 1, 160, true, 2, 1000, 1, 100, "Z")});
+        QCOMPARE(e.codici.Item(QStringLiteral("Z")).Pag, QStringLiteral(" 2 3 "));
+        QCOMPARE(e.gruppi.Item(QStringLiteral("G1")).Pag, QStringLiteral(" 2 3 "));
     }
 
-    // Categories and kinds: a new category opens a page after its separators; a group
-    // of the other kind opens a page; a type 3 page stacks its groups' kits.
-    void categorieEGeneri()
+    // Placing: groups of a page stand one below the other, each with the column opening
+    // with its band below the lowest picture or kit of the group above; two groups take
+    // the page's two rows when the second fits in the lower one.
+    void collocazione_data()
     {
-        Esito e = impagina({riga(1, 1, 160, true, 1, 150, 1, 100), riga(1, 2, 0, false, 2, 150, 1, 100),
-                            riga(1, 3, 0, false, 3, 150, 1, 100), riga(2, 4, 160, true, 4, 150, 1, 100),
-                            riga(2, 5, 160, true, 5, 150, 1, 100)});
-        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "2:1(1)", "3:2(1),3(1)", "1:SG_Cat_SG_2", "2:4(1),5(1)"}));
-        QCOMPARE(e.separatori, (QStringList{"SG_Cat_SG_1", "SG_Cat_SG_2"}));
+        QTest::addColumn<QStringList>("gruppi");
+        QTest::addColumn<QList<int>>("righe");  // Riga of each group of the first content page (-1: no band)
+        QTest::addColumn<QList<int>>("cime");   // Img.Top of each group's first kit
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("gruppiPrimaPagina"); // the pages as the breaks give them
+        // Kits of 200 end 20 above their room; a group picture 160 high.
+        QTest::newRow("two short groups: rows 0 and 818")
+            << QStringList{"1:1:160T:200", "1:2:160T:200"} << QList<int>{0, 818} << QList<int>{41, 847} << 2 << 2;
+        // 41 + 200 = 241 pixels: 244.6 units, up to 245; 283 + 200 = 483: 490.2, up to 491.
+        QTest::newRow("three groups: stacked, each below the one above plus the band")
+            << QStringList{"1:1:160T:200", "1:2:160T:200", "1:3:160T:200"} << QList<int>{0, 245, 491}
+            << QList<int>{41, 283, 525} << 2 << 3;
+        // 41 + 900 = 941 pixels = 955.1 units: the second row starts at 956, not 818.
+        QTest::newRow("a tall first group pushes the second below its lowest kit")
+            << QStringList{"1:1:160T:900", "1:2:160T:200"} << QList<int>{0, 956} << QList<int>{41, 983} << 2 << 2;
+        // The second group would reach the footer bar from the page's middle: stacked.
+        QTest::newRow("a second group too tall for the lower row stands below the first")
+            << QStringList{"1:1:160T:200", "1:2:160T:1000"} << QList<int>{0, 245} << QList<int>{41, 283} << 2 << 2;
+        // Without the column: no band, kits straight on from the top.
+        QTest::newRow("groups without the column run on from the top")
+            << QStringList{"1:1:0F:300,200", "1:2:0F:400"} << QList<int>{-1, -1} << QList<int>{0, 500} << 3 << 2;
+        // Mixed: a group with the column has its band below the kits above it (here in the
+        // lower row); one without follows straight on.
+        QTest::newRow("without, then with the column")
+            << QStringList{"1:1:0F:300", "1:2:160T:200"} << QList<int>{-1, 818} << QList<int>{0, 847} << 2 << 2;
+        QTest::newRow("without, then with the column, stacked")
+            << QStringList{"1:1:0F:300", "1:2:160T:200", "1:3:160T:200"} << QList<int>{-1, 305, 551}
+            << QList<int>{0, 342, 584} << 2 << 3;
+        QTest::newRow("with, then without the column")
+            << QStringList{"1:1:160T:300", "1:2:0F:200"} << QList<int>{0, -1} << QList<int>{41, 341} << 3 << 2;
     }
-
-    // Type 3 pages offer the whole page down to the footer bar, continuations too.
-    void paginaSenzaGruppi()
+    void collocazione()
     {
-        std::vector<RigaAccessorio> r;
-        for (int k = 1; k <= 12; ++k)
-            r.push_back(riga(3, 7, 0, false, k, 230, 1, 100)); // 250 each: six fit in 1611
-        Esito e = impagina(r);
-        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_3", "3:7(6)", "3:7(6)"}));
+        QFETCH(QStringList, gruppi);
+        QFETCH(QList<int>, righe);
+        QFETCH(QList<int>, cime);
+        Esito e = impagina(righeDa(gruppi));
         Geometria g = GeometriaPredefinita();
         PosizionaElementi(e.doc, g);
-        QCOMPARE(fondo(e.doc.Pag[1]), 1250 + 230);
-        QCOMPARE(e.gruppi.Item(QStringLiteral("G7")).Pag, QStringLiteral(" 2 3 "));
+        const clsPag& p = e.doc.Pag[1];
+        QTEST(int(p.PageType), "tipo");
+        QTEST(int(p.GrChiave.size()), "gruppiPrimaPagina");
+        QList<int> r, c;
+        for (const clsGrChiave& G : p.GrChiave) {
+            r << (G.ColGrChiave ? G.Riga : -1);
+            c << G.KitOpz[0].Img.Top;
+            if (G.ColGrChiave)
+                QCOMPARE(G.Img.Top, G.KitOpz[0].Img.Top);
+        }
+        QCOMPARE(r, righe);
+        QCOMPARE(c, cime);
+        for (int i = 0; i < int(e.doc.Pag.size()); ++i)
+            QCOMPARE(difetti(e.doc.Pag[std::size_t(i)], i + 1), QString());
+    }
+
+    // On a page without the column, a group with it has its picture beside its kits, at
+    // the far side of the kits' room, never over the kits or the machine column; no
+    // wider than the room their widest picture leaves.
+    void gruppoConColonnaSuPaginaSenza()
+    {
+        for (int pari = 0; pari < 2; ++pari) {
+            // Oddly placed: a full page before it (after the separator page).
+            Esito e = impagina(righeDa(pari ? QStringList{"1:1:160T:200", "1:2:0F:200"}
+                                            : QStringList{"1:9:160T:1500", "1:1:160T:200", "1:2:0F:200"}));
+            Geometria g = GeometriaPredefinita();
+            PosizionaElementi(e.doc, g);
+            const clsPag& p = e.doc.Pag.back();
+            QCOMPARE(p.PageType, qint32(PaginaSenzaGruppi));
+            const clsGrChiave& G = p.GrChiave[0];
+            QCOMPARE(G.Img.Width, 260);
+            QCOMPARE(G.Img.Top, 41);
+            // Even: the inner edge at 1152, 2 in; odd: against the machine column (974).
+            QCOMPARE(G.Img.Left + G.Img.Width, pari ? 1150 : 972);
+            QCOMPARE(difetti(p, pari ? 4 : 3), QString());
+        }
+        // A kit as wide as the room leaves the picture narrower, in proportion.
+        std::vector<RigaAccessorio> r = righeDa({"1:1:160T:200", "1:2:0F:200"});
+        r[0].W_IMG_KIT_OPZ = 830; // even page: 181 + 830 + 4 = 1015, and 1150 - 1015 = 135 left
+        Esito e = impagina(r);
+        Geometria g = GeometriaPredefinita();
+        PosizionaElementi(e.doc, g);
+        const clsGrChiave& G = e.doc.Pag[1].GrChiave[0];
+        QCOMPARE(G.Img.Width, 135);
+        QCOMPARE(G.Img.Height, 160 * 135 / 260);
+        QCOMPARE(difetti(e.doc.Pag[1], 2), QString());
+    }
+
+    // What the page's heights let reach into the footer bar is drawn smaller, in
+    // proportion, to end above it; nothing moves. A kit or picture taller than a page too.
+    void ridottiAlPiede_data()
+    {
+        QTest::addColumn<QStringList>("gruppi");
+        QTest::addColumn<int>("pagina");   // position of the page looked at
+        QTest::addColumn<int>("gruppo");   // its group, from 0
+        QTest::addColumn<int>("kit");      // the group's kit, from 0; -1: the group's picture
+        QTest::addColumn<int>("cima");
+        QTest::addColumn<int>("altezza");  // the picture's height after placing
+        // One group with the column, kits 1594 in all: from 41 the last would end at 1635.
+        QTest::newRow("the last kit of a full page with the column")
+            << QStringList{"1:1:160T:797,797"} << 2 << 0 << 1 << 838 << 773;
+        // Without the column, 1636 from the top: the last kit would end at 1616.
+        QTest::newRow("the last kit of a full page without the column")
+            << QStringList{"1:1:0F:818,818"} << 2 << 0 << 1 << 818 << 793;
+        QTest::newRow("a kit taller than a page")
+            << QStringList{"1:1:160T:2000"} << 3 << 0 << 0 << 41 << 1570;
+        QTest::newRow("a group picture taller than a page")
+            << QStringList{"1:1:2000T:100"} << 2 << 0 << -1 << 41 << 1570;
+    }
+    void ridottiAlPiede()
+    {
+        QFETCH(QStringList, gruppi);
+        QFETCH(int, pagina);
+        QFETCH(int, gruppo);
+        QFETCH(int, kit);
+        Esito e = impagina(righeDa(gruppi));
+        const clsDoc prima = e.doc;
+        Geometria g = GeometriaPredefinita();
+        PosizionaElementi(e.doc, g);
+        const clsGrChiave& G = e.doc.Pag[std::size_t(pagina - 1)].GrChiave[std::size_t(gruppo)];
+        const clsGrChiave& G0 = prima.Pag[std::size_t(pagina - 1)].GrChiave[std::size_t(gruppo)];
+        const clsImg& i = kit < 0 ? G.Img : G.KitOpz[std::size_t(kit)].Img;
+        const clsImg& i0 = kit < 0 ? G0.Img : G0.KitOpz[std::size_t(kit)].Img;
+        QTEST(i.Top, "cima");
+        QTEST(i.Height, "altezza");
+        QCOMPARE(i.Width, qint32(std::floor(i0.Width * double(i.Height) / i0.Height + 1e-9)));
+        if (kit >= 0) // its room in the stack stays
+            QCOMPARE(G.KitOpz[std::size_t(kit)].MaxHeight, G0.KitOpz[std::size_t(kit)].MaxHeight);
+        for (int k = 0; k < int(e.doc.Pag.size()); ++k)
+            QCOMPARE(difetti(e.doc.Pag[std::size_t(k)], k + 1), QString());
+    }
+
+    // Any catalogue: every picture on its page above the footer bar, none over another
+    // or over another group's band; the article index names the pages of its kits.
+    void catalogoQualsiasi()
+    {
+        std::mt19937 caso(4203);
+        const auto tra = [&caso](int a, int b) { return std::uniform_int_distribution<int>(a, b)(caso); };
+        for (int prova = 0; prova < 40; ++prova) {
+            std::vector<RigaAccessorio> r;
+            int kit = 0;
+            const int gruppi = tra(1, 30);
+            int categoria = 1;
+            for (int gr = 1; gr <= gruppi; ++gr) {
+                if (tra(0, 5) == 0)
+                    ++categoria;
+                const bool colonna = tra(0, 1) == 1;
+                const int hGruppo = tra(0, 9) == 0 ? tra(800, 1800) : tra(60, 400);
+                const int wGruppo = tra(100, 290);
+                for (int k = tra(1, 9); k > 0; --k) {
+                    ++kit;
+                    const int hKit = tra(0, 9) == 0 ? tra(600, 1900) : tra(40, 400);
+                    for (int m = tra(1, 4); m > 0; --m) {
+                        RigaAccessorio a = riga(categoria, gr, hGruppo, colonna, kit, hKit, m, tra(40, 300),
+                                                QStringLiteral("A%1").arg(kit));
+                        a.W_IMG_GR_CHIAVE = wGruppo;
+                        a.W_IMG_KIT_OPZ = tra(100, 670); // the kits' column of a page with the key-group column
+                        a.W_IMG_DUPLICATRICE = tra(50, 170);
+                        r.push_back(a);
+                    }
+                }
+            }
+            Esito e = impagina(r);
+            Geometria g = GeometriaPredefinita();
+            PosizionaElementi(e.doc, g);
+            for (int p = 0; p < int(e.doc.Pag.size()); ++p) {
+                const clsPag& pg = e.doc.Pag[std::size_t(p)];
+                QCOMPARE(difetti(pg, p + 1), QString());
+                for (const clsGrChiave& G : pg.GrChiave)
+                    for (const clsKitOpz& k : G.KitOpz)
+                        QVERIFY(e.codici.Item(QStringLiteral("A%1").arg(k.ID)).Pag.contains(QStringLiteral(" %1 ").arg(p + 1)));
+            }
+        }
     }
 
     // Identifiers are told apart by all their 32 bits: 65537 and 1 are two groups.
@@ -286,21 +535,6 @@ private slots:
                       riga(1, 1, 160, true, 1, 150, 1, 100)});
         QCOMPARE(int(e.doc.Pag[1].GrChiave[0].KitOpz.size()), 2);
         QCOMPARE(int(e.doc.Pag[1].GrChiave[0].KitOpz[1].Dup.size()), 2);
-    }
-
-    // Nothing is drawn off the page: a kit or a picture taller than an empty page is
-    // drawn smaller, in proportion.
-    void troppoAlto()
-    {
-        Esito e = impagina({riga(1, 1, 2000, true, 1, 3000, 1, 100), riga(1, 1, 2000, true, 1, 3000, 2, 100)});
-        Geometria g = GeometriaPredefinita();
-        PosizionaElementi(e.doc, g);
-        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "2:1(1)"}));
-        const clsGrChiave& G = e.doc.Pag[1].GrChiave[0];
-        QVERIFY(G.Img.Height <= 1570);
-        QCOMPARE(G.Img.Width, 260 * G.Img.Height / 2000);
-        QVERIFY(fondo(e.doc.Pag[1]) <= 1611);
-        QVERIFY(G.KitOpz[0].Img.Height > 1400);
     }
 
     void nessunaRiga()
@@ -321,7 +555,7 @@ private slots:
             const int altezze[3] = {300, 200, 400};
             for (int j = 0; j < 2; ++j) {
                 clsGrChiave g;
-                g.Riga = pag.PageType == PaginaConGruppi ? j * 818 : 0;
+                g.ColGrChiave = pag.PageType == PaginaConGruppi;
                 for (int k = 0; k < (j == 0 ? 2 : 1); ++k) {
                     clsKitOpz kit;
                     kit.MaxHeight = altezze[j * 2 + k];
@@ -343,6 +577,7 @@ private slots:
         QCOMPARE(pari2.GrChiave[0].Img.Left, 2);
         QCOMPARE(pari2.GrChiave[0].Img.Top, 41);
         QCOMPARE(pari2.GrChiave[1].Img.Top, 847);
+        QCOMPARE(pari2.GrChiave[1].Riga, 818);
         QCOMPARE(pari2.GrChiave[0].KitOpz[0].Img.Left, 477);
         QCOMPARE(pari2.GrChiave[0].KitOpz[0].Img.Top, 41);
         QCOMPARE(pari2.GrChiave[0].KitOpz[1].Img.Top, 341);

@@ -10,6 +10,7 @@
 #include "core/ui/twips.h"
 #include "platform/files.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
@@ -22,7 +23,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -141,6 +145,26 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
+// A pick-only list draws its box as a button, which the desktop's style shades (a
+// disabled grey 204 came out as 221, white as 252): these lists' boxes are filled flat
+// with the field's colour instead, framed as the style frames its buttons.
+class CampoPiatto : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override
+    {
+        if (e == PE_PanelButtonCommand && qobject_cast<const QComboBox*>(w)) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing, false);
+            p->fillRect(o->rect, o->palette.button());
+            p->setPen(o->palette.window().color().darker(140));
+            p->drawRect(o->rect.adjusted(0, 0, -1, -1));
+            p->restore();
+            return;
+        }
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+};
+
 // A pick-only list draws its box with the button colour: both take the field's colour.
 void colora(QWidget* w, qint32 colore)
 {
@@ -149,6 +173,14 @@ void colora(QWidget* w, qint32 colore)
     for (auto g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         p.setColor(g, QPalette::Button, p.color(g, QPalette::Base));
     w->setPalette(p);
+    static QPointer<QProxyStyle> stile;
+    if (qobject_cast<QComboBox*>(w) && (!stile || w->style() != stile)) {
+        if (!stile) {
+            stile = new CampoPiatto;
+            stile->setParent(qApp);
+        }
+        w->setStyle(stile);
+    }
 }
 
 void indice(QObject* o, int i) { o->setProperty("Index", i); }

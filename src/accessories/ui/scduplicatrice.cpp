@@ -9,6 +9,7 @@
 #include "platform/files.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -80,11 +81,18 @@ void FrmScDuplicatrice::PStampa_Click()
         seams::messaggi().messaggio(105);
         return;
     }
-    if (!controllipdf::documentoEliminatoELettore(files::below(QStringLiteral("\\STAMPE\\VedozedadaG.pdf")),
-                                                  PercorsoAcrobat))
+    // The earlier document is deleted before the question; a stop after that (no
+    // reader, or Cancel) leaves it deleted, with no copy set aside for a run.
+    const QString documento = files::below(QStringLiteral("\\STAMPE\\VedozedadaG.pdf"));
+    if (!controllipdf::documentoEliminatoELettore(documento, PercorsoAcrobat)) {
+        if (!QFileInfo::exists(documento))
+            controllipdf::scartaPrecedente(documento);
         return;
-    if (!seams::prosegue(seams::messaggi().domanda(24, seams::Pulsanti::OkAnnulla)))
+    }
+    if (!seams::prosegue(seams::messaggi().domanda(24, seams::Pulsanti::OkAnnulla))) {
+        controllipdf::scartaPrecedente(documento);
         return;
+    }
     FrmStampaAccessoriBase* f = finestre::stampaAccessori();
     const qint64 id = CDuplicatrici->currentData().toLongLong();
     hide();
