@@ -83,6 +83,11 @@ private slots:
             controlla(r);
             if (!r->PLista->isEnabled())
                 continue;
+            // The first product's details and cross references.
+            if (r->FThumb->ImgP[0]->isVisible()) {
+                emit r->FThumb->ImgP[0]->cliccata();
+                controlla(r);
+            }
             QTest::mouseClick(r->PTutti, Qt::LeftButton);
             QTest::mouseClick(r->PLista, Qt::LeftButton);
         }
@@ -91,15 +96,39 @@ private slots:
         auto* st = finestre::figlia(QString::fromLatin1(finestre::RicercaStampa));
         QVERIFY(st && st->isVisible());
         controlla(st);
+        auto* rs = qobject_cast<RicercaStampa*>(st);
+        QVERIFY(rs);
+        for (int i = 0; i < rs->CCategorie->count(); ++i) {
+            rs->CCategorie->setCurrentIndex(i);
+            emit rs->CCategorie->activated(i);
+            QTest::mouseClick(rs->PRicerca, Qt::LeftButton);
+            controlla(rs);
+            if (rs->FThumb->ImgP[0]->isVisible()) {
+                emit rs->FThumb->ImgP[0]->cliccata();
+                controlla(rs);
+            }
+        }
 
         p->MListaPers_Click();
         auto* l = qobject_cast<ListaPers*>(finestre::figlia(QString::fromLatin1(finestre::ListaPers)));
         QVERIFY(l && l->isVisible());
         QVERIFY(l->NPagine >= 2);
+        int lunghe = 0;
         for (int pagina = 1; pagina <= l->NPagine; ++pagina) {
             controlla(l);
+            // A category name longer than its header shows its beginning, never its middle.
+            for (QPushButton* b : std::as_const(l->PCat)) {
+                const QString nome = b->property("Didascalia").toString();
+                const QString mostrato = b->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+                if (mostrato == nome)
+                    continue;
+                ++lunghe;
+                QVERIFY2(mostrato.endsWith(QChar(0x2026)) && nome.startsWith(mostrato.chopped(1)),
+                         qPrintable(mostrato + QStringLiteral(" for ") + nome));
+            }
             l->PDx_Click();
         }
+        QVERIFY(lunghe > 0); // the demonstration catalogue has names longer than a header
 
         p->MRicercaAccessori->trigger();
         auto* a = finestre::figlia(QString::fromLatin1(finestre::RicercaAccessori));
@@ -109,7 +138,7 @@ private slots:
         // The dialogs, shown as they load.
         for (const char* nome : {finestre::Info, finestre::Opzioni01, finestre::PSW, finestre::OpzioniConn,
                                  finestre::Sincronia, finestre::StampaPaese, finestre::ScDuplicatrice,
-                                 etichette::Margini}) {
+                                 etichette::Margini, listapers::Comparativi}) {
             QDialog* d = finestre::modale(QString::fromLatin1(nome));
             QVERIFY2(d, nome);
             d->show();
