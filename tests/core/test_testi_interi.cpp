@@ -134,6 +134,19 @@ private slots:
         auto* a = finestre::figlia(QString::fromLatin1(finestre::RicercaAccessori));
         QVERIFY(a && a->isVisible());
         controlla(a);
+        // The search types, words of the build's language, read whole in the closed list
+        // (a category's name may be longer than its list; the drop-down shows it whole).
+        auto* tipi = a->findChild<QComboBox*>(QStringLiteral("CTipoRicerca"));
+        QVERIFY(tipi && tipi->count() == 2);
+        tagliati << vociTagliate(tipi);
+        // And those of the generic category (machines only).
+        auto* categorie = a->findChild<QComboBox*>(QStringLiteral("CCategorie"));
+        const int generica = categorie->findText(QStringLiteral("ACCESSOIRES GÉNÉRIQUES"));
+        QVERIFY(generica >= 0);
+        categorie->setCurrentIndex(generica);
+        emit categorie->activated(generica);
+        controlla(a);
+        tagliati << vociTagliate(a->findChild<QComboBox*>(QStringLiteral("CTipoRicerca")));
 
         // The dialogs, shown as they load.
         for (const char* nome : {finestre::Info, finestre::Opzioni01, finestre::PSW, finestre::OpzioniConn,

@@ -118,3 +118,19 @@ QStringList testiTagliati(QWidget* radice)
     }
     return tagliati;
 }
+
+QStringList vociTagliate(QComboBox* c)
+{
+    QStyleOptionComboBox o;
+    o.initFrom(c);
+    o.editable = c->isEditable();
+    // The style insets the entry's text a little inside the field.
+    const int campo = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c).width() - 2;
+    QStringList tagliate;
+    for (int i = 0; i < c->count(); ++i) {
+        const int l = c->fontMetrics().horizontalAdvance(c->itemText(i));
+        if (l > campo)
+            tagliate << QStringLiteral("%1: %2 (%3 > %4)").arg(c->objectName(), c->itemText(i)).arg(l).arg(campo);
+    }
+    return tagliate;
+}

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+class QComboBox;
 class QWidget;
 
 // One line per text of a visible label, button, tick box or list under `radice` (the
@@ -11,3 +12,6 @@ class QWidget;
 // list entry wider than the list's open drop-down: "<window>/<control>: <text> (<need>
 // > <room>)". Pictures, empty texts and word-wrapped labels are not texts of one line.
 QStringList testiTagliati(QWidget* radice);
+
+// The entries of `lista` that its closed box cannot show whole.
+QStringList vociTagliate(QComboBox* lista);

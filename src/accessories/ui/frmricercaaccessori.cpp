@@ -157,6 +157,9 @@ QComboBox* lista(QWidget* padre, const char* nome)
     c->setObjectName(QLatin1String(nome));
     c->setEditable(false);
     c->setMaxVisibleItems(20);
+    // A size smaller than the labels': the search types and the category names of a
+    // build read whole in the closed list ("MACHINES DUPLICATRICES").
+    c->setFont(carattere(7.5));
     tendina::adatta(c);
     colloca(c, cerca(kFSx, std::size(kFSx), nome));
     return c;
