@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    lingua::caricaTraduzioniQt();
+    lingua::impostaLingua();
     QApplication::setApplicationName(QStringLiteral("Install"));
 
     installer::AvvioDesktop avvio;

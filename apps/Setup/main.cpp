@@ -34,7 +34,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    lingua::caricaTraduzioniQt();
+    lingua::impostaLingua();
     QApplication::setApplicationName(QStringLiteral("Setup"));
     parser.process(app);
     const QString qui = QCoreApplication::applicationDirPath();

@@ -4,6 +4,8 @@
 #include "core/seams.h"
 #include "core/ui/avvio.h"
 #include "core/ui/seams_ui.h"
+#include "core/ui/tastoinvio.h"
+#include "platform/carattere.h"
 #include "platform/lingua.h"
 
 #include <QApplication>
@@ -47,12 +49,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro02"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARO02_VERSION));
-    // Standard buttons and the file chooser speak French like the rest.
-    lingua::caricaTraduzioniQt();
-    // The windows were drawn in Verdana; DejaVu Sans stands in for it.
-    QFont carattere(QStringLiteral("DejaVu Sans"));
-    carattere.setPointSizeF(8.25);
-    QApplication::setFont(carattere);
+    // Standard buttons, dates and the file chooser speak French like the rest.
+    lingua::impostaLingua(QStringLiteral("fr"));
+    // The windows' font where a window names none.
+    QApplication::setFont(caratteri::finestra(8.25));
+    tastoinvio::installa();
 
     seams::installaProduzione();
 

@@ -12,7 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    lingua::caricaTraduzioniQt();
+    lingua::impostaLingua();
     QApplication::setApplicationName(QStringLiteral("Uninstall"));
 
     installer::AvvioDesktop avvio;

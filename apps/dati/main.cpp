@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dati"));
-    lingua::caricaTraduzioniQt();
+    lingua::impostaLingua();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Installs the demonstration catalogue of the key-blank program."));

@@ -102,6 +102,9 @@ QString programPath(const QString& program)
 // TryExec names the program itself; Exec may start it through a wrapper.
 QString programOfDesktopFile(const QString& file)
 {
+    // No desktop entry for the type: nothing to open (QFile warns on an empty name).
+    if (file.isEmpty())
+        return QString();
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();

@@ -207,6 +207,9 @@ void TestShell::pdfReaderPath()
     if (env != "<unset>")
         qputenv("VOSTREL_PDF_READER", env.toUtf8());
 
+    // Finding the reader, or finding none, says nothing on standard error (a start
+    // without a registered reader once printed a file-engine warning).
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QCOMPARE(shell::pdfReaderPath(), fill(expected));
 }
 

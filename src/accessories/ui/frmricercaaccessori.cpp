@@ -1,4 +1,6 @@
 #include "accessories/ui/frmricercaaccessori.h"
+#include "core/ui/tendina.h"
+#include "platform/carattere.h"
 
 #include "core/ui/grafica.h"
 
@@ -138,11 +140,7 @@ void colloca(QWidget* w, int left, int top, int width, int height)
 
 QFont carattere(double punti, bool grassetto = false)
 {
-    QFont f(QStringLiteral("Verdana"));
-    f.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
+    return caratteri::finestra(punti, grassetto);
 }
 
 // A pick-only list draws its box as a button, which the desktop's style shades (a
@@ -191,6 +189,10 @@ QComboBox* lista(QWidget* padre, const char* nome)
     c->setObjectName(QLatin1String(nome));
     c->setEditable(false);
     c->setMaxVisibleItems(20);
+    // A size smaller than the labels': the search types and the category names of a
+    // build read whole in the closed list ("MACHINES DUPLICATRICES").
+    c->setFont(carattere(7.5));
+    tendina::adatta(c);
     colloca(c, cerca(kFSx, std::size(kFSx), nome));
     return c;
 }

@@ -1,4 +1,5 @@
 #include "accessories/ui/scduplicatrice.h"
+#include "core/ui/tendina.h"
 
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
@@ -28,6 +29,7 @@ FrmScDuplicatrice::FrmScDuplicatrice(QWidget* parent) : FinestraModale(parent)
     LScDup->setObjectName(QStringLiteral("LScDup"));
     CDuplicatrici = new QComboBox(this);
     CDuplicatrici->setObjectName(QStringLiteral("CDuplicatrici"));
+    tendina::adatta(CDuplicatrici);
     PStampa = new QPushButton(this);
     PStampa->setObjectName(QStringLiteral("PStampa"));
     PChiudi = new QPushButton(this);

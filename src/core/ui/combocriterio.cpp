@@ -1,5 +1,7 @@
 #include "core/ui/combocriterio.h"
 
+#include "core/ui/tendina.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
@@ -22,6 +24,7 @@ ComboCriterio::ComboCriterio(QWidget* padre, const QString& nome) : QComboBox(pa
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr); // no completion, no list opening while typing
+    tendina::adatta(this);
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& t) {
         m_digita = true;
         emit digitato(t);

@@ -2,7 +2,7 @@
 
 #include "core/ui/sostituti.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -141,10 +141,45 @@ void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore)
     reg().esecutore = std::move(esecutore);
 }
 
+namespace {
+
+QWidget* finestraPrincipale()
+{
+    QWidget* area = reg().areaClient;
+    return area ? area->window() : nullptr;
+}
+
+} // namespace
+
+QWidget* proprietario()
+{
+    QWidget* modale = QApplication::activeModalWidget();
+    if (modale && modale->isVisible())
+        return modale;
+    if (QWidget* p = finestraPrincipale())
+        return p;
+    return QApplication::activeWindow();
+}
+
+void legaAlProprietario(QWidget* finestra, QWidget* owner)
+{
+    if (!finestra || !finestra->isWindow())
+        return;
+    const Qt::WindowFlags flags = finestra->windowFlags() & ~Qt::WindowMinimizeButtonHint;
+    if (!finestra->parentWidget()) {
+        QWidget* p = owner ? owner : finestraPrincipale();
+        if (p && p != finestra && !finestra->isAncestorOf(p))
+            finestra->setParent(p, flags);
+    }
+    if (finestra->windowFlags() != flags)
+        finestra->setWindowFlags(flags);
+}
+
 void eseguiModale(QDialog* finestra)
 {
     if (!finestra)
         return;
+    legaAlProprietario(finestra);
     if (reg().esecutore)
         reg().esecutore(finestra);
     else

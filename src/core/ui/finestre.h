@@ -137,6 +137,15 @@ void mostraFiglia(const QString& nome);
 // dialog's own event loop (QDialog::exec); tests install an executor that records the
 // dialog and, when scripted, acts on it instead of waiting for a user.
 void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore);
+// The window a passing modal window (a message box, the file chooser) belongs to: the
+// modal window on screen now, else the main window (nullptr before it exists).
+QWidget* proprietario();
+// Gives a modal window about to show an owner when it has none (`owner`, else the main
+// window: the program's own dialogs outlive the dialogs they may be opened from) and
+// takes away its minimise button, so that window managers keep it with the window it
+// blocks: it can never be minimised away and leave that window refusing every click.
+// eseguiModale does it for every window it shows.
+void legaAlProprietario(QWidget* finestra, QWidget* owner = nullptr);
 void eseguiModale(QDialog* finestra);
 // For stand-ins: tells the installed executor (tests) about a modal show that the
 // stand-in handled itself; does nothing in production.

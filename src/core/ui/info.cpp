@@ -1,4 +1,5 @@
 #include "core/ui/info.h"
+#include "platform/carattere.h"
 
 #include "core/testi.h"
 #include "core/ui/grafica.h"
@@ -13,9 +14,7 @@ Info::Info(QWidget* parent) : FinestraModale(parent)
     // Closing through the window frame unloads the window; the next show loads it anew.
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPointSizeF(9.75);
-    setFont(f);
+    setFont(caratteri::finestra(9.75));
     setWindowTitle(QStringLiteral("Info"));
 
     Sfondo = new QLabel(this);

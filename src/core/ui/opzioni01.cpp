@@ -1,4 +1,5 @@
 #include "core/ui/opzioni01.h"
+#include "platform/carattere.h"
 
 #include "core/modulomain.h"
 #include "core/seams.h"
@@ -57,8 +58,7 @@ Opzioni01::Opzioni01(QWidget* parent) : FinestraModale(parent)
     setObjectName(QStringLiteral("Opzioni01"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPointSizeF(9.75);
+    const QFont f = caratteri::finestra(9.75);
     setFont(f);
     setWindowTitle(QStringLiteral("Opzioni Marchio"));
 

@@ -1,9 +1,13 @@
 #include "core/ui/seams_ui.h"
 
 #include "core/testi.h"
+#include "core/ui/finestre.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QSortFilterProxyModel>
 #include <QMessageBox>
 
 namespace seams {
@@ -29,14 +33,16 @@ QString titoloProgramma() { return QCoreApplication::applicationName(); }
 void MessaggiQt::messaggio(int numero, Icona icona)
 {
     QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    finestre::proprietario());
+    finestre::legaAlProprietario(&box);
     box.exec();
 }
 
 void MessaggiQt::avviso(int numero, const QVariantList& coppie, Icona icona)
 {
     QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero, coppie), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    finestre::proprietario());
+    finestre::legaAlProprietario(&box);
     box.exec();
 }
 
@@ -48,7 +54,8 @@ Risposta MessaggiQt::domanda(int numero, Pulsanti pulsanti, Icona icona)
     else if (pulsanti == Pulsanti::SiNo)
         tasti = QMessageBox::Yes | QMessageBox::No;
     QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), tasti,
-                    QApplication::activeWindow());
+                    finestre::proprietario());
+    finestre::legaAlProprietario(&box);
     switch (box.exec()) {
     case QMessageBox::Ok: return Risposta::Ok;
     case QMessageBox::Yes: return Risposta::Si;
@@ -77,9 +84,59 @@ QStringList filtriQt(const QString& filtro)
     return filtri;
 }
 
+namespace {
+
+// The chooser's file list with sizes and dates in the program's language: Qt's file
+// model writes them in the desktop's locale, whatever the program's.
+class FileInLingua : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    QVariant data(const QModelIndex& indice, int ruolo) const override
+    {
+        if (ruolo == Qt::DisplayRole && (indice.column() == 1 || indice.column() == 3)) {
+            if (const QFileSystemModel* m = modello()) {
+                const QModelIndex s = mapToSource(indice);
+                if (indice.column() == 3)
+                    return QLocale().toString(m->lastModified(s), QLocale::ShortFormat);
+                if (!m->isDir(s))
+                    return QLocale().formattedDataSize(m->size(s));
+            }
+        }
+        return QSortFilterProxyModel::data(indice, ruolo);
+    }
+
+protected:
+    // Folders first, then by the column's value (not by its text).
+    bool lessThan(const QModelIndex& a, const QModelIndex& b) const override
+    {
+        const QFileSystemModel* m = modello();
+        if (!m)
+            return QSortFilterProxyModel::lessThan(a, b);
+        if (m->isDir(a) != m->isDir(b))
+            return (sortOrder() == Qt::AscendingOrder) == m->isDir(a);
+        switch (a.column()) {
+        case 1: return m->size(a) < m->size(b);
+        case 3: return m->lastModified(a) < m->lastModified(b);
+        default: break;
+        }
+        return QString::localeAwareCompare(m->data(a).toString(), m->data(b).toString()) < 0;
+    }
+
+private:
+    const QFileSystemModel* modello() const { return qobject_cast<const QFileSystemModel*>(sourceModel()); }
+};
+
+} // namespace
+
 QString SceltaFileQt::apriFile(const QString& filtro)
 {
-    QFileDialog dlg(QApplication::activeWindow());
+    QFileDialog dlg(finestre::proprietario());
+    // Qt's own chooser, in the program's language (a desktop's chooser would speak the
+    // desktop's).
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setProxyModel(new FileInLingua(&dlg));
+    finestre::legaAlProprietario(&dlg);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setNameFilters(filtriQt(filtro));

@@ -1,4 +1,5 @@
 #include "generator/ui/comparativi2.h"
+#include "platform/carattere.h"
 
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
@@ -18,9 +19,7 @@ FrmComparativi2::FrmComparativi2(QWidget* parent) : FrmComparativi2Base(parent)
 {
     setObjectName(QStringLiteral("frmComparativi2"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(caratteri::finestra(8.25));
 
     auto nome = [](QWidget* w, const char* n) { w->setObjectName(QString::fromLatin1(n)); };
     optMarcheSost = new QRadioButton(this);

@@ -1,4 +1,5 @@
 #include "personal_list/ui/listapers.h"
+#include "platform/carattere.h"
 
 #include "core/modulomain.h"
 #include "core/seams.h"
@@ -39,10 +40,7 @@ const QColor SfondoBanda(64, 64, 64);
 
 QFont carattere(double punti, bool grassetto = false)
 {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    return f;
+    return caratteri::finestra(punti, grassetto);
 }
 
 template <typename W>
@@ -260,6 +258,16 @@ void ListaPers::PDx_Click()
 
 // --- Building a page ---------------------------------------------------------------------
 
+// A header's name as its button shows it: whole when it fits, else its beginning with
+// an ellipsis (a button centres its text and would cut a long name at both ends).
+QString ListaPers::testoIntestazione(const QPushButton* b, const QString& testo)
+{
+    // One pixel of border and a pixel of air on each side.
+    const int spazio = b->width() - 4;
+    const QString mostrato = b->fontMetrics().elidedText(testo, Qt::ElideRight, spazio);
+    return QString(mostrato).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QPushButton* ListaPers::nuovaIntestazione(const char* gruppo, int numero, const QColor& sfondo)
 {
     auto* b = crea<QPushButton>(FCentro, gruppo, numero);
@@ -283,7 +291,7 @@ void ListaPers::AggiungiCategoria(int colonna, int riga, const QString& didascal
     b->setGeometry(QRect(angolo(colonna, riga), QSize(164, int(std::nearbyint(AltezzaCornice / 2.0)))));
     const QString testo = didascalia.toUpper();
     b->setProperty(Didascalia, testo);
-    b->setText(QString(testo).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    b->setText(testoIntestazione(b, testo));
     b->setProperty(Tag, idCategoria.isNull() ? QString() : idCategoria.toString());
     connect(b, &QPushButton::clicked, this, [this, n] { PCat_Click(n); });
     b->show();
@@ -297,7 +305,7 @@ void ListaPers::AggiungiMarca(int colonna, int riga, const QString& didascalia)
     b->setGeometry(QRect(angolo(colonna, riga), QSize(164, int(std::nearbyint(AltezzaCornice / 2.0)))));
     const QString testo = didascalia.toUpper();
     b->setProperty(Didascalia, testo);
-    b->setText(QString(testo).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    b->setText(testoIntestazione(b, testo));
     // The number of the category header it stands under.
     b->setProperty(Tag, QString::number(NCategorie()));
     connect(b, &QPushButton::clicked, this, [this, m] { PMar_Click(m); });

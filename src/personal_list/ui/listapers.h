@@ -105,6 +105,7 @@ private:
     void AggiungiMarca(int colonna, int riga, const QString& didascalia);
     void AggiungiProfilo(int colonna, int riga, const listapers::Voce& voce);
     QPushButton* nuovaIntestazione(const char* gruppo, int numero, const QColor& sfondo);
+    static QString testoIntestazione(const QPushButton* b, const QString& testo);
     // The list entry cell k stands for.
     int voceCella(int k) const;
     void mostraPosizione();

@@ -1,4 +1,5 @@
 #include "personal_list/ui/margini.h"
+#include "platform/carattere.h"
 
 #include "core/guasti.h"
 #include "core/modulomain.h"
@@ -62,9 +63,7 @@ QPixmap angoloFoglio(int w, int h)
     freccia(QPointF(foglio.x() + 1, 118), QPointF(etichetta.x() - 1, 118));   // left margin
     freccia(QPointF(110, foglio.y() + 1), QPointF(110, etichetta.y() - 1));   // top margin
 
-    QFont f(QStringLiteral("Verdana"));
-    f.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-    f.setPointSizeF(8);
+    QFont f = caratteri::finestra(8);
     p.setFont(f);
     p.setPen(Qt::black);
     p.drawText(QPoint(77, 100), QStringLiteral("mm"));
@@ -81,9 +80,7 @@ Margini::Margini(QWidget* parent) : FinestraModale(parent)
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    QFont verdana(QStringLiteral("Verdana"));
-    verdana.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-    verdana.setPointSizeF(9);
+    const QFont verdana = caratteri::finestra(9);
     MargineSup = new QLineEdit(this);
     MargineSup->setObjectName(QStringLiteral("MargineSup"));
     MargineSup->setFont(verdana);

@@ -1,4 +1,5 @@
 #include "search/ui/componenti.h"
+#include "platform/carattere.h"
 
 #include "core/ui/grafica.h"
 
@@ -29,12 +30,7 @@ void colloca(QWidget* w, const QRect& t) { w->setGeometry(twips::rect(t.x(), t.y
 
 QFont carattere(double punti, bool grassetto, bool corsivo)
 {
-    QFont f(QStringLiteral("Verdana"));
-    f.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
-    f.setPointSizeF(punti);
-    f.setBold(grassetto);
-    f.setItalic(corsivo);
-    return f;
+    return caratteri::finestra(punti, grassetto, corsivo);
 }
 
 

@@ -1,4 +1,5 @@
 #include "search/ui/stampapaese.h"
+#include "core/ui/tendina.h"
 
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
@@ -31,6 +32,7 @@ StampaPaese::StampaPaese(QWidget* parent) : FinestraModale(parent)
     CPaesi->setEditable(true);
     CPaesi->setInsertPolicy(QComboBox::NoInsert);
     CPaesi->setCompleter(nullptr);
+    tendina::adatta(CPaesi);
     PStampa = new QPushButton(this);
     PStampa->setObjectName(QStringLiteral("PStampa"));
     PChiudi = new QPushButton(this);

@@ -54,8 +54,13 @@ void Sincronia::PChiudi_Click() { m_run->Chiudi(); }
 void Sincronia::showEvent(QShowEvent* e)
 {
     FinestraModale::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         m_run->Activate();
+        // Every showing starts at the start button, as the first did: a window shown
+        // again would otherwise keep the focus on the button that hid it (FERMER), and
+        // Enter would close it instead of starting the run.
+        PAggiornamento->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void Sincronia::hideEvent(QHideEvent* e)
