@@ -13,7 +13,7 @@
 //   while the content pages are drawn included, which the timing inside one run misses)
 
 #include "accessories/stampa.h"
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
 #include "platform/files.h"
