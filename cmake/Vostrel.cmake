@@ -1,19 +1,88 @@
 # Helpers that let every subsystem add files without touching the top-level list.
 
-function(_vo_make_library target dir)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+# Each library publishes only its own headers: they are linked into
+# <build>/include/<target>/<path below src>, and that folder is the library's include
+# directory. A file that includes a header of a library its own does not link fails to
+# compile, so the link graph is the layer rule.
+function(_vo_publish_headers target visibility)
+  set(_root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${_root})
+  file(MAKE_DIRECTORY ${_root})
+  foreach(h ${ARGN})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${h})
+    get_filename_component(_dir ${_root}/${_rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${_dir})
+    file(CREATE_LINK ${h} ${_root}/${_rel} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${visibility} $<BUILD_INTERFACE:${_root}>)
+endfunction()
+
+# vo_library(target SOURCES ... LIBS ...): a library of the listed files (.cpp and .h
+# below src/); an interface library when there is no .cpp.
+function(vo_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(_src ${A_SOURCES})
   list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  set(_hdr ${A_SOURCES})
+  list(FILTER _hdr INCLUDE REGEX "\\.h$")
+  set_property(GLOBAL APPEND PROPERTY VO_LIBRARIES ${target})
   if(_src)
-    file(GLOB _hdr CONFIGURE_DEPENDS ${dir}/*.h)
     add_library(${target} STATIC ${_src} ${_hdr})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    _vo_publish_headers(${target} PUBLIC ${_hdr})
     target_link_libraries(${target} PUBLIC ${A_LIBS})
   else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    add_library(${target} INTERFACE ${_hdr})
+    _vo_publish_headers(${target} INTERFACE ${_hdr})
     target_link_libraries(${target} INTERFACE ${A_LIBS})
   endif()
+endfunction()
+
+function(_vo_make_library target dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB _files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  vo_library(${target} SOURCES ${_files} LIBS ${A_LIBS})
+endfunction()
+
+# vo_platform_libraries(): src/platform split by concern, one library each (name, the
+# file names it takes, what it links with "|" between). Every file
+# of src/platform must belong to one: a file nobody claims stops the configure step.
+function(vo_platform_libraries)
+  set(_pezzi
+    platform_base "^(lingua|cp1252)[._]"        "Qt6::Core"
+    shell         "^(shell|files)[._]"          "Qt6::Core"
+    engine        "^(engine|jetsql)[._]"        "Qt6::Core|PkgConfig::SQLITE3"
+    pdfkit        "^(pdfkit|textmetrics|haru)[._]" "vo_platform_base|Qt6::Core|Qt6::Gui|hpdf::hpdf"
+    transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network"
+    zip           "^zip[._]"                    "Qt6::Core|PkgConfig::LIBZIP")
+  file(GLOB _tutti CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/*.cpp ${PROJECT_SOURCE_DIR}/src/platform/*.h)
+  set(_presi)
+  list(LENGTH _pezzi _n)
+  math(EXPR _ultimo "${_n} - 1")
+  foreach(i RANGE 0 ${_ultimo} 3)
+    math(EXPR j "${i} + 1")
+    math(EXPR k "${i} + 2")
+    list(GET _pezzi ${i} _nome)
+    list(GET _pezzi ${j} _regola)
+    list(GET _pezzi ${k} _libs)
+    string(REPLACE "|" ";" _libs "${_libs}")
+    set(_files)
+    foreach(f ${_tutti})
+      get_filename_component(_base ${f} NAME)
+      if(_base MATCHES "${_regola}")
+        list(APPEND _files ${f})
+      endif()
+    endforeach()
+    list(APPEND _presi ${_files})
+    vo_library(vo_${_nome} SOURCES ${_files} LIBS ${_libs})
+  endforeach()
+  foreach(f ${_tutti})
+    if(NOT f IN_LIST _presi)
+      message(FATAL_ERROR "${f} belongs to no platform library: add it to one in cmake/Vostrel.cmake (vo_platform_libraries)")
+    endif()
+  endforeach()
+  # Everything of the platform layer at once, for the tests and tools that use it all.
+  add_library(vo_platform INTERFACE)
+  target_link_libraries(vo_platform INTERFACE vo_platform_base vo_shell vo_engine vo_pdfkit vo_transfer vo_zip)
 endfunction()
 
 # vo_logic_library(name LIBS ...): src/<name>/*.cpp, Qt Core/Gui/Network only.
