@@ -95,28 +95,76 @@ function(vo_ui_library name)
   _vo_make_library(vo_${name}_ui ${PROJECT_SOURCE_DIR}/src/${name}/ui ${ARGN} Qt6::Widgets)
 endfunction()
 
-# vo_add_test(name SOURCES ... LIBS ...): a QtTest executable run headless by ctest.
+# vo_uses(file out): the libraries a test source uses, read from what it includes: a
+# header a library publishes names that library, a test-support header its support
+# library (tests/support/<name>.cpp makes vo_test_<name>), and a header beside the file
+# or in the test support is read in turn.
+function(vo_uses file out)
+  get_property(_librerie GLOBAL PROPERTY VO_LIBRARIES)
+  set(_todo ${file})
+  set(_visti)
+  set(_libs)
+  while(_todo)
+    list(POP_FRONT _todo f)
+    if(f IN_LIST _visti)
+      continue()
+    endif()
+    list(APPEND _visti ${f})
+    get_filename_component(_dir ${f} DIRECTORY)
+    file(STRINGS ${f} _righe REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
+    foreach(r ${_righe})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" h "${r}")
+      if(h MATCHES "^support/([a-z_]+)\\.h$")
+        list(APPEND _todo ${PROJECT_SOURCE_DIR}/tests/${h})
+        if(TARGET vo_test_${CMAKE_MATCH_1})
+          list(APPEND _libs vo_test_${CMAKE_MATCH_1})
+        endif()
+      elseif(EXISTS ${_dir}/${h})
+        list(APPEND _todo ${_dir}/${h})
+      else()
+        foreach(t ${_librerie})
+          if(EXISTS ${CMAKE_BINARY_DIR}/include/${t}/${h})
+            list(APPEND _libs ${t})
+            break()
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES _libs)
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
+# vo_add_test(name SOURCES ... LIBS ...): a QtTest executable run headless by ctest,
+# linked to the libraries its sources include (vo_uses) and to LIBS.
 # An unanswered modal dialog must fail fast instead of hanging the run.
 function(vo_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(_libs ${A_LIBS})
+  foreach(s ${A_SOURCES})
+    vo_uses(${s} _usate)
+    list(APPEND _libs ${_usate})
+  endforeach()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} vo_test_support Qt6::Test)
+  # Widgets for every test: QTEST_MAIN then makes the same QApplication for all.
+  target_link_libraries(${name} PRIVATE ${_libs} Qt6::Test Qt6::Widgets)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;LC_ALL=C.UTF-8")
 endfunction()
 
-# Every tests/<dir>/test_*.cpp becomes one test executable linked to all libraries.
+# Every tests/<dir>/test_*.cpp becomes one test executable.
 function(vo_glob_tests dir)
   file(GLOB _tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
     get_filename_component(d ${dir} NAME)
-    vo_add_test(${d}_${n} SOURCES ${t} LIBS vo_everything)
+    vo_add_test(${d}_${n} SOURCES ${t})
   endforeach()
 endfunction()
 
