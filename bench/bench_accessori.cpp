@@ -17,7 +17,7 @@
 #include "accessories/stampa.h"
 #include "accessories/ui/scduplicatrice.h"
 #include "platform/engine.h"
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
 #include "platform/files.h"

@@ -14,7 +14,7 @@
 //   bench_accricerca [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
 
 #include "accessories/ui/frmricercaaccessori.h"
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"

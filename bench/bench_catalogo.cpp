@@ -5,7 +5,7 @@
 //
 //   bench_catalogo [profiles] [folder]   (a folder is kept and reused when given)
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
 #include "generator/generazione.h"

@@ -3,7 +3,7 @@
 // per 1,000 blanks (database alone, then with pictures) and the size of the database
 // and of the picture folders. Usage: bench_dati [blanks]
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

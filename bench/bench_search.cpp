@@ -11,7 +11,7 @@
 //
 //   bench_search [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"

@@ -10,7 +10,7 @@
 // The files lie in TMPDIR (default /tmp): on a disk every page's commit waits for its
 // flush, in memory (TMPDIR=/dev/shm) only the work is measured.
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/schema.h"
 #include "platform/engine.h"

@@ -1,19 +1,89 @@
 # Helpers that let every subsystem add files without touching the top-level list.
 
-function(_vo_make_library target dir)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+# Each library publishes only its own headers: they are linked into
+# <build>/include/<target>/<path below src>, and that folder is the library's include
+# directory. A file that includes a header of a library its own does not link fails to
+# compile, so the link graph is the layer rule.
+function(_vo_publish_headers target visibility)
+  set(_root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${_root})
+  file(MAKE_DIRECTORY ${_root})
+  foreach(h ${ARGN})
+    file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${h})
+    get_filename_component(_dir ${_root}/${_rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${_dir})
+    file(CREATE_LINK ${h} ${_root}/${_rel} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${visibility} $<BUILD_INTERFACE:${_root}>)
+endfunction()
+
+# vo_library(target SOURCES ... LIBS ...): a library of the listed files (.cpp and .h
+# below src/); an interface library when there is no .cpp.
+function(vo_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  set(_src ${A_SOURCES})
   list(FILTER _src INCLUDE REGEX "\\.cpp$")
+  set(_hdr ${A_SOURCES})
+  list(FILTER _hdr INCLUDE REGEX "\\.h$")
+  set_property(GLOBAL APPEND PROPERTY VO_LIBRARIES ${target})
   if(_src)
-    file(GLOB _hdr CONFIGURE_DEPENDS ${dir}/*.h)
     add_library(${target} STATIC ${_src} ${_hdr})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    _vo_publish_headers(${target} PUBLIC ${_hdr})
     target_link_libraries(${target} PUBLIC ${A_LIBS})
   else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    add_library(${target} INTERFACE ${_hdr})
+    _vo_publish_headers(${target} INTERFACE ${_hdr})
     target_link_libraries(${target} INTERFACE ${A_LIBS})
   endif()
+endfunction()
+
+function(_vo_make_library target dir)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB _files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  vo_library(${target} SOURCES ${_files} LIBS ${A_LIBS})
+endfunction()
+
+# vo_platform_libraries(): src/platform split by concern, one library each (name, the
+# file names it takes, what it links with "|" between). Every file
+# of src/platform must belong to one: a file nobody claims stops the configure step.
+function(vo_platform_libraries)
+  set(_pezzi
+    platform_base "^(lingua|cp1252)[._]"        "Qt6::Core"
+    shell         "^(shell|files)[._]"          "Qt6::Core"
+    engine        "^(engine|jetsql)[._]"        "Qt6::Core|PkgConfig::SQLITE3"
+    pdfkit        "^(pdfkit|textmetrics|haru)[._]" "vo_platform_base|Qt6::Core|Qt6::Gui|hpdf::hpdf"
+    transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network"
+    zip           "^zip[._]"                    "Qt6::Core|PkgConfig::LIBZIP"
+    carattere     "^carattere[._]"              "Qt6::Gui")
+  file(GLOB _tutti CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/*.cpp ${PROJECT_SOURCE_DIR}/src/platform/*.h)
+  set(_presi)
+  list(LENGTH _pezzi _n)
+  math(EXPR _ultimo "${_n} - 1")
+  foreach(i RANGE 0 ${_ultimo} 3)
+    math(EXPR j "${i} + 1")
+    math(EXPR k "${i} + 2")
+    list(GET _pezzi ${i} _nome)
+    list(GET _pezzi ${j} _regola)
+    list(GET _pezzi ${k} _libs)
+    string(REPLACE "|" ";" _libs "${_libs}")
+    set(_files)
+    foreach(f ${_tutti})
+      get_filename_component(_base ${f} NAME)
+      if(_base MATCHES "${_regola}")
+        list(APPEND _files ${f})
+      endif()
+    endforeach()
+    list(APPEND _presi ${_files})
+    vo_library(vo_${_nome} SOURCES ${_files} LIBS ${_libs})
+  endforeach()
+  foreach(f ${_tutti})
+    if(NOT f IN_LIST _presi)
+      message(FATAL_ERROR "${f} belongs to no platform library: add it to one in cmake/Vostrel.cmake (vo_platform_libraries)")
+    endif()
+  endforeach()
+  # Everything of the platform layer at once, for the tests and tools that use it all.
+  add_library(vo_platform INTERFACE)
+  target_link_libraries(vo_platform INTERFACE vo_platform_base vo_shell vo_engine vo_pdfkit vo_transfer vo_zip vo_carattere)
 endfunction()
 
 # vo_logic_library(name LIBS ...): src/<name>/*.cpp, Qt Core/Gui/Network only.
@@ -26,28 +96,76 @@ function(vo_ui_library name)
   _vo_make_library(vo_${name}_ui ${PROJECT_SOURCE_DIR}/src/${name}/ui ${ARGN} Qt6::Widgets)
 endfunction()
 
-# vo_add_test(name SOURCES ... LIBS ...): a QtTest executable run headless by ctest.
+# vo_uses(file out): the libraries a test source uses, read from what it includes: a
+# header a library publishes names that library, a test-support header its support
+# library (tests/support/<name>.cpp makes vo_test_<name>), and a header beside the file
+# or in the test support is read in turn.
+function(vo_uses file out)
+  get_property(_librerie GLOBAL PROPERTY VO_LIBRARIES)
+  set(_todo ${file})
+  set(_visti)
+  set(_libs)
+  while(_todo)
+    list(POP_FRONT _todo f)
+    if(f IN_LIST _visti)
+      continue()
+    endif()
+    list(APPEND _visti ${f})
+    get_filename_component(_dir ${f} DIRECTORY)
+    file(STRINGS ${f} _righe REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
+    foreach(r ${_righe})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]+\"([^\"]+)\".*" "\\1" h "${r}")
+      if(h MATCHES "^support/([a-z_]+)\\.h$")
+        list(APPEND _todo ${PROJECT_SOURCE_DIR}/tests/${h})
+        if(TARGET vo_test_${CMAKE_MATCH_1})
+          list(APPEND _libs vo_test_${CMAKE_MATCH_1})
+        endif()
+      elseif(EXISTS ${_dir}/${h})
+        list(APPEND _todo ${_dir}/${h})
+      else()
+        foreach(t ${_librerie})
+          if(EXISTS ${CMAKE_BINARY_DIR}/include/${t}/${h})
+            list(APPEND _libs ${t})
+            break()
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES _libs)
+  set(${out} ${_libs} PARENT_SCOPE)
+endfunction()
+
+# vo_add_test(name SOURCES ... LIBS ...): a QtTest executable run headless by ctest,
+# linked to the libraries its sources include (vo_uses) and to LIBS.
 # An unanswered modal dialog must fail fast instead of hanging the run.
 function(vo_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  set(_libs ${A_LIBS})
+  foreach(s ${A_SOURCES})
+    vo_uses(${s} _usate)
+    list(APPEND _libs ${_usate})
+  endforeach()
   add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} vo_test_support Qt6::Test)
+  # Widgets for every test: QTEST_MAIN then makes the same QApplication for all.
+  target_link_libraries(${name} PRIVATE ${_libs} Qt6::Test Qt6::Widgets)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;LC_ALL=C.UTF-8")
 endfunction()
 
-# Every tests/<dir>/test_*.cpp becomes one test executable linked to all libraries.
+# Every tests/<dir>/test_*.cpp becomes one test executable.
 function(vo_glob_tests dir)
   file(GLOB _tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
   foreach(t ${_tests})
     get_filename_component(n ${t} NAME_WE)
     get_filename_component(d ${dir} NAME)
-    vo_add_test(${d}_${n} SOURCES ${t} LIBS vo_everything)
+    vo_add_test(${d}_${n} SOURCES ${t})
   endforeach()
 endfunction()
 

@@ -3,6 +3,8 @@
 
 #include "core/seams.h"
 #include "core/ui/avvio.h"
+#include "core/ui/finestre.h"
+#include "finestre_programma.h"
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
 #include "platform/carattere.h"
@@ -10,39 +12,6 @@
 
 #include <QApplication>
 #include <QFont>
-
-// Each subsystem with windows of its own offers src/<subsystem>/ui/registrazione.h,
-// declaring its registration function; until it does, the main window uses stand-ins.
-#if __has_include("search/ui/registrazione.h")
-#include "search/ui/registrazione.h"
-#define VO_REGISTRA_RICERCA registraFinestreRicerca();
-#else
-#define VO_REGISTRA_RICERCA
-#endif
-#if __has_include("generator/ui/registrazione.h")
-#include "generator/ui/registrazione.h"
-#define VO_REGISTRA_GENERATORE registraFinestreGeneratore();
-#else
-#define VO_REGISTRA_GENERATORE
-#endif
-#if __has_include("accessories/ui/registrazione.h")
-#include "accessories/ui/registrazione.h"
-#define VO_REGISTRA_ACCESSORI registraFinestreAccessori();
-#else
-#define VO_REGISTRA_ACCESSORI
-#endif
-#if __has_include("personal_list/ui/registrazione.h")
-#include "personal_list/ui/registrazione.h"
-#define VO_REGISTRA_LISTA registraFinestreListaPers();
-#else
-#define VO_REGISTRA_LISTA
-#endif
-#if __has_include("sync/ui/registrazione.h")
-#include "sync/ui/registrazione.h"
-#define VO_REGISTRA_SINCRONIA registraFinestreSincronia();
-#else
-#define VO_REGISTRA_SINCRONIA
-#endif
 
 int main(int argc, char** argv)
 {
@@ -57,12 +26,9 @@ int main(int argc, char** argv)
 
     seams::installaProduzione();
 
-    registraFinestreCore();
-    VO_REGISTRA_RICERCA
-    VO_REGISTRA_GENERATORE
-    VO_REGISTRA_ACCESSORI
-    VO_REGISTRA_LISTA
-    VO_REGISTRA_SINCRONIA
+    registraFinestreProgramma();
+    // A window left without a registration would make its menu command do nothing.
+    finestre::verificaRegistrazioni();
 
     if (!Main(QCoreApplication::applicationDirPath()))
         return 0;

@@ -1,7 +1,7 @@
 // dati: installs the demonstration catalogue into the program folder (the folder of
 // this executable unless --folder says otherwise).
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "platform/lingua.h"
 
 #include <QCommandLineParser>

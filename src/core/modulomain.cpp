@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,31 +108,28 @@ bool unicaIstanza()
     return !altra;
 }
 
-// dbCatalogo and rsOpzioni, opened again while the catalogue is busy. Empty when they
-// are open, otherwise the engine's error.
+// dbCatalogo and rsOpzioni. Empty when they are open, otherwise the engine's error. A
+// busy catalogue is not opened again: the engine already waits for another program's
+// lock as long as it is worth waiting.
 QString apriCatalogo()
 {
     QString errore;
-    for (int tentativo = 1;; ++tentativo) {
-        rsOpzioni.reset();
-        dbCatalogo = db::Database::open(PercorsoDB, &errore);
-        if (dbCatalogo && !dbCatalogo->checkIntegrity())
-            errore = dbCatalogo->lastError();
-        else if (dbCatalogo) {
-            rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
-            // A catalogue without its settings row still serves searches; only a fault
-            // of the file stops the program.
-            errore = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastError()) ? QString()
-                                                                                  : dbCatalogo->lastError();
-        }
-        if (errore.isEmpty())
-            return errore;
+    rsOpzioni.reset();
+    dbCatalogo = db::Database::open(PercorsoDB, &errore);
+    if (dbCatalogo && !dbCatalogo->checkIntegrity())
+        errore = dbCatalogo->lastError();
+    else if (dbCatalogo) {
+        rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
+        // A catalogue without its settings row still serves searches; only a fault
+        // of the file stops the program.
+        errore = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastError()) ? QString()
+                                                                              : dbCatalogo->lastError();
+    }
+    if (!errore.isEmpty()) {
         rsOpzioni.reset();
         dbCatalogo.reset();
-        if (db::errorKind(errore) != db::ErrorKind::Busy || tentativo >= TentativiApertura)
-            return errore;
-        QThread::msleep(200);
     }
+    return errore;
 }
 
 QString senzaSeparatoreFinale(QString p)

@@ -63,13 +63,9 @@ enum class EsitoAvvio {
     Continua,         // the database is there: go on with the windows
     DatabaseMancante, // no catalogue database: the data package was started when present; end now
     GiaAperto,        // another instance runs on this program folder: text 1004 was shown; end now
-    DatabaseGuasto,   // the catalogue is busy past the retries, damaged or unreadable: the
+    DatabaseGuasto,   // the catalogue is busy past the engine's wait, damaged or unreadable: the
                       // user was told which (guasti::segnala); end now
 };
-
-// How often start-up opens a busy catalogue before it tells the user: each open
-// already waits for the lock as long as the engine does.
-inline constexpr int TentativiApertura = 1;
 
 // Sets the program folder (normally the folder of the running executable; tests point
 // it at a temporary folder) and builds every path value from it. Also reads the PDF

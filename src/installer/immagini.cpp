@@ -1,11 +1,11 @@
 #include "installer/immagini.h"
 
+#include "disegni/chiave.h"
 #include "installer/lingue.h"
 
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPolygonF>
 
 #include <cmath>
@@ -50,31 +50,6 @@ void unionJack(QPainter& p, int l, int a)
     p.fillRect(QRectF(0, a / 2.0 - d * 0.17, l, d * 0.34), Qt::white);
     p.fillRect(QRectF(l / 2.0 - d * 0.1, 0, d * 0.2, a), QColor(200, 16, 46));
     p.fillRect(QRectF(0, a / 2.0 - d * 0.1, l, d * 0.2), QColor(200, 16, 46));
-}
-
-// A key seen from the side: bow with its hole, and a cut blade.
-void chiave(QPainter& p, const QRectF& r, const QColor& colore)
-{
-    const double h = r.height();
-    QPainterPath testa;
-    testa.addEllipse(QRectF(r.left(), r.top(), h, h));
-    QPainterPath foro;
-    foro.addEllipse(QRectF(r.left() + h * 0.3, r.top() + h * 0.3, h * 0.4, h * 0.4));
-    QPainterPath lama;
-    const double x0 = r.left() + h * 0.9;
-    const double y0 = r.top() + h * 0.32;
-    const double lunghezza = r.width() - h * 0.9;
-    lama.moveTo(x0, y0);
-    lama.lineTo(x0 + lunghezza * 0.97, y0);
-    lama.lineTo(x0 + lunghezza, y0 + h * 0.18);
-    lama.lineTo(x0 + lunghezza * 0.97, y0 + h * 0.36);
-    for (int i = 6; i >= 0; --i)
-        lama.lineTo(x0 + lunghezza * 0.15 + lunghezza * 0.8 * i / 6, y0 + h * (i % 2 ? 0.36 : 0.5));
-    lama.lineTo(x0, y0 + h * 0.36);
-    lama.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colore);
-    p.drawPath(testa.subtracted(foro).united(lama));
 }
 
 } // namespace
@@ -157,7 +132,7 @@ QImage sfondoLingua()
     g.setColorAt(1, QColor(0x2c, 0x4f, 0x9a));
     p.fillRect(QRectF(0, 0, 500, 110), g);
     p.fillRect(QRectF(0, 110, 500, 4), kOro);
-    chiave(p, QRectF(24, 30, 120, 44), kOro);
+    disegni::chiave(p, QRectF(24, 30, 120, 44), kOro);
     p.setPen(Qt::white);
     p.setFont(carattere(26, true));
     p.drawText(QRectF(160, 16, 330, 50), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("VOSTREL"));
@@ -187,7 +162,7 @@ QImage iconaProgramma(int lato)
     p.setPen(Qt::NoPen);
     p.setBrush(kBlu);
     p.drawRoundedRect(QRectF(0, 0, lato, lato), lato * 0.18, lato * 0.18);
-    chiave(p, QRectF(lato * 0.1, lato * 0.36, lato * 0.8, lato * 0.3), kOro);
+    disegni::chiave(p, QRectF(lato * 0.1, lato * 0.36, lato * 0.8, lato * 0.3), kOro);
     return img;
 }
 

@@ -1,4 +1,5 @@
-// The PDF kit over libharu. See pdfkit.h for the units and the behaviour.
+// The PDF kit over libharu. See pdfkit.h for the units and the behaviour. What it
+// does inside libharu, beyond its documented calls, is in haru_interni.h.
 //
 // libharu keeps the document in memory until EndDoc saves it. Texts use a simple
 // TrueType font with WinAnsiEncoding (cp1252), which extracts cleanly with every
@@ -41,13 +42,8 @@
 #include <QImage>
 #include <QTemporaryFile>
 
-#include <hpdf.h>
-#include <hpdf_doc.h>
-#include <hpdf_font.h>
-#include <hpdf_objects.h>
-#include <hpdf_pages.h>
-#include <hpdf_streams.h>
-#include <hpdf_utils.h>
+// libharu's documented calls, and what the kit does inside it: nothing else.
+#include "platform/haru_interni.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,7 +188,7 @@ char* putText(char* s, const char* text, qsizetype length)
     *s++ = '(';
     for (qsizetype i = 0; i < length; ++i) {
         const HPDF_BYTE c = HPDF_BYTE(text[i]);
-        if (HPDF_NEEDS_ESCAPE(c)) {
+        if (haru::daEscapare(c)) {
             *s++ = '\\';
             *s++ = char('0' + (c >> 6));
             *s++ = char('0' + ((c & 0x38) >> 3));
@@ -402,10 +398,10 @@ struct OutputFile {
     // libharu's writes: gathered into large ones.
     static HPDF_STATUS write(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz)
     {
-        auto* out = static_cast<OutputFile*>(s->attr);
+        auto* out = haru::utente<OutputFile>(s);
         out->pending.append(reinterpret_cast<const char*>(ptr), qsizetype(siz));
         if (out->pending.size() >= kChunk && !out->flush())
-            return HPDF_SetError(s->error, HPDF_FILE_IO_ERROR, 0);
+            return haru::guasto(s, HPDF_FILE_IO_ERROR);
         return HPDF_OK;
     }
 };
@@ -429,7 +425,7 @@ struct JpegFile {
     HPDF_UINT32 lengthId = 0; // the object holding the stream's length
     OutputFile* const* output = nullptr; // the kit's document being saved
 
-    static JpegFile* of(HPDF_Dict d) { return static_cast<JpegFile*>(d->attr); }
+    static JpegFile* of(HPDF_Dict d) { return haru::utente<JpegFile>(d); }
     void take(const struct stat& st)
     {
         bytes = st.st_size;
@@ -476,22 +472,22 @@ struct JpegFile {
                                     unsigned(j->lengthId), f.height, f.width, decode, colourSpace,
                                     f.precision);
         if (n <= 0 || n >= int(sizeof text))
-            return HPDF_SetError(dict->error, HPDF_INVALID_OBJECT, 0);
-        return HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(text), HPDF_UINT(n));
+            return haru::guasto(dict, HPDF_INVALID_OBJECT);
+        return haru::scrivi(stream, text, HPDF_UINT(n));
     }
     static HPDF_STATUS writeData(HPDF_Dict dict)
     {
         const JpegFile* j = of(dict);
         OutputFile* out = *j->output;
         if (!out)
-            return HPDF_SetError(dict->error, HPDF_FILE_IO_ERROR, 0);
-        HPDF_STATUS ret = HPDF_Stream_WriteStr(out->stream, "\012stream\015\012");
+            return haru::guasto(dict, HPDF_FILE_IO_ERROR);
+        HPDF_STATUS ret = haru::scrivi(out->stream, "\012stream\015\012");
         if (ret != HPDF_OK)
             return ret;
         if (!j->copyTo(out))
-            return HPDF_SetError(dict->error, HPDF_FILE_IO_ERROR, 0);
-        out->stream->size += HPDF_UINT(j->bytes); // written past libharu: count it
-        return HPDF_Stream_WriteStr(out->stream, "\012endstream");
+            return haru::guasto(dict, HPDF_FILE_IO_ERROR);
+        haru::contaScrittiAParte(out->stream, HPDF_UINT(j->bytes)); // written past libharu: count it
+        return haru::scrivi(out->stream, "\012endstream");
     }
 };
 
@@ -514,7 +510,7 @@ struct PageContent {
     std::vector<HPDF_Image> xobjects; // named X1, X2, ... in this order
     HPDF_Dict xobjectDict = nullptr;
 
-    static PageContent* of(HPDF_Stream s) { return static_cast<PageContent*>(s->attr); }
+    static PageContent* of(HPDF_Stream s) { return haru::utente<PageContent>(s); }
     static HPDF_STATUS read(HPDF_Stream s, HPDF_BYTE* buf, HPDF_UINT* siz)
     {
         PageContent* c = of(s);
@@ -537,9 +533,9 @@ struct PageContent {
     // the streams it compresses itself.
     static HPDF_STATUS writeFilter(HPDF_Dict dict, HPDF_Stream stream)
     {
-        if (!of(dict->stream)->flate)
+        if (!of(haru::flusso(dict))->flate)
             return HPDF_OK;
-        return HPDF_Stream_WriteStr(stream, "/Filter [ /FlateDecode ]\012");
+        return haru::scrivi(stream, "/Filter [ /FlateDecode ]\012");
     }
     // Qt's zlib, at libharu's level; without Qt's length prefix.
     void compress()
@@ -552,17 +548,16 @@ struct PageContent {
     }
     static HPDF_STATUS writeXObjects(HPDF_Dict dict, HPDF_Stream stream)
     {
-        const PageContent* c = static_cast<const PageContent*>(dict->attr);
+        const PageContent* c = haru::utente<const PageContent>(dict);
         QByteArray text;
         char entry[64];
         for (size_t k = 0; k < c->xobjects.size(); ++k) {
-            const HPDF_Obj_Header& h = c->xobjects[k]->header;
-            const int n = std::snprintf(entry, sizeof entry, "/X%zu %u %u R\012", k + 1,
-                                        unsigned(h.obj_id & 0x00FFFFFF), unsigned(h.gen_no));
+            const HPDF_Image x = c->xobjects[k];
+            const int n = std::snprintf(entry, sizeof entry, "/X%zu %u %u R\012", k + 1, haru::numeroOggetto(x),
+                                        haru::generazione(x));
             text.append(entry, n);
         }
-        return HPDF_Stream_Write(stream, reinterpret_cast<const HPDF_BYTE*>(text.constData()),
-                                 HPDF_UINT(text.size()));
+        return haru::scrivi(stream, text.constData(), HPDF_UINT(text.size()));
     }
 };
 
@@ -721,7 +716,7 @@ private:
     // without complaint; elsewhere libharu's calls report the fault.
     bool describingPage() const
     {
-        return static_cast<HPDF_PageAttr>(page_->attr)->gmode == HPDF_GMODE_PAGE_DESCRIPTION;
+        return haru::descrivePagina(page_);
     }
     char* putPen(char* p, const Pen& pen);
     const char* fontKey(HPDF_Font f, bool bold);
@@ -814,13 +809,12 @@ bool HaruPdfKit::BeginDoc(const QString& fileName, int useStream)
     if (!doc_)
         return false;
     HPDF_SetCompressionMode(doc_, HPDF_COMP_ALL);
-    contentWriter_ = HPDF_CallbackWriter_New(doc_->mmgr, writeContent, this);
+    contentWriter_ = haru::nuovoScrittore(doc_, writeContent, this);
     if (!contentWriter_) {
         ok();
         dropDocument();
         return false;
     }
-    contentWriter_->attr = this;
     fileName_ = fileName;
     pageCount_ = 0;
     return ok();
@@ -830,7 +824,7 @@ void HaruPdfKit::dropDocument()
 {
     compressor_.stop();
     if (contentWriter_)
-        HPDF_Stream_Free(contentWriter_); // no page holds it: libharu frees only its own
+        haru::libera(contentWriter_); // no page holds it: libharu frees only its own
     contentWriter_ = nullptr;
     if (doc_)
         HPDF_Free(doc_);
@@ -861,7 +855,7 @@ bool HaruPdfKit::StartPageEx(int width, int height, int rotation)
     }
     contents_.push_back(std::make_unique<PageContent>());
     content_.resize(0); // keeps its capacity
-    static_cast<HPDF_PageAttr>(page->attr)->stream = contentWriter_;
+    haru::instradaOperatori(page, contentWriter_);
     ptPerPxX_ = 72.0 / xres_;
     ptPerPxY_ = 72.0 / yres_;
     pageHeightPt_ = height * ptPerPxY_;
@@ -883,26 +877,18 @@ bool HaruPdfKit::EndPage()
         return false;
     HPDF_Page page = page_;
     page_ = nullptr;
-    auto* attr = static_cast<HPDF_PageAttr>(page->attr);
     // What libharu would close when saving, closed while the content is ours.
-    if (attr->gmode == HPDF_GMODE_TEXT_OBJECT)
-        HPDF_Page_EndText(page);
-    else if (attr->gmode == HPDF_GMODE_PATH_OBJECT)
-        HPDF_Page_EndPath(page);
+    haru::chiudiOggettoAperto(page);
     bool fine = ok();
-    HPDF_Dict contents = attr->contents;
+    HPDF_Dict contents = haru::contenuti(page);
     PageContent& c = *contents_.back();
-    const bool compress = contents->filter == HPDF_STREAM_FILTER_FLATE_DECODE;
+    const bool compress = haru::compressoAlSalvataggio(contents);
     HPDF_Stream reader = nullptr;
     if (compress)
-        reader = HPDF_CallbackReader_New(doc_->mmgr, PageContent::read, PageContent::seek,
-                                         PageContent::tell, PageContent::size, &c);
+        reader = haru::nuovoLettore(doc_, PageContent::read, PageContent::seek, PageContent::tell,
+                                    PageContent::size, &c);
     if (reader) {
-        reader->attr = &c;
-        HPDF_Stream_Free(contents->stream);
-        contents->stream = reader;
-        contents->filter = HPDF_STREAM_FILTER_NONE;
-        contents->write_fn = PageContent::writeFilter;
+        haru::sostituisciContenuti(contents, reader, PageContent::writeFilter);
         if (!content_.isEmpty()) {
             // The buffer goes with the page; the next page starts one as large.
             const qsizetype capacity = content_.capacity();
@@ -913,13 +899,12 @@ bool HaruPdfKit::EndPage()
         }
     } else {
         // Left to libharu, as it would have been.
-        HPDF_Stream_Write(contents->stream, reinterpret_cast<const HPDF_BYTE*>(content_.constData()),
-                          HPDF_UINT(content_.size()));
+        haru::scrivi(haru::flusso(contents), content_.constData(), HPDF_UINT(content_.size()));
         fine = ok() && fine;
     }
     // Nothing writes to a page that has ended; should anything try, it reaches
     // this page's own stream (the reader refuses it), never the next page's buffer.
-    attr->stream = contents->stream;
+    haru::instradaOperatori(page, haru::flusso(contents));
     c.xobjects.shrink_to_fit();
     content_.resize(0);
     return fine;
@@ -927,8 +912,7 @@ bool HaruPdfKit::EndPage()
 
 HPDF_STATUS HaruPdfKit::writeContent(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz)
 {
-    static_cast<HaruPdfKit*>(s->attr)->content_.append(reinterpret_cast<const char*>(ptr),
-                                                        qsizetype(siz));
+    haru::utente<HaruPdfKit>(s)->content_.append(reinterpret_cast<const char*>(ptr), qsizetype(siz));
     return HPDF_OK;
 }
 
@@ -954,18 +938,14 @@ bool HaruPdfKit::EndDoc()
     OutputFile out(fileName_);
     bool saved = out.open();
     if (saved) {
-        out.stream = HPDF_CallbackWriter_New(doc_->mmgr, OutputFile::write, &out);
+        out.stream = haru::nuovoScrittore(doc_, OutputFile::write, &out);
         saved = out.stream != nullptr && ok();
         if (saved) {
-            out.stream->attr = &out;
-            if (doc_->stream)
-                HPDF_Stream_Free(doc_->stream);
-            doc_->stream = out.stream;
+            haru::impostaFlussoSalvataggio(doc_, out.stream);
             output_ = &out;
             saved = HPDF_SaveToStream(doc_) == HPDF_OK && ok() && out.commit();
             output_ = nullptr;
-            HPDF_Stream_Free(doc_->stream);
-            doc_->stream = nullptr;
+            haru::impostaFlussoSalvataggio(doc_, nullptr);
         }
     }
     dropDocument();
@@ -1063,21 +1043,14 @@ void HaruPdfKit::applyPen(const Pen& p)
 // What applyPen has libharu write, and the state it keeps of it. At most 100 bytes.
 char* HaruPdfKit::putPen(char* p, const Pen& pen)
 {
-    HPDF_GState g = static_cast<HPDF_PageAttr>(page_->attr)->gstate;
     p = putStr(putReal(p, pen.width), " w\012[");
-    g->line_width = pen.width;
-    g->dash_mode = HPDF_DashMode{};
     if (pen.dashed) {
         p = putStr(putUInt(p, pen.dash[0]), " ");
         p = putStr(putUInt(p, pen.dash[1]), " ");
-        g->dash_mode.ptn[0] = pen.dash[0];
-        g->dash_mode.ptn[1] = pen.dash[1];
-        g->dash_mode.num_ptn = 2;
     }
     p = putStr(p, "] 0 d\012");
     p = putStr(putReals(p, {pen.colour.r, pen.colour.g, pen.colour.b}), " RG\012");
-    g->rgb_stroke = {pen.colour.r, pen.colour.g, pen.colour.b};
-    g->cs_stroke = HPDF_CS_DEVICE_RGB;
+    haru::annotaPenna(page_, pen.width, pen.dashed ? pen.dash : nullptr, pen.colour.r, pen.colour.g, pen.colour.b);
     return p;
 }
 
@@ -1087,7 +1060,7 @@ const char* HaruPdfKit::fontKey(HPDF_Font f, bool bold)
     // use on the page, as HPDF_Page_SetFontAndSize would.
     const char*& key = fontKeys_[bold ? 1 : 0];
     if (!key) {
-        key = HPDF_Page_GetLocalFontName(page_, f);
+        key = haru::nomeLocaleFont(page_, f);
         if (!key)
             ok();
     }
@@ -1150,15 +1123,8 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
         if (shown)
             p = putStr(putText(p, bytes.constData(), length), " Tj\012");
         endContent(putStr(p, "ET\012"));
-        auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
-        HPDF_GState g = attr->gstate;
-        g->rgb_fill = {c.r, c.g, c.b};
-        g->cs_fill = HPDF_CS_DEVICE_RGB;
-        g->font = f;
-        g->font_size = sizeReal;
-        g->writing_mode = static_cast<HPDF_FontAttr>(f->attr)->writing_mode;
-        attr->text_matrix = {1, 0, slant, 1, x, y};
-        attr->text_pos = {0, 0};
+        haru::annotaRiempimento(page_, c.r, c.g, c.b);
+        haru::annotaTesto(page_, f, sizeReal, {1, 0, slant, 1, x, y});
     } else {
         HPDF_Page_SetRGBFill(page_, c.r, c.g, c.b);
         HPDF_Page_BeginText(page_);
@@ -1174,9 +1140,7 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
                         rw = HPDF_REAL(w), rh = HPDF_REAL(kUnderlineThickness * size);
         if (describingPage()) {
             endContent(putStr(putReals(reserveContent(100), {rx, ry, rw, rh}), " re\012f\012"));
-            auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
-            attr->str_pos = {rx, ry};
-            attr->cur_pos = {0, 0};
+            haru::annotaPercorso(page_, rx, ry);
         } else {
             HPDF_Page_Rectangle(page_, rx, ry, rw, rh);
             HPDF_Page_Fill(page_);
@@ -1276,9 +1240,7 @@ bool HaruPdfKit::LineTo(int x, int y)
         out = putStr(putReals(out, {x0, y0}), " m\012");
         out = putStr(putReals(out, {x1, y1}), " l\012S\012");
         endContent(out);
-        auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
-        attr->str_pos = {x0, y0};
-        attr->cur_pos = {0, 0};
+        haru::annotaPercorso(page_, x0, y0);
     } else {
         applyPen(p);
         HPDF_Page_MoveTo(page_, x0, y0);
@@ -1307,13 +1269,9 @@ bool HaruPdfKit::Rectangle(int x, int y, int w, int h)
             out = putStr(putReals(out, {c.r, c.g, c.b}), " rg\012");
         out = putStr(putReals(out, {rx, ry, rw, rh}), " re\012");
         endContent(fill ? putStr(out, "B\012") : putStr(out, "S\012"));
-        auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
-        if (fill) {
-            attr->gstate->rgb_fill = {c.r, c.g, c.b};
-            attr->gstate->cs_fill = HPDF_CS_DEVICE_RGB;
-        }
-        attr->str_pos = {rx, ry};
-        attr->cur_pos = {0, 0};
+        if (fill)
+            haru::annotaRiempimento(page_, c.r, c.g, c.b);
+        haru::annotaPercorso(page_, rx, ry);
         return ok();
     }
     applyPen(p);
@@ -1468,14 +1426,13 @@ HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
     const JpegFrame& frame = picture.frame;
     if (!frame.found || picture.st.st_size > std::numeric_limits<HPDF_INT32>::max())
         return nullptr;
-    HPDF_MMgr mmgr = doc_->mmgr;
-    HPDF_Image img = HPDF_Dict_New(mmgr);
-    if (!img || HPDF_Xref_Add(doc_->xref, img) != HPDF_OK) { // a failed Add frees it
+    HPDF_Image img = haru::nuovoDizionario(doc_);
+    if (!img) {
         ok();
         return nullptr;
     }
-    HPDF_Number length = HPDF_Number_New(mmgr, HPDF_INT32(picture.st.st_size));
-    if (!length || HPDF_Xref_Add(doc_->xref, length) != HPDF_OK) {
+    HPDF_Number length = haru::nuovoNumero(doc_, HPDF_INT32(picture.st.st_size));
+    if (!length) {
         ok();
         return nullptr;
     }
@@ -1489,12 +1446,9 @@ HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
         source->digest = digest.value();
     }
     source->frame = frame;
-    source->lengthId = length->header.obj_id & 0x00FFFFFF;
+    source->lengthId = haru::numeroOggetto(length);
     source->output = &output_;
-    img->header.obj_class |= HPDF_OSUBCLASS_XOBJECT;
-    img->attr = source.get();
-    img->write_fn = JpegFile::writeEntries;
-    img->after_write_fn = JpegFile::writeData;
+    haru::scrittoDallaKit(img, source.get(), JpegFile::writeEntries, JpegFile::writeData);
     jpegs_.push_back(std::move(source));
     return img;
 }
@@ -1566,8 +1520,7 @@ bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
     const double wPt = w * ptPerPxX_, hPt = h * ptPerPxY_;
     const HPDF_REAL left = HPDF_REAL(pxX(x)), bottom = HPDF_REAL(pxY(y) - hPt);
     HPDF_Image img = images_[size_t(bitmapId - 1)];
-    auto* attr = static_cast<HPDF_PageAttr>(page_->attr);
-    if (attr->gmode != HPDF_GMODE_PAGE_DESCRIPTION) {
+    if (!haru::descrivePagina(page_)) {
         // Refused, with libharu's error.
         HPDF_Page_DrawImage(page_, img, left, bottom, HPDF_REAL(wPt), HPDF_REAL(hPt));
         return ok();
@@ -1591,15 +1544,11 @@ int HaruPdfKit::xobjectNumber(HPDF_Image img)
     if (it != c.xobjects.end())
         return int(it - c.xobjects.begin()) + 1;
     if (!c.xobjectDict) {
-        auto resources = static_cast<HPDF_Dict>(
-            HPDF_Page_GetInheritableItem(page_, "Resources", HPDF_OCLASS_DICT));
-        HPDF_Dict dict = resources ? HPDF_Dict_New(doc_->mmgr) : nullptr;
-        if (!dict || HPDF_Dict_Add(resources, "XObject", dict) != HPDF_OK) {
+        HPDF_Dict dict = haru::nuovaRisorsa(doc_, page_, "XObject", &c, PageContent::writeXObjects);
+        if (!dict) {
             ok();
             return 0;
         }
-        dict->attr = &c;
-        dict->write_fn = PageContent::writeXObjects;
         c.xobjectDict = dict;
     }
     c.xobjects.push_back(img);

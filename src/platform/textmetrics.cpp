@@ -1,5 +1,7 @@
 #include "platform/textmetrics.h"
 
+#include "platform/cp1252.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,14 +10,6 @@
 namespace textmetrics {
 
 namespace {
-
-// cp1252's 0x80..0x9F; 0 where the code is unassigned.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 quint16 u16(const QByteArray& d, qsizetype at)
 {
@@ -60,12 +54,10 @@ int glyphFormat4(const QByteArray& d, qsizetype at, char16_t c)
 
 int winAnsiCode(char32_t c)
 {
-    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF))
-        return int(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] != 0 && kHigh[i] == c)
-            return 0x80 + i;
-    return -1;
+    // Control characters have no glyph to print.
+    if (c < 0x20 || c == 0x7F)
+        return -1;
+    return cp1252::codice(c);
 }
 
 QByteArray toWinAnsi(const QString& text)
@@ -135,7 +127,7 @@ std::unique_ptr<FontMetrics> FontMetrics::load(const QString& ttfPath)
         if ((code >= 0x20 && code < 0x7F) || code >= 0xA0)
             c = char16_t(code);
         else if (code >= 0x80 && code < 0xA0)
-            c = kHigh[code - 0x80];
+            c = cp1252::carattere(uchar(code));
         m->advance_[code] = c == 0 ? 0.0 : advanceOfGlyph(glyphFormat4(d, sub, c));
     }
     if (os2 >= 0) {

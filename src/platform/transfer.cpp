@@ -1,5 +1,7 @@
 #include "platform/transfer.h"
 
+#include "platform/cp1252.h"
+
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -9,47 +11,9 @@
 
 namespace transfer {
 
-namespace {
+QString daWindows1252(const QByteArray& dati) { return cp1252::decodifica(dati); }
 
-// Windows-1252 code points of the bytes 0x80 to 0x9F; the rest is Latin-1.
-constexpr char16_t kAlti[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-} // namespace
-
-QString daWindows1252(const QByteArray& dati)
-{
-    QString s(dati.size(), Qt::Uninitialized);
-    QChar* out = s.data();
-    for (qsizetype i = 0; i < dati.size(); ++i) {
-        const auto b = static_cast<unsigned char>(dati[i]);
-        out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kAlti[b - 0x80]) : QChar(char16_t(b));
-    }
-    return s;
-}
-
-QByteArray aWindows1252(const QString& testo)
-{
-    QByteArray out(testo.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < testo.size(); ++i) {
-        const char16_t c = testo[i].unicode();
-        char b = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            b = char(c);
-        } else {
-            for (int k = 0; k < 32; ++k)
-                if (kAlti[k] == c) {
-                    b = char(0x80 + k);
-                    break;
-                }
-        }
-        out[i] = b;
-    }
-    return out;
-}
+QByteArray aWindows1252(const QString& testo) { return cp1252::codifica(testo); }
 
 bool indirizzoAmmesso(const QUrl& url)
 {

@@ -1,5 +1,6 @@
 #include "updater/modulomain.h"
 
+#include "platform/cp1252.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -14,14 +15,6 @@
 namespace updater {
 
 namespace {
-
-// cp1252's codes 0x80..0x9F; 0 where the set defines nothing.
-constexpr char16_t kAlti[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
 
 bool haControllo(const QString& s)
 {
@@ -90,44 +83,9 @@ QString LeggiValore(const QString& testo, const QString& etichetta)
     return fine < 0 ? testo.mid(inizio) : testo.mid(inizio, fine - inizio);
 }
 
-QString daAnsi(const QByteArray& testo)
-{
-    QString out;
-    out.resize(testo.size());
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < testo.size(); ++i) {
-        const uchar c = uchar(testo[i]);
-        if (c >= 0x80 && c < 0xA0 && kAlti[c - 0x80] != 0)
-            d[i] = QChar(kAlti[c - 0x80]);
-        else
-            d[i] = QChar(c);
-    }
-    return out;
-}
+QString daAnsi(const QByteArray& testo) { return cp1252::decodifica(testo); }
 
-QByteArray inAnsi(const QString& testo)
-{
-    QByteArray out;
-    out.reserve(testo.size());
-    for (const QChar ch : testo) {
-        const char16_t u = ch.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out.append(char(u));
-            continue;
-        }
-        char codice = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kAlti[i] == u) {
-                codice = char(0x80 + i);
-                break;
-            }
-        }
-        if (codice == '?' && u >= 0x80 && u < 0xA0 && kAlti[u - 0x80] == 0)
-            codice = char(u); // an undefined code, read back as itself
-        out.append(codice);
-    }
-    return out;
-}
+QByteArray inAnsi(const QString& testo) { return cp1252::codifica(testo); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "core/ui/principale.h"
 #include "core/ui/seams_ui.h"
 #include "support/scripted_catalogo.h"
+#include "support/sostituti.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +39,8 @@ int finestra(int argc, char** argv)
     if (!c.creaCatalogo())
         return 3;
     registraFinestreCore();
+    // The other subsystems' windows are stand-ins here.
+    finestre::impostaFabbricaMancante(&sostituti::crea);
     if (!Main(c.percorso()))
         return 4;
     Principale* p = Principale::istanza();

@@ -1,7 +1,7 @@
 // The data package: the same options give the same catalogue, an existing catalogue is
 // never overwritten unasked, and every picture the rows name is there.
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "support/fixture.h"
 

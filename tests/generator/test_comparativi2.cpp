@@ -4,7 +4,7 @@
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 #include "generator/ui/comparativi2.h"
 #include "platform/engine.h"
 #include "support/scripted_seams.h"

@@ -6,7 +6,7 @@
 // it, no picture may run past the page or over the side column's rule, and the page
 // numbers read back from the file are exactly the numbers.
 
-#include "core/dati_immagini.h"
+#include "dati/immagini.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"

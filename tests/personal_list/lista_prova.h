@@ -1,9 +1,11 @@
 #pragma once
-// A program folder for the personal-list tests: a catalogue database with only what
-// the list reads and writes (CATEGORIECAT, LISTA and the saved query QLISTA over them),
+// A program folder for the personal-list tests: a catalogue database with the
+// catalogue's tables and of its saved queries only QLISTA, the one the list reads,
 // profile pictures drawn with QImage, and the run-wide paths pointed at it.
 
 #include "core/modulomain.h"
+#include "core/schema.h"
+#include "core/shippedqueries.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
 
@@ -29,27 +31,13 @@ public:
         db = db::Database::create(PercorsoDB, &err);
         if (!db)
             qFatal("fixture: %s", qPrintable(err));
-        db::TableDef cat{QStringLiteral("CATEGORIECAT"), 0, {}, {}};
-        cat.fields << db::FieldDef{QStringLiteral("IDCATEGORIACAT"), db::dbLong, 4};
-        for (const char* s : {"", "ENG", "FRA", "TED", "SPA"})
-            cat.fields << db::FieldDef{QStringLiteral("CATEGORIACAT") + QLatin1String(s), db::dbText, 50, true};
-        cat.fields << db::FieldDef{QStringLiteral("ORDINE"), db::dbLong, 4};
-        db::TableDef lista{QStringLiteral("LISTA"), 0, {}, {}};
-        lista.fields << db::FieldDef{QStringLiteral("IDLISTA"), db::dbLong, 4, false, db::dbAutoIncrField}
-                     << db::FieldDef{QStringLiteral("PROFILO"), db::dbText, 50, true}
-                     << db::FieldDef{QStringLiteral("MARCA"), db::dbText, 50, true}
-                     << db::FieldDef{QStringLiteral("IDCATEGORIACAT"), db::dbLong, 4}
-                     << db::FieldDef{QStringLiteral("CODICE"), db::dbText, 4, true}
-                     << db::FieldDef{QStringLiteral("SELEZIONATO"), db::dbBoolean, 1};
-        if (!db->createTable(cat) || !db->createTable(lista)
-            || !db->createIndex(QStringLiteral("LISTA"), {QStringLiteral("PrimaryKey"), {QStringLiteral("IDLISTA")}, true, true})
-            || !db->createQueryDef(
-                QStringLiteral("QLISTA"),
-                QStringLiteral("SELECT CATEGORIECAT.CATEGORIACAT, CATEGORIECAT.CATEGORIACATENG, CATEGORIECAT.CATEGORIACATFRA, "
-                               "CATEGORIECAT.CATEGORIACATTED, CATEGORIECAT.CATEGORIACATSPA, LISTA.IDCATEGORIACAT, "
-                               "LISTA.MARCA, LISTA.PROFILO, LISTA.CODICE, LISTA.SELEZIONATO, LISTA.IDLISTA "
-                               "FROM LISTA LEFT JOIN CATEGORIECAT ON LISTA.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT")))
-            qFatal("fixture: %s", qPrintable(db->lastError()));
+        // The catalogue's own tables, and of its saved queries the one the list reads
+        // (the tests put their own stand-ins for the others).
+        if (!schema::CreaTabelle(*db, &err))
+            qFatal("fixture: %s", qPrintable(err));
+        for (const QuerySpedita& q : QuerySpedite())
+            if (q.nome == QLatin1String("QLISTA") && !db->createQueryDef(q.nome, q.sql))
+                qFatal("fixture: %s", qPrintable(db->lastError()));
     }
     ~ListaProva()
     {

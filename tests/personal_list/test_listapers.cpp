@@ -3,7 +3,7 @@
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 #include "core/ui/zoomprofilo.h"
 #include "personal_list/ui/controlli.h"
 #include "personal_list/ui/listapers.h"

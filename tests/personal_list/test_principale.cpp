@@ -6,7 +6,7 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/registrazione.h"
 #include "search/ui/registrazione.h"

@@ -3,7 +3,7 @@
 
 #include "catalogo_prova.h"
 #include "core/ui/finestre.h"
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 #include "search/paese.h"
 #include "search/ui/stampapaese.h"
 #include "support/scripted_seams.h"

@@ -6,7 +6,7 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 #include "generator/ui/comparativi2.h"
 #include "generator/ui/registrazione.h"
 #include "platform/shell.h"

@@ -1,6 +1,6 @@
 #include "fixture.h"
 
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 
 #include <QtTest>
 

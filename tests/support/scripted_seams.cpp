@@ -2,6 +2,7 @@
 
 #include "core/testi.h"
 #include "core/ui/finestre.h"
+#include "support/sostituti.h"
 
 #include <QTest>
 
@@ -72,6 +73,10 @@ SeamsDiProva::SeamsDiProva()
     seams::installa(&avviatore);
     seams::installa(&orologio);
     seams::installa(&uscita);
+    // A window the test did not register is a stand-in that records what it was handed.
+    // It stays installed: windows are created on first use, which may come after this
+    // set of seams is gone.
+    finestre::impostaFabbricaMancante(&sostituti::crea);
 }
 
 SeamsDiProva::~SeamsDiProva()

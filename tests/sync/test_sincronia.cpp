@@ -5,7 +5,7 @@
 #include "core/modulomain.h"
 #include "core/schema.h"
 #include "core/ui/finestre.h"
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"

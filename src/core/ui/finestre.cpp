@@ -1,8 +1,6 @@
 #include "core/ui/finestre.h"
 
-#include "core/ui/sostituti.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 
@@ -22,7 +20,7 @@ struct Registro {
     QPointer<QWidget> areaClient;
     QHash<QString, QPointer<ChildWindow>> figlie;
     std::function<void(const QString&)> selettore;
-    std::function<void(QDialog*)> esecutore;
+    FabbricaMancante mancante;
 };
 
 Registro& reg()
@@ -31,7 +29,51 @@ Registro& reg()
     return r;
 }
 
+// A window nobody registered: the test support's stand-in when one is installed, else a
+// fatal error, as for an unset seam.
+template <class T>
+T* mancante(const QString& nome, QWidget* padre = nullptr)
+{
+    if (reg().mancante) {
+        if (auto* w = qobject_cast<T*>(reg().mancante(nome, padre)))
+            return w;
+    }
+    qFatal("window %s used with no window registered", qPrintable(nome));
+}
+
+// Every window the main window may reach, by name.
+const char* const modaliNoti[] = {Sincronia, PSW, OpzioniConn, StampaPaese, ScDuplicatrice, Info, Opzioni01};
+const char* const figlieNote[] = {Ricerca, RicercaStampa, ListaPers, RicercaAccessori};
+
 } // namespace
+
+QStringList nonRegistrate()
+{
+    const auto& r = reg();
+    QStringList mancanti;
+    for (const char* n : modaliNoti)
+        if (!r.fabbricheModali.value(QString::fromLatin1(n)))
+            mancanti << QString::fromLatin1(n);
+    for (const char* n : figlieNote)
+        if (!factory(QString::fromLatin1(n)))
+            mancanti << QString::fromLatin1(n);
+    if (!r.fabbricaGenera)
+        mancanti << QStringLiteral("Genera");
+    if (!r.fabbricaComparativi2)
+        mancanti << QStringLiteral("frmComparativi2");
+    if (!r.fabbricaStampaAccessori)
+        mancanti << QStringLiteral("frmStampaAccessori");
+    return mancanti;
+}
+
+void verificaRegistrazioni()
+{
+    const QStringList mancanti = nonRegistrate();
+    if (!mancanti.isEmpty())
+        qFatal("windows with no registration: %s", qPrintable(mancanti.join(QStringLiteral(", "))));
+}
+
+void impostaFabbricaMancante(FabbricaMancante fabbrica) { reg().mancante = std::move(fabbrica); }
 
 void registraModale(const QString& nome, std::function<FinestraModale*()> fabbrica)
 {
@@ -53,7 +95,7 @@ FinestraModale* modale(const QString& nome)
     QPointer<FinestraModale>& p = r.modali[nome];
     if (!p) {
         const auto f = r.fabbricheModali.value(nome);
-        p = f ? f() : new SostitutoModale(nome);
+        p = f ? f() : mancante<FinestraModale>(nome);
     }
     return p;
 }
@@ -62,7 +104,7 @@ GeneraBase* genera()
 {
     auto& r = reg();
     if (!r.genera)
-        r.genera = r.fabbricaGenera ? r.fabbricaGenera() : new SostitutoGenera;
+        r.genera = r.fabbricaGenera ? r.fabbricaGenera() : mancante<GeneraBase>(QStringLiteral("Genera"));
     return r.genera;
 }
 
@@ -70,7 +112,8 @@ FrmComparativi2Base* comparativi2()
 {
     auto& r = reg();
     if (!r.comparativi2)
-        r.comparativi2 = r.fabbricaComparativi2 ? r.fabbricaComparativi2() : new SostitutoComparativi2;
+        r.comparativi2 = r.fabbricaComparativi2 ? r.fabbricaComparativi2()
+                                                  : mancante<FrmComparativi2Base>(QStringLiteral("frmComparativi2"));
     return r.comparativi2;
 }
 
@@ -79,11 +122,19 @@ FrmStampaAccessoriBase* stampaAccessori()
     auto& r = reg();
     if (!r.stampaAccessori)
         r.stampaAccessori =
-            r.fabbricaStampaAccessori ? r.fabbricaStampaAccessori() : new SostitutoStampaAccessori;
+            r.fabbricaStampaAccessori ? r.fabbricaStampaAccessori()
+                                      : mancante<FrmStampaAccessoriBase>(QStringLiteral("frmStampaAccessori"));
     return r.stampaAccessori;
 }
 
-void impostaAreaClient(QWidget* area) { reg().areaClient = area; }
+void impostaAreaClient(QWidget* area)
+{
+    reg().areaClient = area;
+    impostaPrincipale([] {
+        QWidget* a = reg().areaClient;
+        return a ? a->window() : nullptr;
+    });
+}
 QWidget* areaClient() { return reg().areaClient; }
 
 ChildWindow* figlia(const QString& nome)
@@ -96,10 +147,8 @@ ChildWindow* figlia(const QString& nome)
         ChildWindow* w = nullptr;
         if (f)
             w = f(area);
-        else if (nome == QLatin1String(RicercaAccessori))
-            w = new SostitutoRicercaAccessori(area);
         else
-            w = new SostitutoFiglia(nome, area);
+            w = mancante<ChildWindow>(nome, area);
         w->hide();
         p = w;
     }
@@ -134,62 +183,6 @@ void mostraFiglia(const QString& nome)
 {
     if (reg().selettore)
         reg().selettore(nome);
-}
-
-void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore)
-{
-    reg().esecutore = std::move(esecutore);
-}
-
-namespace {
-
-QWidget* finestraPrincipale()
-{
-    QWidget* area = reg().areaClient;
-    return area ? area->window() : nullptr;
-}
-
-} // namespace
-
-QWidget* proprietario()
-{
-    QWidget* modale = QApplication::activeModalWidget();
-    if (modale && modale->isVisible())
-        return modale;
-    if (QWidget* p = finestraPrincipale())
-        return p;
-    return QApplication::activeWindow();
-}
-
-void legaAlProprietario(QWidget* finestra, QWidget* owner)
-{
-    if (!finestra || !finestra->isWindow())
-        return;
-    const Qt::WindowFlags flags = finestra->windowFlags() & ~Qt::WindowMinimizeButtonHint;
-    if (!finestra->parentWidget()) {
-        QWidget* p = owner ? owner : finestraPrincipale();
-        if (p && p != finestra && !finestra->isAncestorOf(p))
-            finestra->setParent(p, flags);
-    }
-    if (finestra->windowFlags() != flags)
-        finestra->setWindowFlags(flags);
-}
-
-void eseguiModale(QDialog* finestra)
-{
-    if (!finestra)
-        return;
-    legaAlProprietario(finestra);
-    if (reg().esecutore)
-        reg().esecutore(finestra);
-    else
-        finestra->exec();
-}
-
-void annotaModale(QDialog* finestra)
-{
-    if (finestra && reg().esecutore)
-        reg().esecutore(finestra);
 }
 
 void azzera()

@@ -2,9 +2,10 @@
 // The windows of other subsystems that the main window drives, and where each
 // subsystem registers its real window.
 //
-// Every window is created on first use and afterwards only shown and hidden. Until a
-// subsystem registers its window, a stand-in (core/ui/sostituti.h) takes its place: it
-// records what it was handed and shows nothing.
+// Every window is created on first use and afterwards only shown and hidden. The program
+// registers every window before start-up and checks that none is missing
+// (verificaRegistrazioni); a window used without a registration stops the program
+// (qFatal), so a command can never silently do nothing.
 //
 // How a subsystem plugs in its window (from its registration function, called by the
 // program's main() before start-up):
@@ -18,6 +19,7 @@
 // showing one and deactivate() right before hiding it.
 
 #include "core/ui/childwindow.h"
+#include "platform/ui/modale.h"
 
 #include <QDialog>
 #include <QString>
@@ -133,23 +135,19 @@ void nascondiRicerche();
 void impostaSelettore(std::function<void(const QString&)> selettore);
 void mostraFiglia(const QString& nome);
 
-// Every modal show of the program's dialogs goes through here: production runs the
-// dialog's own event loop (QDialog::exec); tests install an executor that records the
-// dialog and, when scripted, acts on it instead of waiting for a user.
-void impostaEsecutoreModale(std::function<void(QDialog*)> esecutore);
-// The window a passing modal window (a message box, the file chooser) belongs to: the
-// modal window on screen now, else the main window (nullptr before it exists).
-QWidget* proprietario();
-// Gives a modal window about to show an owner when it has none (`owner`, else the main
-// window: the program's own dialogs outlive the dialogs they may be opened from) and
-// takes away its minimise button, so that window managers keep it with the window it
-// blocks: it can never be minimised away and leave that window refusing every click.
-// eseguiModale does it for every window it shows.
-void legaAlProprietario(QWidget* finestra, QWidget* owner = nullptr);
-void eseguiModale(QDialog* finestra);
-// For stand-ins: tells the installed executor (tests) about a modal show that the
-// stand-in handled itself; does nothing in production.
-void annotaModale(QDialog* finestra);
+// Every modal show goes through finestre::eseguiModale (platform/ui/modale.h).
+
+// The names of every window the main window may reach that have no registration; the
+// program's main() stops when this is not empty.
+QStringList nonRegistrate();
+// Stops the program (qFatal) naming every window without a registration.
+void verificaRegistrazioni();
+
+// Tests: what creates a window that no subsystem registered (the test support's
+// stand-ins). `nome` is the window's name, `padre` the client area for a child window.
+// Without one, such a window stops the program.
+using FabbricaMancante = std::function<QWidget*(const QString& nome, QWidget* padre)>;
+void impostaFabbricaMancante(FabbricaMancante fabbrica);
 
 // Tests: deletes every instance created so far and forgets the registrations made
 // through this header (child-window factories stay).

@@ -1,5 +1,7 @@
 #include "core/ui/grafica.h"
 
+#include "disegni/chiave.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -18,34 +20,6 @@ QFont carattere(double punti, bool grassetto = false)
     f.setPointSizeF(punti);
     f.setBold(grassetto);
     return f;
-}
-
-// A key blank seen from the side: bow, shoulder and a cut blade.
-void disegnaChiave(QPainter& p, const QRectF& r, const QColor& colore)
-{
-    const double h = r.height();
-    QPainterPath testa;
-    testa.addEllipse(QRectF(r.left(), r.top(), h, h));
-    QPainterPath foro;
-    foro.addEllipse(QRectF(r.left() + h * 0.3, r.top() + h * 0.3, h * 0.4, h * 0.4));
-    QPainterPath lama;
-    const double x0 = r.left() + h * 0.9;
-    const double y0 = r.top() + h * 0.32;
-    const double lunghezza = r.width() - h * 0.9;
-    lama.moveTo(x0, y0);
-    lama.lineTo(x0 + lunghezza * 0.97, y0);
-    lama.lineTo(x0 + lunghezza, y0 + h * 0.18);
-    lama.lineTo(x0 + lunghezza * 0.97, y0 + h * 0.36);
-    const int denti = 6;
-    for (int i = denti; i >= 0; --i) {
-        const double x = x0 + lunghezza * 0.15 + (lunghezza * 0.8) * i / denti;
-        lama.lineTo(x, y0 + h * (i % 2 ? 0.36 : 0.5));
-    }
-    lama.lineTo(x0, y0 + h * 0.36);
-    lama.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(colore);
-    p.drawPath(testa.subtracted(foro).united(lama));
 }
 
 } // namespace
@@ -69,7 +43,7 @@ QPixmap sfondoPrincipale()
     p.setFont(carattere(48, true));
     p.drawText(QRect(0, 70, 783, 120), Qt::AlignCenter, QStringLiteral("VOSTREL"));
 
-    disegnaChiave(p, QRectF(120, 250, 540, 70), QColor(0x8a, 0x93, 0xa3));
+    disegni::chiave(p, QRectF(120, 250, 540, 70), QColor(0x8a, 0x93, 0xa3));
 
     // "Interactive catalogue" in the five languages of the catalogue.
     const QStringList parole = {QStringLiteral("Catalogo interattivo"), QStringLiteral("Interactive catalogue"),
@@ -94,7 +68,7 @@ QIcon iconaProgramma()
     p.setBrush(kBlu);
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(0, 0, 32, 32), 5, 5);
-    disegnaChiave(p, QRectF(3, 9, 26, 13), kOro);
+    disegni::chiave(p, QRectF(3, 9, 26, 13), kOro);
     return QIcon(pm);
 }
 

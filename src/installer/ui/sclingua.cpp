@@ -1,6 +1,6 @@
 #include "installer/ui/sclingua.h"
 
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "installer/immagini.h"
 #include "installer/lingue.h"
 

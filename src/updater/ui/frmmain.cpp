@@ -1,8 +1,8 @@
 #include "updater/ui/frmmain.h"
 
 #include "core/seams.h"
-#include "core/ui/finestre.h"
-#include "core/ui/twips.h"
+#include "platform/ui/modale.h"
+#include "platform/ui/twips.h"
 #include "platform/files.h"
 #include "updater/avanzamento.h"
 #include "updater/avvio.h"

@@ -1,7 +1,7 @@
 #include "updater/ui/frmmessage.h"
 
 #include "core/seams.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "updater/avvio.h"
 #include "updater/testi.h"
 

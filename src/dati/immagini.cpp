@@ -1,4 +1,4 @@
-#include "core/dati_immagini.h"
+#include "dati/immagini.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "core/dati_catalogo.h"
+#include "dati/catalogo.h"
 
-#include "core/dati_immagini.h"
-#include "core/dati_modello.h"
+#include "dati/immagini.h"
+#include "dati/modello.h"
 #include "core/schema.h"
 #include "platform/engine.h"
 

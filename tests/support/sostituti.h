@@ -1,7 +1,8 @@
 #pragma once
-// Stand-ins for the windows of subsystems whose real window is not registered: each
-// records what it was handed (the members at the moment of the call, and the call) and
-// shows nothing. Tests read `consegne`.
+// Stand-ins for the windows of subsystems whose real window a test does not register:
+// each records what it was handed (the members at the moment of the call, and the call)
+// and shows nothing. Tests read `consegne`. SeamsDiProva installs them as the registry's
+// answer for a window nobody registered; the programs never carry them.
 
 #include "core/ui/finestre.h"
 
@@ -71,3 +72,8 @@ public:
     void deactivate() override;
     QVector<Consegna> consegne;
 };
+
+namespace sostituti {
+// Creates the stand-in for a window name (finestre::impostaFabbricaMancante).
+QWidget* crea(const QString& nome, QWidget* padre);
+} // namespace sostituti

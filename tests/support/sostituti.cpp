@@ -1,4 +1,4 @@
-#include "core/ui/sostituti.h"
+#include "support/sostituti.h"
 
 SostitutoGenera::SostitutoGenera(QWidget* parent) : GeneraBase(parent) { setObjectName(QStringLiteral("Genera")); }
 
@@ -80,4 +80,20 @@ void SostitutoRicercaAccessori::deactivate()
     SrcProfilo.clear();
     SrcDuplicatrice.clear();
     SrcMarca.clear();
+}
+
+QWidget* sostituti::crea(const QString& nome, QWidget* padre)
+{
+    if (nome == QLatin1String("Genera"))
+        return new SostitutoGenera;
+    if (nome == QLatin1String("frmComparativi2"))
+        return new SostitutoComparativi2;
+    if (nome == QLatin1String("frmStampaAccessori"))
+        return new SostitutoStampaAccessori;
+    if (nome == QLatin1String(finestre::RicercaAccessori))
+        return new SostitutoRicercaAccessori(padre);
+    for (const char* figlia : {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers})
+        if (nome == QLatin1String(figlia))
+            return new SostitutoFiglia(nome, padre);
+    return new SostitutoModale(nome);
 }

@@ -3,7 +3,7 @@
 // thumbnails and profile sections that match the rows, the accessory pictures, the
 // decorations of \IMMAGINI\ and the help document. Internal to the data package.
 
-#include "core/dati_modello.h"
+#include "dati/modello.h"
 
 #include <QRect>
 #include <QString>
