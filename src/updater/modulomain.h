@@ -17,7 +17,8 @@ namespace updater {
 // the system folders of the other tokens do not exist on Linux. The empty text means
 // the destination is refused: another token, no token, or a rest that could leave the
 // program folder (a ".." part, a drive letter, a control character). "<AppPath>" alone
-// gives the program folder; a trailing "\" is kept as "/".
+// gives the program folder; a trailing "\" is kept as "/"; a doubled separator counts
+// as one.
 QString RisolviPercorso(const QString& percorso);
 
 // What a sub-file's destination means for the install.
