@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -724,13 +725,16 @@ struct DiscoPiccolo {
 void TestAggiornamento::discoPieno_data()
 {
     QTest::addColumn<int>("scaricato"); // bytes of the download (a disk of 3 MB)
-    QTest::newRow("during the download") << 6 * 1024 * 1024;
-    QTest::newRow("while installing") << 1700 * 1024; // fits once, not twice
+    QTest::addColumn<bool>("archivio"); // an archive that would unpack beyond the free space
+    QTest::newRow("during the download") << 6 * 1024 * 1024 << false;
+    QTest::newRow("while installing") << 1700 * 1024 << false; // fits once, not twice
+    QTest::newRow("unpacking") << 900 * 1024 << true;
 }
 
 void TestAggiornamento::discoPieno()
 {
     QFETCH(int, scaricato);
+    QFETCH(bool, archivio);
     DiscoPiccolo disco(cartella() + "/piccolo", 3);
     if (!disco.montato)
         QSKIP("a tmpfs cannot be mounted here");
@@ -739,8 +743,17 @@ void TestAggiornamento::discoPieno()
     scrivi(prog + "/Tessaro02", "old program");
     scrivi(prog + "/Tessaro02.version", "1.0.0.3\n");
     scrivi(prog + "/Dati.bin", "old data");
-    const QByteArray dati = ServerAggiornamento::generati(0, scaricato);
-    preparaServer(manifesto(recordFile(1, "Dati.bin", "BIN", dati.size())
+    QByteArray dati = ServerAggiornamento::generati(0, scaricato);
+    if (archivio) {
+        // Data that does not compress, and zeros that do: a small archive for the disk,
+        // whose entries would not fit on it.
+        QByteArray casuali(scaricato, Qt::Uninitialized);
+        QRandomGenerator(31).fillRange(reinterpret_cast<quint32*>(casuali.data()), scaricato / 4);
+        QVERIFY(zippa(p("Dati.zip"), {{"Dati.bin", casuali}, {"zeri.bin", QByteArray(2 * 1024 * 1024, '\0')}}));
+        dati = leggi(p("Dati.zip"));
+    }
+    const QString nome = archivio ? "Dati.zip" : "Dati.bin";
+    preparaServer(manifesto(recordFile(1, nome, archivio ? "ZIP" : "BIN", dati.size())
                             + recordSub(1, 1, "Dati.bin", "BIN", "<AppPath>\\Dati.bin", true)));
     server->accoda({ok200(dati), dati});
     scrivi(prog + "/Vostrel.cfg", fileChiavi());
@@ -749,7 +762,10 @@ void TestAggiornamento::discoPieno()
     finestra->Form_Load();
     QVERIFY(QTest::qWaitFor([this] { return !seams->uscita.codici.isEmpty(); }, 30000));
 
-    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(20) + "\n" + TestoUpdate(21)});
+    QStringList attesi{TestoUpdate(20) + "\n" + TestoUpdate(21)};
+    if (archivio)
+        attesi.prepend(QString::number(unzip::kTroppoGrande));
+    QCOMPARE(avvisiProva.testi, attesi);
     QCOMPARE(leggi(prog + "/Dati.bin"), QByteArray("old data"));
     QCOMPARE(leggi(prog + "/Tessaro02"), QByteArray("old program"));
     QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 1.0.2\r\n"));

@@ -224,20 +224,16 @@ void FrmMain::fase3()
 
     // Unpack every archive first; a failure installs nothing. An archive may unpack to a
     // bounded multiple of its own size, and never to more than the disk can take.
-    const qint64 libero = QStorageInfo(PercorsoTemp).bytesAvailable();
     for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
         FileClass* f = ElencoFile.Item(i);
         if (f->FileType != QLatin1String("ZIP"))
             continue;
         const QString cartella = Installazione::CartellaArchivio(*f);
-        qint64 limite = libero >= 0 ? libero : -1;
-        bool limiteDaSpazio = limite >= 0;
-        const qint64 archivio = QFileInfo(PercorsoTemp + f->FileName).size();
-        const qint64 perDimensione = kEspansioneMassima * qMax<qint64>(qMax<qint64>(f->FileSize, archivio), 1);
-        if (limite < 0 || perDimensione < limite) {
-            limite = perDimensione;
-            limiteDaSpazio = false;
-        }
+        const qint64 libero = QStorageInfo(PercorsoTemp).bytesAvailable();
+        qint64 limite = kEspansioneMassima * qMax<qint64>(QFileInfo(PercorsoTemp + f->FileName).size(), 1);
+        const bool limiteDaSpazio = libero >= 0 && libero < limite;
+        if (limiteDaSpazio)
+            limite = libero;
         const int esito = cartella.isEmpty() ? 2 : Decomprimi(PercorsoTemp + f->FileName, cartella, limite);
         if (esito != 0) {
             spazio = esito == unzip::kSpazioEsaurito || (esito == unzip::kTroppoGrande && limiteDaSpazio);
