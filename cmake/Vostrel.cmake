@@ -48,7 +48,7 @@ endfunction()
 # of src/platform must belong to one: a file nobody claims stops the configure step.
 function(vo_platform_libraries)
   set(_pezzi
-    platform_base "^(lingua|cp1252)[._]"        "Qt6::Core"
+    platform_base "^(lingua|cp1252|versione)[._]"        "Qt6::Core"
     shell         "^(shell|files)[._]"          "Qt6::Core"
     engine        "^(engine|jetsql)[._]"        "Qt6::Core|PkgConfig::SQLITE3"
     pdfkit        "^(pdfkit|textmetrics|haru)[._]" "vo_platform_base|Qt6::Core|Qt6::Gui|hpdf::hpdf"
@@ -169,18 +169,40 @@ function(vo_glob_tests dir)
   endforeach()
 endfunction()
 
-# vo_version_file(target major.minor.revision): writes "<target>.version" beside the
-# executable, holding the file version major.minor.0.revision. The updater reads the
-# main program's version from it (Linux executables carry no version resource) and
-# shortens it to the release the program reports itself.
+# vo_version_file(target major.minor.revision): the program's file version
+# major.minor.0.revision, carried inside the program file itself, as a Windows program
+# carried its version resource: a marked string in an ELF section of its own
+# (".vostrel_version", "VostrelFileVersion=" and the version, NUL-terminated). The
+# updater reads it from the file alone (platform/versione.h) and shortens it to the
+# release the program reports itself.
 function(vo_version_file target release)
   string(REPLACE "." ";" _parti "${release}")
   list(LENGTH _parti _n)
   if(NOT _n EQUAL 3)
     message(FATAL_ERROR "${target}: version '${release}' is not major.minor.revision")
   endif()
+  foreach(_p IN LISTS _parti)
+    if(NOT _p MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "${target}: version '${release}' is not major.minor.revision")
+    endif()
+  endforeach()
   list(GET _parti 0 _maj)
   list(GET _parti 1 _min)
   list(GET _parti 2 _rev)
-  file(WRITE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${target}.version "${_maj}.${_min}.0.${_rev}\n")
+  set(_sorgente ${CMAKE_BINARY_DIR}/versioni/${target}_versione.cpp)
+  set(_testo [=[
+// Written by the build: the file version of @T@.
+extern "C" __attribute__((used, section(".vostrel_version"), aligned(1)))
+const char vostrel_versione_file[] = "VostrelFileVersion=@V@";
+]=])
+  string(REPLACE "@T@" "${target}" _testo "${_testo}")
+  string(REPLACE "@V@" "${_maj}.${_min}.0.${_rev}" _testo "${_testo}")
+  # Rewritten only when it changes, so that a new configure does not relink.
+  if(EXISTS ${_sorgente})
+    file(READ ${_sorgente} _vecchio)
+  endif()
+  if(NOT "${_vecchio}" STREQUAL "${_testo}")
+    file(WRITE ${_sorgente} "${_testo}")
+  endif()
+  target_sources(${target} PRIVATE ${_sorgente})
 endfunction()

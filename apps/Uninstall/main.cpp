@@ -2,6 +2,7 @@
 // this program) and ends.
 
 #include "installer/ambiente.h"
+#include "installer/lingue.h"
 #include "installer/ui/domandeqt.h"
 #include "installer/ui/principale.h"
 #include "platform/lingua.h"
@@ -12,7 +13,9 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    lingua::impostaLingua();
+    // Standard buttons in the language the user chose for this installation.
+    const QString qt = lingua::codiceQt(installer::linguaInstallata(QCoreApplication::applicationDirPath()));
+    lingua::impostaLingua(qt.isEmpty() ? QStringLiteral("fr") : qt);
     QApplication::setApplicationName(QStringLiteral("Uninstall"));
 
     installer::AvvioDesktop avvio;

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     QFont carattere(QStringLiteral("DejaVu Sans"));
     carattere.setPointSizeF(8.25);
     QApplication::setFont(carattere);
-    lingua::caricaTraduzioniQt();
+    // Standard buttons in Spanish, like the updater's own texts.
+    lingua::impostaLingua(QStringLiteral("es"));
 
     updater::AvvisiQt avvisi;
     updater::installaAvvisi(&avvisi);

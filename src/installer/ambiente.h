@@ -38,6 +38,9 @@ public:
     virtual bool chiedi(const QString& testo, Pulsanti pulsanti, Icona icona) = 0;
     // Tells the user something, with an OK button.
     virtual void avvisa(const QString& testo, Icona icona = Icona::Attenzione) = 0;
+    // The boxes from now on speak the language `codice` (ITA, ENG, TED, SPA, FRA): their
+    // standard buttons read as the question above them.
+    virtual void parla(const QString& codice) { (void)codice; }
 };
 
 class PercorsiApp {

@@ -45,6 +45,7 @@ void Lanciatore::AvviaSetup(const QString& codice)
     const Lingua* l = lingua(codice);
     if (!l)
         return;
+    a_.domande->parla(l->codice);
     PercorsoInstallazione = a_.percorsi->leggi(QStringLiteral("Tessaro.exe"));
     if (PercorsoInstallazione.isEmpty())
         PercorsoInstallazione = a_.percorsi->leggi(QStringLiteral("Tessaro02.exe"));

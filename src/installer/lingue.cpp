@@ -1,5 +1,9 @@
 #include "installer/lingue.h"
 
+#include "platform/files.h"
+
+#include <QFile>
+
 #include <cmath>
 
 namespace installer {
@@ -64,6 +68,22 @@ int topSelezione(int topBandiera)
 int leftSelezione(int leftBandiera)
 {
     return int(std::nearbyint(leftBandiera - (kLarghezzaRetSel2 - kLarghezzaBandiera) / 2.0));
+}
+
+QString linguaInstallata(const QString& cartella)
+{
+    QFile f(files::resolveCase(cartella + QStringLiteral("/Vostrel.cfg")));
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    static const QByteArray kVoce = "@Application.Name : Vostrel_";
+    while (!f.atEnd()) {
+        const QByteArray riga = f.readLine(4096).trimmed();
+        if (riga.size() >= kVoce.size() && riga.left(kVoce.size()).compare(kVoce, Qt::CaseInsensitive) == 0) {
+            const QString codice = QString::fromLatin1(riga.mid(kVoce.size())).toUpper();
+            return lingua(codice) ? codice : QString();
+        }
+    }
+    return QString();
 }
 
 } // namespace installer

@@ -20,6 +20,11 @@ const QVector<Lingua>& lingue();
 // The language of a code, nullptr for another code.
 const Lingua* lingua(const QString& codice);
 
+// The language an installation speaks (ITA ... FRA): the one its setup wrote into the
+// updater's key file "Vostrel.cfg" in `cartella` as the software id "Vostrel_<code>"
+// (updates keep it). Empty when that cannot be read or names no language of ours.
+QString linguaInstallata(const QString& cartella);
+
 // The refusal told when a registered folder is not an installation, in the language.
 QString testoRifiuto(const QString& codice, const QString& cartella);
 

@@ -124,8 +124,12 @@ QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p)
 bool scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci, QString* err)
 {
     QByteArray t;
-    for (const auto& [nome, valore] : voci)
+    for (const auto& [nome, valore] : voci) {
+        // One entry, one line: a value that could start another is never written.
+        if (!senzaControlli(nome) || !senzaControlli(valore) || nome.contains(QLatin1Char(':')))
+            return fallisce(err, QStringLiteral("The key file entry %1 is not one line.").arg(nome));
         t += QByteArray("@") + nome.toLatin1() + " : " + valore.toLatin1() + "\r\n";
+    }
     return scriviFile(percorso, t, err);
 }
 

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 namespace lingua {
@@ -57,6 +58,10 @@ QHash<QString, QString> testiMancanti(const QString& codice)
     return {};
 }
 
+// What this module installed last: both give way to the next language.
+QPointer<QTranslator> installata;
+QPointer<QTranslator> supplemento;
+
 } // namespace
 
 bool caricaTraduzioniQt(const QString& codice)
@@ -64,15 +69,25 @@ bool caricaTraduzioniQt(const QString& codice)
     auto* app = QCoreApplication::instance();
     if (!app)
         return false;
+    // The language before never stays, even when the new one cannot be found.
+    for (QPointer<QTranslator>* prima : {&installata, &supplemento}) {
+        if (*prima) {
+            QCoreApplication::removeTranslator(*prima);
+            delete prima->data();
+        }
+    }
     // Installed first, asked last: Qt's own translation wins wherever it has the text.
-    if (QHash<QString, QString> testi = testiMancanti(codice); !testi.isEmpty())
-        QCoreApplication::installTranslator(new TraduzioniMancanti(std::move(testi), app));
+    if (QHash<QString, QString> testi = testiMancanti(codice); !testi.isEmpty()) {
+        supplemento = new TraduzioniMancanti(std::move(testi), app);
+        QCoreApplication::installTranslator(supplemento);
+    }
     auto* t = new QTranslator(app);
     if (!t->load(QStringLiteral("qtbase_") + codice, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
         || !QCoreApplication::installTranslator(t)) {
         delete t;
         return false;
     }
+    installata = t;
     return true;
 }
 
@@ -80,6 +95,22 @@ bool impostaLingua(const QString& codice)
 {
     QLocale::setDefault(QLocale(codice));
     return caricaTraduzioniQt(codice);
+}
+
+QString codiceQt(const QString& lingua)
+{
+    const QString c = lingua.toUpper();
+    if (c == QLatin1String("ITA"))
+        return QStringLiteral("it");
+    if (c == QLatin1String("ENG"))
+        return QStringLiteral("en");
+    if (c == QLatin1String("TED"))
+        return QStringLiteral("de");
+    if (c == QLatin1String("SPA"))
+        return QStringLiteral("es");
+    if (c == QLatin1String("FRA"))
+        return QStringLiteral("fr");
+    return QString();
 }
 
 } // namespace lingua

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 
 #include <sys/stat.h>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -72,7 +73,7 @@ int fallisce(QString* motivo, int codice, const QString& testo)
 
 } // namespace
 
-int estrai(const QString& archivio, const QString& cartella, QString* motivo)
+int estrai(const QString& archivio, const QString& cartella, QString* motivo, qint64 limite)
 {
     int errore = 0;
     std::unique_ptr<zip_t, ChiudiArchivio> z(
@@ -87,6 +88,7 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo)
 
     // Check every entry before anything is written.
     std::vector<Voce> voci;
+    quint64 dichiarati = 0;
     const zip_int64_t n = zip_get_num_entries(z.get(), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -119,6 +121,11 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo)
         v.cartella = v.percorso.endsWith(QLatin1Char('/'));
         if (v.cartella)
             v.percorso.chop(1);
+        if (st.valid & ZIP_STAT_SIZE)
+            dichiarati += st.size;
+        if (limite >= 0 && dichiarati > quint64(limite))
+            return fallisce(motivo, kTroppoGrande,
+                            QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
         voci.push_back(v);
     }
 
@@ -137,6 +144,13 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo)
             QFile::remove(p.temporaneo);
     };
     std::vector<char> buffer(256 * 1024);
+    quint64 scritti = 0;
+    // A write that failed: for lack of room, or otherwise.
+    auto scritturaFallita = [&](const QString& testo) {
+        const int codice = (errno == ENOSPC || errno == EDQUOT) ? kSpazioEsaurito : kScritturaFallita;
+        pulisci();
+        return fallisce(motivo, codice, testo);
+    };
     for (const Voce& v : voci) {
         const QString destinazione = radice + QLatin1Char('/') + v.percorso;
         const QString madre = v.cartella ? destinazione : QFileInfo(destinazione).path();
@@ -176,19 +190,23 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo)
             }
             if (letti == 0)
                 break;
-            if (tmp.write(buffer.data(), letti) != letti) {
+            scritti += quint64(letti);
+            if (limite >= 0 && scritti > quint64(limite)) {
                 pulisci();
-                return fallisce(motivo, kScritturaFallita, QStringLiteral("cannot write ") + v.percorso);
+                return fallisce(motivo, kTroppoGrande,
+                                QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
             }
+            errno = 0;
+            if (tmp.write(buffer.data(), letti) != letti)
+                return scritturaFallita(QStringLiteral("cannot write ") + v.percorso);
         }
         QFileDevice::Permissions permessi = QFileDevice::ReadOwner | QFileDevice::WriteOwner
             | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         if (v.eseguibile)
             permessi |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        if (!tmp.flush() || !tmp.setPermissions(permessi)) {
-            pulisci();
-            return fallisce(motivo, kScritturaFallita, QStringLiteral("cannot write ") + v.percorso);
-        }
+        errno = 0;
+        if (!tmp.flush() || !tmp.setPermissions(permessi))
+            return scritturaFallita(QStringLiteral("cannot write ") + v.percorso);
         tmp.close();
     }
     for (const Pronto& p : pronti) {

@@ -19,9 +19,16 @@ namespace unzip {
 inline constexpr int kRiuscito = 0;
 inline constexpr int kVoceRifiutata = 100; // an entry refused by the checks above
 inline constexpr int kScritturaFallita = 101; // a target could not be created or written
+inline constexpr int kTroppoGrande = 102;     // the entries unpack beyond the bound given
+inline constexpr int kSpazioEsaurito = 103;   // a write found no room on the disk
 
 // Extracts `archivio` into `cartella` (created when missing). Returns kRiuscito or the
-// reason it failed; `motivo`, when given, receives a readable explanation.
-int estrai(const QString& archivio, const QString& cartella, QString* motivo = nullptr);
+// reason it failed; `motivo`, when given, receives a readable explanation. `limite`,
+// when not negative, bounds the bytes the entries may unpack to, all together: an
+// archive whose entries say they are larger is refused before anything is written, and
+// one whose entries turn out larger than they say stops there; either way nothing of it
+// stays.
+int estrai(const QString& archivio, const QString& cartella, QString* motivo = nullptr,
+           qint64 limite = -1);
 
 } // namespace unzip

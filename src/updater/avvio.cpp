@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/versione.h"
 #include "updater/modulomain.h"
 
 #include <QFile>
@@ -35,11 +36,19 @@ void AvvioUpdate(const QStringList& argomenti)
     if (auto db = db::Database::open(files::below(QStringLiteral("\\DB\\Catalogozt.xdb")))) {
         if (auto rs = db->openRecordset(QStringLiteral("SELECT * FROM OPZIONI"))) {
             if (!rs->eof()) {
+                // A value that is not one line (CR, LF, another control character) is
+                // refused by the key file and leaves its key as it was.
                 const QVariant nome = rs->value(QStringLiteral("NOMEPROXY"));
-                if (nome.isValid() && !nome.isNull())
+                if (nome.isValid() && !nome.isNull()
+                    && !KeyCollection::ammessa(QStringLiteral("Proxy.Name"), nome.toString()))
+                    qWarning("Update: the catalogue's proxy name is not one line; it is not used");
+                else if (nome.isValid() && !nome.isNull())
                     Chiavi.Add(QStringLiteral("Proxy.Name"), nome.toString(), true);
                 const QVariant porta = rs->value(QStringLiteral("PORTAPROXY"));
-                if (porta.isValid() && !porta.isNull())
+                if (porta.isValid() && !porta.isNull()
+                    && !KeyCollection::ammessa(QStringLiteral("Proxy.Port"), porta.toString()))
+                    qWarning("Update: the catalogue's proxy port is not one line; it is not used");
+                else if (porta.isValid() && !porta.isNull())
                     Chiavi.Add(QStringLiteral("Proxy.Port"), porta.toString(), true);
             }
         }
@@ -103,6 +112,10 @@ QString VersioneFile(const QString& programma)
 {
     if (programma.isEmpty())
         return QString();
+    const QString dalFile = versione::versioneFile(programma);
+    if (!dalFile.isEmpty())
+        return dalFile;
+    // A program built without it: the version file beside it, when there is one.
     QFile f(files::resolveCase(programma + QStringLiteral(".version")));
     if (!f.open(QIODevice::ReadOnly))
         return QString();

@@ -47,8 +47,9 @@ QString VersioneBreve(const QString& versione);
 
 // The program that the key Application.FileName names, below the program folder
 // (a Windows name's ".exe" is dropped when only the name without it exists), and its
-// file version, read from the version file the build writes beside it
-// ("<program>.version", major.minor.0.revision). Empty when there is none.
+// file version (major.minor.0.revision), read from the program file itself; a version
+// file beside it ("<program>.version") is read only when the program carries none.
+// Empty when there is none.
 QString ProgrammaPrincipale();
 QString VersioneFile(const QString& programma);
 

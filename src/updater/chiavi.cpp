@@ -16,9 +16,23 @@ int KeyCollection::trova(const QString& chiave) const
     return -1;
 }
 
+bool KeyCollection::ammessa(const QString& KeyName, const QString& KeyValue)
+{
+    auto controllo = [](const QString& t) {
+        for (const QChar ch : t)
+            if (ch.category() == QChar::Other_Control)
+                return true;
+        return false;
+    };
+    return !KeyName.isEmpty() && !KeyName.contains(QLatin1Char(':')) && !controllo(KeyName)
+        && !controllo(KeyValue);
+}
+
 bool KeyCollection::Add(const QString& KeyName, const QString& KeyValue, bool Save,
                         const QString& sKey)
 {
+    if (!ammessa(KeyName, KeyValue))
+        return false;
     const QString chiave = sKey.isEmpty() ? KeyName : sKey;
     const int i = trova(chiave);
     const bool nuova = i < 0;

@@ -28,7 +28,12 @@ public:
     // already stored under that key (whatever its case) only takes the new value and
     // keeps its name and place; otherwise a new entry is appended. With `Save`, the file
     // is rewritten afterwards, in either case. True when an entry was appended, false
-    // when an existing one was changed.
+    // when an existing one was changed or the entry was refused.
+    //
+    // Every entry is one line of the file: a name or value holding CR, LF or any other
+    // control character (or a name holding ":" or nothing) is refused, and nothing is
+    // stored or saved, so no value can add a key of its own.
+    static bool ammessa(const QString& KeyName, const QString& KeyValue);
     bool Add(const QString& KeyName, const QString& KeyValue, bool Save,
                   const QString& sKey = QString());
 

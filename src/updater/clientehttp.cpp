@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <cerrno>
 #include <cmath>
 
 namespace updater {
@@ -231,8 +232,16 @@ void ClienteHttp::pronto()
     setOccupato(true);
     inRicezione_ = false;
     const Richiesta& r = richiesta;
+    // A plain request through a proxy names the server's port when it is not HTTP's own:
+    // the proxy reaches the server only by what the request says.
+    QString host = r.NomeServer;
+    if (destinazione_.tramiteProxy && !tls()) {
+        const QString porta = destinazione_.portaServer.trimmed();
+        if (!porta.isEmpty() && porta != QLatin1String("80"))
+            host += QLatin1Char(':') + porta;
+    }
     if (sock_) {
-        sock_->write(CreaRichiesta(r.Metodo, r.NomeServer, r.Pagina, r.Intervallo, r.Dati));
+        sock_->write(CreaRichiesta(r.Metodo, host, r.Pagina, r.Intervallo, r.Dati));
         attesa_.start(tempoSilenzio_);
     }
 }
@@ -307,12 +316,13 @@ void ClienteHttp::testaCompleta(const QByteArray& testa, const QByteArray& resto
             file_.close();
         const QString nome = r.NomeFile;
         if (!files::isSafeName(nome) || cartella_.isEmpty()) {
-            fine(19);
+            scritturaFallita(0);
             return;
         }
         file_.setFileName(cartella_ + QLatin1Char('/') + nome);
+        errno = 0;
         if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            fine(19);
+            scritturaFallita(errno);
             return;
         }
         fase_ = Fase::Corpo;
@@ -348,8 +358,9 @@ void ClienteHttp::corpo(const char* dati, qint64 n)
         n = qMin(n, ByteAttesi - ByteRicevuti);
     if (n <= 0)
         return;
+    errno = 0;
     if (file_.write(dati, n) != n) {
-        fine(19);
+        scritturaFallita(errno);
         return;
     }
     ByteRicevuti += n;
@@ -360,7 +371,9 @@ void ClienteHttp::corpo(const char* dati, qint64 n)
 
 void ClienteHttp::completa()
 {
+    errno = 0;
     const bool scritto = file_.flush();
+    const int errore = errno;
     file_.close();
     if (richiesta.MostraAvanzamento) {
         timerPBar_.stop();
@@ -371,7 +384,8 @@ void ClienteHttp::completa()
     inRicezione_ = false;
     setOccupato(false);
     if (!scritto) {
-        emit fallito(19);
+        spazioEsaurito_ = senzaSpazio(errore);
+        emit fallito(20);
         return;
     }
     emit completato();
@@ -425,8 +439,9 @@ void ClienteHttp::chiudiSocket()
     s->deleteLater();
 }
 
-void ClienteHttp::fine(int testo)
+void ClienteHttp::fine(int testo, bool spazio)
 {
+    spazioEsaurito_ = spazio;
     chiudiSocket();
     timerPBar_.stop();
     if (file_.isOpen())
@@ -435,6 +450,11 @@ void ClienteHttp::fine(int testo)
     inRicezione_ = false;
     setOccupato(false);
     emit fallito(testo);
+}
+
+void ClienteHttp::scritturaFallita(int errore)
+{
+    fine(20, senzaSpazio(errore));
 }
 
 void ClienteHttp::Annulla()

@@ -21,8 +21,9 @@
 //   reached, refused the TLS check, closed before a usable reply, answered with a status
 //   other than 200 or 206 or a 206 that does not continue the file, or did not answer
 //   in time;
-// - fallito(19): a body was under way and the reconnections are used up, or the
-//   download file could not be written.
+// - fallito(19): a body was under way and the reconnections are used up;
+// - fallito(20): the download file could not be created or written (spazioEsaurito()
+//   says whether for lack of room on the disk): no connection can mend that.
 // Every wait has a time-out (setTempiMassimi); a time-out counts as a broken connection.
 
 #include <QByteArray>
@@ -132,13 +133,15 @@ public:
     void Annulla();
     // After fallito(19) answered with Retry: the range a later resumption would ask.
     void preparaRipresa();
+    // The last fallito(20) came from a disk with no room left.
+    bool spazioEsaurito() const { return spazioEsaurito_; }
 
 signals:
     void connesso();                 // the connection stands; the request goes out
     void occupatoCambiato(bool occupato);
     void avanzamento(qint64 scaricati, qint64 totale); // a progress tick
     void completato();
-    void fallito(int testo);         // 10 or 19
+    void fallito(int testo);         // 10, 19 or 20
 
 private:
     enum class Fase { Ferma, Connessione, Tunnel, Stretta, AttesaTesta, Corpo };
@@ -151,7 +154,8 @@ private:
     void corpo(const char* dati, qint64 n);
     void interrotto();
     void chiudiSocket();
-    void fine(int testo);
+    void fine(int testo, bool spazio = false);
+    void scritturaFallita(int errore);
     void completa();
     void setOccupato(bool o);
     void tick();
@@ -171,6 +175,7 @@ private:
     QFile file_;
     bool occupato_ = false;
     bool inRicezione_ = false;
+    bool spazioEsaurito_ = false;
     QTimer attesa_;
     QTimer timerPBar_;
 };

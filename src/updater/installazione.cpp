@@ -1,6 +1,8 @@
 #include "updater/installazione.h"
 
 #include "core/strutturadb.h"
+#include "installer/cartelle.h"
+#include "installer/registro.h"
 #include "platform/files.h"
 #include "updater/avvio.h"
 #include "updater/modulomain.h"
@@ -9,7 +11,36 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace updater {
+
+namespace {
+
+// Adds execute rights wherever the file can be read.
+bool rendiEseguibile(const QString& percorso)
+{
+    const QByteArray p = QFile::encodeName(percorso);
+    struct stat st;
+    if (::stat(p.constData(), &st) != 0)
+        return false;
+    mode_t modo = st.st_mode & 07777;
+    if (modo & S_IRUSR)
+        modo |= S_IXUSR;
+    if (modo & S_IRGRP)
+        modo |= S_IXGRP;
+    if (modo & S_IROTH)
+        modo |= S_IXOTH;
+    return ::chmod(p.constData(), modo) == 0;
+}
+
+bool eseguibile(const QString& percorso)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(percorso).constData(), &st) == 0 && (st.st_mode & S_IXUSR);
+}
+
+} // namespace
 
 Installazione::Installazione(const QString& copie) : copie_(copie) {}
 
@@ -35,6 +66,33 @@ QString Installazione::Sorgente(const FileClass& f, const SubFileClass& s)
     return files::resolveCase(PercorsoTemp + relativo);
 }
 
+bool Installazione::creaCartella(const QString& cartella)
+{
+    QStringList mancanti;
+    for (QString c = QDir::cleanPath(cartella); !c.isEmpty() && !QFileInfo::exists(c);) {
+        mancanti.prepend(c);
+        const QString madre = QFileInfo(c).path();
+        if (madre == c)
+            break;
+        c = madre;
+    }
+    for (const QString& c : mancanti) {
+        if (!QDir().mkdir(c))
+            return QFileInfo(c).isDir();
+        cartelle_ << c;
+    }
+    return QFileInfo(cartella).isDir();
+}
+
+bool Installazione::copia(const QString& da, const QString& a)
+{
+    int errore = 0;
+    const bool ok = copiaFileSicura(da, a, &errore);
+    if (!ok && senzaSpazio(errore))
+        spazioEsaurito_ = true;
+    return ok;
+}
+
 bool Installazione::conserva(const QString& destinazione)
 {
     const QString chiave = QFileInfo(destinazione).absoluteFilePath();
@@ -47,52 +105,106 @@ bool Installazione::conserva(const QString& destinazione)
             return false;
         c.copia = QDir(copie_).filePath(QString::number(conservate_.size()));
         QFile::remove(c.copia);
-        if (!copiaFileSicura(chiave, c.copia))
+        if (!copia(chiave, c.copia))
             return false;
     }
     conservate_.push_back(c);
     return true;
 }
 
-int Installazione::CopyFile(int IFile, int ISubFile)
+Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
 {
     FileClass* f = ElencoFile.Item(IFile);
     SubFileClass* s = f ? f->SubFile().Item(ISubFile) : nullptr;
     if (!s)
-        return 0;
-    const QString destinazione = RisolviPercorso(s->Destination);
-    if (destinazione.isEmpty() || destinazione.endsWith(QLatin1Char('/')))
-        return 0;
-    bool ok = true;
-    if (s->Backup && QFileInfo(destinazione).isFile()) {
-        const QString nome = percorsoRelativoSicuro(s->FileName);
-        const QString copia = nome.isEmpty() ? QString() : PercorsoBackup + nome;
-        ok = !copia.isEmpty() && QDir().mkpath(QFileInfo(copia).path())
-            && copiaFileSicura(destinazione, copia);
+        return Esito::Fallito;
+    const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
+    if (d.tipo == DestinazioneRisolta::Tipo::Sistema)
+        return Esito::Saltato;
+    const QString nome = percorsoRelativoSicuro(s->FileName);
+    if (d.tipo != DestinazioneRisolta::Tipo::Programma || nome.isEmpty())
+        return Esito::Fallito;
+    QString destinazione = d.percorso;
+    if (d.cartella()) {
+        // A folder: the file under its own name.
+        destinazione = files::resolveCase(destinazione + nome.mid(nome.lastIndexOf(QLatin1Char('/')) + 1));
     }
+    if (QDir::cleanPath(destinazione) == QDir::cleanPath(files::programFolder()) || QFileInfo(destinazione).isDir())
+        return Esito::Fallito;
+
     const QString sorgente = Sorgente(*f, *s);
-    if (ok && !sorgente.isEmpty() && QFileInfo(sorgente).isFile()) {
-        ok = conserva(destinazione) && QDir().mkpath(QFileInfo(destinazione).path())
-            && copiaFileSicura(sorgente, destinazione);
+    // Every listed file must be there once the downloads and unpacking are done.
+    if (sorgente.isEmpty() || !QFileInfo(sorgente).isFile())
+        return Esito::Fallito;
+    if (s->Backup && QFileInfo(destinazione).isFile()) {
+        const QString copiaBackup = PercorsoBackup + nome;
+        if (!QDir().mkpath(QFileInfo(copiaBackup).path()) || !copia(destinazione, copiaBackup))
+            return Esito::Fallito;
     }
-    return ok ? 1 : 0;
+    if (!conserva(destinazione) || !creaCartella(QFileInfo(destinazione).path())
+        || !copia(sorgente, destinazione))
+        return Esito::Fallito;
+    if ((s->FileType == QLatin1String("EXE") || eseguibile(sorgente)) && !rendiEseguibile(destinazione))
+        return Esito::Fallito;
+    return Esito::Installato;
 }
 
-bool Installazione::Unisci(int IFile, int ISubFile)
+int Installazione::CopyFile(int IFile, int ISubFile)
+{
+    return Installa(IFile, ISubFile) == Esito::Fallito ? 0 : 1;
+}
+
+Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
 {
     FileClass* f = ElencoFile.Item(IFile);
     SubFileClass* s = f ? f->SubFile().Item(ISubFile) : nullptr;
     if (!s)
-        return false;
+        return Esito::Fallito;
+    const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
+    if (d.tipo == DestinazioneRisolta::Tipo::Sistema)
+        return Esito::Saltato;
     const QString modello = Sorgente(*f, *s);
-    const QString destinazione = RisolviPercorso(s->Destination);
-    if (modello.isEmpty() || !QFileInfo(modello).isFile() || destinazione.isEmpty())
-        return false;
-    if (!conserva(destinazione))
-        return false;
+    if (d.tipo != DestinazioneRisolta::Tipo::Programma || d.cartella() || modello.isEmpty()
+        || !QFileInfo(modello).isFile())
+        return Esito::Fallito;
+    if (!conserva(d.percorso))
+        return Esito::Fallito;
     bool ogniPasso = false;
-    return AggiornaStrutturaDB(modello, destinazione, s->ImportQuery, s->ImportTable, &ogniPasso)
-        && ogniPasso;
+    return AggiornaStrutturaDB(modello, d.percorso, s->ImportQuery, s->ImportTable, &ogniPasso) && ogniPasso
+        ? Esito::Installato
+        : Esito::Fallito;
+}
+
+QStringList Installazione::fileAggiunti() const
+{
+    QStringList out;
+    for (const Copia& c : conservate_)
+        if (c.copia.isEmpty() && QFileInfo::exists(c.destinazione))
+            out << c.destinazione;
+    return out;
+}
+
+bool Installazione::registraNelLog() const
+{
+    const QString log = files::resolveCase(files::programFolder() + QLatin1Char('/') + installer::nomeLog());
+    installer::RegistroInstallazione r;
+    if (!QFileInfo(log).isFile() || !installer::RegistroInstallazione::leggi(log, &r))
+        return true; // not installed by the setup: nothing to keep up to date
+    bool cambiato = false;
+    for (const QString& c : cartelle_) {
+        if (!r.cartelleCreate.contains(c)) {
+            r.cartelleCreate << c;
+            cambiato = true;
+        }
+    }
+    for (const QString& f : fileAggiunti()) {
+        if (!r.file.contains(f)) {
+            // Before the log itself, which the uninstaller removes last anyway.
+            r.file << f;
+            cambiato = true;
+        }
+    }
+    return !cambiato || r.scrivi(log);
 }
 
 bool Installazione::Ripristina()
@@ -102,10 +214,21 @@ bool Installazione::Ripristina()
     for (auto it = conservate_.rbegin(); it != conservate_.rend(); ++it) {
         if (it->copia.isEmpty())
             ok = (QFile::remove(it->destinazione) || !QFileInfo::exists(it->destinazione)) && ok;
-        else
+        else {
+            // The content and the access rights it had (the install may have added
+            // execute rights).
+            struct stat st;
+            const bool modo = ::stat(QFile::encodeName(it->copia).constData(), &st) == 0;
             ok = copiaFileSicura(it->copia, it->destinazione) && ok;
+            if (modo)
+                ::chmod(QFile::encodeName(it->destinazione).constData(), st.st_mode & 07777);
+        }
     }
     conservate_.clear();
+    // The folders it made, innermost first, when nothing else is in them.
+    for (auto it = cartelle_.crbegin(); it != cartelle_.crend(); ++it)
+        QDir().rmdir(*it);
+    cartelle_.clear();
     return ok;
 }
 

@@ -49,28 +49,44 @@ QString percorsoRelativoSicuro(const QString& percorso)
     return parti.join(QLatin1Char('/'));
 }
 
-QString RisolviPercorso(const QString& percorso)
+DestinazioneRisolta RisolviDestinazione(const QString& percorso)
 {
     static const QString kAppPath = QStringLiteral("<AppPath>");
+    DestinazioneRisolta d;
     const qsizetype barra = percorso.indexOf(QLatin1Char('\\'));
     const QString gettone = barra < 0 ? percorso : percorso.left(barra);
+    if (gettone == QLatin1String("<WinDir>") || gettone == QLatin1String("<WinSysDir>")
+        || gettone == QLatin1String("<ProgramFile>")) {
+        d.tipo = DestinazioneRisolta::Tipo::Sistema;
+        return d;
+    }
     if (gettone != kAppPath)
-        return QString();
+        return d;
     const QString resto = percorso.mid(kAppPath.size());
     const bool finale = resto.endsWith(QLatin1Char('\\')) || resto.endsWith(QLatin1Char('/'));
+    // After the token: separators (one or more), then a path that stays below the folder.
+    qsizetype inizio = 0;
+    while (inizio < resto.size() && (resto.at(inizio) == QLatin1Char('\\') || resto.at(inizio) == QLatin1Char('/')))
+        ++inizio;
+    const QString senza = resto.mid(inizio);
     QString relativo;
-    if (!resto.isEmpty()) {
-        // The rest starts with its separator; what follows must stay below the folder.
-        const QString senza = resto.mid(1);
-        if (!senza.isEmpty() && senza != QLatin1String("\\") && senza != QLatin1String("/")) {
-            relativo = percorsoRelativoSicuro(senza);
-            if (relativo.isEmpty())
-                return QString();
-        }
+    if (!senza.isEmpty()) {
+        relativo = percorsoRelativoSicuro(senza);
+        if (relativo.isEmpty())
+            return d;
     }
+    d.tipo = DestinazioneRisolta::Tipo::Programma;
     if (relativo.isEmpty())
-        return finale ? files::programFolder() + QLatin1Char('/') : files::programFolder();
-    return files::below(finale ? relativo + QLatin1Char('/') : relativo);
+        d.percorso = finale ? files::programFolder() + QLatin1Char('/') : files::programFolder();
+    else
+        d.percorso = files::below(finale ? relativo + QLatin1Char('/') : relativo);
+    return d;
+}
+
+QString RisolviPercorso(const QString& percorso)
+{
+    const DestinazioneRisolta d = RisolviDestinazione(percorso);
+    return d.tipo == DestinazioneRisolta::Tipo::Programma ? d.percorso : QString();
 }
 
 QString LeggiValore(const QString& testo, const QString& etichetta)
@@ -92,8 +108,13 @@ namespace {
 // Writes what `fonte` yields (a piece at a time; an empty piece ends, false fails) to a
 // new file beside `percorso`, then renames it over `percorso`.
 template <class Fonte>
-bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte)
+bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte, int* errore = nullptr)
 {
+    int ultimo = 0;
+    auto segna = [&ultimo] {
+        if (ultimo == 0)
+            ultimo = errno;
+    };
     const QByteArray destinazione = QFile::encodeName(percorso);
     mode_t modo = modoNuovo;
     struct stat st;
@@ -104,8 +125,11 @@ bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte)
     for (int i = 0; i < 100 && fd < 0; ++i) {
         temporaneo = destinazione + ".tmp" + QByteArray::number(::getpid()) + '-' + QByteArray::number(i);
         fd = ::open(temporaneo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
+            if (errore)
+                *errore = errno;
             return false;
+        }
     }
     if (fd < 0)
         return false;
@@ -124,8 +148,13 @@ bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte)
             const ssize_t n = ::write(fd, p, size_t(resta));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
+            if (n <= 0) {
+                if (n < 0)
+                    segna();
+                else
+                    ultimo = ENOSPC;
                 ok = false;
+            }
             else {
                 p += n;
                 resta -= n;
@@ -134,11 +163,23 @@ bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte)
         if (!ok)
             break;
     }
-    ok = ok && ::fchmod(fd, modo) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temporaneo.constData(), destinazione.constData()) == 0;
+    if (ok && (::fchmod(fd, modo) != 0 || ::fsync(fd) != 0)) {
+        segna();
+        ok = false;
+    }
+    if (::close(fd) != 0) {
+        if (ok)
+            segna();
+        ok = false;
+    }
+    if (ok && std::rename(temporaneo.constData(), destinazione.constData()) != 0) {
+        segna();
+        ok = false;
+    }
     if (!ok)
         ::unlink(temporaneo.constData());
+    if (errore)
+        *errore = ok ? 0 : ultimo;
     return ok;
 }
 
@@ -155,8 +196,15 @@ bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
     });
 }
 
-bool copiaFileSicura(const QString& da, const QString& a)
+bool senzaSpazio(int errore)
 {
+    return errore == ENOSPC || errore == EDQUOT;
+}
+
+bool copiaFileSicura(const QString& da, const QString& a, int* errore)
+{
+    if (errore)
+        *errore = 0;
     QFile sorgente(da);
     if (!sorgente.open(QIODevice::ReadOnly))
         return false;
@@ -165,7 +213,7 @@ bool copiaFileSicura(const QString& da, const QString& a)
     return scriviAccanto(a, modo, [&](QByteArray& pezzo) {
         pezzo = sorgente.read(1 << 20);
         return sorgente.error() == QFileDevice::NoError;
-    });
+    }, errore);
 }
 
 QStringList righe(const QString& testo)

@@ -17,8 +17,23 @@ namespace updater {
 // the system folders of the other tokens do not exist on Linux. The empty text means
 // the destination is refused: another token, no token, or a rest that could leave the
 // program folder (a ".." part, a drive letter, a control character). "<AppPath>" alone
-// gives the program folder; a trailing "\" is kept as "/".
+// gives the program folder; a trailing "\" is kept as "/"; a doubled separator counts
+// as one.
 QString RisolviPercorso(const QString& percorso);
+
+// What a sub-file's destination means for the install.
+struct DestinazioneRisolta {
+    enum class Tipo {
+        Programma, // below the program folder: `percorso`
+        Sistema,   // a Windows system folder (<WinDir>, <WinSysDir>, <ProgramFile>): skipped
+        Rifiutata, // anything else: outside the program folder, another token, no token
+    };
+    Tipo tipo = Tipo::Rifiutata;
+    QString percorso; // Programma: the Linux path; ends with "/" for a folder destination
+    bool cartella() const { return percorso.endsWith(QLatin1Char('/')); }
+};
+// RisolviPercorso with the reason of a refusal. A doubled separator counts as one.
+DestinazioneRisolta RisolviDestinazione(const QString& percorso);
 
 // The value that follows the first occurrence of `etichetta` in `testo` (matched with
 // case), up to the first CR LF after it or the end of the text; untrimmed, and empty
@@ -43,7 +58,12 @@ bool scriviFileSicuro(const QString& percorso, const QByteArray& dati);
 // Copies `da` over `a` the same way: the copy is complete on disk before it replaces
 // the target. The target keeps its access rights when it existed, otherwise it takes
 // the source's.
-bool copiaFileSicura(const QString& da, const QString& a);
+// `errore`, when given, receives the system's error number of a failed copy (ENOSPC for a
+// full disk), or 0.
+bool copiaFileSicura(const QString& da, const QString& a, int* errore = nullptr);
+
+// True for the error numbers of a write that found no room (a full disk, a quota).
+bool senzaSpazio(int errore);
 
 // The lines of a text file as the updater reads them: each ends at CR LF, a lone CR
 // or a lone LF; a last line without an ending is still a line; no line after a final

@@ -206,8 +206,9 @@ void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, Intestaz
                 flagOk = flagOk && flag[i].has_value();
             }
             FileClass* f = n ? ElencoFile.Item(*n) : nullptr;
-            if (f && sDim && sData && flagOk && !percorsoRelativoSicuro(s[0]).isEmpty()
-                && !RisolviPercorso(s[4]).isEmpty())
+            // A name or destination the install refuses stays listed: the install then
+            // fails whole instead of leaving the file out unseen.
+            if (f && sDim && sData && flagOk)
                 f->SubFile().Add(s[0], s[1], *sDim, *sData, s[4], *flag[0], *flag[1], *flag[2],
                                  *flag[3], *flag[4]);
             if (!l.leggi(linea))

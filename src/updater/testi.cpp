@@ -24,6 +24,9 @@ QString TestoUpdate(int numero)
     case 20:
         return QStringLiteral("¡No se ha podido completar la actualización! "
                               "Se ha restablecido la versión anterior.");
+    case 21:
+        return QStringLiteral("No queda espacio libre en el disco. "
+                              "Libere espacio e intente de nuevo la actualización.");
     default: return QString();
     }
 }

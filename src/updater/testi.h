@@ -10,8 +10,9 @@ namespace updater {
 // own, which does not follow the text table.
 inline constexpr const char LinguaNote[] = "ITA";
 
-// Text `numero`: 1 to 19 as the updater has always had them, and 20, the message of an
-// update that failed and was undone. An unknown number yields an empty text.
+// Text `numero`: 1 to 19 as the updater has always had them, 20, the message of an
+// update that failed and was undone, and 21, said beside 20 when it failed because the
+// disk is full. An unknown number yields an empty text.
 QString TestoUpdate(int numero);
 
 } // namespace updater

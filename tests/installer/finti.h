@@ -40,8 +40,10 @@ public:
         return risposte.dequeue();
     }
     void avvisa(const QString& testo, installer::Icona) override { avvisi << testo; }
+    void parla(const QString& codice) override { lingue << codice; }
 
     QQueue<bool> risposte;
+    QStringList lingue; // the languages the boxes were asked to speak, in order
     QStringList domande;
     QVector<installer::Pulsanti> pulsanti;
     QVector<installer::Icona> icone;

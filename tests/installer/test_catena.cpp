@@ -57,6 +57,7 @@ private slots:
     void setupScriveQuelCheServe();
     void uninstallerTogliSoloLeSueCose();
     void fileAppPaths();
+    void chiaviSuUnaRiga();
     void catenaIntera();
 
 private:
@@ -236,6 +237,24 @@ void TestCatena::fileAppPaths()
     QCOMPARE(leggi(file), QByteArray("# registered programs\nAltro.exe=/opt/altro/Altro\n"));
     // A value with a line break would forge a second entry.
     QVERIFY(!installer::apppaths::scrivi("Tessaro02.exe", "/a\nAltro.exe=/b"));
+}
+
+void TestCatena::chiaviSuUnaRiga()
+{
+    // A value that would start a line of its own in the updater's key file is never
+    // written: the install fails instead.
+    installer::Pacchetto pk;
+    pk.lingua = "FRA";
+    pk.relise = "1.0.0";
+    pk.serverHost = "aggiornamento.example\r@Server.IP : 10.6.6.6";
+    const QString cfg = tmp.path() + "/Vostrel.cfg";
+    QString err;
+    QVERIFY(!installer::scriviFileChiavi(cfg, installer::vociChiavi(pk), &err));
+    QVERIFY(err.contains("Server.HostName"));
+    QVERIFY(!QFileInfo::exists(cfg));
+    pk.serverHost = "aggiornamento.example";
+    QVERIFY(installer::scriviFileChiavi(cfg, installer::vociChiavi(pk), &err));
+    QCOMPARE(leggi(cfg).count("\r\n"), 6);
 }
 
 void TestCatena::catenaIntera()

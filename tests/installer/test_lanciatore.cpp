@@ -46,6 +46,7 @@ private slots:
     void lettore();
     void permessi();
     void posizioniEvidenziazione();
+    void linguaInstallata();
 
 private:
     QTemporaryDir tmp;
@@ -129,6 +130,7 @@ void TestLanciatore::installazioneRegistrata()
     installer::Lanciatore l(media, f.ambiente());
     l.AvviaSetup(codice);
     QCOMPARE(f.domande.domande, QStringList{domanda});
+    QCOMPARE(f.domande.lingue, QStringList{codice}); // its buttons in the same language
     QCOMPARE(f.domande.pulsanti.at(0), installer::Pulsanti::SiNo);
     QCOMPARE(f.domande.icone.at(0), installer::Icona::Domanda);
     const QString cartella = vecchia == "VECCHIA" ? anziana : installata;
@@ -296,6 +298,19 @@ void TestLanciatore::posizioniEvidenziazione()
     // Halves go to the even neighbour: 907.5 -> 908, 1462.5 -> 1462.
     QCOMPARE(left, (QVector<int>{908, 1462, 2018, 2572, 3142}));
     QCOMPARE(top, (QVector<int>{2160, 2565, 2970, 3375, 3780}));
+}
+
+void TestLanciatore::linguaInstallata()
+{
+    // The uninstaller speaks the language the installation was made in.
+    const QString c = tmp.path() + "/lingua";
+    QCOMPARE(installer::linguaInstallata(c), QString());
+    scrivi(c + "/Vostrel.cfg", "@Application.Relise : 1.0.0\r\n@Application.Name : Vostrel_SPA\r\n");
+    QCOMPARE(installer::linguaInstallata(c), QString("SPA"));
+    scrivi(c + "/Vostrel.cfg", "@application.name : Vostrel_ted\r\n");
+    QCOMPARE(installer::linguaInstallata(c), QString("TED"));
+    scrivi(c + "/Vostrel.cfg", "@Application.Name : Vostrel_XYZ\r\n");
+    QCOMPARE(installer::linguaInstallata(c), QString());
 }
 
 QTEST_GUILESS_MAIN(TestLanciatore)

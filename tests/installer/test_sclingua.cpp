@@ -2,6 +2,7 @@
 // a click choosing a language and the close step.
 
 #include "finti.h"
+#include "installer/ui/domandeqt.h"
 #include "installer/lingue.h"
 #include "installer/ui/sclingua.h"
 
@@ -10,6 +11,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QtTest>
 
 namespace {
@@ -27,6 +30,8 @@ private slots:
     void pannelloLettore();
     void clicSuUnaRiga();
     void chiusura();
+    void bottoniNellaLinguaScelta_data();
+    void bottoniNellaLinguaScelta();
 
 private:
     QTemporaryDir tmp;
@@ -144,6 +149,33 @@ void TestScLingua::chiusura()
     QCOMPARE(f->permessi.cartelle, QStringList{cartella});
     w->Form_Unload();
     QCOMPARE(f->permessi.cartelle.size(), 1);
+}
+
+void TestScLingua::bottoniNellaLinguaScelta_data()
+{
+    QTest::addColumn<QString>("codice");
+    QTest::addColumn<QString>("si");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("ENG") << "ENG" << "Yes" << "No";
+    QTest::newRow("SPA") << "SPA" << "Sí" << "No";
+    QTest::newRow("TED") << "TED" << "Ja" << "Nein";
+    QTest::newRow("ITA") << "ITA" << "Sì" << "No";
+    QTest::newRow("FRA") << "FRA" << "Oui" << "Non";
+}
+
+void TestScLingua::bottoniNellaLinguaScelta()
+{
+    // The question box speaks the chosen language down to its standard buttons, also
+    // after another language was chosen first.
+    QFETCH(QString, codice);
+    QFETCH(QString, si);
+    QFETCH(QString, no);
+    installer::DomandeQt d("Vostrel - Interactive catalogue");
+    d.parla("FRA");
+    d.parla(codice);
+    QMessageBox b(QMessageBox::Question, "t", "?", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(b.button(QMessageBox::Yes)->text().remove('&'), si);
+    QCOMPARE(b.button(QMessageBox::No)->text().remove('&'), no);
 }
 
 QTEST_MAIN(TestScLingua)

@@ -7,6 +7,11 @@
 #include "support/server_aggiornamento.h"
 
 #include "core/strutturadb.h"
+#include "installer/registro.h"
+#include "installer/setup.h"
+#include "platform/lingua.h"
+#include "platform/versione.h"
+#include "platform/zip.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "updater/avanzamento.h"
@@ -21,6 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
@@ -74,11 +82,17 @@ bool zippa(const QString& percorso, const QList<QPair<QByteArray, QByteArray>>& 
     if (!z)
         return false;
     for (const auto& v : voci) {
+        // A name ending in "*" is stored without it, marked executable.
+        const bool eseguibile = v.first.endsWith('*');
+        const QByteArray nome = eseguibile ? v.first.chopped(1) : v.first;
         zip_source_t* s = zip_source_buffer(z, v.second.constData(), v.second.size(), 0);
-        if (zip_file_add(z, v.first.constData(), s, ZIP_FL_ENC_UTF_8) < 0) {
+        const zip_int64_t i = zip_file_add(z, nome.constData(), s, ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
             zip_discard(z);
             return false;
         }
+        if (eseguibile)
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (0100755u << 16));
     }
     return zip_close(z) == 0;
 }
@@ -93,9 +107,11 @@ QByteArray manifesto(const QStringList& file)
     return (r.join("\r\n") + "\r\n").toUtf8();
 }
 
-QStringList recordFile(int n, const QString& nome, const QString& tipo)
+// `dimensione`: the manifest's Size of the download; 0 gives none to check.
+QStringList recordFile(int n, const QString& nome, const QString& tipo, qint64 dimensione = 0)
 {
-    return {QString("@File_%1").arg(n), "Name: " + nome, "Type: " + tipo, "Size: 10",
+    return {QString("@File_%1").arg(n), "Name: " + nome, "Type: " + tipo,
+            "Size: " + QString::number(dimensione),
             "Date: 01/02/2012", "Source: aggiornamenti/" + nome, "Destination: <AppPath>\\Temp\\"};
 }
 
@@ -128,6 +144,14 @@ private slots:
     void erroriDiConnessione();
     void versioneBreve();
     void barraAvanzamento();
+    void versioneNelFile();
+    void cartellaInstallata();
+    void fallimenti_data();
+    void fallimenti();
+    void discoPieno_data();
+    void discoPieno();
+    void proxyNonSuUnaRiga();
+    void bottoniInSpagnolo();
 
 private:
     void preparaServer(const QByteArray& risposta);
@@ -261,11 +285,11 @@ void TestAggiornamento::aggiornamentoCompleto()
     const QByteArray zip = leggi(p("Dati.zip"));
     QFile::remove(p("Dati.zip"));
     const QByteArray leggimi = QByteArray(3000, 'L');
-    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP")
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP", zip.size())
                             + recordSub(1, 1, "bin\\a.dll", "DLL", "<AppPath>\\bin\\a.dll")
                             + recordSub(1, 2, "Catalogo.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb", true)
                             + recordSub(1, 3, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
-                            + recordFile(2, "Leggimi.txt", "TXT")
+                            + recordFile(2, "Leggimi.txt", "TXT", leggimi.size())
                             + recordSub(2, 1, "Leggimi.txt", "TXT", "<AppPath>\\Doc\\Leggimi.txt")));
     server->accoda({ok200(zip), zip});
     RispostaFinta rotta{ok200(leggimi), leggimi};
@@ -347,9 +371,9 @@ void TestAggiornamento::tipiConMaiuscole()
     const QByteArray zip = leggi(p("Pacchetto.zip"));
     QFile::remove(p("Pacchetto.zip"));
     const QByteArray base = "not really a database";
-    preparaServer(manifesto(recordFile(1, "Pacchetto.zip", "zip")
+    preparaServer(manifesto(recordFile(1, "Pacchetto.zip", "zip", zip.size())
                             + recordSub(1, 1, "Pacchetto.zip", "ZIP", "<AppPath>\\Pacchetto.zip")
-                            + recordFile(2, "Base.xdb", "XDB")
+                            + recordFile(2, "Base.xdb", "XDB", base.size())
                             + recordSub(2, 1, "Base.xdb", "mdb", "<AppPath>\\DB\\Base.xdb", true)));
     server->accoda({ok200(zip), zip});
     server->accoda({ok200(base), base});
@@ -481,6 +505,9 @@ void TestAggiornamento::versioneBreve()
     QCOMPARE(DimensioneKB("1023"), QString("0"));
     QCOMPARE(DimensioneKB("500"), QString("0"));
     QCOMPARE(DimensioneKB("mille"), QString());
+    // A size beyond what the manifest's sizes can be keeps the design text.
+    QCOMPARE(DimensioneKB("99999999999999999999999"), QString());
+    QCOMPARE(DimensioneKB("2147483647"), QString("2097151"));
 }
 
 void TestAggiornamento::barraAvanzamento()
@@ -513,6 +540,268 @@ void TestAggiornamento::barraAvanzamento()
     QCOMPARE(conta(262, 302, bianco), area);                // right half white
     QVERIFY(conta(120, 151, bianco) > 0);                   // text's left half white on blue
     QVERIFY(conta(151, 182, blu) > 0);                      // its right half blue on white
+}
+
+void TestAggiornamento::versioneNelFile()
+{
+    // The version lives in the program file: a copy elsewhere, without any file beside
+    // it, still tells it; a version file beside it does not override it.
+    const QString versionato = QStringLiteral(VO_VERSIONATO);
+    QCOMPARE(versione::versioneFile(versionato), QString("2.5.0.7"));
+    QVERIFY(QFile::copy(versionato, p("Nuovo")));
+    QCOMPARE(VersioneFile(p("Nuovo")), QString("2.5.0.7"));
+    scrivi(p("Nuovo.version"), "9.9.0.9\n");
+    QCOMPARE(VersioneFile(p("Nuovo")), QString("2.5.0.7"));
+    // A program without it: the version file beside it, else nothing.
+    QCOMPARE(VersioneFile(p("Tessaro02")), QString("1.0.0.3"));
+    QFile::remove(p("Tessaro02.version"));
+    QCOMPARE(VersioneFile(p("Tessaro02")), QString());
+    // A cut or damaged program file reads as no version, never as a wrong one.
+    const QByteArray intero = leggi(versionato);
+    for (const qsizetype n : {qsizetype(4), qsizetype(64), intero.size() / 2, intero.size() - 1}) {
+        scrivi(p("Tagliato"), intero.left(n));
+        QCOMPARE(versione::versioneFile(p("Tagliato")), QString());
+    }
+    QByteArray guasto = intero;
+    for (qsizetype i = 0x28; i < 0x40; ++i) // section header offset, sizes and counts
+        guasto[i] = char(0xFF);
+    scrivi(p("Guasto"), guasto);
+    QCOMPARE(versione::versioneFile(p("Guasto")), QString());
+}
+
+void TestAggiornamento::cartellaInstallata()
+{
+    // A folder as the setup installs it (release 1.0.0 in the key file), updated with a
+    // new main program that carries its own version.
+    const QString casa = cartella() + "/casa";
+    const QByteArray casaPrima = qgetenv("HOME"), configPrima = qgetenv("XDG_CONFIG_HOME"),
+                     datiPrima = qgetenv("XDG_DATA_HOME");
+    qputenv("HOME", casa.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (casa + "/.config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (casa + "/.local/share").toLocal8Bit());
+    auto ripristina = qScopeGuard([&] {
+        qputenv("HOME", casaPrima);
+        qputenv("XDG_CONFIG_HOME", configPrima);
+        qputenv("XDG_DATA_HOME", datiPrima);
+    });
+    const QString czt = cartella() + "/media/SPA/CZT";
+    scrivi(czt + "/Setup.lst", "Lingua=SPA\nRelise=1.0.0\nServer.IP=127.0.0.1\nServer.Port="
+                                   + QByteArray::number(server->porta())
+                                   + "\nServer.HostName=aggiornamenti.prova\nProgramma=Tessaro02\n");
+    scrivi(czt + "/Tessaro02", "#!/bin/sh\nexit 3\n");
+    const QString prog = cartella() + "/installato";
+    QString err;
+    QVERIFY2(installer::installa(czt, prog, &err), qPrintable(err));
+    files::setProgramFolder(prog);
+    QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 1.0.0\r\n"));
+
+    const QByteArray nuovo = leggi(QStringLiteral(VO_VERSIONATO));
+    QVERIFY(zippa(p("Dati.zip"), {{"bin/a.dll", "AAA"}, {"Tessaro02", nuovo}, {"strumento*", "#!/bin/sh\nexit 0\n"},
+                                  {"win.dll", "W"}, {"Leggimi.txt", "leggimi"}}));
+    const QByteArray zip = leggi(p("Dati.zip"));
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP", zip.size())
+                            + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
+                            + recordSub(1, 2, "bin\\a.dll", "DLL", "<AppPath>\\DLL\\")
+                            + recordSub(1, 3, "strumento", "BIN", "<AppPath>\\Strumenti\\strumento")
+                            + recordSub(1, 4, "win.dll", "DLL", "<WinSysDir>\\win.dll")
+                            + recordSub(1, 5, "Leggimi.txt", "TXT", "<AppPath>\\\\Doc\\\\Leggimi.txt")));
+    server->accoda({ok200(zip), zip});
+    AvvioUpdate({"/A"});
+    QCOMPARE(ReliseApplicazione, QString("1.0.0"));
+    finestra.reset(new FrmMain);
+    finestra->Form_Load();
+    QVERIFY(QTest::qWaitFor([this] { return !seams->uscita.codici.isEmpty(); }, 20000));
+
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
+    // The release of the program now installed, read from the program itself.
+    QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 2.5.7\r\n"));
+    QCOMPARE(leggi(prog + "/DLL/a.dll"), QByteArray("AAA"));           // a folder destination
+    QCOMPARE(leggi(prog + "/Doc/Leggimi.txt"), QByteArray("leggimi")); // doubled separators
+    QVERIFY(!QFileInfo::exists(prog + "/win.dll"));                    // a system folder: skipped
+    // The new program and a file the archive marks executable can be started.
+    QVERIFY(QFileInfo(prog + "/Strumenti/strumento").isExecutable());
+    QProcess programma;
+    programma.start(prog + "/Tessaro02", {});
+    QVERIFY(programma.waitForFinished(10000));
+    QCOMPARE(programma.exitCode(), 0);
+    QCOMPARE(programma.readAllStandardOutput(), QByteArray("versionato 2.5.7\n"));
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
+
+    // The files the update added are in the install log, so uninstalling removes them.
+    installer::RegistroInstallazione log;
+    QVERIFY(installer::RegistroInstallazione::leggi(prog + "/ST6UNST.LOG", &log));
+    for (const QString f : {"/DLL/a.dll", "/Strumenti/strumento", "/Doc/Leggimi.txt"})
+        QVERIFY2(log.file.contains(prog + f), qPrintable(f));
+    QVERIFY(log.cartelleCreate.contains(prog + "/DLL"));
+    QStringList rimasti;
+    QVERIFY(installer::rimuoviInstallazione(prog + "/ST6UNST.LOG", &rimasti));
+    for (const QString f : {"/DLL/a.dll", "/DLL", "/Strumenti/strumento", "/Doc/Leggimi.txt", "/Tessaro02"})
+        QVERIFY2(!QFileInfo::exists(prog + f), qPrintable(f));
+}
+
+void TestAggiornamento::fallimenti_data()
+{
+    QTest::addColumn<qint64>("piuDelVero");      // the manifest's Size less the real size
+    QTest::addColumn<QStringList>("sottofile");   // after Tessaro02 into its place
+    QTest::addColumn<QStringList>("attesi");      // the messages
+
+    const QStringList tessaro = recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true);
+    auto sub = [](const QString& nome, const QString& dest) { return recordSub(1, 2, nome, "TXT", dest); };
+    const QStringList fallita{TestoUpdate(20)};
+    QTest::newRow("arrived shorter than its Size") << qint64(100) << QStringList() << fallita;
+    QTest::newRow("arrived longer than its Size") << qint64(-1) << QStringList() << fallita;
+    QTest::newRow("dot dot") << qint64(0) << sub("x.txt", "<AppPath>\\..\\x.txt") << fallita;
+    QTest::newRow("absolute") << qint64(0) << sub("x.txt", "/tmp/x.txt") << fallita;
+    QTest::newRow("drive") << qint64(0) << sub("x.txt", "C:\\x.txt") << fallita;
+    QTest::newRow("drive after the token") << qint64(0) << sub("x.txt", "<AppPath>\\C:\\x.txt") << fallita;
+    QTest::newRow("name leaving the archive") << qint64(0) << sub("..\\x.txt", "<AppPath>\\x.txt") << fallita;
+    QTest::newRow("not in the archive") << qint64(0) << sub("manca.txt", "<AppPath>\\manca.txt") << fallita;
+    QTest::newRow("archive unpacks far beyond its size")
+        << qint64(0) << sub("zeri.bin", "<AppPath>\\zeri.bin")
+        << QStringList{QString::number(unzip::kTroppoGrande), TestoUpdate(20)};
+    // Nothing installed at all is no success either.
+    QTest::newRow("only system folders") << qint64(0) << QStringList() << fallita;
+}
+
+void TestAggiornamento::fallimenti()
+{
+    QFETCH(qint64, piuDelVero);
+    QFETCH(QStringList, sottofile);
+    QFETCH(QStringList, attesi);
+    const bool soloSistema = QTest::currentDataTag() == QByteArray("only system folders");
+    QList<QPair<QByteArray, QByteArray>> voci{{"Tessaro02", "new program"}, {"x.txt", "x"}};
+    if (sottofile.join(' ').contains("zeri.bin"))
+        voci.append({"zeri.bin", QByteArray(16 * 1024 * 1024, '\0')});
+    QVERIFY(zippa(p("Dati.zip"), voci));
+    const QByteArray zip = leggi(p("Dati.zip"));
+    QFile::remove(p("Dati.zip"));
+    const QStringList primo = soloSistema ? recordSub(1, 1, "Tessaro02", "EXE", "<WinDir>\\Tessaro02")
+                                          : recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true);
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP", zip.size() + piuDelVero) + primo + sottofile));
+    server->accoda({ok200(zip), zip});
+    QStringList prima = QDir(cartella()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    prima.removeAll("Backup");
+
+    QVERIFY(esegui({"/A"}));
+    QCOMPARE(avvisiProva.testi, attesi);
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    QVERIFY(!QFileInfo(p("Tessaro02")).isExecutable());
+    QVERIFY(!QFile::exists(p("x.txt")) && !QFile::exists(cartella() + "/../x.txt"));
+    QVERIFY(!QFile::exists(p("zeri.bin")));
+    QVERIFY(!QDir(p("Temp")).exists());
+    // Nothing new in the program folder (a backup copy apart).
+    QStringList dopo = QDir(cartella()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    dopo.removeAll("Backup");
+    QCOMPARE(dopo, prima);
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+    QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
+    // The old program starts again.
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
+    QCOMPARE(seams->avviatore.programmi.first().programma, p("Tessaro02"));
+}
+
+namespace {
+
+// A small tmpfs of its own, mounted for one test (root only).
+struct DiscoPiccolo {
+    explicit DiscoPiccolo(const QString& dove, int megabyte) : cartella(dove)
+    {
+        QDir().mkpath(dove);
+        QProcess m;
+        m.start("mount", {"-t", "tmpfs", "-o", QString("size=%1k").arg(megabyte * 1024), "tmpfs", dove});
+        montato = m.waitForFinished(10000) && m.exitStatus() == QProcess::NormalExit && m.exitCode() == 0;
+    }
+    ~DiscoPiccolo()
+    {
+        if (montato)
+            QProcess::execute("umount", {"-l", cartella});
+    }
+    QString cartella;
+    bool montato = false;
+};
+
+} // namespace
+
+void TestAggiornamento::discoPieno_data()
+{
+    QTest::addColumn<int>("scaricato"); // bytes of the download (a disk of 3 MB)
+    QTest::addColumn<bool>("archivio"); // an archive that would unpack beyond the free space
+    QTest::newRow("during the download") << 6 * 1024 * 1024 << false;
+    QTest::newRow("while installing") << 1700 * 1024 << false; // fits once, not twice
+    QTest::newRow("unpacking") << 900 * 1024 << true;
+}
+
+void TestAggiornamento::discoPieno()
+{
+    QFETCH(int, scaricato);
+    QFETCH(bool, archivio);
+    DiscoPiccolo disco(cartella() + "/piccolo", 3);
+    if (!disco.montato)
+        QSKIP("a tmpfs cannot be mounted here");
+    const QString prog = disco.cartella;
+    files::setProgramFolder(prog);
+    scrivi(prog + "/Tessaro02", "old program");
+    scrivi(prog + "/Tessaro02.version", "1.0.0.3\n");
+    scrivi(prog + "/Dati.bin", "old data");
+    QByteArray dati = ServerAggiornamento::generati(0, scaricato);
+    if (archivio) {
+        // Data that does not compress, and zeros that do: a small archive for the disk,
+        // whose entries would not fit on it.
+        QByteArray casuali(scaricato, Qt::Uninitialized);
+        QRandomGenerator(31).fillRange(reinterpret_cast<quint32*>(casuali.data()), scaricato / 4);
+        QVERIFY(zippa(p("Dati.zip"), {{"Dati.bin", casuali}, {"zeri.bin", QByteArray(2 * 1024 * 1024, '\0')}}));
+        dati = leggi(p("Dati.zip"));
+    }
+    const QString nome = archivio ? "Dati.zip" : "Dati.bin";
+    preparaServer(manifesto(recordFile(1, nome, archivio ? "ZIP" : "BIN", dati.size())
+                            + recordSub(1, 1, "Dati.bin", "BIN", "<AppPath>\\Dati.bin", true)));
+    server->accoda({ok200(dati), dati});
+    scrivi(prog + "/Vostrel.cfg", fileChiavi());
+    AvvioUpdate({"/A"});
+    finestra.reset(new FrmMain);
+    finestra->Form_Load();
+    QVERIFY(QTest::qWaitFor([this] { return !seams->uscita.codici.isEmpty(); }, 30000));
+
+    QStringList attesi{TestoUpdate(20) + "\n" + TestoUpdate(21)};
+    if (archivio)
+        attesi.prepend(QString::number(unzip::kTroppoGrande));
+    QCOMPARE(avvisiProva.testi, attesi);
+    QCOMPARE(leggi(prog + "/Dati.bin"), QByteArray("old data"));
+    QCOMPARE(leggi(prog + "/Tessaro02"), QByteArray("old program"));
+    QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 1.0.2\r\n"));
+    QVERIFY(!QDir(prog + "/Temp").exists());
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
+    QCOMPARE(seams->avviatore.programmi.first().programma, prog + "/Tessaro02");
+    finestra.reset();
+}
+
+void TestAggiornamento::proxyNonSuUnaRiga()
+{
+    // A proxy name from the catalogue that would add lines to the key file is refused:
+    // the file keeps one entry a line, and no key of the value's own appears.
+    db::Database::open(fixtureDatabase(cartella()))
+        ->execute("UPDATE OPZIONI SET NOMEPROXY = 'proxy.lan\r\n@Server.HostName : cattivo.example', "
+                  "PORTAPROXY = '3128'");
+    scrivi(p("Vostrel.cfg"), fileChiavi());
+    AvvioUpdate({});
+    const QByteArray file = leggi(p("Vostrel.cfg"));
+    QVERIFY(!file.contains("cattivo"));
+    QCOMPARE(file.count("\r\n"), 7);
+    QCOMPARE(NomeHost, QString("aggiornamenti.prova"));
+    QVERIFY(!TramiteProxy);
+    QCOMPARE(IndirizzoConnessione, QString("127.0.0.1"));
+    QVERIFY(file.endsWith("@Proxy.Port : 3128\r\n"));
+}
+
+void TestAggiornamento::bottoniInSpagnolo()
+{
+    // The updater's message boxes: Qt's standard buttons in Spanish.
+    QVERIFY(lingua::caricaTraduzioniQt("es"));
+    QMessageBox b(QMessageBox::Critical, "Update", TestoUpdate(19), QMessageBox::Retry | QMessageBox::Cancel);
+    QCOMPARE(b.button(QMessageBox::Retry)->text().remove('&'), QString("Reintentar"));
+    QCOMPARE(b.button(QMessageBox::Cancel)->text().remove('&'), QString("Cancelar"));
+    QMessageBox ok(QMessageBox::Warning, "Update", TestoUpdate(4), QMessageBox::Ok);
+    QCOMPARE(ok.button(QMessageBox::Ok)->text().remove('&'), QString("Aceptar"));
 }
 
 QTEST_MAIN(TestAggiornamento)

@@ -52,6 +52,7 @@ private slots:
     void rimozioneEPulizia();
     void salvataggioFallitoLasciaIlFile();
     void testoAnsi();
+    void valoriSuUnaRiga();
 
 private:
     QTemporaryDir dir;
@@ -225,6 +226,30 @@ void TestChiavi::testoAnsi()
     QCOMPARE(k.Item(1).KeyValue, QString::fromUtf8("Se\xc3\xb1or \xe2\x82\xac"));
     k.Add("Application.Description", QString::fromUtf8("\xe4\xb8\xad"), true);
     QCOMPARE(leggi(cfg), QByteArray("@Application.Company : Se\xf1or \x80\r\n@Application.Description : ?\r\n"));
+}
+
+void TestChiavi::valoriSuUnaRiga()
+{
+    // A value (or name) that is not one line is refused: nothing stored, nothing saved,
+    // so it can never add a key of its own.
+    scrivi(cfg, kCompleto);
+    KeyCollection k;
+    k.LoadKeyFile(cfg);
+    const int n = k.Count();
+    for (const QString& v : {QString("proxy.lan\r\n@Server.HostName : cattivo"), QString("a\nb"),
+                             QString("a\rb"), QString("a\tb"), QString("a") + QChar(0) + "b",
+                             QString("a") + QChar(0x85) + "b"}) {
+        QVERIFY(!k.Add("Proxy.Name", v, true));
+        QVERIFY(!k.Add("Server.HostName", v, true)); // an existing key keeps its value
+    }
+    QVERIFY(!k.Add("Nome\r\n@Altro", "x", true));
+    QVERIFY(!k.Add("Nome:Altro", "x", true));
+    QCOMPARE(k.Count(), n);
+    QCOMPARE(leggi(cfg), kCompleto);
+    QCOMPARE(k.Item("Server.HostName").KeyValue, QString("aggiornamenti.vostrel.example"));
+    // Colons and any printable text stay allowed.
+    QVERIFY(k.Add("Proxy.Name", "http://proxy : 8080 àé", true));
+    QCOMPARE(k.Item("Proxy.Name").KeyValue, QString("http://proxy : 8080 àé"));
 }
 
 QTEST_GUILESS_MAIN(TestChiavi)

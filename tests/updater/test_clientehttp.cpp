@@ -60,6 +60,7 @@ private slots:
     void tls();
     void tlsNomeSbagliato();
     void proxyConTunnel();
+    void proxyInChiaroNominaLaPorta();
     void parti();
 
 private:
@@ -443,6 +444,30 @@ void TestClienteHttp::proxyConTunnel()
                                            "Host: aggiornamenti.prova:8443\r\n\r\n"});
     QCOMPARE(s.richieste(), QList<QByteArray>{attesaGet("files/Dati.zip")});
     QCOMPARE(scaricato(), QByteArray("tunnel"));
+}
+
+void TestClienteHttp::proxyInChiaroNominaLaPorta()
+{
+    // A plain proxy on loopback for a server on loopback: the request names the
+    // server's port, which the proxy could not know otherwise; HTTP's own port is left
+    // unsaid, and a direct connection is sent as always.
+    const QByteArray atteso = "GET HTTP://127.0.0.1:8080/files/Dati.zip?" + kDati.toLatin1()
+        + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
+    for (const QString porta : {QString("8080"), QString("80")}) {
+        ServerAggiornamento proxy;
+        proxy.accoda({ok200(3), "abc"});
+        Destinazione d;
+        d.indirizzo = "127.0.0.1";
+        d.porta = QString::number(proxy.porta());
+        d.tramiteProxy = true;
+        d.nomeHost = "127.0.0.1";
+        d.portaServer = porta;
+        c->setDestinazione(d);
+        c->richiesta.NomeServer = "127.0.0.1";
+        QCOMPARE(esegui(), QString("ok"));
+        QCOMPARE(proxy.richieste().value(0),
+                 porta == "80" ? QByteArray(atteso).replace(":8080", "") : atteso);
+    }
 }
 
 void TestClienteHttp::parti()

@@ -88,6 +88,7 @@ private slots:
     void vociRifiutate_data();
     void vociRifiutate();
     void collegamentoGiaPresente();
+    void limite();
 
 private:
     QString p(const QString& n) const { return tmp->filePath(n); }
@@ -235,6 +236,22 @@ void TestDecomprimi::collegamentoGiaPresente()
     QVERIFY(creaArchivio(p("L2.zip"), {{"file", "x"}}));
     QCOMPARE(Decomprimi(p("L2.zip"), p("E")), unzip::kVoceRifiutata);
     QVERIFY(!QFile::exists(fuori.path() + "/x"));
+}
+
+void TestDecomprimi::limite()
+{
+    // A small archive that unpacks large: refused whole once its entries pass the bound,
+    // and nothing of it stays; within the bound it unpacks as always.
+    const QString a = tmp->filePath("bomba.zip");
+    QVERIFY(creaArchivio(a, {{"uno.txt", "uno"}, {"zeri.bin", QByteArray(4 * 1024 * 1024, '\0')}}));
+    QVERIFY(QFileInfo(a).size() < 64 * 1024);
+    const QString dentro = tmp->filePath("dentro");
+    QString motivo;
+    QCOMPARE(unzip::estrai(a, dentro, &motivo, 1024 * 1024), unzip::kTroppoGrande);
+    QVERIFY(!motivo.isEmpty());
+    QCOMPARE(contenuto(dentro), QStringList());
+    QCOMPARE(Decomprimi(a, dentro, 4 * 1024 * 1024 + 3), 0);
+    QCOMPARE(QFileInfo(dentro + "/zeri.bin").size(), 4 * 1024 * 1024);
 }
 
 QTEST_GUILESS_MAIN(TestDecomprimi)

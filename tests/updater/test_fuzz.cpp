@@ -137,8 +137,10 @@ void TestFuzz::manifesto()
             QVERIFY(files::isSafeName(f->FileName));
             QVERIFY(!percorsoRelativoSicuro(f->Source).isEmpty());
             for (int j = 1; j <= f->SubFile().Count(); ++j) {
-                QVERIFY(!percorsoRelativoSicuro(f->SubFile().Item(j)->FileName).isEmpty());
-                QVERIFY(RisolviPercorso(f->SubFile().Item(j)->Destination).startsWith(dir.path()));
+                // Listed whatever their name and destination; what the install would
+                // write stays below the program folder.
+                const DestinazioneRisolta d = RisolviDestinazione(f->SubFile().Item(j)->Destination);
+                QVERIFY(d.tipo != DestinazioneRisolta::Tipo::Programma || d.percorso.startsWith(dir.path()));
             }
         }
         conFile += e.Count() > 0;

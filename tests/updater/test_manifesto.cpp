@@ -188,13 +188,15 @@ void TestManifesto::lettura_data()
     QTest::newRow("ends at a line that is no record")
         << testo(base + file(1, "a.zip", "ZIP") + QStringList{"FINE"} + file(2, "b.zip", "ZIP"))
         << "a.zip[ZIP]{}";
+    // Sub-files whose name or destination the install refuses stay listed, so that the
+    // install fails whole instead of leaving them out unseen.
     QTest::newRow("names that would leave their folder")
         << testo(base + file(1, "../a.zip", "ZIP") + file(1, "b.zip", "ZIP")
                  + sottofile(1, 1, "..\\x.dll", "DLL") + sottofile(1, 2, "/etc/y", "DLL")
                  + sottofile(1, 3, "C:\\z.dll", "DLL") + sottofile(1, 4, "ok.dll", "DLL", "True", "<WinSysDir>\\")
                  + sottofile(1, 5, "ok.dll", "DLL", "True", "<AppPath>\\..\\")
                  + sottofile(1, 6, "sub\\ok.dll", "DLL"))
-        << "b.zip[ZIP]{sub\\ok.dll}";
+        << "b.zip[ZIP]{..\\x.dll,/etc/y,C:\\z.dll,ok.dll,ok.dll,sub\\ok.dll}";
     QStringList sorgente = file(1, "a.zip", "ZIP");
     sorgente[5] = "Source: /etc/passwd";
     QTest::newRow("absolute source") << testo(base + sorgente) << "";
@@ -324,30 +326,39 @@ void TestManifesto::risolviPercorso_data()
 {
     QTest::addColumn<QString>("percorso");
     QTest::addColumn<QString>("atteso"); // below the program folder; "-" refused
-    QTest::newRow("temp") << "<AppPath>\\Temp\\" << "/Temp/";
-    QTest::newRow("alone") << "<AppPath>" << "";
-    QTest::newRow("file") << "<AppPath>\\DB\\CatalogoZT.xdb" << "/DB/CatalogoZT.xdb";
-    QTest::newRow("existing case") << "<AppPath>\\db\\catalogozt.XDB" << "/DB/CatalogoZT.xdb";
-    QTest::newRow("lower-case token") << "<apppath>\\x" << "-";
-    QTest::newRow("drive") << "C:\\x" << "-";
-    QTest::newRow("windows folder") << "<WinSysDir>\\x.dll" << "-";
-    QTest::newRow("program files") << "<ProgramFile>\\x" << "-";
-    QTest::newRow("dot dot") << "<AppPath>\\..\\x" << "-";
-    QTest::newRow("dot dot inside") << "<AppPath>\\a\\..\\..\\x" << "-";
-    QTest::newRow("control") << "<AppPath>\\a\nb" << "-";
-    QTest::newRow("no separator after token") << "<AppPath>x" << "-";
+    QTest::addColumn<QString>("tipo");   // P program folder, S system folder (skipped), R refused
+    QTest::newRow("temp") << "<AppPath>\\Temp\\" << "/Temp/" << "P";
+    QTest::newRow("alone") << "<AppPath>" << "" << "P";
+    QTest::newRow("file") << "<AppPath>\\DB\\CatalogoZT.xdb" << "/DB/CatalogoZT.xdb" << "P";
+    QTest::newRow("existing case") << "<AppPath>\\db\\catalogozt.XDB" << "/DB/CatalogoZT.xdb" << "P";
+    QTest::newRow("lower-case token") << "<apppath>\\x" << "-" << "R";
+    QTest::newRow("drive") << "C:\\x" << "-" << "R";
+    QTest::newRow("windows folder") << "<WinSysDir>\\x.dll" << "-" << "S";
+    QTest::newRow("program files") << "<ProgramFile>\\x" << "-" << "S";
+    QTest::newRow("dot dot") << "<AppPath>\\..\\x" << "-" << "R";
+    QTest::newRow("dot dot inside") << "<AppPath>\\a\\..\\..\\x" << "-" << "R";
+    QTest::newRow("control") << "<AppPath>\\a\nb" << "-" << "R";
+    QTest::newRow("no separator after token") << "<AppPath>x" << "-" << "R";
+    QTest::newRow("windows") << "<WinDir>\\x.ini" << "-" << "S";
+    QTest::newRow("doubled separator") << "<AppPath>\\\\DB\\\\CatalogoZT.xdb" << "/DB/CatalogoZT.xdb" << "P";
+    QTest::newRow("folder") << "<AppPath>\\DLL\\" << "/DLL/" << "P";
+    QTest::newRow("absolute after token") << "<AppPath>\\C:\\x" << "-" << "R";
 }
 
 void TestManifesto::risolviPercorso()
 {
     QFETCH(QString, percorso);
     QFETCH(QString, atteso);
+    QFETCH(QString, tipo);
     QDir().mkpath(dir.filePath("DB"));
     QFile f(dir.filePath("DB/CatalogoZT.xdb"));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
     const QString r = RisolviPercorso(percorso);
     QCOMPARE(r, atteso == "-" ? QString() : dir.path() + atteso);
+    const DestinazioneRisolta d = RisolviDestinazione(percorso);
+    QCOMPARE(QString(d.tipo == DestinazioneRisolta::Tipo::Programma ? "P"
+                     : d.tipo == DestinazioneRisolta::Tipo::Sistema ? "S" : "R"), tipo);
 }
 
 QTEST_GUILESS_MAIN(TestManifesto)

@@ -1,5 +1,7 @@
 #include "installer/ui/domandeqt.h"
 
+#include "platform/lingua.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -23,6 +25,13 @@ void DomandeQt::avvisa(const QString& testo, Icona icona)
 {
     QMessageBox box(icona == Icona::Informazione ? QMessageBox::Information : QMessageBox::Warning, titolo_, testo, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+void DomandeQt::parla(const QString& codice)
+{
+    const QString qt = lingua::codiceQt(codice);
+    if (!qt.isEmpty())
+        lingua::impostaLingua(qt);
 }
 
 } // namespace installer

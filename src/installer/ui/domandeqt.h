@@ -11,6 +11,8 @@ public:
     explicit DomandeQt(QString titolo) : titolo_(std::move(titolo)) {}
     bool chiedi(const QString& testo, Pulsanti pulsanti, Icona icona) override;
     void avvisa(const QString& testo, Icona icona = Icona::Attenzione) override;
+    // Installs Qt's translation of the language, for the standard buttons.
+    void parla(const QString& codice) override;
 
 private:
     QString titolo_;

@@ -4,6 +4,7 @@
 #include "platform/ui/modale.h"
 #include "platform/ui/twips.h"
 #include "platform/files.h"
+#include "platform/zip.h"
 #include "updater/avanzamento.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QStorageInfo>
 
 namespace updater {
 
@@ -209,32 +211,56 @@ void FrmMain::fase3()
 {
     Installazione inst(PercorsoTemp + QStringLiteral(".ripristino"));
     bool riuscito = true;
+    bool spazio = false;
 
-    // Unpack every archive first; a failure installs nothing.
+    // Every download as long as its manifest says, where it says.
+    for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
+        const FileClass* f = ElencoFile.Item(i);
+        if (f->FileSize == 0)
+            continue;
+        const QFileInfo scaricato(PercorsoTemp + f->FileName);
+        riuscito = scaricato.isFile() && scaricato.size() == f->FileSize;
+    }
+
+    // Unpack every archive first; a failure installs nothing. An archive may unpack to a
+    // bounded multiple of its own size, and never to more than the disk can take.
     for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
         FileClass* f = ElencoFile.Item(i);
         if (f->FileType != QLatin1String("ZIP"))
             continue;
         const QString cartella = Installazione::CartellaArchivio(*f);
-        const int esito = cartella.isEmpty() ? 2 : Decomprimi(PercorsoTemp + f->FileName, cartella);
+        const qint64 libero = QStorageInfo(PercorsoTemp).bytesAvailable();
+        qint64 limite = kEspansioneMassima * qMax<qint64>(QFileInfo(PercorsoTemp + f->FileName).size(), 1);
+        const bool limiteDaSpazio = libero >= 0 && libero < limite;
+        if (limiteDaSpazio)
+            limite = libero;
+        const int esito = cartella.isEmpty() ? 2 : Decomprimi(PercorsoTemp + f->FileName, cartella, limite);
         if (esito != 0) {
+            spazio = esito == unzip::kSpazioEsaurito || (esito == unzip::kTroppoGrande && limiteDaSpazio);
             avvisi().messaggio(QString::number(esito), IconaAvviso::Nessuna, QStringLiteral("Update"));
             riuscito = false;
         }
     }
-    // Put each target in place, or merge its structure.
+    // Put each target in place, or merge its structure. Targets in the Windows system
+    // folders are skipped; an update that installs nothing did not succeed.
+    int installati = 0;
     for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
         FileClass* f = ElencoFile.Item(i);
         for (int j = 1; j <= f->SubFile().Count() && riuscito; ++j) {
             SubFileClass* s = f->SubFile().Item(j);
-            if (s->FileType == QLatin1String("MDB") && !s->Overwrite)
-                riuscito = inst.Unisci(i, j);
-            else
-                riuscito = inst.CopyFile(i, j) == 1;
+            const Installazione::Esito e = s->FileType == QLatin1String("MDB") && !s->Overwrite
+                ? inst.Unisci(i, j)
+                : inst.Installa(i, j);
+            riuscito = e != Installazione::Esito::Fallito;
+            installati += e == Installazione::Esito::Installato;
         }
     }
+    spazio = spazio || inst.spazioEsaurito();
+    riuscito = riuscito && installati > 0;
 
     if (riuscito) {
+        if (!inst.registraNelLog())
+            qWarning("Update: the install log could not list the files this update added");
         Chiavi.Add(QStringLiteral("Application.Name"), Manifesto.NomeAggiornamento, true);
         Chiavi.Add(QStringLiteral("Application.Company"), Manifesto.SocietaAggiornamento, true);
         const QString versione = VersioneFile(ProgrammaPrincipale());
@@ -244,11 +270,16 @@ void FrmMain::fase3()
         avvisi().messaggio(TestoUpdate(4), IconaAvviso::Esclamazione, TestoUpdate(1));
     } else {
         inst.Ripristina();
-        avvisi().messaggio(TestoUpdate(20), IconaAvviso::Stop, TestoUpdate(1));
+        avvisi().messaggio(testoFallimento(spazio), IconaAvviso::Stop, TestoUpdate(1));
     }
     QDir(PercorsoTemp).removeRecursively();
     seams::avviatore().avviaProgramma(ProgrammaPrincipale(), {}, files::programFolder());
     termina();
+}
+
+QString FrmMain::testoFallimento(bool spazio)
+{
+    return spazio ? TestoUpdate(20) + QLatin1Char('\n') + TestoUpdate(21) : TestoUpdate(20);
 }
 
 void FrmMain::completato()
@@ -269,6 +300,15 @@ void FrmMain::fallito(int testo)
         return;
     if (testo == 10) {
         avvisi().messaggio(TestoUpdate(10), IconaAvviso::Stop, QStringLiteral("UPDATE"));
+        return;
+    }
+    if (testo == 20) {
+        // A download that could not be written: nothing was installed yet; the old
+        // release stays and starts again, as after any failed update.
+        avvisi().messaggio(testoFallimento(winsock_.spazioEsaurito()), IconaAvviso::Stop, TestoUpdate(1));
+        QDir(PercorsoTemp).removeRecursively();
+        seams::avviatore().avviaProgramma(ProgrammaPrincipale(), {}, files::programFolder());
+        termina();
         return;
     }
     PUpdate->setEnabled(true);

@@ -12,10 +12,12 @@
 //   LMsg status text, PicStatus percentage bar, PBar progress numbers, PUpdate,
 //   PAnnulla, PChiudi.
 //
-// Install: nothing is installed unless every download is complete; when any unpacking,
-// backup, copy or merge fails, every file replaced is put back, the release is not
+// Install: nothing is installed unless every download is complete and as long as the
+// manifest says; when any unpacking, backup, copy or merge fails, a destination is
+// refused, a listed file is missing or the disk is full (text 21 beside text 20), or
+// nothing at all was installed, every file replaced is put back, the release is not
 // recorded, text 20 is shown instead of text 4, and the main program is started on the
-// old release.
+// old release. Targets in the Windows system folders are skipped.
 
 #include "updater/clientehttp.h"
 
@@ -32,6 +34,9 @@ class FrmMessage;
 class FrmMain : public QWidget {
     Q_OBJECT
 public:
+    // What an archive may unpack to, at most, as a multiple of its size.
+    static constexpr qint64 kEspansioneMassima = 200;
+
     explicit FrmMain(QWidget* parent = nullptr);
     ~FrmMain() override;
 
@@ -67,6 +72,8 @@ private:
     void fase2Manifesto();
     void fase2File();
     void fase3();
+    // Text 20, and beside it text 21 when the disk was full.
+    static QString testoFallimento(bool spazio);
     void connetti();
     void completato();
     void fallito(int testo);

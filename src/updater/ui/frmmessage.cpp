@@ -26,7 +26,9 @@ QString DimensioneKB(const QString& byte)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok)
+    // A size that is no Long (the manifest's sizes are) cannot be shown: the label keeps
+    // its design text.
+    if (!ok || !std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0)
         return QString();
     return QString::number(qint64(std::trunc(v / 1024.0)));
 }
