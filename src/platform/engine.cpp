@@ -388,6 +388,21 @@ private:
         }
         return ok();
     }
+    // A caller's statement as translated: logged, then prepared as a caller's. nullptr
+    // after fail() when the translation or the preparation failed.
+    sqlite3_stmt* prepareCallers(const QString& jet, const jetsql::Translation& tr)
+    {
+        detail::logStatement(jet, tr.sql);
+        QString e;
+        if (!m_c->lookupError.isEmpty())
+            e = m_c->lookupError;
+        else if (!tr.ok)
+            e = tr.error;
+        else if (sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true))
+            return st;
+        fail(e);
+        return nullptr;
+    }
     bool nameTaken(const QString& name) const
     {
         return !detail::tableName(*m_c, name).isEmpty() || detail::savedQuerySql(*m_c, name).has_value();
@@ -418,16 +433,9 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
             jet = *q;
     }
     const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
-    const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
-    detail::logStatement(jet, tr.sql);
-    if (!m_c->lookupError.isEmpty())
-        return fail(m_c->lookupError);
-    if (!tr.ok)
-        return fail(tr.error);
-    QString e;
-    sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true);
+    sqlite3_stmt* st = prepareCallers(jet, jetsql::translate(jet, lookup, false));
     if (!st)
-        return fail(e);
+        return false;
     StmtGuard g(st);
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
@@ -471,16 +479,9 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
         else if (auto q = detail::savedQuerySql(*m_c, src))
             jet = *q;
     }
-    const jetsql::Translation tr = detail::translateCached(*m_c, jet, false);
-    detail::logStatement(jet, tr.sql);
-    if (!m_c->lookupError.isEmpty())
-        return fail(m_c->lookupError);
-    if (!tr.ok)
-        return fail(tr.error);
-    QString e;
-    sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true);
+    sqlite3_stmt* st = prepareCallers(jet, detail::translateCached(*m_c, jet, false));
     if (!st)
-        return fail(e);
+        return false;
     StmtGuard g(st);
     const int n = sqlite3_column_count(st);
     if (n == 0 || !sqlite3_stmt_readonly(st))
