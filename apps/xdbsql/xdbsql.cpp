@@ -81,8 +81,11 @@ QString engineMessage(const QString& message)
     return message.isEmpty() ? QStringLiteral("the statement failed") : message;
 }
 
-// Runs one statement (or a saved query given by name) in a transaction of its own;
-// on success its output goes to out, on failure nothing is kept and *error is set.
+// Runs one statement (or a saved query given by name) in a transaction of its own.
+// A select's rows are printed as the engine steps through them, so the memory used
+// does not grow with the result; a select that fails part-way has printed the rows
+// before the fault. An action's count is printed once it is committed. On failure
+// *error is set and the transaction rolled back.
 bool runStatement(db::Database& database, const QString& statement, QTextStream& out, QString* error)
 {
     const QString text = statement.trimmed();
@@ -93,35 +96,31 @@ bool runStatement(db::Database& database, const QString& statement, QTextStream&
         *error = engineMessage(database.lastError());
         return false;
     }
-    QString output;
     if (kind == Kind::Select) {
-        std::unique_ptr<db::Recordset> rs = database.openRecordset(text, db::dbOpenForwardOnly);
-        if (!rs) {
+        QVector<int> types;
+        QString line;
+        const bool read = database.forEachRow(
+            text,
+            [&](const QStringList& names, const QVector<int>& t) {
+                types = t;
+                out << names.join(u'\t') << u'\n';
+            },
+            [&](const QVariantList& values) {
+                line.clear();
+                for (int i = 0; i < values.size(); ++i) {
+                    if (i > 0)
+                        line += u'\t';
+                    line += formatValue(values[i], types.value(i));
+                }
+                line += u'\n';
+                out << line;
+                return true;
+            });
+        if (!read) {
             *error = engineMessage(database.lastError());
             database.rollback();
             return false;
         }
-        const int columns = rs->fieldCount();
-        QVector<int> types(columns);
-        QStringList header;
-        for (int i = 0; i < columns; ++i) {
-            header << rs->fieldName(i);
-            types[i] = rs->fieldType(i);
-        }
-        output += header.join(u'\t') + u'\n';
-        QStringList fields;
-        while (!rs->eof()) {
-            fields.clear();
-            for (int i = 0; i < columns; ++i)
-                fields << formatValue(rs->value(i), types[i]);
-            output += fields.join(u'\t') + u'\n';
-            if (!rs->moveNext() && !rs->eof()) {
-                *error = engineMessage(rs->lastError());
-                database.rollback();
-                return false;
-            }
-        }
-        rs->close();
     } else {
         int rows = 0;
         if (!database.execute(text, &rows)) {
@@ -129,14 +128,19 @@ bool runStatement(db::Database& database, const QString& statement, QTextStream&
             database.rollback();
             return false;
         }
-        output = QString::number(rows) + u'\n';
+        if (!database.commitTrans()) {
+            *error = engineMessage(database.lastError());
+            database.rollback();
+            return false;
+        }
+        out << rows << u'\n';
+        return true;
     }
     if (!database.commitTrans()) {
         *error = engineMessage(database.lastError());
         database.rollback();
         return false;
     }
-    out << output;
     return true;
 }
 

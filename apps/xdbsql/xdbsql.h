@@ -7,9 +7,10 @@
 //   xdbsql --queries DATABASE the saved queries with their stored SQL text
 //   xdbsql --tables DATABASE  the tables with their fields (name, type code, size)
 //
-// A select prints a header of column names and one line per row, tab-separated;
-// anything else prints the number of rows it changed. Each statement runs in its own
-// transaction, rolled back when it fails.
+// A select prints a header of column names and one line per row, tab-separated, each
+// row as it is read (a result of any size is printed in constant memory); anything else
+// prints the number of rows it changed. Each statement runs in its own transaction,
+// rolled back when it fails.
 
 #include <QString>
 #include <QStringList>

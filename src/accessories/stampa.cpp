@@ -42,7 +42,9 @@ public:
               for (const QString& f : file_) {
                   if (basta_)
                       return;
-                  const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
+                  // Regular files only: the open of a FIFO under a picture's name
+                  // would never end, and this thread is waited for.
+                  const int fd = files::openRegular(f);
                   if (fd < 0)
                       continue;
                   ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);

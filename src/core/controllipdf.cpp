@@ -37,6 +37,25 @@ void scartaPrecedente(const QString& percorso)
         QFile::remove(a);
 }
 
+void ripristinaInterrotti(const QString& cartella)
+{
+    static const QLatin1String suffisso(".precedente");
+    const QDir d(cartella);
+    const QStringList nascosti =
+        d.entryList({QStringLiteral(".*") + suffisso}, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
+    for (const QString& n : nascosti) {
+        const QString nome = n.mid(1, n.size() - 1 - suffisso.size());
+        if (nome.isEmpty())
+            continue;
+        const QString documento = d.filePath(nome);
+        if (ripristinaDocumento(documento))
+            continue;
+        const QFileInfo fi(documento);
+        if (fi.isFile() && !fi.isSymLink())
+            scartaPrecedente(documento);
+    }
+}
+
 bool eliminaDocumento(const QString& percorso)
 {
     const QFileInfo fi(percorso);

@@ -19,6 +19,11 @@ bool ripristinaDocumento(const QString& percorso);
 // Deletes the document moved aside, once the new one is written.
 void scartaPrecedente(const QString& percorso);
 
+// At start: every document of `cartella` that was moved aside by a run that never ended
+// (the program was killed) is put back under its name. A copy whose name a new document
+// has taken since is dropped, as the run would have dropped it.
+void ripristinaInterrotti(const QString& cartella);
+
 // In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF
 // reader registered in `percorsoAcrobat` (else text 23). Shows at most one of the two
 // texts; true when the new document may be written.

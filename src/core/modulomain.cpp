@@ -1,5 +1,6 @@
 #include "core/modulomain.h"
 
+#include "core/controllipdf.h"
 #include "core/guasti.h"
 #include "core/seams.h"
 #include "core/strutturadb.h"
@@ -255,6 +256,10 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
         seams::messaggi().messaggio(1004, seams::Icona::Informazione);
         return EsitoAvvio::GiaAperto;
     }
+
+    // Documents a run moved aside before the program was ended half-way return under
+    // their names ("Voir le catalogue" looks for CatalogoZT.PDF).
+    controllipdf::ripristinaInterrotti(files::below(QStringLiteral("\\STAMPE")));
 
     AggiornaUpdater();
 

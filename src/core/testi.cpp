@@ -161,6 +161,8 @@ const char* const kTestiNostri[] = {
     /* 1006 */ "Erreur de la base de donnees |1 : |2",
     /* 1007 */ "Lignes non copiees dans la table de travail : |1",
     /* 1008 */ "Le document |1 n'a pas pu etre ecrit.",
+    /* 1009 */ "L'image |1 ne peut pas etre lue.",
+    /* 1010 */ "La valeur de |1 depasse |2 caracteres : elle n'est pas enregistree.",
 };
 
 QString comeTesto(const QVariant& valore)

@@ -1,5 +1,6 @@
 #include "generator/dimensioni.h"
 
+#include "platform/files.h"
 #include "platform/pdfkit.h"
 
 #include <QFile>
@@ -111,14 +112,10 @@ QSize DimensioniImmagine(const QString& percorso)
     {
         // Only a regular file is a picture: a FIFO under a picture's name would block
         // the run for ever, so it is opened without waiting and passed over.
-        const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st;
+        const int fd = files::openRegular(percorso, &st);
         if (fd < 0)
             return QSize(0, 0);
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return QSize(0, 0);
-        }
         uchar inizio[8192];
         qint64 n = 0;
         for (ssize_t r; n < qint64(sizeof inizio) && (r = ::read(fd, inizio + n, sizeof inizio - size_t(n))) != 0;) {
@@ -146,18 +143,22 @@ QSize DimensioniImmagine(const QString& percorso)
             return sensata(d);
     }
     // Not found in the first bytes (or not a JPEG): the segment walk over the whole
-    // file, then Qt's reader for other formats.
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
+    // file, then Qt's reader for other formats, on the file opened the same way.
+    const int fd = files::openRegular(percorso);
+    if (fd < 0)
         return QSize(0, 0);
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QSize(0, 0);
+    }
     QSize d;
     const int esito = leggiJpeg(f, d);
     if (esito == 1)
         return sensata(d);
-    if (esito == 0)
+    if (esito == 0 || !f.seek(0))
         return QSize(0, 0);
-    f.close();
-    QImageReader lettore(percorso);
+    QImageReader lettore(&f);
     return sensata(lettore.size());
 }
 

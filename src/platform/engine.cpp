@@ -283,6 +283,7 @@ public:
     }
     int recordsAffected() const override { return m_affected; }
     std::unique_ptr<Recordset> openRecordset(const QString& source, int type, int options) override;
+    bool forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row) override;
 
     // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
     bool beginTrans() override
@@ -387,6 +388,21 @@ private:
         }
         return ok();
     }
+    // A caller's statement as translated: logged, then prepared as a caller's. nullptr
+    // after fail() when the translation or the preparation failed.
+    sqlite3_stmt* prepareCallers(const QString& jet, const jetsql::Translation& tr)
+    {
+        detail::logStatement(jet, tr.sql);
+        QString e;
+        if (!m_c->lookupError.isEmpty())
+            e = m_c->lookupError;
+        else if (!tr.ok)
+            e = tr.error;
+        else if (sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true))
+            return st;
+        fail(e);
+        return nullptr;
+    }
     bool nameTaken(const QString& name) const
     {
         return !detail::tableName(*m_c, name).isEmpty() || detail::savedQuerySql(*m_c, name).has_value();
@@ -417,16 +433,9 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
             jet = *q;
     }
     const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
-    const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
-    detail::logStatement(jet, tr.sql);
-    if (!m_c->lookupError.isEmpty())
-        return fail(m_c->lookupError);
-    if (!tr.ok)
-        return fail(tr.error);
-    QString e;
-    sqlite3_stmt* st = m_c->prepare(tr.sql, &e);
+    sqlite3_stmt* st = prepareCallers(jet, jetsql::translate(jet, lookup, false));
     if (!st)
-        return fail(e);
+        return false;
     StmtGuard g(st);
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
@@ -453,6 +462,51 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, in
     else
         ok();
     return rs;
+}
+
+bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row)
+{
+    if (!open())
+        return false;
+    const QString src = source.trimmed();
+    QString jet = source;
+    m_c->lookupError.clear();
+    if (!src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t')) {
+        const QString name = src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src;
+        const QString table = detail::tableName(*m_c, name);
+        if (!table.isEmpty())
+            jet = QStringLiteral("SELECT * FROM [%1]").arg(table);
+        else if (auto q = detail::savedQuerySql(*m_c, src))
+            jet = *q;
+    }
+    sqlite3_stmt* st = prepareCallers(jet, detail::translateCached(*m_c, jet, false));
+    if (!st)
+        return false;
+    StmtGuard g(st);
+    const int n = sqlite3_column_count(st);
+    if (n == 0 || !sqlite3_stmt_readonly(st))
+        return fail(QStringLiteral("Cannot open a record set on an action statement."));
+    QStringList names;
+    QVector<int> types(n);
+    for (int i = 0; i < n; ++i) {
+        names << QString::fromUtf8(sqlite3_column_name(st, i));
+        types[i] = detail::typeFromDecl(sqlite3_column_decltype(st, i));
+    }
+    if (columns)
+        columns(names, types);
+    QVariantList values;
+    values.reserve(n);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        values.clear();
+        for (int i = 0; i < n; ++i)
+            values.push_back(detail::readValue(st, i, types[i]));
+        if (row && !row(values))
+            return ok();
+    }
+    if (rc != SQLITE_DONE)
+        return fail(detail::sqliteError(m_c->h));
+    return ok();
 }
 
 QStringList DatabaseImpl::tableNames() const
@@ -956,6 +1010,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
         c->close();
         return nullptr;
     }
+    detail::guardBookkeeping(*c);
     // Tell a database from any other file, and add our definition tables when missing.
     int have = 0;
     {
@@ -988,6 +1043,32 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
 }
 
 } // namespace
+
+// Through a forward-only record set, for implementations that have no better way.
+bool Database::forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row)
+{
+    std::unique_ptr<Recordset> rs = openRecordset(source, dbOpenForwardOnly);
+    if (!rs)
+        return false;
+    const int n = rs->fieldCount();
+    QStringList names;
+    QVector<int> types(n);
+    for (int i = 0; i < n; ++i) {
+        names << rs->fieldName(i);
+        types[i] = rs->fieldType(i);
+    }
+    if (columns)
+        columns(names, types);
+    QVariantList values;
+    for (; !rs->eof(); rs->moveNext()) {
+        values.clear();
+        for (int i = 0; i < n; ++i)
+            values.push_back(rs->value(i));
+        if (row && !row(values))
+            break;
+    }
+    return rs->lastError().isEmpty();
+}
 
 std::unique_ptr<Database> Database::open(const QString& path, QString* err)
 {

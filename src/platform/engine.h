@@ -206,6 +206,15 @@ public:
     virtual std::unique_ptr<Recordset> openRecordset(const QString& source, int type = dbOpenDefault,
                                                      int options = 0) = 0;
 
+    // Reads a table name, a saved select query's name or a select's SQL text row by row
+    // as the engine steps through it, handing each row to `row` and keeping none: the
+    // memory used does not grow with the result. `columns` first gets the column names
+    // and their Jet type codes (0 where the result declares none). `row` returns false
+    // to stop early. False when the statement cannot run or fails part-way (lastError()).
+    using ColumnsFn = std::function<void(const QStringList& names, const QVector<int>& types)>;
+    using RowFn = std::function<bool(const QVariantList& values)>;
+    virtual bool forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row);
+
     // Bulk work runs inside one transaction.
     virtual bool beginTrans() = 0;
     virtual bool commitTrans() = 0;

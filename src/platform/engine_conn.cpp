@@ -234,14 +234,17 @@ void Conn::close()
     }
 }
 
-sqlite3_stmt* Conn::prepare(const QString& sql, QString* err)
+sqlite3_stmt* Conn::prepare(const QString& sql, QString* err, bool fromCaller)
 {
     if (!h) {
         if (err)
             *err = QStringLiteral("Database is closed");
         return nullptr;
     }
-    auto it = m_cache.constFind(sql);
+    // A caller's statement is kept apart from the engine's own ones, so that it is always
+    // prepared, and checked, as a caller's.
+    const QString key = fromCaller ? QStringLiteral("\x01") + sql : sql;
+    auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd()) {
         sqlite3_reset(it.value());
         sqlite3_clear_bindings(it.value());
@@ -250,9 +253,13 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err)
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK) {
+    refusal.clear();
+    preparingCallerStatement = fromCaller;
+    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, &tail);
+    preparingCallerStatement = false;
+    if (rc != SQLITE_OK) {
         if (err)
-            *err = sqliteError(h);
+            *err = rc == SQLITE_AUTH && !refusal.isEmpty() ? refusal : sqliteError(h);
         return nullptr;
     }
     if (!st) {
@@ -276,8 +283,53 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err)
         m_cache.clear();
         ++generation;
     }
-    m_cache.insert(sql, st);
+    m_cache.insert(key, st);
     return st;
+}
+
+namespace {
+bool engineName(const char* name) { return name && qstrnicmp(name, "_jet_", 5) == 0; }
+
+int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*)
+{
+    const char* name = nullptr;
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_VIEW:
+        name = engineName(a1) ? a1 : nullptr;
+        break;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_DROP_TRIGGER:
+        name = engineName(a1) ? a1 : engineName(a2) ? a2 : nullptr;
+        break;
+    case SQLITE_ALTER_TABLE:
+        name = engineName(a2) ? a2 : nullptr;
+        break;
+    default:
+        break;
+    }
+    if (!name)
+        return SQLITE_OK;
+    auto* c = static_cast<Conn*>(context);
+    if (!c->preparingCallerStatement)
+        return SQLITE_OK;
+    c->refusal = QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
+                     .arg(QString::fromUtf8(name));
+    return SQLITE_DENY;
+}
+} // namespace
+
+void guardBookkeeping(Conn& c)
+{
+    if (c.h)
+        sqlite3_set_authorizer(c.h, authorize, &c);
 }
 
 bool Conn::exec(const QString& sql, QString* err, const QVariantList& args)

@@ -36,8 +36,10 @@ public:
     quint64 generation = 0;
 
     // A prepared statement from the cache, reset and with its bindings cleared.
-    // nullptr on failure (err set).
-    sqlite3_stmt* prepare(const QString& sql, QString* err);
+    // nullptr on failure (err set). `fromCaller` marks a statement whose text came from
+    // outside the engine (a program's SQL, translated): the engine's own bookkeeping
+    // tables are read-only to it (see guardBookkeeping).
+    sqlite3_stmt* prepare(const QString& sql, QString* err, bool fromCaller = false);
     // Runs a statement with no rows (DDL, meta writes); false on failure (err set).
     bool exec(const QString& sql, QString* err, const QVariantList& args = {});
     void close();
@@ -59,9 +61,18 @@ public:
     // the step with that fault, never be read as "no such query".
     QString lookupError;
 
+    // Set while a caller's statement is prepared; why the last one was refused.
+    bool preparingCallerStatement = false;
+    QString refusal;
+
 private:
     QHash<QString, sqlite3_stmt*> m_cache;
 };
+
+// Makes the engine's bookkeeping (the _jet_ tables, indexes and triggers) read-only to
+// the statements callers write: they may read it, never change, drop or rename it. The
+// engine's own statements are not affected.
+void guardBookkeeping(Conn& c);
 
 // Size of a text declaration ("TEXT(50)" gives 50); 0 when it names none.
 int sizeFromDecl(const char* decl);

@@ -557,14 +557,14 @@ bool RecordsetImpl::load(QString* err)
             return false;
         }
         if (tr.ok)
-            st = c.prepare(tr.sql, err);
+            st = c.prepare(tr.sql, err, true);
         if (!st && editable) {
             // The rows are still worth reading when they cannot be tied to their base
             // rows: the set opens read-only and says why when asked to write.
             const QString why = tr.ok ? *err : tr.error;
             tr = translateCached(c, jet, false);
             logStatement(jet, tr.sql);
-            if (tr.ok && (st = c.prepare(tr.sql, err)))
+            if (tr.ok && (st = c.prepare(tr.sql, err, true)))
                 m_readOnlyReason = why;
         }
         if (!tr.ok) {
@@ -1002,7 +1002,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
     if (!tr.ok)
         return fail(tr.error);
     QString e;
-    sqlite3_stmt* st = m_c->prepare(tr.sql, &e);
+    sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true);
     if (!st)
         return fail(e);
     StmtGuard g(st);

@@ -8,9 +8,69 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace files {
+
+int openRegular(const QString& path, struct stat* st)
+{
+    if (path.isEmpty())
+        return -1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat s;
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (st)
+        *st = s;
+    return fd;
+}
+
+std::optional<QByteArray> readRegular(const QString& path, qint64 limit)
+{
+    struct stat st;
+    const int fd = openRegular(path, &st);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray data;
+    bool ok = st.st_size <= limit;
+    if (ok) {
+        // One more byte than its size: a file that grew since is read on to its end.
+        data.resize(qsizetype(st.st_size) + 1);
+        qsizetype got = 0;
+        for (;;) {
+            if (got == data.size()) {
+                if (data.size() > limit) {
+                    ok = false;
+                    break;
+                }
+                data.resize(std::min<qint64>(qint64(data.size()) * 2, limit + 1));
+            }
+            const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+            if (n > 0)
+                got += n;
+            else if (n == 0)
+                break;
+            else if (errno != EINTR) {
+                ok = false;
+                break;
+            }
+        }
+        data.truncate(got);
+        ok = ok && got <= limit;
+    }
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return data;
+}
 
 namespace {
 

@@ -11,9 +11,25 @@
 // leave their folder (isSafeName); fileIn() returns an empty path for any other name,
 // which callers treat like a missing file.
 
+#include <QByteArray>
 #include <QString>
 
+#include <optional>
+
+struct stat;
+
 namespace files {
+
+// Opens `path` for reading only when it is a regular file. The open never waits (a
+// FIFO or a device put under a picture's name would block it for good), and the status
+// of what was opened is checked, so a file swapped after a look at its name is caught
+// too. The descriptor, to be closed by the caller, or -1; `st` receives the status.
+// Reads from it behave as usual: the no-wait flag means nothing to a regular file.
+int openRegular(const QString& path, struct stat* st = nullptr);
+
+// The whole of a regular file opened that way; nullopt when it is no regular file,
+// cannot be read, or holds more than `limit` bytes.
+std::optional<QByteArray> readRegular(const QString& path, qint64 limit = qint64(1) << 30);
 
 // The program folder, without a trailing separator. By default the folder of the
 // running executable; tests point it elsewhere.

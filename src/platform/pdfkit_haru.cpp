@@ -33,6 +33,7 @@
 // file beside the target that replaces it only when complete.
 
 #include "platform/pdfkit.h"
+#include "platform/files.h"
 #include "platform/textmetrics.h"
 
 #include <QDir>
@@ -441,14 +442,14 @@ struct JpegFile {
     // The same bytes as at the drawing, or false.
     bool copyTo(OutputFile* out) const
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        const int fd = files::openRegular(path, &st);
         if (fd < 0)
             return false;
-        struct stat st;
         Digest d;
         // The file the drawing measured, unchanged since: the same inode, size and
         // modification time; and exactly its size read.
-        const bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && sameAs(st)
+        const bool same = sameAs(st)
             && out->appendFrom(fd, bytes, &d) && d.length() == quint64(bytes)
             && (!digested || d.value() == digest);
         ::close(fd);
@@ -1289,12 +1290,12 @@ bool HaruPdfKit::Rectangle(int x, int y, int w, int h)
 // draws thousands of pictures).
 QByteArray readFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    const int fd = files::openRegular(path, &st);
     if (fd < 0)
         return QByteArray();
     QByteArray data;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size < (qint64(1) << 31)) {
+    if (st.st_size > 0 && st.st_size < (qint64(1) << 31)) {
         data.resize(qsizetype(st.st_size) + 1); // one more: a file that grew is read whole
         qsizetype got = 0;
         for (;;) {
@@ -1360,10 +1361,10 @@ Picture readPicture(const QString& path)
     constexpr qsizetype kHeaderRead = 4096; // the frame header of most JPEGs, else read on
     Picture p;
     // Never blocks on a FIFO that took the picture's name after it was looked at.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = files::openRegular(path, &p.st);
     if (fd < 0)
         return p;
-    if (::fstat(fd, &p.st) == 0 && S_ISREG(p.st.st_mode) && p.st.st_size > 0
+    if (p.st.st_size > 0
         && p.st.st_size < (qint64(1) << 31)) {
         char tail[1024];
         const qint64 tailSize = std::min<qint64>(p.st.st_size, qint64(sizeof tail));

@@ -90,7 +90,9 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
     QNetworkRequest req(UrlUltimo);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Each redirect is checked against the same rule as the first address, so that a
+    // request (and the login in its address) never goes over plain http to another host.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     req.setTransferTimeout((RequestTimeout > 0 ? RequestTimeout : 60) * 1000);
 
     QNetworkProxy proxy(QNetworkProxy::DefaultProxy);
@@ -117,6 +119,19 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
             m_dati.clear();
             fallisci(QStringLiteral("Reply too long"), m_generazione);
         }
+    });
+    connect(r, &QNetworkReply::redirected, this, [this, r, generazione](const QUrl& verso) {
+        if (generazione != m_generazione)
+            return;
+        if (indirizzoAmmesso(verso)) {
+            emit r->redirectAllowed();
+            return;
+        }
+        Cancel();
+        m_dati.clear();
+        fallisci(QStringLiteral("Redirect refused (https, or http to this computer only): %1")
+                     .arg(verso.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
+                 m_generazione);
     });
     connect(r, &QNetworkReply::finished, this, [this, r, generazione] { finito(r, generazione); });
     emit StateChanged(icConnecting);

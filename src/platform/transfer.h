@@ -16,7 +16,8 @@
 // delivered. A new Execute() cancels the request in progress the same way.
 //
 // Addresses: https (with the certificate checked) to any host; plain http only to the
-// loopback host (127.0.0.1, ::1, localhost). Any other address is refused with state 11.
+// loopback host (127.0.0.1, ::1, localhost). Any other address is refused with state 11,
+// and so is a redirect to one: a redirect is followed only to an address this rule admits.
 //
 // The reply is read whole; GetChunk hands out up to `size` bytes of it per call, from
 // where the previous call stopped, as bytes or as single-byte text (Windows-1252).

@@ -107,11 +107,11 @@ Scala scalaImmagini(std::optional<QSize> front, std::optional<QSize> profilo, QS
 std::optional<QImage> immagineZoom(const QString& codice)
 {
     const QString f = files::fileIn(PercorsoProfili, codice + QStringLiteral(".jpg"));
-    if (f.isEmpty() || !QFileInfo(f).isFile())
+    // Only a regular file is a picture, opened without waiting.
+    const std::optional<QByteArray> dati = files::readRegular(f);
+    if (!dati)
         return std::nullopt;
-    QImageReader lettore(f);
-    lettore.setDecideFormatFromContent(true);
-    QImage img = lettore.read();
+    QImage img = QImage::fromData(*dati);
     if (img.isNull())
         return std::nullopt;
     return img;

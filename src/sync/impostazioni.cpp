@@ -19,13 +19,19 @@ QString campo(const char* nome)
     return v.isNull() ? QString() : v.toString();
 }
 
-bool scrivi(std::initializer_list<std::pair<const char*, QString>> valori)
+bool scrivi(std::initializer_list<std::pair<const char*, QString>> valori, QString* errore = nullptr)
 {
-    if (!rigaPronta() || !rsOpzioni->edit())
+    const auto fallito = [errore] {
+        if (errore)
+            *errore = rsOpzioni ? rsOpzioni->lastError() : QString();
         return false;
+    };
+    if (!rigaPronta() || !rsOpzioni->edit())
+        return fallito();
     for (const auto& [nome, valore] : valori)
         rsOpzioni->setValue(QString::fromLatin1(nome), valore);
     if (!rsOpzioni->update()) {
+        fallito();
         rsOpzioni->cancelUpdate();
         return false;
     }
@@ -44,9 +50,20 @@ QString proxyMemorizzato()
 
 std::pair<QString, QString> proxyImpostazioni() { return {campo("NOMEPROXY"), campo("PORTAPROXY")}; }
 
-bool memorizzaProxy(const QString& nome, const QString& porta)
+bool memorizzaProxy(const QString& nome, const QString& porta, QString* errore)
 {
-    return scrivi({{"NOMEPROXY", nome}, {"PORTAPROXY", nome.isEmpty() ? QString() : porta}});
+    return scrivi({{"NOMEPROXY", nome}, {"PORTAPROXY", nome.isEmpty() ? QString() : porta}}, errore);
+}
+
+int misuraCampo(const char* nome)
+{
+    if (!dbCatalogo)
+        return 0;
+    const std::optional<db::TableDef> def = dbCatalogo->tableDef(QStringLiteral("OPZIONI"));
+    const db::FieldDef* f = def ? def->field(QString::fromLatin1(nome)) : nullptr;
+    if (!f || (f->type != db::dbText))
+        return 0;
+    return f->size > 0 ? f->size : 255;
 }
 
 QString urlLogin(const QString& base, const QString& utente, const QString& password)

@@ -12,8 +12,12 @@ namespace sinc {
 QString proxyMemorizzato();
 // NOMEPROXY and PORTAPROXY as stored ("" for Null).
 std::pair<QString, QString> proxyImpostazioni();
-// Stores both (an empty host empties both). False when the row cannot be saved.
-bool memorizzaProxy(const QString& nome, const QString& porta);
+// Stores both (an empty host empties both). False when the row cannot be saved, with
+// the engine's reason in *errore.
+bool memorizzaProxy(const QString& nome, const QString& porta, QString* errore = nullptr);
+// The most characters a text field of the settings row holds (its declared size); 0
+// when the row or the field cannot be looked up.
+int misuraCampo(const char* nome);
 
 // The login request: the login page with both values percent-encoded.
 QString urlLogin(const QString& base, const QString& utente, const QString& password);

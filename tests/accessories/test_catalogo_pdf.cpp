@@ -2,6 +2,7 @@
 // command "Generer le catalogue accessoires" through frmStampaAccessori into a real
 // PDF, read back with poppler; the catalogue of one machine; a run that cannot write.
 
+#include "accessories/stampa.h"
 #include "accessories/ui/registrazione.h"
 #include "accessories/ui/scduplicatrice.h"
 #include "accessories/ui/stampaaccessori.h"
@@ -27,6 +28,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
 
 using seams::Risposta;
 using namespace accessori;
@@ -350,6 +356,66 @@ private slots:
         QVERIFY(!f->isVisible());
         QVERIFY(s->avviatore.documenti.isEmpty());
         QVERIFY(f->stampa().errore().contains(QLatin1String("VedozedadaG.pdf")));
+    }
+
+    // A FIFO under the name of a picture the run draws (a kit's, which the read-ahead
+    // opens too): the run of either kind ends and writes its document without that
+    // picture. Run on a thread of its own, so that a run that hangs fails the test
+    // instead of holding it.
+    void fifoAlPostoDiUnImmagine_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("accessories catalogue") << 0 << consegne::accessoriSQL();
+        QTest::newRow("one machine") << 1 << sqlCatalogoDuplicatrice(1);
+    }
+    void fifoAlPostoDiUnImmagine()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, sql);
+        avvia();
+        QString immagine;
+        {
+            StampaAccessori prova;
+            prova.SQL = sql;
+            prova.CatalogueType = tipo;
+            QCOMPARE(prova.GeneraCatalogo(), EsitoStampa::Scritto);
+            for (const clsPag& p : prova.Documento.Pag)
+                for (const clsGrChiave& g : p.GrChiave)
+                    for (const clsKitOpz& k : g.KitOpz)
+                        if (immagine.isEmpty() && QFileInfo(k.Img.Name).isFile())
+                            immagine = k.Img.Name;
+        }
+        QVERIFY(!immagine.isEmpty());
+        const QString via = immagine + QStringLiteral(".via");
+        QVERIFY(QFile::rename(immagine, via));
+        QVERIFY(::mkfifo(QFile::encodeName(immagine).constData(), 0600) == 0);
+
+        // The run's state outlives this function when the run does not end: the thread is
+        // then left to itself (and the state with it) and the test fails.
+        struct Corsa {
+            StampaAccessori s;
+            std::atomic<bool> finita{false};
+            EsitoStampa esito = EsitoStampa::NessunTipo;
+        };
+        auto* corsa = new Corsa;
+        corsa->s.SQL = sql;
+        corsa->s.CatalogueType = tipo;
+        std::thread filo([corsa] {
+            corsa->esito = corsa->s.GeneraCatalogo();
+            corsa->finita = true;
+        });
+        QTest::qWaitFor([corsa] { return corsa->finita.load(); }, 90000);
+        QFile::remove(immagine);
+        QFile::rename(via, immagine);
+        if (!corsa->finita) {
+            filo.detach();
+            QFAIL("the run did not end");
+        }
+        filo.join();
+        const std::unique_ptr<Corsa> fine(corsa);
+        QCOMPARE(corsa->esito, EsitoStampa::Scritto);
+        QVERIFY(QFileInfo(corsa->s.FilePDF).size() > 0);
     }
 
     // The catalogue held by another program: the run says so by the database's name,

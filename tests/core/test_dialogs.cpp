@@ -181,11 +181,14 @@ private slots:
         QVERIFY(s->messaggi.numeri.isEmpty());
         QVERIFY(o.Percorso->text().isEmpty());
 
-        // A file that is no picture is refused and not copied.
+        // A file that cannot be read as a picture is refused as such (not as a download
+        // error) and not copied.
         QVERIFY(c->scrivi(QStringLiteral("scelta/finta.jpg"), "non sono una immagine"));
         s->sceltaFile.scegli(c->file(QStringLiteral("scelta/finta.jpg")));
         o.PCambia->click();
-        QCOMPARE(s->messaggi.numeri, QVector<int>{35});
+        QCOMPARE(s->messaggi.numeri, QVector<int>{1009});
+        QCOMPARE(s->messaggi.testi.value(0),
+                 QStringLiteral("L'image %1 ne peut pas etre lue.").arg(c->file(QStringLiteral("scelta/finta.jpg"))));
         QCOMPARE(c->leggi(QStringLiteral("IMMAGINI/MarchioVar.jpg")), attuale);
         QCOMPARE(o.Img->size(), QSize(100, 80));
 
@@ -195,7 +198,7 @@ private slots:
         QVERIFY(c->scrivi(QStringLiteral("scelta/buona.jpg"), immagine(20, 20, "JPG")));
         s->sceltaFile.scegli(c->file(QStringLiteral("scelta/buona.jpg")));
         o.PCambia->click();
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{35, 35}));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{1009, 35}));
         QCOMPARE(c->leggi(QStringLiteral("IMMAGINI/MarchioVar.jpg/bloccata")), QByteArray("x"));
         QCOMPARE(QDir(c->file(QStringLiteral("IMMAGINI"))).entryList(QDir::Files), QStringList{"MarchioVar_Default.jpg"});
     }

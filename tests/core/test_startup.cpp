@@ -247,6 +247,27 @@ private slots:
         QVERIFY(rsOpzioni && !rsOpzioni->eof());
     }
 
+    // The program was killed during catalogue runs: the documents they had moved aside
+    // return under their names at the next start, and "Voir le catalogue" works again.
+    // A copy whose name a new document has since taken is dropped.
+    void documentsMovedAsideComeBack()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.precedente"), "%PDF catalogue"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.VedozedadaG.pdf.precedente"), "%PDF accessories"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.RicercaZT.PDF.precedente"), "%PDF old list"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/RicercaZT.PDF"), "%PDF new list"));
+        QVERIFY(Main(c.percorso()));
+        QCOMPARE(c.leggi(QStringLiteral("STAMPE/CatalogoZT.PDF")), QByteArray("%PDF catalogue"));
+        QCOMPARE(c.leggi(QStringLiteral("STAMPE/VedozedadaG.pdf")), QByteArray("%PDF accessories"));
+        QCOMPARE(c.leggi(QStringLiteral("STAMPE/RicercaZT.PDF")), QByteArray("%PDF new list"));
+        QCOMPARE(QDir(c.file(QStringLiteral("STAMPE"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"CatalogoZT.PDF", "RicercaZT.PDF", "VedozedadaG.pdf"}));
+        QVERIFY(Principale::istanza()->MCatCompleto->isEnabled());
+    }
+
     void noPdfReader()
     {
         SeamsDiProva s;

@@ -7,9 +7,60 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
+#include <functional>
+
 using transfer::Trasferimento;
+
+namespace {
+
+// A server on 127.0.0.1 that answers each request line ("GET /x HTTP/1.1", or the
+// absolute form a proxy receives) with the status and Location header `risposta` gives.
+class Rinvio : public QObject {
+public:
+    struct Risposta {
+        int stato = 200;
+        QByteArray verso; // Location
+    };
+    std::function<Risposta(const QByteArray& riga)> risposta;
+    QList<QByteArray> richieste; // request lines, in order
+
+    bool avvia()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_buffer[s] += s->readAll();
+                    if (!m_buffer[s].contains("\r\n\r\n"))
+                        return;
+                    const QByteArray riga = m_buffer.take(s).split('\r').first();
+                    richieste << riga;
+                    const Risposta r = risposta(riga);
+                    QByteArray out = "HTTP/1.1 " + QByteArray::number(r.stato) + (r.stato == 200 ? " OK" : " Found");
+                    out += "\r\nContent-Length: 3\r\nConnection: close\r\n";
+                    if (!r.verso.isEmpty())
+                        out += "Location: " + r.verso + "\r\n";
+                    out += "\r\nok\n";
+                    s->write(out);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost);
+    }
+    QByteArray base() const { return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()); }
+    quint16 porta() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffer;
+};
+
+} // namespace
 
 class TestTransfer : public QObject {
     Q_OBJECT
@@ -124,6 +175,48 @@ private slots:
             QVERIFY(!t.Execute(QString::fromLatin1(u)));
             QCOMPARE(fine(t, spia, 1000), QList<int>{transfer::icError});
         }
+    }
+
+    // A redirect is followed only where the first address's rule admits: to this
+    // computer over plain http it is followed; to another host over plain http it is
+    // refused (state 11) before anything, the login in its address included, leaves.
+    // The server plays the proxy too, so that a request to another host would reach
+    // it instead of the network.
+    void rinvii()
+    {
+        Rinvio s;
+        QVERIFY(s.avvia());
+        s.risposta = [&s](const QByteArray& riga) -> Rinvio::Risposta {
+            if (riga.contains("/verso-qui"))
+                return {302, s.base() + "/arrivo"};
+            if (riga.contains("/verso-localhost"))
+                return {302, "http://localhost:" + QByteArray::number(s.porta()) + "/arrivo"};
+            if (riga.contains("/verso-fuori"))
+                return {302, "http://dati.example/VerUser.Asp?UID=utente&PWD=segreta"};
+            return {200, {}};
+        };
+        for (const char* via : {"/verso-qui", "/verso-localhost"}) {
+            s.richieste.clear();
+            Trasferimento t;
+            QSignalSpy spia(&t, &Trasferimento::StateChanged);
+            QVERIFY(t.Execute(QString::fromLatin1(s.base() + via + "?UID=utente&PWD=segreta")));
+            QCOMPARE(fine(t, spia), QList<int>{transfer::icResponseCompleted});
+            QCOMPARE(t.GetChunkText(100), QStringLiteral("ok\n"));
+            QCOMPARE(s.richieste.size(), 2);
+            QVERIFY(s.richieste[1].contains("/arrivo"));
+        }
+        s.richieste.clear();
+        Trasferimento t;
+        t.AccessType = transfer::icNamedProxy;
+        t.Proxy = QStringLiteral("127.0.0.1:%1").arg(s.porta());
+        QSignalSpy spia(&t, &Trasferimento::StateChanged);
+        QVERIFY(t.Execute(QString::fromLatin1(s.base() + "/verso-fuori?UID=utente&PWD=segreta")));
+        QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
+        QVERIFY2(t.ErroreUltimo.contains(QLatin1String("dati.example")), qPrintable(t.ErroreUltimo));
+        QVERIFY(!t.ErroreUltimo.contains(QLatin1String("segreta")));
+        QTest::qWait(200);
+        QCOMPARE(s.richieste.size(), 1);
+        QVERIFY(!s.richieste.join().contains("dati.example"));
     }
 
     void proxyNominato()

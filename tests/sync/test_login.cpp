@@ -196,6 +196,45 @@ private slots:
         QCOMPARE(sinc->sincronizzazione()->InetHTTP->AccessType, int(transfer::icDirect));
         QCOMPARE(s->messaggi.numeri, (QVector<int>{40, 40, 40}));
     }
+
+    // A host or port longer than its settings field is refused with a message: nothing
+    // is stored or applied, no restart is announced, and the change can be made again.
+    void proxyTroppoLungo_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("porta");
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("300-character host") << QString(300, u'h') << QStringLiteral("8080")
+                                            << QStringLiteral("La valeur de NUMERO DU PROXY depasse 255 caracteres : "
+                                                              "elle n'est pas enregistree.");
+        QTest::newRow("51-character port") << QStringLiteral("proxy.example") << QString(51, u'9')
+                                           << QStringLiteral("La valeur de NUMERO DU PORT depasse 50 caracteres : "
+                                                             "elle n'est pas enregistree.");
+    }
+    void proxyTroppoLungo()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, porta);
+        QFETCH(QString, testo);
+        auto* o = qobject_cast<OpzioniConn*>(finestre::modale(QString::fromLatin1(finestre::OpzioniConn)));
+        QVERIFY(o);
+        o->show();
+        o->NomeProxy->setText(nome);
+        o->PortaProxy->setText(porta);
+        QTest::mouseClick(o->PApplica, Qt::LeftButton);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{1010});
+        QCOMPARE(s->messaggi.testi, QStringList{testo});
+        QCOMPARE(opzione("NOMEPROXY"), QString());
+        QCOMPARE(opzione("PORTAPROXY"), QString());
+        QCOMPARE(psw()->InetHTTP->AccessType, int(transfer::icDirect));
+        QVERIFY(o->PApplica->isEnabled());
+        // Within its field the same host is stored.
+        o->NomeProxy->setText(nome.left(255));
+        o->PortaProxy->setText(porta.left(50));
+        QTest::mouseClick(o->PApplica, Qt::LeftButton);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{1010, 40}));
+        QCOMPARE(opzione("NOMEPROXY"), nome.left(255));
+    }
 };
 
 QTEST_MAIN(TestLogin)

@@ -4,8 +4,11 @@
 
 #include "platform/engine.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -107,6 +110,8 @@ private slots:
     void failingStatementChangesNothing_data();
     void failingStatementChangesNothing();
     void standardInput();
+    void millionRowsInLittleMemory();
+    void bookkeepingIsReadOnly();
 };
 
 void TestXdbsql::statements_data()
@@ -219,6 +224,102 @@ void TestXdbsql::standardInput()
     QVERIFY(m.exitCode > 0);
     QVERIFY(!m.err.isEmpty());
     QVERIFY(!QFile::exists(missing));
+}
+
+// A join of a thousand rows with themselves gives a million rows: the tool prints them
+// as it reads them, and its peak memory (VmHWM) stays far below what the rows would take
+// if they were kept (some 150 MB). The peak is read while the tool is still at work,
+// past nine tenths of its output, blocked on the pipe this test stops reading for the
+// moment.
+void TestXdbsql::millionRowsInLittleMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Grande.xdb"));
+    {
+        QString err;
+        auto database = db::Database::create(path, &err);
+        QVERIFY2(database, qPrintable(err));
+        db::TableDef t;
+        t.name = QStringLiteral("NUMERI");
+        t.fields = {{QStringLiteral("ID"), db::dbLong, 4}, {QStringLiteral("NOME"), db::dbText, 50}};
+        QVERIFY(database->createTable(t));
+        QVERIFY(database->beginTrans());
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(database->execute(QStringLiteral("INSERT INTO NUMERI (ID, NOME) VALUES (%1, 'nome %1')").arg(i)));
+        QVERIFY(database->commitTrans());
+    }
+    constexpr qint64 kRighe = 1000 * 1000;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Under AddressSanitizer freed memory is held back for a while: hold back little.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               (asan.isEmpty() ? QString() : asan + u':') + QStringLiteral("quarantine_size_mb=1"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(XDBSQL_PATH),
+            {path, QStringLiteral("SELECT A.ID, A.NOME, B.ID, B.NOME FROM NUMERI AS A, NUMERI AS B")});
+    QVERIFY(p.waitForStarted());
+    p.closeWriteChannel();
+    qint64 righe = 0;
+    QByteArray ultima;
+    const auto leggi = [&] {
+        const QByteArray dati = p.readAllStandardOutput();
+        righe += dati.count('\n');
+        ultima = (ultima + dati).right(64);
+    };
+    while (righe < kRighe * 9 / 10 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        leggi();
+    }
+    QVERIFY2(p.state() == QProcess::Running, qPrintable(QString::fromUtf8(p.readAllStandardError())));
+    // The rest of the output is far more than a pipe holds: the tool waits for it to be read.
+    QThread::msleep(200);
+    qint64 piccoKb = -1;
+    {
+        QFile stato(QStringLiteral("/proc/%1/status").arg(p.processId()));
+        QVERIFY(stato.open(QIODevice::ReadOnly));
+        for (const QByteArray& riga : stato.readAll().split('\n'))
+            if (riga.startsWith("VmHWM:"))
+                piccoKb = riga.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    while (p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        leggi();
+    }
+    p.waitForFinished();
+    leggi();
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(righe, kRighe + 1); // and the header
+    QVERIFY2(ultima.endsWith("999\tnome 999\t999\tnome 999\n"), ultima.constData());
+    QVERIFY(piccoKb > 0);
+    QVERIFY2(piccoKb < 64 * 1024, qPrintable(QStringLiteral("peak %1 kB").arg(piccoKb)));
+}
+
+// The engine's own records (the _jet_ tables: declared field sizes, saved queries) can
+// be read but not changed, dropped or renamed by a statement; each attempt fails with a
+// clear error and changes nothing.
+void TestXdbsql::bookkeepingIsReadOnly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = buildCatalogue(dir);
+    const Result tables = runTool({QStringLiteral("--tables"), path});
+    const Result queries = runTool({QStringLiteral("--queries"), path});
+    QVERIFY(tables.out.contains(QStringLiteral("NOME\t10\t10")));
+    for (const char* sql : {"DELETE FROM _jet_fields", "DROP TABLE _jet_queries", "UPDATE _jet_fields SET size = 255",
+                            "INSERT INTO _jet_queries (name, sql) VALUES ('x', 'SELECT 1')",
+                            "ALTER TABLE _jet_tables RENAME TO altro",
+                            "CREATE INDEX nuovo ON _jet_fields (size)"}) {
+        const Result r = runTool({path, QString::fromLatin1(sql)});
+        QVERIFY2(r.exitCode > 0, sql);
+        QVERIFY2(r.err.contains(QLatin1String("read-only")), qPrintable(QLatin1String(sql) + u' ' + r.err));
+    }
+    QCOMPARE(runTool({QStringLiteral("--tables"), path}).out, tables.out);
+    QCOMPARE(runTool({QStringLiteral("--queries"), path}).out, queries.out);
+    // Reading them is allowed.
+    const Result lettura = runTool({path, QStringLiteral("SELECT size FROM _jet_fields WHERE fld = 'NOME'")});
+    QCOMPARE(lettura.out, QStringLiteral("size\n10\n"));
 }
 
 QTEST_GUILESS_MAIN(TestXdbsql)

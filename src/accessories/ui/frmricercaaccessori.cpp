@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -31,6 +32,9 @@
 #include <QStyleOption>
 #include <QScrollBar>
 #include <QSignalBlocker>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace accessori;
 using accessori::ui::Immagine;
@@ -65,23 +69,34 @@ QPixmap leggiImmagine(const QString& file)
         return QPixmap();
     struct Letta {
         qint64 dimensione;
-        QDateTime modifica;
+        qint64 modifica; // nanoseconds
         QPixmap immagine;
     };
     static QHash<QString, Letta> lette;
-    const QFileInfo info(file);
-    if (!info.isFile())
+    // Only a regular file is a picture, opened without waiting: a FIFO under a
+    // picture's name would hold the window for good.
+    struct stat st;
+    const int fd = files::openRegular(file, &st);
+    if (fd < 0)
         return QPixmap();
+    const qint64 modifica = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     if (auto it = lette.constFind(file);
-        it != lette.constEnd() && it->dimensione == info.size() && it->modifica == info.lastModified())
+        it != lette.constEnd() && it->dimensione == st.st_size && it->modifica == modifica) {
+        ::close(fd);
         return it->immagine;
-    QImageReader r(file);
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QPixmap();
+    }
+    QImageReader r(&f);
     r.setDecideFormatFromContent(true);
     const QPixmap p = QPixmap::fromImage(r.read());
     if (lette.size() >= 64)
         lette.clear();
     if (!p.isNull())
-        lette.insert(file, {info.size(), info.lastModified(), p});
+        lette.insert(file, {qint64(st.st_size), modifica, p});
     return p;
 }
 

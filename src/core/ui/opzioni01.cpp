@@ -7,6 +7,7 @@
 #include "core/ui/twips.h"
 #include "platform/files.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -23,16 +24,19 @@
 
 namespace {
 
-// Replaces `destinazione` with the bytes of `origine`: written to a temporary file in
-// the same folder, then renamed over it. Whatever fails, the old file stays as it was.
-bool sostituisciFile(const QString& origine, const QString& destinazione)
+// A picture of at most 170 x 140 pixels, whatever its format, is far below this.
+constexpr qint64 kMassimoFileMarchio = 64 * 1024 * 1024;
+// Ours: the chosen file cannot be read as a picture.
+constexpr int TestoImmagineIlleggibile = 1009;
+
+// A picture read whatever its extension says, from a regular file only (a FIFO under
+// its name would hold the dialog for good); null when it cannot be read.
+QImage decodifica(const QByteArray& dati) { return QImage::fromData(dati); }
+
+// Replaces `destinazione` with `dati`: written to a temporary file in the same folder,
+// then renamed over it. Whatever fails, the old file stays as it was.
+bool sostituisciFile(const QByteArray& dati, const QString& destinazione)
 {
-    QFile in(origine);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray dati = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return false;
     QTemporaryFile temporaneo(QFileInfo(destinazione).absolutePath() + QStringLiteral("/MarchioVar.XXXXXX.tmp"));
     if (!temporaneo.open())
         return false;
@@ -145,9 +149,8 @@ QString Opzioni01::percorsoMarchioDefault() const
 
 bool Opzioni01::caricaInImg(const QString& percorso)
 {
-    QImageReader lettore(percorso);
-    lettore.setDecideFormatFromContent(true);
-    const QImage immagine = lettore.read();
+    const std::optional<QByteArray> dati = files::readRegular(percorso);
+    const QImage immagine = dati ? decodifica(*dati) : QImage();
     if (immagine.isNull())
         return false; // Img keeps the picture it showed
     const QPixmap pm = QPixmap::fromImage(immagine);
@@ -178,12 +181,13 @@ void Opzioni01::PCambia_Click()
         return;
 
     // The picture must decode (whatever its format under its name) before anything
-    // is touched; a file that is no picture is refused.
-    QImageReader lettore(scelto);
-    lettore.setDecideFormatFromContent(true);
-    const QImage prova = lettore.read();
+    // is touched; a file that cannot be read or is no picture is refused, and the user
+    // is told so (not a download error).
+    const std::optional<QByteArray> dati = files::readRegular(scelto, kMassimoFileMarchio);
+    const QImage prova = dati ? decodifica(*dati) : QImage();
     if (prova.isNull()) {
-        seams::messaggi().messaggio(35);
+        seams::messaggi().avviso(TestoImmagineIlleggibile, {QStringLiteral("|1"), QDir::toNativeSeparators(scelto)},
+                                 seams::Icona::Attenzione);
         return;
     }
     ImgPro->setPixmap(QPixmap::fromImage(prova));
@@ -195,7 +199,7 @@ void Opzioni01::PCambia_Click()
 
     // Copied byte for byte, in whatever format it has, under the name MarchioVar.jpg.
     const QString marchio = percorsoMarchio();
-    if (marchio.isEmpty() || !sostituisciFile(scelto, marchio)) {
+    if (marchio.isEmpty() || !sostituisciFile(*dati, marchio)) {
         seams::messaggi().messaggio(35);
         return;
     }
@@ -210,11 +214,13 @@ void Opzioni01::PRipristina_Click()
     // Nothing is touched unless the default is there to take the current image's place.
     const QString predefinito = percorsoMarchioDefault();
     const QString marchio = percorsoMarchio();
-    if (predefinito.isEmpty() || !QFileInfo(predefinito).isFile()) {
+    const std::optional<QByteArray> dati =
+        predefinito.isEmpty() ? std::nullopt : files::readRegular(predefinito, kMassimoFileMarchio);
+    if (!dati) {
         seams::messaggi().messaggio(35);
         return;
     }
-    if (marchio.isEmpty() || !sostituisciFile(predefinito, marchio)) {
+    if (marchio.isEmpty() || !sostituisciFile(*dati, marchio)) {
         seams::messaggi().messaggio(22);
         return;
     }

@@ -7,12 +7,14 @@
 #include "core/ui/finestre.h"
 #include "core/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
+#include "platform/files.h"
 #include "personal_list/stampalista.h"
 #include "core/guasti.h"
 #include "personal_list/ui/controlli.h"
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -23,6 +25,14 @@
 using namespace listapers;
 
 namespace {
+
+// A picture file, read only when it is a regular file (a FIFO under its name would
+// hold the window for good); a null pixmap otherwise.
+QPixmap leggiImmagine(const QString& file)
+{
+    const std::optional<QByteArray> dati = files::readRegular(file);
+    return dati ? QPixmap::fromImage(QImage::fromData(*dati)) : QPixmap();
+}
 
 const QString Tutti = QStringLiteral("TUTTI");
 const QString Nessuno = QStringLiteral("NESSUNO");
@@ -319,7 +329,7 @@ void ListaPers::AggiungiProfilo(int colonna, int riga, const Voce& voce)
     const QPoint p = angolo(colonna, riga);
 
     const QString file = listapers::fileImmagine(PercorsoProfili, PercorsoThumb, voce.profilo);
-    const QPixmap immagine = file.isEmpty() ? QPixmap() : QPixmap(file);
+    const QPixmap immagine = leggiImmagine(file);
     m_fileImmagini.push_back(immagine.isNull() ? QString() : file);
 
     auto* riquadro = crea<QLabel>(FCentro, "Rettangolo", k);
@@ -499,7 +509,7 @@ void ListaPers::ImgP_DblClick(int k)
     ZoomProfilo* zoom = ZoomProfilo::finestra();
     // The picture file itself, at its own size: not the cell's reduced copy.
     zoom->Stretch = false;
-    zoom->ImpostaImmagine(QPixmap(file));
+    zoom->ImpostaImmagine(leggiImmagine(file));
     zoom->mostraModale();
 }
 

@@ -79,11 +79,8 @@ QLabel* sfondoDi(QWidget* padre, const char* nome, const QRect& t, const QPixmap
 QPixmap leggi(const QString& file)
 {
     // Only a regular file is a picture: reading a FIFO would wait for ever.
-    if (file.isEmpty() || !QFileInfo(file).isFile())
-        return QPixmap();
-    QImageReader r(file);
-    r.setDecideFormatFromContent(true);
-    return QPixmap::fromImage(r.read());
+    const std::optional<QByteArray> dati = files::readRegular(file);
+    return dati ? QPixmap::fromImage(QImage::fromData(*dati)) : QPixmap();
 }
 
 void indice(QObject* o, int i) { o->setProperty("Index", i); }

@@ -1,5 +1,7 @@
 #include "sync/ui/opzioniconn.h"
 
+#include "core/guasti.h"
+#include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
@@ -12,6 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+
+namespace {
+// Ours: a value longer than its settings field.
+constexpr int TestoValoreTroppoLungo = 1010;
+} // namespace
 
 OpzioniConn::OpzioniConn(QWidget* parent) : FinestraModale(parent)
 {
@@ -72,7 +79,28 @@ void OpzioniConn::PApplica_Click()
 {
     const QString nome = NomeProxy->text().trimmed();
     const QString porta = nome.isEmpty() ? QString() : PortaProxy->text();
-    sinc::memorizzaProxy(nome, porta);
+    // A value longer than its field is refused, and said, before anything is stored or
+    // applied: the settings row would not take it.
+    const struct {
+        const QString& testo;
+        const char* campo;
+        int etichetta;
+    } valori[] = {{nome, "NOMEPROXY", 37}, {porta, "PORTAPROXY", 38}};
+    for (const auto& v : valori) {
+        const int massimo = sinc::misuraCampo(v.campo);
+        if (massimo > 0 && v.testo.toUcs4().size() > massimo) {
+            seams::messaggi().avviso(TestoValoreTroppoLungo,
+                                     {QStringLiteral("|1"), TestoRisorsa(v.etichetta), QStringLiteral("|2"), massimo},
+                                     seams::Icona::Attenzione);
+            return;
+        }
+    }
+    // Nor is a change said to apply after a restart when it was not stored.
+    QString errore;
+    if (!sinc::memorizzaProxy(nome, porta, &errore)) {
+        guasti::segnala(PercorsoDB, errore);
+        return;
+    }
     // Applied at once, host and port, to every transfer control of the program.
     const QString proxy = sinc::proxyMemorizzato();
     if (auto* p = qobject_cast<PSW*>(finestre::modale(QString::fromLatin1(finestre::PSW))))
