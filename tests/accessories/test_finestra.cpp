@@ -12,6 +12,7 @@
 #include "search/ui/ricerca.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
+#include <QHash>
 
 #include <QAction>
 #include <QComboBox>
@@ -100,9 +101,18 @@ private slots:
         QTest::keyClicks(a->Comparativo, comp->value(0).toString().toLower());
         QVERIFY(!a->CCategorie->isEnabled());
         // A disabled field is grey 204, an enabled one white, as drawn in the middle of its box.
+        // The colour most of the box is filled with (its text and frame are not).
         const auto colore = [](QWidget* w) {
             const QImage i = w->grab().toImage();
-            return i.pixelColor(i.width() / 3, i.height() / 2);
+            QHash<QRgb, int> conta;
+            for (int y = 2; y < i.height() - 2; ++y)
+                for (int x = 2; x < i.width() - 2; ++x)
+                    ++conta[i.pixel(x, y)];
+            QRgb piu = 0;
+            for (auto it = conta.cbegin(); it != conta.cend(); ++it)
+                if (it.value() > conta.value(piu))
+                    piu = it.key();
+            return QColor(piu);
         };
         QCOMPARE(colore(a->CCategorie), QColor(204, 204, 204));
         QCOMPARE(colore(a->Codice), QColor(204, 204, 204));
