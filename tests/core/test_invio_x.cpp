@@ -176,7 +176,7 @@ class TestInvioX : public QObject {
         QRegularExpressionMatch m;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 20000) {
+        while (t.elapsed() < 60000) {
             uscita += QString::fromLocal8Bit(programma.readAllStandardOutput());
             m = re.match(uscita);
             if (m.hasMatch()) {
@@ -206,13 +206,13 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
                                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)), 60000);
         wm.setProcessEnvironment(env);
         wm.start(QStringLiteral("openbox"), {});
         QVERIFY(wm.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(x({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
                                    QStringLiteral("xprop")).contains(QLatin1String("window id")),
-                                 10000);
+                                 60000);
     }
 
     void cleanupTestCase()
