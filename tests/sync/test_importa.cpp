@@ -204,11 +204,11 @@ private slots:
 
     void timbroTabella()
     {
-        AggiornaDataTabella(*d, "PROVA"); // no rows: the stamp stays Null
+        QVERIFY(AggiornaDataTabella(*d, "PROVA")); // no rows: the stamp stays Null
         QCOMPARE(righe(*d, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROVA'"), QStringList{"<null>"});
         QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, DATAMOD) VALUES (1, 41000.25)"));
         QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, DATAMOD) VALUES (2, 41005.5)"));
-        AggiornaDataTabella(*d, "PROVA");
+        QVERIFY(AggiornaDataTabella(*d, "PROVA"));
         QCOMPARE(righe(*d, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROVA'"), QStringList{"41005.5"});
         AggiornaDataTabella(*d, "NOSUCH'); DROP TABLE PROVA; --");
         QVERIFY(d->tableExists("PROVA"));
