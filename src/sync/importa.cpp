@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace sinc {
 
@@ -48,16 +49,31 @@ bool chiaveNumerica(QStringView testo, double* valore)
 
 QString letteraleNumero(double d) { return QString::number(d, 'g', 17); }
 
+// True when an engine error is a fault of the file or of its access (held by another
+// program, full, read-only, damaged) rather than of the one row or statement.
+bool guastoFile(const QString& errore) { return db::isFileFault(db::errorKind(errore)); }
+
 // The registered table's definition, when it is registered in TABELLE and exists.
-std::optional<db::TableDef> tabellaRegistrata(db::Database& db, const QString& tabella)
+// `guasto`, when given, says whether the database failed to answer.
+std::optional<db::TableDef> tabellaRegistrata(db::Database& db, const QString& tabella, bool* guasto = nullptr)
 {
+    if (guasto)
+        *guasto = false;
     if (tabella.isEmpty())
         return std::nullopt;
     auto rs = db.openRecordset(QStringLiteral("SELECT TABELLA FROM TABELLE WHERE TABELLA = ") + db::sqlText(tabella),
                                db::dbOpenSnapshot);
-    if (!rs || rs->eof())
+    if (!rs) {
+        if (guasto)
+            *guasto = true;
         return std::nullopt;
-    return db.tableDef(tabella);
+    }
+    if (rs->eof())
+        return std::nullopt;
+    auto def = db.tableDef(tabella);
+    if (!def && guasto)
+        *guasto = guastoFile(db.lastError());
+    return def;
 }
 
 // One pair of a row: the text before its first "=" and the rest, as views of the page.
@@ -168,16 +184,23 @@ private:
 
 } // namespace
 
-int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina)
+int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina, bool* memorizzata)
 {
+    bool esito = true;
+    bool& memorizzataOk = memorizzata ? *memorizzata : esito;
+    memorizzataOk = true;
     const int flag = leggiFlag(pagina);
     const qsizetype primaRiga = pagina.indexOf(QLatin1String("\r\n"));
     if (primaRiga < 0) {
         pagina.clear();
         return 0;
     }
-    const auto def = tabellaRegistrata(db, tabellaRichiesta);
+    bool guasto = false;
+    const auto def = tabellaRegistrata(db, tabellaRichiesta, &guasto);
     if (!def) {
+        // A table this catalogue does not hold has nothing to store; a database that
+        // could not say has stored nothing.
+        memorizzataOk = !guasto;
         pagina.clear();
         return flag;
     }
@@ -280,14 +303,21 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         fonte += QStringLiteral(" WHERE ") + intervalli.join(QStringLiteral(" OR "));
     }
 
-    const bool transazione = db.beginTrans();
-    auto rs = db.openRecordset(fonte, db::dbOpenDynaset);
-    if (!rs) {
-        if (transazione)
-            db.rollback();
+    // Nothing of the page stays when the database fails under it.
+    const auto fallita = [&] {
+        db.rollback();
+        memorizzataOk = false;
+        pagina.clear();
+        return flag;
+    };
+    if (!db.beginTrans()) {
+        memorizzataOk = false;
         pagina.clear();
         return flag;
     }
+    auto rs = db.openRecordset(fonte, db::dbOpenDynaset);
+    if (!rs)
+        return fallita();
     QHash<double, QByteArray> trovate;
     const int indiceChiave = campoChiave ? rs->fieldIndex(campoChiave->name) : -1;
     if (indiceChiave >= 0) {
@@ -306,6 +336,32 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     }
 
     NomiCampi campi(*rs);
+    // Puts the pairs of a row into the edit buffer of `dest` (a set of the same columns
+    // as `rs`). False when the key, the first pair, cannot be stored: the row is lost
+    // rather than stored without its key.
+    const auto memorizzaCoppie = [&](db::Recordset& dest, QStringView coppie) {
+        bool primo = true;
+        QStringView resto = coppie;
+        for (qsizetype b = resto.indexOf(u'|'); b >= 0; b = resto.indexOf(u'|')) {
+            const Coppia c = coppia(resto.left(b));
+            resto = resto.mid(b + 1);
+            const bool chiave = std::exchange(primo, false);
+            if (!c.valida)
+                continue;
+            const int f = campi.indice(c.nome);
+            if (f < 0)
+                continue;
+            bool scritto = false;
+            if (misure[f] <= 0 || c.valore.size() <= misure[f]) { // too long: the field keeps its value
+                const QVariant v = valorePerCampo(tipi[f], c.valore);
+                // A value the field cannot hold leaves it as it was.
+                scritto = v.isValid() && dest.setValue(f, v);
+            }
+            if (chiave && !scritto)
+                return false;
+        }
+        return true;
+    };
     for (const Riga& r : std::as_const(righe)) {
         const int campoRiga = campi.indice(r.chiaveNome);
         if (campoRiga < 0)
@@ -321,51 +377,47 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
                 auto una = db.openRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3")
                                                 .arg(def->name, rs->fieldName(campoRiga), letteraleNumero(r.chiave)),
                                             db::dbOpenDynaset);
-                if (!una)
+                if (!una) {
+                    if (guastoFile(db.lastError()))
+                        return fallita();
                     continue;
+                }
                 if (!una->eof()) {
                     // Stored through its own set; the page's set does not show it.
-                    if (!una->edit())
+                    if (!una->edit()) {
+                        if (guastoFile(una->lastError()))
+                            return fallita();
                         continue;
-                    QStringView resto = r.coppie;
-                    for (qsizetype b = resto.indexOf(u'|'); b >= 0; b = resto.indexOf(u'|')) {
-                        const Coppia c = coppia(resto.left(b));
-                        resto = resto.mid(b + 1);
-                        if (!c.valida)
-                            continue;
-                        const int f = campi.indice(c.nome);
-                        if (f < 0 || (misure[f] > 0 && c.valore.size() > misure[f]))
-                            continue;
-                        const QVariant v = valorePerCampo(tipi[f], c.valore);
-                        if (v.isValid())
-                            una->setValue(f, v);
                     }
-                    if (!una->update())
+                    if (!memorizzaCoppie(*una, r.coppie)) {
                         una->cancelUpdate();
+                        continue;
+                    }
+                    if (!una->update()) {
+                        if (guastoFile(una->lastError()))
+                            return fallita();
+                        una->cancelUpdate();
+                    }
                     continue;
                 }
             }
         }
-        if (modifica ? !rs->edit() : !rs->addNew())
+        if (modifica ? !rs->edit() : !rs->addNew()) {
+            if (guastoFile(rs->lastError()))
+                return fallita();
             continue;
-        QStringView resto = r.coppie;
-        for (qsizetype b = resto.indexOf(u'|'); b >= 0; b = resto.indexOf(u'|')) {
-            const Coppia c = coppia(resto.left(b));
-            resto = resto.mid(b + 1);
-            if (!c.valida)
-                continue;
-            const int f = campi.indice(c.nome);
-            if (f < 0)
-                continue;
-            if (misure[f] > 0 && c.valore.size() > misure[f])
-                continue; // too long for its field: the field keeps its value
-            const QVariant v = valorePerCampo(tipi[f], c.valore);
-            if (v.isValid())
-                rs->setValue(f, v); // a value the field cannot hold leaves it as it was
         }
-        // One statement per row: a row that cannot be saved fails alone.
-        if (!rs->update()) {
+        if (!memorizzaCoppie(*rs, r.coppie)) {
             rs->cancelUpdate();
+            continue;
+        }
+        // One statement per row: a row that cannot be saved fails alone, unless the
+        // database itself failed, which fails the page.
+        if (!rs->update()) {
+            const bool file = guastoFile(rs->lastError());
+            rs->cancelUpdate();
+            if (file)
+                return fallita();
             continue;
         }
         if (!modifica && !fotocopy && campoRiga == indiceChiave && tra(doppie, r.chiave)
@@ -377,32 +429,38 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         }
     }
     rs->close();
-    if (transazione && !db.commitTrans())
-        db.rollback();
+    if (!db.commitTrans())
+        return fallita();
     pagina.clear();
     return flag;
 }
 
-void AggiornaDataTabella(db::Database& db, const QString& tabellaRichiesta)
+bool AggiornaDataTabella(db::Database& db, const QString& tabellaRichiesta)
 {
     auto riga = db.openRecordset(QStringLiteral("SELECT * FROM TABELLE WHERE TABELLA = ") + db::sqlText(tabellaRichiesta),
                                  db::dbOpenDynaset);
-    if (!riga || riga->eof())
-        return;
+    if (!riga)
+        return false;
+    if (riga->eof())
+        return true;
     const auto def = db.tableDef(riga->value(QStringLiteral("TABELLA")).toString());
-    if (!def || !def->field(QStringLiteral("DATAMOD")))
-        return;
+    if (!def)
+        return !guastoFile(db.lastError());
+    if (!def->field(QStringLiteral("DATAMOD")))
+        return true;
     auto massimo =
         db.openRecordset(QStringLiteral("SELECT Max(DATAMOD) AS MAXDATAMOD FROM [%1]").arg(def->name), db::dbOpenSnapshot);
-    if (!massimo || massimo->eof())
-        return;
+    if (!massimo)
+        return false;
+    if (massimo->eof())
+        return true;
     const QVariant m = massimo->value(0);
     if (m.isNull() || !m.isValid())
-        return;
-    if (riga->edit()) {
-        if (!riga->setValue(QStringLiteral("DATAMOD"), m) || !riga->update())
-            riga->cancelUpdate();
-    }
+        return true;
+    if (riga->edit() && riga->setValue(QStringLiteral("DATAMOD"), m) && riga->update())
+        return true;
+    riga->cancelUpdate();
+    return false;
 }
 
 void EliminaFile(const QString& percorso)

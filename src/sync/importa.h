@@ -19,15 +19,18 @@ namespace sinc {
 //
 // A row whose key matches a stored row edits it, any other row is added; rows of
 // FOTOCOPY are always added. A pair that names no field of the table, or whose value
-// the field cannot hold, is skipped; a row that cannot be saved is lost alone. The page
-// is stored in one transaction: a page is either stored or, when the database fails
-// under it, not stored at all (the table's stamp has not moved, so the next run asks
-// for it again).
-int ImportaRighe(db::Database& db, const QString& tabella, QString& pagina);
+// the field cannot hold, is skipped; a row whose key the key field cannot hold, or
+// that cannot be saved (a duplicate key, a required field empty), is lost alone.
+//
+// The page is stored in one transaction: it is either stored whole or, when the
+// database fails under it (held by another program, full, read-only, damaged), not
+// at all. `memorizzata` then says false, and the caller must not move the table's
+// stamp, so that the next run asks for the page again.
+int ImportaRighe(db::Database& db, const QString& tabella, QString& pagina, bool* memorizzata = nullptr);
 
 // Moves the table's stamp in TABELLE to the newest DATAMOD of its rows. An empty table,
-// or a table without a TABELLE row, changes nothing.
-void AggiornaDataTabella(db::Database& db, const QString& tabella);
+// or a table without a TABELLE row, changes nothing. False when the database failed.
+bool AggiornaDataTabella(db::Database& db, const QString& tabella);
 
 // Applies the deletion log ELIMINATI (rows of registered tables, with the pictures no
 // other row uses) and empties it.

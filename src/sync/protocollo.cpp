@@ -135,6 +135,17 @@ int leggiFlag(const QString& pagina)
     return int(v);
 }
 
+bool flagPagina(const QString& pagina, int* flag)
+{
+    const qsizetype cr = pagina.indexOf(u'\r');
+    const bool righe = pagina.contains(QLatin1String("\r\n"));
+    qint64 v = 0;
+    if (!intero(cr < 0 ? pagina : pagina.left(cr), &v) || v < 0 || v > 255 || (!righe && v != 0))
+        return false;
+    *flag = int(v);
+    return true;
+}
+
 QString DataPerServer(const QVariant& data)
 {
     double serie = 2.0; // 1900-01-01 00:00 as a day serial from 1899-12-30

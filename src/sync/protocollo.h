@@ -44,6 +44,13 @@ qint32 leggiConteggio(const QString& risposta);
 // from 0 to 255; 0 otherwise.
 int leggiFlag(const QString& pagina);
 
+// Whether a page reply is a page at all, and its more-pages flag: its first line (the
+// text before the first CR) must be a whole number from 0 to 255, ended by CR LF. A
+// reply without CR LF is a page only when it is the flag 0 alone (a table with nothing
+// to send). False for anything else, such as an error page sent with status 200 or a
+// reply cut short.
+bool flagPagina(const QString& pagina, int* flag);
+
 // The stamp sent to the data service: the stored stamp (Null = 1900-01-01) plus two
 // seconds, as days from 1900-01-01, 15 significant digits, exponent form below 0.0001
 // ("2.31481481481481E-05", "41003.4166898148").

@@ -193,6 +193,8 @@ void Sincronizzazione::Avvia()
 void Sincronizzazione::fallimento()
 {
     // No further request: the user closes the window and shows it again for a new run.
+    // The status line says it too, so that nothing in progress is shown afterwards.
+    m_vista->messaggioStato(TestoRisorsa(35));
     seams::messaggi().messaggio(35);
 }
 
@@ -297,26 +299,45 @@ void Sincronizzazione::rispostaPagina()
         }
     } else {
         m_vuote = 0;
+        // A reply that is no page (an error page sent with status 200, a reply cut
+        // short) or a page that cannot be stored ends the run: the table keeps its
+        // stamp, so the next run asks again for every row since, and the rows already
+        // stored are edited again.
+        int flag = 0;
+        db::Database* db = catalogo();
+        if (!db || !flagPagina(Risposta, &flag)) {
+            fallimento();
+            return;
+        }
         const QString tabella = m_tabelle[m_corrente].tabella;
         // The last page of a table and the table's new stamp are stored together: the
         // stamp never moves without its rows (one commit instead of two).
-        db::Database* db = catalogo();
         const ScritturaVeloce scrittura(db);
-        const bool ultima = leggiFlag(Risposta) == 0;
-        const bool insieme = db && ultima && db->beginTrans();
-        const int flag = db ? ImportaRighe(*db, tabella, Risposta) : 0;
-        if (flag > 0) {
+        const bool ultima = flag == 0;
+        if (ultima && !db->beginTrans()) {
+            fallimento();
+            return;
+        }
+        bool memorizzata = false;
+        ImportaRighe(*db, tabella, Risposta, &memorizzata);
+        if (ultima) {
+            if (!memorizzata || !AggiornaDataTabella(*db, tabella) || !db->commitTrans()) {
+                db->rollback();
+                fallimento();
+                return;
+            }
+        } else if (!memorizzata) {
+            fallimento();
+            return;
+        }
+        if (!ultima) {
             ++NSezione;
         } else {
             ++NTabella;
             m_vista->progresso(NTabella);
-            if (db)
-                AggiornaDataTabella(*db, tabella);
             ++m_corrente;
             NSezione = 0;
         }
-        if (insieme && !db->commitTrans())
-            db->rollback();
     }
     if (m_corrente >= m_tabelle.size()) {
         fineTabelle();
@@ -329,51 +350,72 @@ void Sincronizzazione::rispostaPagina()
 void Sincronizzazione::fineTabelle()
 {
     db::Database* db = catalogo();
-    if (db)
-        db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = '' OR FOTO IS NULL"));
-    int voci = 0;
-    if (db) {
-        if (auto coda = db->openRecordset(kCodaFoto, db::dbOpenSnapshot)) {
-            coda->moveLast();
-            voci = coda->eof() ? 0 : coda->recordCount();
-        }
+    if (!db) {
+        fallimento();
+        return;
     }
-    if (voci == 0 || !prossimaImmagine()) {
+    db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = '' OR FOTO IS NULL"));
+    auto coda = db->openRecordset(kCodaFoto, db::dbOpenSnapshot);
+    if (!coda) {
+        // The queue could not be read: its pictures wait for the next run.
+        fallimento();
+        return;
+    }
+    coda->moveLast();
+    const int voci = coda->eof() ? 0 : coda->recordCount();
+    coda.reset();
+    m_mancate.clear();
+    ImmaginiMancate = 0;
+    const Voce voce = voci == 0 ? Voce::Nessuna : prossimaImmagine();
+    if (voce == Voce::Guasto) {
+        fallimento();
+        return;
+    }
+    if (voce == Voce::Nessuna) {
         fineSenzaImmagini();
         return;
     }
     TotImmagini = voci;
-    ImmaginiMancate = 0;
     m_vista->messaggioStato(TestoRisorsa(83, {QStringLiteral("|1"), NImmagine, QStringLiteral("|2"), TotImmagini}));
     m_vista->progresso(0);
     m_vista->progressoMassimo(voci);
     InetFtp->Execute(IndirizzoServer + PercorsoRemoto, QStringLiteral("GET"));
 }
 
-bool Sincronizzazione::prossimaImmagine()
+Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
 {
-    // The first entry of the queue that can be fetched; entries whose name or kind
-    // would leave their folder leave the queue as if they had been fetched.
+    // The first entry of the queue that can be fetched and did not fail in this run.
+    // Entries whose name or kind would leave their folder leave the queue as if they
+    // had been fetched; entries that failed stay in it as they are, for the next run.
     db::Database* db = catalogo();
     if (!db)
-        return false;
-    for (int giri = 0; giri < 100000; ++giri) {
-        auto coda = db->openRecordset(kCodaFoto, db::dbOpenSnapshot);
-        if (!coda || coda->eof())
-            return false;
-        m_fotoCorrente = coda->value(QStringLiteral("FOTO")).toString();
-        m_tipoCorrente = coda->value(QStringLiteral("TIPO")).toString();
+        return Voce::Guasto;
+    auto coda = db->openRecordset(kCodaFoto, db::dbOpenSnapshot);
+    if (!coda)
+        return Voce::Guasto;
+    const int iFoto = coda->fieldIndex(QStringLiteral("FOTO"));
+    const int iTipo = coda->fieldIndex(QStringLiteral("TIPO"));
+    for (bool ok = !coda->eof(); ok && !coda->eof(); ok = coda->moveNext()) {
+        const QString foto = coda->value(iFoto).toString();
+        const QString tipo = coda->value(iTipo).toString();
+        if (m_mancate.contains({foto, tipo}))
+            continue;
         QString locale, remota;
-        if (cartellaTipo(m_tipoCorrente, &locale, &remota) && files::isSafeName(m_fotoCorrente)
-            && !m_fotoCorrente.contains(u':') && !m_fotoCorrente.contains(QLatin1String(".."))) {
-            PercorsoLocale = locale + m_fotoCorrente;
-            PercorsoRemoto = remota + codificaSegmento(m_fotoCorrente);
-            return true;
+        if (cartellaTipo(tipo, &locale, &remota) && files::isSafeName(foto) && !foto.contains(u':')
+            && !foto.contains(QLatin1String(".."))) {
+            m_fotoCorrente = foto;
+            m_tipoCorrente = tipo;
+            PercorsoLocale = locale + foto;
+            PercorsoRemoto = remota + codificaSegmento(foto);
+            return Voce::Trovata;
         }
-        db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
-                        .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
+        // Never fetched: the same name and kind under a later stamp goes with it. One
+        // that cannot be removed is passed over in this run.
+        if (!db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
+                             .arg(db::sqlText(foto), db::sqlText(tipo))))
+            m_mancate.insert({foto, tipo});
     }
-    return false;
+    return Voce::Nessuna;
 }
 
 void Sincronizzazione::statoFtp(int stato)
@@ -387,9 +429,10 @@ void Sincronizzazione::immagineArrivata(bool completa)
     InetHTTP->Cancel();
     const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
     // Only a whole picture replaces the old copy: written beside it, then renamed over
-    // it. A failed request, an empty reply or a file that cannot be written keeps the
-    // old picture and is counted; the entry leaves the queue all the same (the walk
-    // always takes the queue's first entry, which would otherwise be asked for ever).
+    // it, and only then does it leave the queue. A failed request (no answer, a dropped
+    // connection, an error status, a reply over the size limit), an empty reply or a
+    // file that cannot be written keeps the old picture and the entry, which the next
+    // run asks for again; this run goes on with the later entries and ends saying so.
     bool scritta = false;
     if (!dati.isEmpty()) {
         // The folder as the program names it (Img/Thumb/...), whatever the case the
@@ -401,15 +444,27 @@ void Sincronizzazione::immagineArrivata(bool completa)
         QSaveFile f(destinazione);
         scritta = f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size() && f.commit();
     }
-    if (!scritta)
+    db::Database* db = catalogo();
+    const bool tolta = scritta && db
+        && db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
+                           .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
+    if (!tolta) {
+        m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
         ++ImmaginiMancate;
+    }
     ++NImmagine;
     m_vista->progresso(NImmagine);
-    if (db::Database* db = catalogo())
-        db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
-                        .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
-    if (!prossimaImmagine()) {
-        fineConImmagini();
+    switch (prossimaImmagine()) {
+    case Voce::Trovata:
+        break;
+    case Voce::Nessuna:
+        if (m_mancate.isEmpty())
+            fineConImmagini();
+        else
+            fineConMancanze();
+        return;
+    case Voce::Guasto:
+        fallimento();
         return;
     }
     m_vista->messaggioStato(TestoRisorsa(83, {QStringLiteral("|1"), NImmagine, QStringLiteral("|2"), TotImmagini}));
@@ -435,10 +490,7 @@ void Sincronizzazione::fineSenzaImmagini()
 void Sincronizzazione::fineConImmagini()
 {
     m_vista->ricaricaPrincipale();
-    QString stato = TestoRisorsa(90);
-    if (ImmaginiMancate > 0)
-        stato += QStringLiteral(" (%1 / %2 images non telechargees)").arg(ImmaginiMancate).arg(TotImmagini);
-    m_vista->messaggioStato(stato);
+    m_vista->messaggioStato(TestoRisorsa(90));
     m_vista->progresso(0);
     if (db::Database* db = catalogo())
         ApplicaEliminazioni(*db);
@@ -446,6 +498,19 @@ void Sincronizzazione::fineConImmagini()
     if (seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok)
         m_vista->rigeneraCatalogo();
     m_vista->nascondi();
+}
+
+void Sincronizzazione::fineConMancanze()
+{
+    // Every entry was tried and some could not be fetched: the rows and the deletions
+    // of the run are in, so the main window shows them; the run says it failed and
+    // offers no regeneration. The window stays shown; the next run asks again for the
+    // pictures still queued.
+    m_vista->ricaricaPrincipale();
+    if (db::Database* db = catalogo())
+        ApplicaEliminazioni(*db);
+    InCorso = false;
+    fallimento();
 }
 
 } // namespace sinc

@@ -9,6 +9,8 @@
 #include "sync/importa.h"
 
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QVector>
 
 namespace sinc {
@@ -45,6 +47,7 @@ public:
     int NImmagine = 0;      // pictures fetched
     int TotImmagini = 0;    // queue entries when the picture phase began
     int ImmaginiMancate = 0; // pictures of this run that could not be fetched or written
+                             // (they stay queued for the next run)
     QString Risposta;       // the last reply read from InetHTTP
     QString PercorsoLocale; // picture being fetched: below the program folder
     QString PercorsoRemoto; //                        below the data service's address
@@ -80,7 +83,9 @@ private:
     void fineTabelle();
     void fineSenzaImmagini();
     void fineConImmagini();
-    bool prossimaImmagine();
+    void fineConMancanze();
+    enum class Voce { Trovata, Nessuna, Guasto }; // the queue's next entry: found, none, unreadable
+    Voce prossimaImmagine();
     void immagineArrivata(bool completa);
     void caricaTabelle();
     void fallimento();
@@ -93,6 +98,7 @@ private:
     int m_vuote = 0;
     QString m_fotoCorrente;
     QString m_tipoCorrente;
+    QSet<QPair<QString, QString>> m_mancate; // FOTO and TIPO of the entries that failed in this run
 };
 
 } // namespace sinc

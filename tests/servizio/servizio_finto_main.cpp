@@ -3,12 +3,13 @@
 // 127.0.0.1, and prints the environment the catalogue program needs to use it.
 //
 //   servizio_finto CATALOGUE.xdb [--porta N] [--righe-per-pagina N] [--aggiornamento]
-//                                [--pagina-vuota] [--errore-versione]
+//                                [--pagina-vuota] [--errore-versione] [--pagina-html TABLE:N]
 //
-// The login page accepts every login ("1"). --aggiornamento answers the version check
-// with an update manifest; --pagina-vuota
+// The login page accepts every login ("1"); pictures are not served (404).
+// --aggiornamento answers the version check with an update manifest; --pagina-vuota
 // answers every page with an empty reply; --errore-versione answers the version check
-// with an HTML error page.
+// with an HTML error page; --pagina-html answers page N (from 0) of TABLE once with an
+// HTML error page sent with status 200.
 
 #include "support/servizio_finto.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
     const QStringList a = app.arguments();
     if (a.size() < 2) {
         std::fprintf(stderr, "usage: servizio_finto CATALOGUE.xdb [--porta N] [--righe-per-pagina N] "
-                             "[--aggiornamento] [--pagina-vuota] [--errore-versione]\n");
+                             "[--aggiornamento] [--pagina-vuota] [--errore-versione] [--pagina-html TABLE:N]\n");
         return 2;
     }
     ServizioFinto s;
@@ -49,6 +50,11 @@ int main(int argc, char** argv)
             s.gestore = nullptr, s.copione("AggClient.asp?tabella=", ServizioFinto::testo(QByteArray()));
         else if (a[i] == "--errore-versione")
             s.copione("Update.Asp", ServizioFinto::paginaErrore(500));
+        else if (a[i] == "--pagina-html" && i + 1 < a.size())
+            s.copione(QStringLiteral("AggClient.asp?tabella=%1&sezione=%2")
+                          .arg(a[i + 1].section(u':', 0, 0), a[i + 1].section(u':', 1, 1)),
+                      ServizioFinto::paginaErrore(200)),
+                ++i;
     }
     if (!s.avvia(porta)) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", porta);

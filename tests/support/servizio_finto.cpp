@@ -133,6 +133,8 @@ void ServizioFinto::leggi(QTcpSocket* s)
         else if (obiettivo.startsWith(u'/'))
             obiettivo = obiettivo.mid(1);
         richieste << obiettivo;
+        if (allArrivo)
+            allArrivo(obiettivo);
         rispondi(s, obiettivo);
         if (s->state() != QAbstractSocket::ConnectedState)
             return;

@@ -66,6 +66,9 @@ public:
     void copione(const QString& prefisso, const Risposta& r);
     // Answers for requests the script does not hold (after the catalogue).
     std::function<Risposta(const QString& obiettivo)> gestore;
+    // Called as each request arrives, before it is answered (to change the world
+    // between a request and its reply).
+    std::function<void(const QString& obiettivo)> allArrivo;
 
     // --- The catalogue ---
     // Loads the rows of every table registered in the TABELLE of `percorsoDb`.

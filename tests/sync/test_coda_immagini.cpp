@@ -1,9 +1,9 @@
 // The picture phase of a synchronisation against the fake data service: the queue's
 // order and de-duplication, front and thumbnail of one name, the status line and the
 // bar, names matched whatever their case, replies that cannot become a picture (the old
-// picture stays, the entry leaves the queue, the end of the run says how many), names
-// and kinds that would leave their folder, a picture of several MB, and a request that
-// gets no answer at all (counted like the others).
+// picture stays, the entry stays queued as it was, the later pictures still come, the
+// run ends with text 35 and the next run asks again), names and kinds that would leave
+// their folder, a picture of several MB, and a request that gets no answer at all.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -96,6 +96,8 @@ class TestCodaImmagini : public QObject {
         s->messaggi.risposta(78, Risposta::Ok);
         if (fine == 80)
             s->messaggi.risposta(80, Risposta::Annulla);
+        if (w->isVisible())
+            w->close(); // a new run needs the window shown again
         w->show();
         QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
         QElapsedTimer t;
@@ -165,10 +167,11 @@ private slots:
         QVERIFY(!w->sincronizzazione()->InCorso);
     }
 
-    // Replies that cannot become a picture keep the old one; each entry still leaves the
-    // queue, and the end says how many were not fetched. Names whose case differs from
-    // the file on disk replace that file; a picture of several MB arrives whole; names and
-    // kinds that would leave their folder are not asked for and leave the queue.
+    // Replies that cannot become a picture keep the old one and their entries, as they
+    // were; the later pictures still come and the run ends with text 35, never text 80.
+    // Names whose case differs from the file on disk replace that file; a picture of
+    // several MB arrives whole; names and kinds that would leave their folder are not
+    // asked for and leave the queue.
     void risposteInutilizzabili()
     {
         QByteArray grande(3 * 1024 * 1024 + 17, Qt::Uninitialized);
@@ -179,6 +182,7 @@ private slots:
                                 {"..\\fuori.jpg", "F", 7}, {"x/../../fuori.jpg", "F", 8}, {"minuscola.jpg", "p", 9},
                                 {"nota.jpg", "Z", 10}, {"c:fuori.jpg", "T", 11}});
         QVERIFY(w);
+        const QStringList codaPrima = righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD");
         for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
             QVERIFY(scrivi(img(QStringLiteral("Img/Front/") + n), "OLD"));
         QVERIFY(QDir().mkpath(img("Img/Front/cartella.jpg"))); // cannot be written as a file
@@ -189,7 +193,7 @@ private slots:
         immagini.insert("IMG/FRONT/cartella.jpg", ServizioFinto::testo("picture"));
         immagini.insert("IMG/FRONT/case.jpg", ServizioFinto::testo("NEW"));
         immagini.insert("IMG/PROFILI/grande.jpg", ServizioFinto::testo(grande));
-        QVERIFY(esegui(w));
+        QVERIFY(esegui(w, 35));
         QCOMPARE(richiesteImmagini(),
                  (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg", "IMG/FRONT/cartella.jpg",
                               "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
@@ -202,14 +206,77 @@ private slots:
         // No half-written file is left beside the pictures.
         QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden).size(), 4);
         QVERIFY(!QFileInfo::exists(img("fuori.jpg")) && !QFileInfo::exists(img("IMG/fuori.jpg")));
-        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee ! (4 / 11 images non telechargees)"));
+        // The four that failed are queued as they were (the first four rows).
+        QCOMPARE(righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD"), codaPrima.mid(0, 4));
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 4);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->PAggiornamento->isEnabled());
     }
 
-    // A request that gets no answer at all within its time-out is counted like the
-    // others: the old picture stays, the later pictures are still fetched.
+    // The worked case: the second of three pictures fails. The run says text 35, the
+    // first is on disk, the second keeps its old copy and its queue rows as they were;
+    // the next run offers the update although no row changed and asks for it again.
+    void secondaDiTreFallisce()
+    {
+        Sincronia* w = prepara({{"1.jpg", "F", 41001}, {"2.jpg", "F", 41002}, {"2.jpg", "F", 41002.5}, {"3.jpg", "F", 41003}});
+        QVERIFY(w);
+        QVERIFY(scrivi(img("Img/Front/2.jpg"), "OLD"));
+        immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
+        immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::paginaErrore(500));
+        immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
+        QVERIFY(esegui(w, 35));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
+        QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
+        QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY ORDER BY DATAMOD"),
+                 (QStringList{"2.jpg|F|41002", "2.jpg|F|41002.5"}));
+
+        // The next run: the service changed no row, the queue alone offers the update.
+        servizio->richieste.clear();
+        s->messaggi.numeri.clear();
+        immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::testo("due"));
+        QVERIFY(esegui(w));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(richiesteImmagini(), QStringList{"IMG/FRONT/2.jpg"});
+        QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("due"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
+    }
+
+    // A picture the service can never deliver does not hold back the others: over two
+    // runs every other picture arrives, and it stays queued, asked for in each run.
+    void sempreMancante()
+    {
+        Sincronia* w = prepara({{"mai.jpg", "F", 1}, {"a.jpg", "F", 2}, {"b.jpg", "T", 3}});
+        QVERIFY(w);
+        immagini.insert("IMG/FRONT/mai.jpg", ServizioFinto::interrotta(QByteArray(4000, 'm'), 100));
+        immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("a"));
+        immagini.insert("IMG/THUMB/b.jpg", ServizioFinto::testo("b"));
+        QVERIFY(esegui(w, 35));
+        QCOMPARE(richiesteImmagini(), (QStringList{"IMG/FRONT/mai.jpg", "IMG/FRONT/a.jpg", "IMG/THUMB/b.jpg"}));
+        QCOMPARE(leggi(img("Img/Front/a.jpg")), QByteArray("a"));
+        QCOMPARE(leggi(img("Img/Thumb/b.jpg")), QByteArray("b"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY"), QStringList{"mai.jpg"});
+
+        // A second run with a new picture queued behind it.
+        QVERIFY(dbCatalogo->execute("INSERT INTO FOTOCOPY (FOTO, TIPO, DATAMOD) VALUES ('c.jpg', 'F', 4)"));
+        immagini.insert("IMG/FRONT/c.jpg", ServizioFinto::testo("c"));
+        servizio->richieste.clear();
+        s->messaggi.numeri.clear();
+        QVERIFY(esegui(w, 35));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QCOMPARE(richiesteImmagini(), (QStringList{"IMG/FRONT/mai.jpg", "IMG/FRONT/c.jpg"}));
+        QCOMPARE(leggi(img("Img/Front/c.jpg")), QByteArray("c"));
+        QCOMPARE(leggi(img("Img/Front/mai.jpg")), QByteArray("<missing>"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY"), QStringList{"mai.jpg|F|1"});
+    }
+
+    // A request that gets no answer at all within its time-out fails like the others:
+    // the old picture and the entry stay, the later pictures are still fetched.
     void nessunaRisposta()
     {
         Sincronia* w = prepara({{"1.jpg", "F", 1}, {"2.jpg", "F", 2}, {"3.jpg", "F", 3}});
@@ -218,13 +285,13 @@ private slots:
         immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
         immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::stallo());
         immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
-        QVERIFY(esegui(w));
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QVERIFY(esegui(w, 35));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
         QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
         QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
-        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee ! (1 / 3 images non telechargees)"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY"), QStringList{"2.jpg"});
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
     }
 };
 

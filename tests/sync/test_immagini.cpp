@@ -1,8 +1,8 @@
 // The picture phase of a run against the fake service: the queue walked oldest first by
 // distinct picture, kind and stamp; every kind into its folder; names and kinds that
 // would leave their folder not fetched; a 404, an empty reply and a dropped connection
-// keep the old picture and are counted; a picture of several megabytes; the end of a
-// run with pictures.
+// keep the old picture and their queue rows, and the run ends with text 35; a picture
+// of several megabytes.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -117,13 +117,11 @@ private slots:
         QVERIFY(w);
         w->sincronizzazione()->InetFtp->RequestTimeout = 2;
         s->messaggi.risposta(78, Risposta::Ok);
-        s->messaggi.risposta(80, Risposta::Annulla);
         w->show();
         QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(s->messaggi.numeri.contains(80), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
-        QCOMPARE(s->messaggi.pulsanti.last(), seams::Pulsanti::OkAnnulla);
-        QVERIFY(!w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(s->messaggi.numeri.contains(35), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QVERIFY(w->isVisible());
         QCOMPARE(servizio->richieste.filter("IMG/"),
                  (QStringList{"IMG/FRONT/a.jpg", "IMG/FRONT/b.jpg", "IMG/THUMB/b.jpg", "IMG/PROFILI/d%201.jpg",
                               "IMG/GRCHIAVE_G/e.jpg", "IMG/FRONT/f.jpg", "IMG/TIPOPARTE_G/g.jpg"}));
@@ -138,11 +136,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(cartella->filePath("Img/Profili/c.jpg")));
         QCOMPARE(w->sincronizzazione()->TotImmagini, 10); // a.jpg twice: two entries, one request
         QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 3);
-        QVERIFY2(w->BoxMessaggi->text().startsWith("Actualisation Completee !")
-                     && w->BoxMessaggi->text().contains("3 / 10"),
-                 qPrintable(w->BoxMessaggi->text()));
-        auto rs = dbCatalogo->openRecordset("SELECT Count(*) FROM FOTOCOPY", db::dbOpenSnapshot);
-        QCOMPARE(rs->value(0).toInt(), 0);
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        // The three that failed stay queued as they came.
+        QStringList coda;
+        auto rs = dbCatalogo->openRecordset("SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY ORDER BY DATAMOD", db::dbOpenSnapshot);
+        for (bool ok = rs && !rs->eof(); ok && !rs->eof(); ok = rs->moveNext())
+            coda << rs->value(0).toString() + u'|' + rs->value(1).toString() + u'|' + rs->value(2).toString();
+        QCOMPARE(coda, (QStringList{"d 1.jpg|P|41005", "e.jpg|D|41006", "g.jpg|I|41008"}));
         QVERIFY(!w->sincronizzazione()->InCorso);
     }
 };

@@ -142,6 +142,26 @@ private slots:
                               "3|true|<null>|<null>|<null>|<null>|<null>|0", "4|true|-2147483648|<null>|<null>|<null>|<null>|41005.5"}));
     }
 
+    // A row whose key the key field cannot hold is lost whole, never stored without its
+    // key; the rows around it are stored.
+    void chiaveNonMemorizzabile()
+    {
+        // A table whose key column has no index that would refuse a Null.
+        db::TableDef t;
+        t.name = "LIBERA";
+        t.fields = {{"IDLIBERA", db::dbLong}, {"TESTO", db::dbText, 20, true}, {"DATAMOD", db::dbDate}};
+        QVERIFY(d->createTable(t));
+        QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('LIBERA', 'IDLIBERA')"));
+        for (const char* tabella : {"PROVA", "LIBERA"}) {
+            const QString chiave = QStringLiteral("ID") + QString::fromLatin1(tabella);
+            QString p = QStringLiteral("0\r\n%1=1e300|TESTO=big|\r\n%1=4294967296|TESTO=wide|\r\n%1=5|TESTO=ok|\r\n").arg(chiave);
+            bool memorizzata = false;
+            QCOMPARE(ImportaRighe(*d, tabella, p, &memorizzata), 0);
+            QVERIFY(memorizzata);
+            QCOMPARE(righe(*d, QStringLiteral("SELECT %1, TESTO FROM %2 ORDER BY %1").arg(chiave, tabella)), QStringList{"5|ok"});
+        }
+    }
+
     // A number arriving in a page is stored exactly as the same text written into the
     // field through a record set: the same values refused, the same rounding, the same
     // sign of zero.
@@ -184,11 +204,11 @@ private slots:
 
     void timbroTabella()
     {
-        AggiornaDataTabella(*d, "PROVA"); // no rows: the stamp stays Null
+        QVERIFY(AggiornaDataTabella(*d, "PROVA")); // no rows: the stamp stays Null
         QCOMPARE(righe(*d, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROVA'"), QStringList{"<null>"});
         QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, DATAMOD) VALUES (1, 41000.25)"));
         QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, DATAMOD) VALUES (2, 41005.5)"));
-        AggiornaDataTabella(*d, "PROVA");
+        QVERIFY(AggiornaDataTabella(*d, "PROVA"));
         QCOMPARE(righe(*d, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROVA'"), QStringList{"41005.5"});
         AggiornaDataTabella(*d, "NOSUCH'); DROP TABLE PROVA; --");
         QVERIFY(d->tableExists("PROVA"));

@@ -63,22 +63,30 @@ private slots:
         QCOMPARE(leggiConteggio(risposta), n);
     }
 
+    // The flag as the row import reads it, and whether the run takes the reply for a
+    // page at all (-1: no page, the run fails instead of ending the table).
     void flag_data()
     {
         QTest::addColumn<QString>("pagina");
         QTest::addColumn<int>("flag");
-        QTest::newRow("more") << "1\r\nA=1|\r\n" << 1;
-        QTest::newRow("last") << "0\r\n" << 0;
-        QTest::newRow("255") << "255\r\n" << 255;
-        QTest::newRow("256") << "256\r\n" << 0;
-        QTest::newRow("letters") << "x\r\n" << 0;
-        QTest::newRow("no CR LF") << "1" << 0;
+        QTest::addColumn<int>("pagina_");
+        QTest::newRow("more") << "1\r\nA=1|\r\n" << 1 << 1;
+        QTest::newRow("last") << "0\r\n" << 0 << 0;
+        QTest::newRow("255") << "255\r\n" << 255 << 255;
+        QTest::newRow("256") << "256\r\n" << 0 << -1;
+        QTest::newRow("letters") << "x\r\n" << 0 << -1;
+        QTest::newRow("html with status 200") << "<html><body>Busy</body></html>\r\n" << 0 << -1;
+        QTest::newRow("no CR LF") << "1" << 0 << -1;
+        QTest::newRow("0 without CR LF") << "0" << 0 << 0;
     }
     void flag()
     {
         QFETCH(QString, pagina);
         QFETCH(int, flag);
+        QFETCH(int, pagina_);
         QCOMPARE(leggiFlag(pagina), flag);
+        int f = -1;
+        QCOMPARE(flagPagina(pagina, &f) ? f : -1, pagina_);
     }
 
     void dataPerServer()

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "support/blocco.h"
 #include "support/righe_db.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
@@ -87,6 +88,7 @@ class TestSincronia : public QObject {
     std::unique_ptr<ServizioFinto> servizio;
     QTemporaryDir sorgente; // the service's catalogue, built once
     QString dbSorgente;
+    std::unique_ptr<BloccoEsterno> blocco; // another program holding the catalogue
 
     // An empty catalogue (structure, TABELLE never stamped) as the program folder, with
     // the run-wide values of start-up pointing at the fake service.
@@ -160,6 +162,9 @@ private slots:
     }
     void cleanup()
     {
+        blocco.reset();
+        if (servizio)
+            servizio->allArrivo = nullptr;
         finestre::azzera();
         ChiudiDati();
         servizio.reset();
@@ -475,6 +480,66 @@ private slots:
         QVERIFY(attendi(80));
         auto sorg = db::Database::open(dbSorgente);
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
+    }
+
+    // Nine rows written by one bulk change on the service share one stamp and come three
+    // to a page. A page that fails in the middle of the table (an error page sent with
+    // status 200, the catalogue held by another program while a page is stored) ends
+    // the run with text 35 and leaves the table's stamp where it was; the next, clean
+    // run brings all nine rows.
+    void stampCondiviso_data()
+    {
+        QTest::addColumn<QString>("guasto");
+        QTest::addColumn<int>("righeDopoGuasto");
+        QTest::newRow("page 3 is an HTML page with status 200") << "html" << 6;
+        QTest::newRow("catalogue locked during page 1 of 3") << "blocco" << 0;
+    }
+    void stampCondiviso()
+    {
+        QFETCH(QString, guasto);
+        QFETCH(int, righeDopoGuasto);
+        QVector<ServizioFinto::Riga>& ditte = servizio->tabelle["DITTE"];
+        for (int i = 1; i <= 9; ++i)
+            ditte.push_back({41000.5, QStringLiteral("IDDITTA=%1|DITTA=D%1|DATAMOD=41000.5|").arg(i).toLatin1()});
+        servizio->righePerPaginaTabella.insert("DITTE", 3);
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        if (guasto == "html") {
+            servizio->copione("AggClient.asp?tabella=DITTE&sezione=2", ServizioFinto::paginaErrore(200));
+        } else {
+            const QString percorso = cliente->filePath("DB/CatalogoZT.xdb");
+            servizio->allArrivo = [this, percorso](const QString& o) {
+                if (!blocco && o.startsWith("AggClient.asp?tabella=DITTE&sezione=0"))
+                    blocco = std::make_unique<BloccoEsterno>(percorso);
+            };
+        }
+        s->messaggi.risposta(78, Risposta::Ok);
+        avvia(w);
+        QVERIFY(attendi(35, 60000));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        if (blocco) {
+            QVERIFY(blocco->attivo());
+            blocco->rilascia();
+        }
+        servizio->allArrivo = nullptr;
+        // The pages after the failed one were not asked for.
+        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella=DITTE&sezione="), guasto == "html" ? 3 : 1);
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM DITTE"), QStringList{QString::number(righeDopoGuasto)});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
+
+        w->close();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QStringList attese;
+        for (int i = 1; i <= 9; ++i)
+            attese << QStringLiteral("%1|D%1").arg(i);
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA, DITTA FROM DITTE ORDER BY IDDITTA"), attese);
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
     }
 
     // A run killed (SIGKILL) between two pages, then a normal run: the catalogue ends
