@@ -42,7 +42,9 @@ public:
               for (const QString& f : file_) {
                   if (basta_)
                       return;
-                  const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_CLOEXEC);
+                  // Not blocking: a FIFO under a picture's name would hold the thread, and
+                  // the run waiting for it, until something wrote into it.
+                  const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
                   if (fd < 0)
                       continue;
                   ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
