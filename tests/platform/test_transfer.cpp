@@ -24,7 +24,7 @@ class TestTransfer : public QObject {
                     l << a.at(0).toInt();
             return l;
         };
-        QTest::qWaitFor([&] { return !finali().isEmpty(); }, ms);
+        (void)QTest::qWaitFor([&] { return !finali().isEmpty(); }, ms); // none: an empty list
         // Nothing more may follow the end: the transfer drops its reply or socket when it
         // ends, so only what was already queued could.
         eseguiEventiInCoda();

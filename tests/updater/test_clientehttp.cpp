@@ -107,7 +107,7 @@ QString TestClienteHttp::esegui(int ms)
     QSignalSpy fatto(c.get(), &ClienteHttp::completato);
     QSignalSpy fallito(c.get(), &ClienteHttp::fallito);
     c->Connetti();
-    QTest::qWaitFor([&] { return !fatto.isEmpty() || !fallito.isEmpty(); }, ms);
+    (void)QTest::qWaitFor([&] { return !fatto.isEmpty() || !fallito.isEmpty(); }, ms); // none: "timeout"
     // Nothing more may follow the end: the transfer drops its reply or socket when it
     // ends, so only what was already queued could.
     eseguiEventiInCoda();
