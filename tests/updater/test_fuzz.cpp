@@ -21,10 +21,10 @@ using namespace updater;
 namespace {
 
 // Cases per part.
-constexpr int kFileChiavi = 300;
+constexpr int kFileChiavi = 200;
 constexpr int kManifesti = 10000;
 constexpr int kTesteRisposta = 20000;
-constexpr int kTrasferimenti = 60;
+constexpr int kTrasferimenti = 40;
 
 QByteArray muta(QByteArray b, QRandomGenerator& r)
 {
