@@ -3,10 +3,10 @@
 # sanitizer report fails the test that caused it.
 #
 # AddressSanitizer + UndefinedBehaviorSanitizer, one build (build-asan):
-#   bash tools/sanitize.sh              # every test: the whole sanitizer suite
+#   bash tools/sanitize.sh              # every test: the whole sanitizer suite (CI runs it)
 #   bash tools/sanitize.sh -R engine    # the tests whose names match, as ctest takes them
 #   bash tools/sanitize.sh --threaded   # only the platform layer's tests and the threaded
-#                                       # paths' (built alone: what CI runs)
+#                                       # paths' (built alone; a shorter run)
 #   JOBS=3 bash tools/sanitize.sh       # fewer parallel compilations and tests
 #   SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize=alignment" bash tools/sanitize.sh
 #                                       # other checks
