@@ -24,6 +24,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,11 +101,27 @@ QStringList immaginiIncluse()
     return QStringList(file.begin(), file.end());
 }
 
+// Opens a picture only when it is a regular file: a FIFO or a device under a picture's
+// name would block the yardstick's reading (or never end), where the run itself skips
+// it. -1 for anything else.
+int apriFile(const QString& f)
+{
+    const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Drops the files from the page cache, so that the next read comes from the disk.
 void dalDisco(const QStringList& file)
 {
     for (const QString& f : file) {
-        const int fd = ::open(QFile::encodeName(f).constData(), O_RDONLY);
+        const int fd = apriFile(f);
         if (fd < 0)
             continue;
         ::fdatasync(fd);
@@ -129,9 +146,14 @@ double leggiTutte(const QStringList& file, qint64* byte)
     t.start();
     *byte = 0;
     for (const QString& f : file) {
-        QFile q(f);
-        if (q.open(QIODevice::ReadOnly))
+        const int fd = apriFile(f);
+        if (fd < 0)
+            continue;
+        QFile q;
+        if (q.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
             *byte += q.readAll().size();
+        else
+            ::close(fd);
     }
     return t.nsecsElapsed() / 1e9;
 }

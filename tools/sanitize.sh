@@ -1,28 +1,67 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into its own
-# build folder (build-asan, or $BUILD_DIR) and runs the tests there; any sanitizer
-# report fails the test that caused it.
+# Builds with sanitizers into a build folder of their own and runs tests there; any
+# sanitizer report fails the test that caused it.
 #
-#   bash tools/sanitize.sh              # every test
+# AddressSanitizer + UndefinedBehaviorSanitizer, one build (build-asan):
+#   bash tools/sanitize.sh              # every test: the whole sanitizer suite (CI runs it)
 #   bash tools/sanitize.sh -R engine    # the tests whose names match, as ctest takes them
+#   bash tools/sanitize.sh --threaded   # only the platform layer's tests and the threaded
+#                                       # paths' (built alone; a shorter run)
 #   JOBS=3 bash tools/sanitize.sh       # fewer parallel compilations and tests
 #   SANITIZE_FLAGS="-fsanitize=address,undefined -fno-sanitize=alignment" bash tools/sanitize.sh
 #                                       # other checks
 #
-# Not part of tools/test.sh: the instrumented build takes several times longer.
+# ThreadSanitizer (build-tsan): the tests of the paths that hand work to threads of
+# their own: page compression (the PDF kit), index read-ahead and picture prefetch (the
+# accessories catalogue), picture sizes (the work table), demonstration pictures (the
+# data package). Run it after any change that touches a thread.
+#   bash tools/sanitize.sh --thread
+#   bash tools/sanitize.sh --thread -R pdfkit
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build-asan}
 JOBS=${JOBS:-$(nproc)}
+
+THREADED=(platform_test_pdfkit accessories_test_catalogo_pdf accessories_test_indici
+          accessories_test_guasti_accessori generator_test_pagine generator_test_barra
+          generator_test_guasti_genera core_test_dati)
+PLATFORM=()
+for t in tests/platform/test_*.cpp; do
+    n=$(basename "$t" .cpp)
+    PLATFORM+=("platform_$n")
+done
+
+MODE=address
+TESTS=()
+case "${1:-}" in
+--thread) MODE=thread; TESTS=("${THREADED[@]}"); shift ;;
+--threaded) TESTS=("${PLATFORM[@]}" "${THREADED[@]}"); shift ;;
+esac
+
+if [ "$MODE" = thread ]; then
+    BUILD_DIR=${BUILD_DIR:-build-tsan}
+    FLAGS="${SANITIZE_FLAGS:--fsanitize=thread} -fno-omit-frame-pointer"
+else
+    BUILD_DIR=${BUILD_DIR:-build-asan}
+    FLAGS="${SANITIZE_FLAGS:--fsanitize=address,undefined -fno-sanitize-recover=undefined} -fno-omit-frame-pointer"
+fi
+# In CI (CI=true), or with WERROR=ON, a compiler warning fails the build, as in tools/build.sh.
+STRICT=""
+if [ "${WERROR:-$([ "${CI:-}" = true ] && echo ON || echo OFF)}" = ON ]; then STRICT="-Werror"; fi
 LAUNCHER=()
 if command -v ccache >/dev/null; then
     LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-FLAGS="${SANITIZE_FLAGS:--fsanitize=address,undefined -fno-sanitize-recover=undefined} -fno-omit-frame-pointer"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${LAUNCHER[@]}" \
-    -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_C_FLAGS="$FLAGS" \
+    -DCMAKE_CXX_FLAGS="$FLAGS $STRICT" -DCMAKE_C_FLAGS="$FLAGS $STRICT" \
     -DCMAKE_EXE_LINKER_FLAGS="$FLAGS" >/dev/null
-cmake --build "$BUILD_DIR" -j"$JOBS"
+SELECT=()
+if [ ${#TESTS[@]} -gt 0 ]; then
+    cmake --build "$BUILD_DIR" -j"$JOBS" --target "${TESTS[@]}"
+    SELECT=(-R "^($(IFS='|'; echo "${TESTS[*]}"))\$")
+else
+    cmake --build "$BUILD_DIR" -j"$JOBS"
+fi
+
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not checked: Qt's and fontconfig's caches live until the process ends.
 # strndup is not checked as a string: libxkbcommon-x11 (Qt's X11 keyboard) hands it
@@ -30,4 +69,8 @@ export QT_QPA_PLATFORM=offscreen
 # as an overflow in every program that starts on X.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:intercept_strndup=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 600 "$@"
+# A race report fails the test (exit code 66 from the process that saw it). A test that
+# starts a program (QProcess forks) after threads ran goes on: the child only execs.
+# Qt is not built with ThreadSanitizer; tools/tsan.supp lists what is Qt's own.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tools/tsan.supp}
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 900 "${SELECT[@]}" "$@"

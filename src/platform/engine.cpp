@@ -1,5 +1,6 @@
 #include "platform/engine.h"
 
+#include "platform/engine_attesa.h"
 #include "platform/engine_conn.h"
 #include "platform/engine_text.h"
 #include "platform/jetsql.h"
@@ -12,6 +13,8 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -128,11 +131,14 @@ qint64 monotonicMs()
     return clock.elapsed();
 }
 
+std::atomic<int> otherProgramWaitMs{10000};
+std::atomic<int> otherProgramWaitsRunOut{0};
+
 // The wait when another connection holds the file. When a connection of this program
 // holds a transaction on it, that transaction ends only when the program's events run
 // (the program has one thread): wait for it while letting events other than the user's
-// run, for up to a minute. Any other holder is another program: wait up to 10 seconds,
-// then the statement fails with "database is locked". One step of the program runs many
+// run, for up to a minute. Any other holder is another program: wait up to 10 seconds
+// (otherProgramLockWait), then the statement fails with "database is locked". One step of the program runs many
 // statements (a search translates saved queries, checks them, then reads): once a wait
 // for another program has run out, the statements that follow it without a pause fail
 // at once, so the user waits once and is told, not once per statement.
@@ -159,8 +165,9 @@ int busyWait(void* context, int attempt)
             }
             held.erase(it);
         }
-        if (since.elapsed() > 10000) {
+        if (since.elapsed() > otherProgramWaitMs.load(std::memory_order_relaxed)) {
             held.insert(c->path, now + kPause);
+            otherProgramWaitsRunOut.fetch_add(1, std::memory_order_relaxed);
             return 0;
         }
     } else if (since.elapsed() > 60000) {
@@ -1160,5 +1167,14 @@ bool Database::compact(const QString& src, const QString& dst, QString* err)
 }
 
 void Database::setLogHook(LogHook hook) { detail::setHook(std::move(hook)); }
+
+void setOtherProgramLockWait(int milliseconds)
+{
+    otherProgramWaitMs.store(std::max(0, milliseconds), std::memory_order_relaxed);
+}
+
+int otherProgramLockWait() { return otherProgramWaitMs.load(std::memory_order_relaxed); }
+
+int otherProgramLockWaitsRunOut() { return otherProgramWaitsRunOut.load(std::memory_order_relaxed); }
 
 } // namespace db

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -260,6 +261,42 @@ private slots:
         }
         const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.Pag.size()))), qPrintable(info));
+    }
+
+    // A FIFO under the name of a picture the document draws: nothing ever writes into
+    // it, and the run still ends and writes its document (the pictures read ahead never
+    // wait for one).
+    void immagineFifo()
+    {
+        avvia();
+        FrmStampaAccessori* f = finestra();
+        QVERIFY(f);
+        const auto stampa = [f] {
+            f->SQL = QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1 ORDER BY ORDINE_CAT_ST_OPZ, "
+                                    "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, "
+                                    "DUPLICATRICE");
+            f->CatalogueType = 1;
+            f->mostraModale();
+        };
+        // A kit's picture of this catalogue.
+        stampa();
+        QCOMPARE(s->avviatore.documenti.size(), 1);
+        QString immagine;
+        for (const clsPag& p : f->stampa().Documento.Pag)
+            for (const clsGrChiave& g : p.GrChiave)
+                for (const clsKitOpz& k : g.KitOpz)
+                    if (immagine.isEmpty() && QFileInfo(k.Img.Name).isFile())
+                        immagine = k.Img.Name;
+        QVERIFY(!immagine.isEmpty());
+        const QString accanto = immagine + QStringLiteral(".vera");
+        QVERIFY(QFile::rename(immagine, accanto));
+        const auto rimetti = qScopeGuard([&] {
+            QFile::remove(immagine);
+            QFile::rename(accanto, immagine);
+        });
+        QVERIFY(::mkfifo(QFile::encodeName(immagine).constData(), 0600) == 0);
+        stampa();
+        QCOMPARE(s->avviatore.documenti.size(), 2);
     }
 
     // The one-machine dialog: the machines with rows, in capitals; its checks in order;

@@ -6,12 +6,12 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
+#include "platform/engine_attesa.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QTest>
@@ -39,10 +39,9 @@ private slots:
         {
             BloccoEsterno blocco(c.file(QStringLiteral("DB/CatalogoZT.xdb")));
             QVERIFY(blocco.attivo());
-            QElapsedTimer t;
-            t.start();
+            const int attese = db::otherProgramLockWaitsRunOut();
             QVERIFY(!Main(c.percorso()));
-            QVERIFY2(t.elapsed() < 40000, "one wait for the lock, not one per start-up step");
+            QVERIFY2(db::otherProgramLockWaitsRunOut() - attese == 1, "one wait for the lock, not one per start-up step");
             QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
             QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
             QVERIFY(!Principale::istanza());

@@ -483,14 +483,9 @@ void TestVerificaQuery::leSeiQuerySiAprono()
         QStringList colonne;
         for (int i = 0; i < rs->fieldCount(); ++i)
             colonne << rs->fieldName(i);
-        // Known engine fault: SQLite names a column selected out of a parenthesised join
-        // "IDMODAUTO:1" when the name occurs twice inside the group, unless the
-        // translation aliases it. Every other difference fails.
-        QStringList senzaSuffisso = colonne;
-        for (QString& c : senzaSuffisso)
-            c = c.section(QLatin1Char(':'), 0, 0);
-        if (colonne != a.colonne && senzaSuffisso == a.colonne)
-            QEXPECT_FAIL("", "engine: a column out of a parenthesised join carries a :N suffix", Continue);
+        // The names as the query selects them: a column taken out of a parenthesised
+        // join whose name occurs twice in the group keeps its own name, never SQLite's
+        // "IDMODAUTO:1".
         QCOMPARE(colonne, a.colonne);
         QVERIFY2(!rs->eof(), a.nome); // the fixture's one profile reaches every query
     }

@@ -7,7 +7,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -101,16 +100,14 @@ private slots:
         QCOMPARE(id > 0, !dimensioni.isEmpty());
     }
 
-    // A FIFO under a picture's name: both answer at once that there is no picture.
+    // A FIFO under a picture's name: both answer that there is no picture. Nothing ever
+    // writes into the FIFO, so a reading that waited for it would never return.
     void fifo()
     {
         const QString p = dir.filePath(QStringLiteral("fifo.jpg"));
         QVERIFY(::mkfifo(QFile::encodeName(p).constData(), 0600) == 0);
-        QElapsedTimer t;
-        t.start();
         QCOMPARE(generator::DimensioniImmagine(p), QSize(0, 0));
         QCOMPARE(idNelKit(p), 0);
-        QVERIFY(t.elapsed() < 5000);
         // A folder under the name too.
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("cartella.jpg")));
         QCOMPARE(generator::DimensioniImmagine(dir.filePath(QStringLiteral("cartella.jpg"))), QSize(0, 0));

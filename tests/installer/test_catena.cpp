@@ -12,7 +12,6 @@
 #include "platform/shell.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -323,13 +322,14 @@ void TestCatena::catenaIntera()
     a.domande = &domande;
     a.sistema = &sistema;
     QVERIFY(installer::disinstalla(prog, a));
-    QElapsedTimer t;
-    t.start();
-    while (QFileInfo::exists(prog + "/ST6UNST.LOG") && t.elapsed() < 30000)
-        QTest::qWait(100);
-    QTest::qWait(200);
+    // The toolkit's uninstaller runs on its own: wait until it has done all it does.
+    const QStringList restano{"Mie", "Mie/lista.txt", "note.txt"};
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(prog + "/ST6UNST.LOG") && tutto(prog) == restano
+                                 && shell::appPath("Tessaro02.exe").isEmpty()
+                                 && !QFileInfo::exists(installer::percorsoVoceMenu()),
+                             60000);
 
-    QCOMPARE(tutto(prog), (QStringList{"Mie", "Mie/lista.txt", "note.txt"}));
+    QCOMPARE(tutto(prog), restano);
     QVERIFY(shell::appPath("Tessaro02.exe").isEmpty());
     QVERIFY(!QFileInfo::exists(installer::percorsoVoceMenu()));
 

@@ -4,9 +4,9 @@
 // by the file or by a full disk. Each failure carries a kind the program can tell.
 
 #include "platform/engine.h"
+#include "platform/engine_attesa.h"
 #include "support/blocco.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -168,8 +168,7 @@ private slots:
         {
             BloccoEsterno blocco(p);
             QVERIFY(blocco.attivo());
-            QElapsedTimer t;
-            t.start();
+            const int attese = db::otherProgramLockWaitsRunOut();
             QString errore;
             QVERIFY(!Database::open(p, &errore));
             QCOMPARE(int(errorKind(errore)), int(ErrorKind::Busy));
@@ -177,7 +176,9 @@ private slots:
             QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
             QVERIFY(!prima->execute(QStringLiteral("DELETE FROM T")));
             QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
-            QVERIFY2(t.elapsed() < 45000, "each call waits the engine's few seconds, not a minute");
+            // The first call waited for another program (not the minute the engine gives
+            // a transaction of its own program); the calls right after it failed at once.
+            QCOMPARE(db::otherProgramLockWaitsRunOut() - attese, 1);
         }
         QVERIFY(Database::open(p));
         auto rs = prima->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);

@@ -1,7 +1,6 @@
 #include "platform/shell.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,11 +27,14 @@ QStringList linesOf(const QString& path)
 }
 
 // Records its arguments and its working folder, one per line, then moves the record
-// into place so the test never reads half a file.
+// into place so the test never reads half a file. With RECORD_AFTER set it first waits
+// until that file exists (for a minute at most), so a test can tell whether its caller
+// waited for it.
 const QByteArray kRecorder =
     "#!/bin/sh\n"
     "out=\"$RECORD_TO\"\n"
-    "[ -n \"$RECORD_DELAY\" ] && sleep \"$RECORD_DELAY\"\n"
+    "n=0\n"
+    "while [ -n \"$RECORD_AFTER\" ] && [ ! -e \"$RECORD_AFTER\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
     "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; } > \"$out.part\"\n"
     "mv \"$out.part\" \"$out\"\n";
 
@@ -78,7 +80,7 @@ void TestShell::cleanup()
 {
     shell::setPdfReaderOverride(std::nullopt);
     qunsetenv("VOSTREL_PDF_READER");
-    qunsetenv("RECORD_DELAY");
+    qunsetenv("RECORD_AFTER");
     qputenv("PATH", bin.toLocal8Bit() + ":" + savedPath);
 }
 
@@ -113,13 +115,14 @@ void TestShell::openDocumentDoesNotWait()
     QVERIFY(QDir().mkpath(stampe));
     const QString record = tmp.path() + "/open.txt";
     qputenv("RECORD_TO", record.toLocal8Bit());
-    qputenv("RECORD_DELAY", "2");
+    const QString via = tmp.path() + "/go";
+    qputenv("RECORD_AFTER", via.toLocal8Bit());
 
-    QElapsedTimer t;
-    t.start();
+    // The reader records only once told to: a call that waited for it would come back
+    // after the reader had given up waiting and written its record.
     QVERIFY(shell::openDocument(stampe + "CatalogoZT.PDF", stampe));
-    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
     QVERIFY(!QFile::exists(record));
+    writeFile(via, "");
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
     const QStringList got = linesOf(record);

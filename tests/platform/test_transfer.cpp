@@ -3,9 +3,9 @@
 // is used, and only https or loopback http addresses are requested.
 
 #include "platform/transfer.h"
+#include "support/eventi.h"
 #include "support/servizio_finto.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -66,10 +66,8 @@ class TestTransfer : public QObject {
     Q_OBJECT
 
     // The end states (11 / 12) reported for one request, waiting at most `ms`.
-    static QList<int> fine(Trasferimento& t, QSignalSpy& spia, int ms = 5000)
+    static QList<int> fine(Trasferimento& t, QSignalSpy& spia, int ms = 30000)
     {
-        QElapsedTimer orologio;
-        orologio.start();
         auto finali = [&] {
             QList<int> l;
             for (const auto& a : spia)
@@ -77,9 +75,10 @@ class TestTransfer : public QObject {
                     l << a.at(0).toInt();
             return l;
         };
-        while (finali().isEmpty() && orologio.elapsed() < ms)
-            QTest::qWait(10);
-        QTest::qWait(50); // nothing more may follow
+        (void)QTest::qWaitFor([&] { return !finali().isEmpty(); }, ms); // none: an empty list
+        // Nothing more may follow the end: the transfer drops its reply or socket when it
+        // ends, so only what was already queued could.
+        eseguiEventiInCoda();
         Q_UNUSED(t);
         return finali();
     }
@@ -144,18 +143,13 @@ private slots:
         Trasferimento t;
         QSignalSpy spia(&t, &Trasferimento::StateChanged);
         t.Execute(s.base() + "lenta");
-        QTest::qWait(100);
+        QTRY_COMPARE(s.richieste.size(), 1);
         t.Cancel();
-        QTest::qWait(300);
-        for (const auto& a : spia)
-            QVERIFY(a.at(0).toInt() != transfer::icError && a.at(0).toInt() != transfer::icResponseCompleted);
         // A reply complete but not yet delivered is silenced too; a new request works.
         t.Execute(s.base() + "pronta");
         t.Cancel();
-        QTest::qWait(300);
-        for (const auto& a : spia)
-            QVERIFY(a.at(0).toInt() != transfer::icResponseCompleted);
-        spia.clear();
+        // The last request's end comes after anything the cancelled two could still have
+        // reported: one end in all, its own.
         t.Execute(s.base() + "ancora");
         QCOMPARE(fine(t, spia), QList<int>{transfer::icResponseCompleted});
         QCOMPARE(t.GetChunkText(100), QStringLiteral("si\r\n"));
@@ -173,7 +167,7 @@ private slots:
             Trasferimento t;
             QSignalSpy spia(&t, &Trasferimento::StateChanged);
             QVERIFY(!t.Execute(QString::fromLatin1(u)));
-            QCOMPARE(fine(t, spia, 1000), QList<int>{transfer::icError});
+            QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include "catalogo_prova.h"
 #include "core/ui/finestre.h"
+#include "platform/engine_attesa.h"
 #include "platform/engine_text.h"
 #include "search/ui/componenti.h"
 #include "search/ui/ricerca.h"
@@ -13,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -38,10 +38,9 @@ private slots:
         r.activate();
         BloccoEsterno blocco(PercorsoDB);
         QVERIFY(blocco.attivo());
-        QElapsedTimer t;
-        t.start();
+        const int attese = db::otherProgramLockWaitsRunOut();
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
-        QVERIFY2(t.elapsed() < 20000, "one wait for the lock, not one per statement");
+        QVERIFY2(db::otherProgramLockWaitsRunOut() - attese == 1, "one wait for the lock, not one per statement");
         QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
         QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
         QCOMPARE(r.righeRisultato, 0);

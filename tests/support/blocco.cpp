@@ -1,11 +1,14 @@
 #include "blocco.h"
 
+#include "platform/engine_attesa.h"
+
 #include <QDeadlineTimer>
 
 #include <algorithm>
 
 BloccoEsterno::BloccoEsterno(const QString& percorsoDb)
 {
+    db::setOtherProgramLockWait(kAttesaBloccoProva);
     m_processo.start(QStringLiteral(VO_TIENI_BLOCCO), {percorsoDb});
     if (!m_processo.waitForStarted(10000))
         return;

@@ -1,9 +1,14 @@
 #pragma once
 // Another process holding a write lock on a database: for as long as the object lives,
 // no connection can read or write the file (the engine's calls wait, then fail as busy).
+// The engine's wait for another program is set short (kAttesaBloccoProva) from the
+// first holder on, so that a test meets the lock in a fraction of a second instead of
+// the programs' ten.
 
 #include <QProcess>
 #include <QString>
+
+inline constexpr int kAttesaBloccoProva = 200; // milliseconds
 
 class BloccoEsterno {
 public:

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/shell.h"
 #include "platform/transfer.h"
+#include "support/eventi.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
 #include "sync/impostazioni.h"
@@ -219,7 +220,8 @@ private slots:
         conferma(p, kUtente, QString());
         conferma(p, QString(), kPassword);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{58, 58}));
-        QTest::qWait(50);
+        // No request was started, so none can reach the service later.
+        QVERIFY(!p->InVerifica);
         QVERIFY(servizio->richieste.isEmpty());
         // The boxes keep their text when the dialog is closed and shown again.
         p->UID->setText(kUtente);
@@ -321,7 +323,11 @@ private slots:
         QVERIFY(!p->isVisible());
         QVERIFY(!p->InVerifica);
         lento.rispondi("1");
-        QTest::qWait(300);
+        // The window dropped its connection when it closed: once the server sees it
+        // closed, the acceptance can no longer be read; what was queued runs.
+        QTRY_VERIFY_WITH_TIMEOUT(lento.attese.value(0) && lento.attese.value(0)->state() != QAbstractSocket::ConnectedState,
+                                 30000);
+        eseguiEventiInCoda();
         QVERIFY(s->messaggi.numeri.isEmpty());
         QVERIFY(!s->modali.mostrate.contains("Sincronia"));
         QCOMPARE(righe("SELECT UID, PWD FROM OPZIONI"), QStringList{"|"});

@@ -7,6 +7,7 @@
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
+#include "support/eventi.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
 #include "sync/impostazioni.h"
@@ -131,7 +132,8 @@ private slots:
         QTest::keyClicks(p->UID, "mario");
         QTest::mouseClick(p->PConferma, Qt::LeftButton);
         QCOMPARE(s->messaggi.numeri, QVector<int>{58});
-        QTest::qWait(100);
+        // No request was started, so none can reach the service later.
+        QVERIFY(!p->InetHTTP->StillExecuting());
         QVERIFY(servizio->richieste.isEmpty());
     }
 
@@ -148,7 +150,7 @@ private slots:
         QTest::mouseClick(p->PChiudi, Qt::LeftButton);
         QVERIFY(!p->isVisible());
         QVERIFY(!p->InetHTTP->StillExecuting());
-        QTest::qWait(200);
+        eseguiEventiInCoda(); // the request is dropped: only what was queued could follow
         QVERIFY(s->modali.mostrate.isEmpty());
         QCOMPARE(opzione("UID"), QString());
     }

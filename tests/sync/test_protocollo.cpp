@@ -7,7 +7,6 @@
 #include "sync/importa.h"
 #include "sync/protocollo.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,7 +128,8 @@ private slots:
         QVERIFY(IndirizzoAggiornamenti().startsWith(QLatin1String("https://")));
     }
 
-    // Random and mutated replies and pages never crash the readers nor the row import.
+    // Random and mutated replies and pages never crash the readers nor the row import
+    // (a fixed number of cases from a fixed seed, so that a failure can be replayed).
     void fuzz()
     {
         QTemporaryDir dir;
@@ -154,10 +154,8 @@ private slots:
         semi << lunga;
         const QString alfabeto = QStringLiteral("0123456789|=\r\n.-eE ABCIDPROFILOFLAGNDATAMODR\u00e9'\"[]%;");
         QRandomGenerator rng(21);
-        QElapsedTimer tempo;
-        tempo.start();
-        int giri = 0;
-        while (tempo.elapsed() < 3000) {
+        constexpr int kGiri = 2000; // the same cases on every machine
+        for (int giri = 0; giri < kGiri; ++giri) {
             QString s = semi[rng.bounded(int(semi.size()))];
             const int mutazioni = rng.bounded(8);
             for (int m = 0; m < mutazioni; ++m) {
@@ -176,9 +174,7 @@ private slots:
             QString pagina = s;
             const int g = ImportaRighe(*d, "PROFILI", pagina);
             QCOMPARE(g, f);
-            ++giri;
         }
-        QVERIFY(giri > 100);
         QVERIFY(d->isOpen());
     }
 };

@@ -3,6 +3,7 @@
 // temporary program folder built by the data package's code.
 
 #include "support/fixture.h"
+#include "support/eventi.h"
 #include "support/scripted_seams.h"
 #include "support/server_aggiornamento.h"
 
@@ -451,7 +452,7 @@ void TestAggiornamento::annullaDuranteIlDownload()
     QVERIFY(pUpdate->isEnabled());
     QVERIFY(!pAnnulla->isEnabled());
     QCOMPARE(finestra->findChild<QLabel*>("LMsg")->text(), QString());
-    QTest::qWait(100);
+    eseguiEventiInCoda(); // the transfer dropped its socket: only what was queued could follow
     QVERIFY(seams->uscita.codici.isEmpty());
     QVERIFY(avvisiProva.testi.isEmpty());
     QVERIFY(seams->avviatore.programmi.isEmpty());

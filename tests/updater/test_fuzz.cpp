@@ -1,6 +1,7 @@
 // Bounded fuzzing of what the updater reads from outside: the key file, the manifest,
 // and the update server's replies. Inputs are mutations of good ones, from a fixed seed
-// so that a failure can be replayed; each part runs for a bounded time.
+// so that a failure can be replayed; each part runs a fixed number of cases, the same
+// on every machine.
 
 #include "support/server_aggiornamento.h"
 #include "platform/files.h"
@@ -9,7 +10,6 @@
 #include "updater/modulomain.h"
 #include "updater/paginaaggiornamento.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -20,7 +20,11 @@ using namespace updater;
 
 namespace {
 
-constexpr int kMillisecondi = 1500; // per part
+// Cases per part.
+constexpr int kFileChiavi = 200;
+constexpr int kManifesti = 10000;
+constexpr int kTesteRisposta = 20000;
+constexpr int kTrasferimenti = 40;
 
 QByteArray muta(QByteArray b, QRandomGenerator& r)
 {
@@ -96,10 +100,8 @@ void TestFuzz::fileChiavi()
     const QByteArray buono = "@Application.Name : Vostrel_SPA\r\n@Server.IP : 127.0.0.1\r\n"
                              "@Server.Port : 80\r\n@Proxy.Name : \r\n@Application.Description : a : b\r\n";
     const QString p = dir.filePath("Vostrel.cfg");
-    QElapsedTimer t;
-    t.start();
     int casi = 0;
-    while (t.elapsed() < kMillisecondi) {
+    for (; casi < kFileChiavi; ++casi) {
         const QByteArray in = muta(buono, r);
         QFile f(p);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -116,7 +118,6 @@ void TestFuzz::fileChiavi()
             QCOMPARE(k2.Item(i).KeyName, k.Item(i).KeyName);
             QCOMPARE(k2.Item(i).KeyValue, k.Item(i).KeyValue);
         }
-        ++casi;
     }
     qInfo("%d key files", casi);
 }
@@ -125,10 +126,8 @@ void TestFuzz::manifesto()
 {
     QRandomGenerator r(2323);
     const QByteArray buono = manifestoBuono();
-    QElapsedTimer t;
-    t.start();
     int casi = 0, conFile = 0;
-    while (t.elapsed() < kMillisecondi) {
+    for (; casi < kManifesti; ++casi) {
         FileCollection e;
         IntestazioneManifesto testa;
         LeggiTestoUpdate(daAnsi(muta(buono, r)), e, testa);
@@ -144,7 +143,6 @@ void TestFuzz::manifesto()
             }
         }
         conFile += e.Count() > 0;
-        ++casi;
     }
     qInfo("%d manifests, %d with files", casi, conFile);
     QVERIFY(conFile > 0);
@@ -155,9 +153,7 @@ void TestFuzz::testeRisposta()
     QRandomGenerator r(99);
     const QByteArray buona = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 500-999/1000\r\n"
                              "Content-Length: 500\r\n\r\n";
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < kMillisecondi / 3) {
+    for (int casi = 0; casi < kTesteRisposta; ++casi) {
         const TestaRisposta x = leggiTesta(muta(buona, r));
         QVERIFY(x.stato >= 0 && x.stato <= 999);
         QVERIFY(x.lunghezza.value_or(0) >= 0);
@@ -179,11 +175,9 @@ void TestFuzz::risposteDelServer()
     d.porta = QString::number(s.porta());
     d.nomeHost = "h";
     c.setDestinazione(d);
-    QElapsedTimer t;
-    t.start();
     int casi = 0;
     QMap<QString, int> esiti;
-    while (t.elapsed() < 3 * kMillisecondi) {
+    for (; casi < kTrasferimenti; ++casi) {
         for (int i = 0; i < 3; ++i) {
             RispostaFinta x;
             const QByteArray tutto = muta((i == 0 ? "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n"
@@ -204,10 +198,9 @@ void TestFuzz::risposteDelServer()
         QSignalSpy fatto(&c, &ClienteHttp::completato);
         QSignalSpy fallito(&c, &ClienteHttp::fallito);
         c.Connetti();
-        QElapsedTimer w;
-        w.start();
-        while (fatto.isEmpty() && fallito.isEmpty() && w.elapsed() < 5000)
-            QTest::qWait(2);
+        // The client's own limits (a second, 150 ms of silence) end every case long
+        // before this wait would.
+        QVERIFY(QTest::qWaitFor([&] { return !fatto.isEmpty() || !fallito.isEmpty(); }, 60000));
         QCOMPARE(fatto.size() + fallito.size(), 1);
         if (!fatto.isEmpty()) {
             QFile f(dir.filePath("f.bin"));
@@ -219,7 +212,6 @@ void TestFuzz::risposteDelServer()
         }
         c.Annulla();
         s.svuota(); // replies a case did not use are not the next case's
-        ++casi;
     }
     qInfo("%d transfers: %d complete, %d text 10, %d text 19", casi, esiti.value("ok"),
           esiti.value("10"), esiti.value("19"));
