@@ -72,7 +72,7 @@ void Conn::foreignThread() const
     ruleBroken(QStringLiteral("Database connection to '%1' used from a thread other than its own (open it on "
                               "that thread, hand it over with handTo, or pass the values read, not record sets)")
                    .arg(path),
-               reported_);
+               m_reported);
 }
 
 void Conn::reentered() const
@@ -80,13 +80,13 @@ void Conn::reentered() const
     ruleBroken(QStringLiteral("Database connection to '%1' used again while one of its statements waits for a "
                               "lock (from an event run during that wait)")
                    .arg(path),
-               reported_);
+               m_reported);
 }
 
 void Conn::handTo(std::thread::id thread)
 {
     checkUse();
-    owner.store(thread, std::memory_order_relaxed);
+    m_owner.store(thread, std::memory_order_relaxed);
 }
 
 void logStatement(const QString& jet, const QString& sqlite)

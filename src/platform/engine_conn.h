@@ -29,8 +29,9 @@ QString quoteIdent(const QString& name);
 // One SQLite connection with its statement cache. Record sets share it through a
 // shared_ptr, so a closed database leaves them failing cleanly instead of dangling.
 //
-// Two rules hold for every connection, checked where its statements are prepared, run
-// and finalised (see checkUse):
+// Two rules hold for every connection, checked where a statement is taken from the
+// cache (every statement runs after that) and where the connection is closed (see
+// checkUse):
 // * it is used from one thread: the one that opened it, or the one it was handed to
 //   (handTo). The cache has no lock, and SQLite's own is off (NOMUTEX);
 // * it is not used again while one of its statements waits in the busy handler: the
@@ -47,7 +48,7 @@ public:
     // reported (ruleBroken) and the call goes on as before.
     void checkUse() const
     {
-        if (owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) [[unlikely]]
+        if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) [[unlikely]]
             foreignThread();
         else if (waitingInStep) [[unlikely]]
             reentered();
@@ -89,8 +90,8 @@ private:
     void reentered() const;
 
     QHash<QString, sqlite3_stmt*> m_cache;
-    std::atomic<std::thread::id> owner{std::this_thread::get_id()};
-    mutable bool reported_ = false; // a release build says a broken rule once
+    std::atomic<std::thread::id> m_owner{std::this_thread::get_id()};
+    mutable bool m_reported = false; // a release build says a broken rule once
 };
 
 // Reports a broken rule of a connection: to the hook when one is set, else fatally in a
