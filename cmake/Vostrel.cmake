@@ -138,7 +138,8 @@ endfunction()
 
 # vo_add_test(name SOURCES ... LIBS ...): a QtTest executable run headless by ctest,
 # linked to the libraries its sources include (vo_uses) and to LIBS.
-# An unanswered modal dialog must fail fast instead of hanging the run.
+# An unanswered modal dialog must fail fast instead of hanging the run; a broken rule of
+# a database connection (its thread, re-entry while it waits for a lock) stops the test.
 function(vo_add_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
@@ -156,7 +157,7 @@ function(vo_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;LC_ALL=C.UTF-8")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;LC_ALL=C.UTF-8;VO_DB_RULES=fatal")
 endfunction()
 
 # Every tests/<dir>/test_*.cpp becomes one test executable.

@@ -25,14 +25,22 @@ inline constexpr int kRigheIndice = 78;
 inline constexpr int kAltezzaRigaIndice = 20;
 const QString kArial = QStringLiteral("Arial");
 
-// The rows of a section: as read ahead when they were, else from a connection of its own.
-std::unique_ptr<db::Recordset> apri(StampaAccessori& s, const QString& sql, std::unique_ptr<db::Database>& database)
+// A section's query on a connection of its own, opened on this thread.
+std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::Database>& database)
 {
-    std::unique_ptr<db::Recordset> righe;
-    if (LetturaIndici* lettura = s.letturaIndici(); lettura && lettura->prendi(sql, righe))
-        return righe;
     database = db::Database::open(PercorsoDB);
     return database ? database->openRecordset(sql, db::dbOpenForwardOnly) : nullptr;
+}
+
+// The rows of a section: as read ahead when they were, else read here.
+std::unique_ptr<RigheLette> apri(StampaAccessori& s, const QString& sql)
+{
+    std::unique_ptr<RigheLette> righe;
+    if (LetturaIndici* lettura = s.letturaIndici(); lettura && lettura->prendi(sql, righe))
+        return righe;
+    std::unique_ptr<db::Database> database;
+    const std::unique_ptr<db::Recordset> rs = apriQui(sql, database);
+    return RigheLette::da(rs.get());
 }
 
 QString sqlIndiceFrese()
@@ -297,8 +305,7 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
     const Geometria& g = s.geometria;
     const std::array<TabellaFrese, 6> colonne = DefinisciColonneFrese();
     clsImg immagine;
-    std::unique_ptr<db::Database> database;
-    auto rs = apri(s, sqlIndiceFrese(), database);
+    const std::unique_ptr<RigheLette> rs = apri(s, sqlIndiceFrese());
     const int altezzaIntestazione = MmInPixel(5, 150);
     const int altezzaRiga = MmInPixel(4, 150);
     const int limite = g.AltezzaPagina - g.AltezzaFascia;
@@ -433,10 +440,9 @@ void StampaIndice(StampaAccessori& s, qint16& pag, const QString& campoIndice, c
                              kArial, 8, kNero);
         });
     };
-    std::unique_ptr<db::Database> database;
-    std::unique_ptr<db::Recordset> rs;
+    std::unique_ptr<RigheLette> rs;
     if (const QString sql = sqlIndice(campoIndice); !sql.isEmpty())
-        rs = apri(s, sql, database);
+        rs = apri(s, sql);
     intestazione();
     Griglia griglia{s, pag, numColonne, passo, intestazione};
     QString letteraCorrente;
@@ -468,7 +474,7 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     const QString sql = sqlComparativi(codiceDitta);
     if (LetturaIndici* lettura = s.letturaIndici(); !lettura || !lettura->prendi(sql, lette)) {
         std::unique_ptr<db::Database> database;
-        auto rs = apri(s, sql, database);
+        const std::unique_ptr<db::Recordset> rs = apriQui(sql, database);
         lette = leggiComparativi(rs.get());
     }
     // The rows are freed on the reading thread, when it is there.
@@ -518,6 +524,48 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     }
 }
 
+std::unique_ptr<RigheLette> RigheLette::da(db::Recordset* rs)
+{
+    if (!rs)
+        return nullptr;
+    auto out = std::make_unique<RigheLette>();
+    const int n = rs->fieldCount();
+    for (int c = 0; c < n; ++c) {
+        out->colonne_ << rs->fieldName(c);
+        out->prima_.push_back(c);
+        for (int k = 0; k < c; ++k)
+            if (out->colonne_[k].compare(out->colonne_[c], Qt::CaseInsensitive) == 0) {
+                out->prima_.back() = k;
+                break;
+            }
+    }
+    for (; !rs->eof(); rs->moveNext()) {
+        for (int c = 0; c < n; ++c)
+            out->valori_.push_back(rs->value(c));
+        ++out->righe_;
+    }
+    return out;
+}
+
+int RigheLette::fieldIndex(const QString& nome) const
+{
+    // Nearly always spelt as the query spells it: a plain comparison finds it.
+    for (int c = 0; c < colonne_.size(); ++c)
+        if (colonne_[c] == nome)
+            return prima_[std::size_t(c)];
+    for (int c = 0; c < colonne_.size(); ++c)
+        if (colonne_[c].compare(nome, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QVariant RigheLette::value(int colonna) const
+{
+    if (colonna < 0 || colonna >= colonne_.size() || eof())
+        return QVariant();
+    return valori_[riga_ * std::size_t(colonne_.size()) + std::size_t(colonna)];
+}
+
 LetturaIndici::LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni)
 {
     const auto chiedi = [this](const QString& sql, bool comparativi) {
@@ -558,9 +606,6 @@ LetturaIndici::~LetturaIndici()
     concludi();
     if (filo_.joinable())
         filo_.join();
-    // The rows before their connection.
-    voci_.clear();
-    database_.reset();
 }
 
 void LetturaIndici::concludi()
@@ -591,19 +636,24 @@ QStringList LetturaIndici::richieste() const
 
 void LetturaIndici::leggi(const QString& database)
 {
-    database_ = db::Database::open(database);
+    // The connection is this thread's from its opening to its closing: only the values
+    // read leave it.
+    std::unique_ptr<db::Database> connessione = db::Database::open(database);
     for (Voce& v : voci_) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (basta_)
                 break;
         }
-        std::unique_ptr<db::Recordset> righe =
-            database_ ? database_->openRecordset(v.sql, db::dbOpenForwardOnly) : nullptr;
+        std::unique_ptr<RigheLette> righe;
         std::unique_ptr<RigheComparativi> lista;
-        if (v.comparativi) {
-            lista = leggiComparativi(righe.get());
-            righe.reset();
+        {
+            const std::unique_ptr<db::Recordset> rs =
+                connessione ? connessione->openRecordset(v.sql, db::dbOpenForwardOnly) : nullptr;
+            if (v.comparativi)
+                lista = leggiComparativi(rs.get());
+            else
+                righe = RigheLette::da(rs.get());
         }
         const std::lock_guard<std::mutex> lock(mutex_);
         v.righe = std::move(righe);
@@ -611,6 +661,7 @@ void LetturaIndici::leggi(const QString& database)
         v.pronta = true;
         pronta_.notify_all();
     }
+    connessione.reset();
     // Whatever was left unread is taken as not read ahead.
     std::unique_lock<std::mutex> lock(mutex_);
     for (Voce& v : voci_)
@@ -650,7 +701,7 @@ LetturaIndici::Voce* LetturaIndici::attendi(const QString& sql, bool comparativi
     return nullptr;
 }
 
-bool LetturaIndici::prendi(const QString& sql, std::unique_ptr<db::Recordset>& righe)
+bool LetturaIndici::prendi(const QString& sql, std::unique_ptr<RigheLette>& righe)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     Voce* v = attendi(sql, false, lock);

@@ -37,6 +37,30 @@ namespace accessori {
 class StampaAccessori;
 struct SezioniIndice;
 
+// The rows of a query read into memory, with a place to walk them as a record set is
+// walked: what goes from the reading thread to the drawing one (a record set belongs
+// to its connection's thread). Column names are found as the record set finds them:
+// in any case, the first of a name.
+class RigheLette {
+public:
+    // Every row of `rs` from its current one; null when there is no set.
+    static std::unique_ptr<RigheLette> da(db::Recordset* rs);
+
+    bool eof() const { return riga_ >= righe_; }
+    void moveNext() { ++riga_; }
+    int fieldIndex(const QString& nome) const;
+    // Null for a column not there or when no row is current.
+    QVariant value(int colonna) const;
+    QVariant value(const QString& nome) const { return value(fieldIndex(nome)); }
+
+private:
+    QStringList colonne_;
+    std::vector<int> prima_; // by column: the first column of the same name in any case
+    std::vector<QVariant> valori_; // row after row
+    std::size_t righe_ = 0;
+    std::size_t riga_ = 0;
+};
+
 // A competitor list's rows and their order.
 struct RigheComparativi {
     struct Riga {
@@ -51,7 +75,8 @@ struct RigheComparativi {
 };
 
 // The rows of the index sections of a document, read ahead on a thread of its own,
-// with a connection of its own, while the content pages are drawn: the queries (and
+// with a connection of its own (opened, used and closed there; only values read into
+// memory are handed over), while the content pages are drawn: the queries (and
 // the ordering of the competitor lists) are the slow part of the sections and need
 // nothing the drawing makes. They are read in the order of the sections, each handed
 // over once, to the section that runs the same SQL text; a section that finds nothing
@@ -64,9 +89,8 @@ public:
     LetturaIndici& operator=(const LetturaIndici&) = delete;
 
     // Whether `sql` was asked for and not yet taken: then waits until it is read and
-    // gives its rows (null: the query could not be run). The rows stay valid while
-    // this object lives.
-    bool prendi(const QString& sql, std::unique_ptr<db::Recordset>& righe);
+    // gives its rows (null: the query could not be run).
+    bool prendi(const QString& sql, std::unique_ptr<RigheLette>& righe);
     // The same for the competitor list of a firm, read and ordered.
     bool prendi(const QString& sql, std::unique_ptr<RigheComparativi>& righe);
     // The SQL texts asked for, in their order.
@@ -81,7 +105,7 @@ private:
     struct Voce {
         QString sql;
         bool comparativi = false;
-        std::unique_ptr<db::Recordset> righe;
+        std::unique_ptr<RigheLette> righe;
         std::unique_ptr<RigheComparativi> lista;
         bool pronta = false;
         bool presa = false;
@@ -89,7 +113,6 @@ private:
     void leggi(const QString& database);
     Voce* attendi(const QString& sql, bool comparativi, std::unique_lock<std::mutex>& lock);
 
-    std::unique_ptr<db::Database> database_;
     std::vector<Voce> voci_;
     std::mutex mutex_;
     std::condition_variable pronta_;

@@ -176,7 +176,14 @@ int busyWait(void* context, int attempt)
     lock.unlock();
     if (ours && !waiting && QCoreApplication::instance()) {
         waiting = true;
+        // The events run here may use any other connection (the one holding the
+        // transaction must, to end it), never this one: its statement is in its step,
+        // and Conn::checkUse refuses a slot that would reset, finalise or step one of
+        // its statements now.
+        auto* self = const_cast<Conn*>(c);
+        self->waitingInStep = true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        self->waitingInStep = false;
         waiting = false;
     }
     sqlite3_sleep(attempt < 10 ? 1 : 10);
@@ -268,6 +275,7 @@ public:
 
     QString path() const override { return m_c->path; }
     bool isOpen() const override { return m_c->h != nullptr; }
+    void handTo(std::thread::id thread) override { m_c->handTo(thread); }
     void close() override
     {
         if (m_depth > 0)
@@ -1167,6 +1175,7 @@ bool Database::compact(const QString& src, const QString& dst, QString* err)
 }
 
 void Database::setLogHook(LogHook hook) { detail::setHook(std::move(hook)); }
+void Database::setRuleHook(RuleHook hook) { detail::setRuleHook(std::move(hook)); }
 
 void setOtherProgramLockWait(int milliseconds)
 {

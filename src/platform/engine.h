@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace db {
 
@@ -188,6 +189,20 @@ public:
     // Statement log: every SQL text the program issues, as written and as translated.
     using LogHook = std::function<void(const QString& jetSql, const QString& sqliteSql)>;
     static void setLogHook(LogHook hook);
+
+    // A connection is used from one thread: the one that opened it, or the one it is
+    // handed to here (from its present thread, before the other one uses it). Its record
+    // sets belong to the same thread: values read from them, not the sets, go to another.
+    // Using it elsewhere, or from a slot run while one of its statements waits for a
+    // lock, breaks a rule (see setRuleHook).
+    virtual void handTo(std::thread::id thread) { (void)thread; }
+
+    // How a broken rule of a connection is told: by default qFatal in a debug build or
+    // when the environment has VO_DB_RULES=fatal (the tests run so), else a critical
+    // message once per connection, and the call goes on. A hook set here gets the
+    // message instead (tests that check the rules); an empty one restores the default.
+    using RuleHook = std::function<void(const QString& message)>;
+    static void setRuleHook(RuleHook hook);
 
     virtual QString path() const = 0;
     virtual bool isOpen() const = 0;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QMutex>
 
 #include <charconv>
 #include <cmath>
@@ -18,6 +19,75 @@ Database::LogHook& hookRef()
 } // namespace
 
 void setHook(Database::LogHook hook) { hookRef() = std::move(hook); }
+
+namespace {
+QMutex& ruleHookLock()
+{
+    static QMutex m;
+    return m;
+}
+Database::RuleHook& ruleHookRef()
+{
+    static Database::RuleHook hook;
+    return hook;
+}
+bool rulesFatal()
+{
+#ifndef NDEBUG
+    return true;
+#else
+    static const bool fatal = qgetenv("VO_DB_RULES") == "fatal";
+    return fatal;
+#endif
+}
+} // namespace
+
+void setRuleHook(Database::RuleHook hook)
+{
+    const QMutexLocker lock(&ruleHookLock());
+    ruleHookRef() = std::move(hook);
+}
+
+void ruleBroken(const QString& message, bool& reported)
+{
+    Database::RuleHook hook;
+    {
+        const QMutexLocker lock(&ruleHookLock());
+        hook = ruleHookRef();
+    }
+    if (hook) {
+        hook(message);
+        return;
+    }
+    if (rulesFatal())
+        qFatal("%s", qPrintable(message));
+    if (!reported) {
+        reported = true;
+        qCritical("%s", qPrintable(message));
+    }
+}
+
+void Conn::foreignThread() const
+{
+    ruleBroken(QStringLiteral("Database connection to '%1' used from a thread other than its own (open it on "
+                              "that thread, hand it over with handTo, or pass the values read, not record sets)")
+                   .arg(path),
+               m_reported);
+}
+
+void Conn::reentered() const
+{
+    ruleBroken(QStringLiteral("Database connection to '%1' used again while one of its statements waits for a "
+                              "lock (from an event run during that wait)")
+                   .arg(path),
+               m_reported);
+}
+
+void Conn::handTo(std::thread::id thread)
+{
+    checkUse();
+    m_owner.store(thread, std::memory_order_relaxed);
+}
 
 void logStatement(const QString& jet, const QString& sqlite)
 {
@@ -224,6 +294,8 @@ Conn::~Conn() { close(); }
 
 void Conn::close()
 {
+    if (h)
+        checkUse();
     for (sqlite3_stmt* st : std::as_const(m_cache))
         sqlite3_finalize(st);
     m_cache.clear();
@@ -241,6 +313,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err, bool fromCaller)
             *err = QStringLiteral("Database is closed");
         return nullptr;
     }
+    checkUse();
     // A caller's statement is kept apart from the engine's own ones, so that it is always
     // prepared, and checked, as a caller's.
     const QString key = fromCaller ? QStringLiteral("\x01") + sql : sql;

@@ -13,8 +13,10 @@
 #include <QVector>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace db::detail {
 
@@ -26,11 +28,35 @@ QString quoteIdent(const QString& name);
 
 // One SQLite connection with its statement cache. Record sets share it through a
 // shared_ptr, so a closed database leaves them failing cleanly instead of dangling.
+//
+// Two rules hold for every connection, checked where a statement is taken from the
+// cache (every statement runs after that) and where the connection is closed (see
+// checkUse):
+// * it is used from one thread: the one that opened it, or the one it was handed to
+//   (handTo). The cache has no lock, and SQLite's own is off (NOMUTEX);
+// * it is not used again while one of its statements waits in the busy handler: the
+//   wait lets the program's events run (see busyWait in engine.cpp), and a slot that
+//   reset, finalised or stepped a statement of this connection would do it under the
+//   feet of the statement being stepped.
 class Conn {
 public:
     ~Conn();
     sqlite3* h = nullptr;
     QString path;
+
+    // The one compare of the thread rule, then the re-entry flag; a broken rule is
+    // reported (ruleBroken) and the call goes on as before.
+    void checkUse() const
+    {
+        if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) [[unlikely]]
+            foreignThread();
+        else if (waitingInStep) [[unlikely]]
+            reentered();
+    }
+    // Gives the connection to another thread; only its present thread may do so.
+    void handTo(std::thread::id thread);
+    // Set by the busy handler while a statement of this connection waits in it.
+    bool waitingInStep = false;
     // Changes whenever cached statements are finalised, so holders of a statement
     // pointer know when to ask again.
     quint64 generation = 0;
@@ -66,13 +92,23 @@ public:
     QString refusal;
 
 private:
+    void foreignThread() const;
+    void reentered() const;
+
     QHash<QString, sqlite3_stmt*> m_cache;
+    std::atomic<std::thread::id> m_owner{std::this_thread::get_id()};
+    mutable bool m_reported = false; // a release build says a broken rule once
 };
 
 // Makes the engine's bookkeeping (the _jet_ tables, indexes and triggers) read-only to
 // the statements callers write: they may read it, never change, drop or rename it. The
 // engine's own statements are not affected.
 void guardBookkeeping(Conn& c);
+
+// Reports a broken rule of a connection: to the hook when one is set, else fatally in a
+// debug build or when the environment says VO_DB_RULES=fatal (the tests run so), else
+// as a critical message.
+void ruleBroken(const QString& message, bool& reported);
 
 // Size of a text declaration ("TEXT(50)" gives 50); 0 when it names none.
 int sizeFromDecl(const char* decl);
@@ -129,6 +165,7 @@ struct StmtGuard {
 
 void logStatement(const QString& jet, const QString& sqlite);
 void setHook(Database::LogHook hook);
+void setRuleHook(Database::RuleHook hook);
 
 // jetsql::translate with this connection's saved queries, reusing an earlier
 // translation of the same text while every saved query it looked up still reads the

@@ -9,8 +9,11 @@
 #include "platform/pdfkit_recording.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <mutex>
 
 using namespace accessori;
 
@@ -271,25 +274,41 @@ private slots:
         }
         SezioniIndice senzaFrese = sezioniPredefinite();
         senzaFrese.StampaIndiceFrese = nullptr;
-        LetturaIndici l(PercorsoDB, doc, senzaFrese);
-        const QStringList sql = l.richieste();
-        QCOMPARE(sql.size(), 4);
-        QVERIFY(sql[0].startsWith(QStringLiteral("SELECT ART_PARTE FROM QGUIDAVEDOZEDADAA")));
-        QVERIFY(sql[1].startsWith(QStringLiteral("SELECT GR_CHIAVEFRA FROM QGUIDAVEDOZEDADAA")));
-        QVERIFY(sql[2].endsWith(QStringLiteral("IDDITTACOMP = 2")));
-        QVERIFY(sql[3].endsWith(QStringLiteral("IDDITTACOMP = 3")));
-        std::unique_ptr<db::Recordset> rs;
-        QVERIFY(!l.prendi(QStringLiteral("SELECT * FROM QINDICEFRESE"), rs));
-        QVERIFY(l.prendi(sql[0], rs));
-        QVERIFY(rs && !rs->eof());
-        QCOMPARE(rs->value(0).toString(), QStringLiteral("B2"));
-        QVERIFY(!l.prendi(sql[0], rs)); // once
-        std::unique_ptr<RigheComparativi> lista;
-        QVERIFY(!l.prendi(sql[1], lista)); // not a competitor list
-        QVERIFY(l.prendi(sql[2], lista));
-        QVERIFY(lista);
-        QVERIFY(l.prendi(sql[3], lista));
-        QVERIFY(lista);
+        // The reading thread's connection never leaves it: only values are handed over.
+        QStringList regoleRotte;
+        std::mutex m;
+        db::Database::setRuleHook([&](const QString& t) {
+            const std::lock_guard<std::mutex> lock(m);
+            regoleRotte << t;
+        });
+        const auto togli = qScopeGuard([] { db::Database::setRuleHook({}); });
+        {
+            LetturaIndici l(PercorsoDB, doc, senzaFrese);
+            const QStringList sql = l.richieste();
+            QCOMPARE(sql.size(), 4);
+            QVERIFY(sql[0].startsWith(QStringLiteral("SELECT ART_PARTE FROM QGUIDAVEDOZEDADAA")));
+            QVERIFY(sql[1].startsWith(QStringLiteral("SELECT GR_CHIAVEFRA FROM QGUIDAVEDOZEDADAA")));
+            QVERIFY(sql[2].endsWith(QStringLiteral("IDDITTACOMP = 2")));
+            QVERIFY(sql[3].endsWith(QStringLiteral("IDDITTACOMP = 3")));
+            std::unique_ptr<RigheLette> rs;
+            QVERIFY(!l.prendi(QStringLiteral("SELECT * FROM QINDICEFRESE"), rs));
+            QVERIFY(l.prendi(sql[0], rs));
+            QVERIFY(rs && !rs->eof());
+            QCOMPARE(rs->value(0).toString(), QStringLiteral("B2"));
+            QCOMPARE(rs->value(QStringLiteral("art_parte")).toString(), QStringLiteral("B2")); // any case
+            QVERIFY(rs->value(QStringLiteral("MARCA")).isNull()); // not there
+            rs->moveNext();
+            QVERIFY(rs->eof() && rs->value(0).isNull());
+            QVERIFY(!l.prendi(sql[0], rs)); // once
+            std::unique_ptr<RigheComparativi> lista;
+            QVERIFY(!l.prendi(sql[1], lista)); // not a competitor list
+            QVERIFY(l.prendi(sql[2], lista));
+            QVERIFY(lista);
+            QVERIFY(l.prendi(sql[3], lista));
+            QVERIFY(lista);
+        }
+        const std::lock_guard<std::mutex> lock(m);
+        QCOMPARE(regoleRotte, QStringList());
     }
 
     // The whole run of the index pages draws the same with its rows read ahead as the

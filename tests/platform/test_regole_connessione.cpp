@@ -1,0 +1,204 @@
+// The two rules of a database connection: it is used from its own thread (the one that
+// opened it, or the one it was handed to), and not from an event run while one of its
+// statements waits for another connection's transaction. A hook records a broken rule;
+// without one, the tests' setting stops the program with a message (checked in a child
+// run of this program).
+
+#include "platform/engine.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+using namespace db;
+
+namespace {
+
+const char kThread[] = "used from a thread other than its own";
+const char kReentry[] = "used again while one of its statements waits for a lock";
+
+// Records the broken rules while it lives, instead of stopping the program.
+struct Registro {
+    std::mutex m;
+    QStringList messaggi;
+    Registro()
+    {
+        Database::setRuleHook([this](const QString& t) {
+            const std::lock_guard<std::mutex> l(m);
+            messaggi << t;
+        });
+    }
+    ~Registro() { Database::setRuleHook({}); }
+    QStringList presi()
+    {
+        const std::lock_guard<std::mutex> l(m);
+        return std::exchange(messaggi, {});
+    }
+};
+
+} // namespace
+
+class TestRegoleConnessione : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    std::unique_ptr<Database> crea(const QString& nome)
+    {
+        auto d = Database::create(m_dir.filePath(nome));
+        if (!d)
+            return nullptr;
+        TableDef t;
+        t.name = "T";
+        t.fields = {{"ID", dbLong}};
+        if (!d->createTable(t))
+            return nullptr;
+        return d;
+    }
+
+    // A second connection to the file waits in its busy handler while `a` holds a
+    // transaction; `duranteAttesa` runs as an event during that wait, then `a` commits.
+    // Whether b's write was made.
+    static bool attesa(Database& a, Database& b, const std::function<void()>& duranteAttesa)
+    {
+        if (!a.beginTrans() || !a.execute("INSERT INTO T (ID) VALUES (1)"))
+            return false;
+        QTimer::singleShot(100, duranteAttesa);
+        QTimer::singleShot(300, [&a] { a.commitTrans(); });
+        const bool fatto = b.execute("INSERT INTO T (ID) VALUES (2)");
+        return fatto;
+    }
+
+    // What a child run does: break a rule with no hook in place.
+    void rompiRegola(const QByteArray& quale)
+    {
+        auto d = crea("figlio-" + QString::fromLatin1(quale) + ".xdb");
+        QVERIFY(d);
+        if (quale == "filo") {
+            std::thread([&] { d->openRecordset("SELECT * FROM T", dbOpenSnapshot); }).join();
+        } else {
+            auto b = Database::open(d->path());
+            QVERIFY(b);
+            attesa(*d, *b, [&b] { b->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot); });
+        }
+    }
+
+private slots:
+    // Used from another thread: reported, for a read and for closing; handed over, the
+    // other thread uses it freely and hands it back.
+    void filoProprio()
+    {
+        Registro r;
+        auto d = crea("filo.xdb");
+        QVERIFY(d);
+        QVERIFY(d->openRecordset("SELECT * FROM T", dbOpenSnapshot));
+        std::thread([&] { d->openRecordset("SELECT * FROM T", dbOpenSnapshot); }).join();
+        QStringList m = r.presi();
+        QVERIFY(!m.isEmpty());
+        for (const QString& t : std::as_const(m))
+            QVERIFY2(t.contains(kThread) && t.contains("filo.xdb"), qPrintable(t));
+
+        // Handed over, then back.
+        std::mutex mx;
+        std::condition_variable cv;
+        bool consegnata = false;
+        const std::thread::id principale = std::this_thread::get_id();
+        std::thread altro([&] {
+            std::unique_lock<std::mutex> l(mx);
+            cv.wait(l, [&] { return consegnata; });
+            QVERIFY(d->execute("INSERT INTO T (ID) VALUES (1)"));
+            d->handTo(principale);
+        });
+        {
+            const std::lock_guard<std::mutex> l(mx);
+            d->handTo(altro.get_id());
+            consegnata = true;
+        }
+        cv.notify_all();
+        altro.join();
+        auto rs = d->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot);
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0).toInt(), 1);
+        QCOMPARE(r.presi(), QStringList());
+
+        // Closed by a thread not its own.
+        std::thread([&] { d.reset(); }).join();
+        m = r.presi();
+        QVERIFY(!m.isEmpty());
+        QVERIFY2(m[0].contains(kThread), qPrintable(m[0]));
+    }
+
+    // While a statement of `b` waits for `a`'s transaction, an event may use `a` (it
+    // must, to end the transaction) but not `b`.
+    void rientroRifiutato()
+    {
+        Registro r;
+        auto a = crea("rientro.xdb");
+        QVERIFY(a);
+        auto b = Database::open(m_dir.filePath("rientro.xdb"));
+        QVERIFY(b);
+        auto c = Database::open(m_dir.filePath("rientro.xdb"));
+        QVERIFY(c);
+        bool corso = false;
+        QVERIFY2(attesa(*a, *b,
+                        [&] {
+                            corso = true;
+                            c->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot); // another connection: allowed
+                        }),
+                 qPrintable(b->lastError()));
+        QVERIFY(corso);
+        QCOMPARE(r.presi(), QStringList());
+
+        // With the hook in place the use goes on (what it does to the waiting statement
+        // is what the rule is there to prevent): only the report is checked.
+        attesa(*a, *b, [&] { b->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot); });
+        const QStringList m = r.presi();
+        QVERIFY(!m.isEmpty());
+        QVERIFY2(m[0].contains(kReentry) && m[0].contains("rientro.xdb"), qPrintable(m[0]));
+    }
+
+    // Without a hook, as the tests run, a broken rule stops the program with its message.
+    void regolaRottaFerma_data()
+    {
+        QTest::addColumn<QByteArray>("quale");
+        QTest::addColumn<QString>("messaggio");
+        QTest::newRow("foreign thread") << QByteArray("filo") << QString(kThread);
+        QTest::newRow("re-entry") << QByteArray("rientro") << QString(kReentry);
+    }
+    void regolaRottaFerma()
+    {
+        QFETCH(QByteArray, quale);
+        QFETCH(QString, messaggio);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("VO_DB_RULES", "fatal");
+        env.insert("VO_REGOLA_DA_ROMPERE", QString::fromLatin1(quale));
+        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels); // the test's own output says the fatal message
+        p.start(QCoreApplication::applicationFilePath(), {"figlio"});
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAll());
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(err.contains(messaggio), qPrintable(err));
+    }
+
+    // The child run of regolaRottaFerma; skipped in an ordinary run.
+    void figlio()
+    {
+        const QByteArray quale = qgetenv("VO_REGOLA_DA_ROMPERE");
+        if (quale.isEmpty())
+            QSKIP("run by regolaRottaFerma only");
+        rompiRegola(quale);
+        QFAIL("the broken rule did not stop the program");
+    }
+};
+
+QTEST_MAIN(TestRegoleConnessione)
+#include "test_regole_connessione.moc"
