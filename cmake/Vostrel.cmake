@@ -111,6 +111,8 @@ function(vo_uses file out)
       continue()
     endif()
     list(APPEND _visti ${f})
+    # What a file includes decides what it links: a changed include list configures again.
+    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${f})
     get_filename_component(_dir ${f} DIRECTORY)
     file(STRINGS ${f} _righe REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
     foreach(r ${_righe})
