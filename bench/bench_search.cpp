@@ -1,13 +1,18 @@
 // Key search: from "CHERCHER" to the first page on screen, on a catalogue of 20,000
-// profiles, against the same finished SQL run straight on SQLite.
+// profiles, against the search's own statements run straight on SQLite.
 //
-// The window runs its search as the user starts it (PRicerca_Click: notices, the
-// search, the on-screen result, the first page with its thumbnails and the substitute
-// list). Every statement it issues is caught, as the engine hands it to SQLite, and
-// then replayed on a plain SQLite connection of the same file (with the engine's text
-// rules registered, which the statements use, and inside one transaction, as the
-// search refills its table), reading every row they return. The
-// ratio of the two medians is what the program adds on top of the database's own work.
+// Each run searches twice with the same criteria. First with the search's own tables
+// turned off, so that the window issues the search's own statements over the catalogue:
+// every one is caught as the engine hands it to SQLite and replayed on a plain SQLite
+// connection of the same file (with the engine's text rules registered, inside one
+// transaction, reading every row they return). Then the window runs the search as the
+// user starts it (PRicerca_Click: notices, the search, the on-screen result, the first
+// page with its thumbnails and the substitute list), timed. The ratio of the two
+// medians is the goal; the rows of RISRICERCA (in order) and the counters of both
+// searches must be the same, or the benchmark says so and fails.
+//
+// Also printed: the time to build the search's own tables on the fresh catalogue, and
+// how much the program's peak memory grew during the searches.
 //
 //   bench_search [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
 
@@ -15,6 +20,7 @@
 #include "core/modulomain.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
+#include "search/indicericerca.h"
 #include "search/ui/ricerca.h"
 #include "support/scripted_seams.h"
 
@@ -30,6 +36,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,16 +66,49 @@ double crudo(const QString& file, const QStringList& istruzioni)
             if (sqlite3_prepare_v2(h, resto, -1, &st, &resto) != SQLITE_OK || !st)
                 break;
             const int n = sqlite3_column_count(st);
+            QElapsedTimer u;
+            u.start();
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < n; ++c)
                     sqlite3_column_value(st, c);
             sqlite3_finalize(st);
+            if (qEnvironmentVariableIsSet("BENCH_TEMPI"))
+                std::fprintf(stderr, "%8.2f ms  %s\n", u.nsecsElapsed() / 1e6, qPrintable(s.left(60)));
         }
     }
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
     const double ms = t.nsecsElapsed() / 1e6;
     sqlite3_close(h);
     return ms;
+}
+
+// RISRICERCA's rows in the order of their keys.
+QStringList righeLavoro(const QString& file)
+{
+    QStringList out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return out;
+    db::text::registerOn(h);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM RISRICERCA ORDER BY IDRISRICERCA",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))))
+                       .arg(sqlite3_column_int64(st, 2))
+                       .arg(sqlite3_column_int64(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+long piccoMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
 }
 
 struct Scenario {
@@ -86,6 +127,7 @@ int main(int argc, char** argv)
     const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1234");
 
     QTemporaryDir dir;
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("BENCH_TENERE"));
     dati::Opzioni o;
     o.cartella = dir.path();
     o.profili = profili;
@@ -134,34 +176,68 @@ int main(int argc, char** argv)
         {"partial competitor code \"1\"", [](Ricerca& w) { w.criteri.impostaComparativo(QStringLiteral("1")); }},
     };
 
+    {
+        QElapsedTimer t;
+        t.start();
+        auto conn = db::Database::open(PercorsoDB);
+        const bool fatto = conn && ricerca::indice::prepara(*conn);
+        std::printf("search tables %s in %.1f ms\n", fatto ? "built" : "NOT built", t.nsecsElapsed() / 1e6);
+    }
+    const long piccoPrima = piccoMb();
+
     bool registra = false;
     QStringList istruzioni;
+    QElapsedTimer orologio;
+    bool traccia = false;
     db::Database::setLogHook([&](const QString&, const QString& sqlite) {
         if (registra)
             istruzioni << sqlite;
+        if (traccia)
+            std::fprintf(stderr, "%8.2f ms  %s\n", orologio.nsecsElapsed() / 1e6, qPrintable(sqlite.left(70)));
     });
 
     std::printf("%-40s %6s %12s %12s %7s\n", "search", "rows", "window ms", "sqlite ms", "ratio");
     double peggiore = 0;
     int numero = 0;
+    bool uguali = true;
     for (const Scenario& s : scenari) {
         if (!scelte.contains(QChar(u'0' + ++numero)))
             continue;
         std::vector<double> finestra, diretto;
         int righe = 0;
         for (int g = 0; g < giri; ++g) {
+            // The search's own statements, as the window issues them without its tables.
+            ricerca::indice::abilita(false);
             r.PReset_Click();
             s.criteri(r);
             istruzioni.clear();
             registra = true;
+            r.PRicerca_Click();
+            registra = false;
+            const int righeProprie = r.righeRisultato;
+            const QStringList attese = righeLavoro(PercorsoDB);
+            ricerca::indice::abilita(true);
+            QApplication::processEvents();
+
+            r.PReset_Click();
+            s.criteri(r);
             QElapsedTimer t;
             t.start();
+            orologio.start();
+            traccia = g == giri - 1 && qEnvironmentVariableIsSet("BENCH_TRACCIA");
             r.PRicerca_Click();
             finestra.push_back(t.nsecsElapsed() / 1e6);
-            registra = false;
+            if (traccia)
+                std::fprintf(stderr, "%8.2f ms  end\n", orologio.nsecsElapsed() / 1e6);
+            traccia = false;
             righe = r.righeRisultato;
+            if (g == 0 && (righe != righeProprie || righeLavoro(PercorsoDB) != attese)) {
+                uguali = false;
+                std::printf("%s: NOT the same rows as the search's own statements (%d against %d)\n", s.nome, righe,
+                            righeProprie);
+            }
             diretto.push_back(crudo(PercorsoDB, istruzioni));
-            // BENCH_SQL=1 lists the statements of each search once, as SQLite ran them.
+            // BENCH_SQL=1 lists the search's own statements once, as SQLite ran them.
             if (g == 0 && qEnvironmentVariableIsSet("BENCH_SQL"))
                 for (const QString& i : istruzioni)
                     std::fprintf(stderr, "%s\n\n", qPrintable(i));
@@ -173,8 +249,9 @@ int main(int argc, char** argv)
         std::printf("%-40s %6d %12.1f %12.1f %6.2fx\n", s.nome, righe, mf, md, mf / md);
         std::fflush(stdout);
     }
-    std::printf("worst ratio %.2fx (goal: at most 1.5x)\n", peggiore);
+    std::printf("worst ratio %.2fx (goal: at most 0.25x)\n", peggiore);
+    std::printf("peak memory grew by %ld MB during the searches (goal: less than 20 MB)\n", piccoMb() - piccoPrima);
     db::Database::setLogHook(nullptr);
     r.deactivate();
-    return 0;
+    return uguali ? 0 : 1;
 }

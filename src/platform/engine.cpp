@@ -271,6 +271,9 @@ public:
     QString lastError() const override { return m_err; }
 
     bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
+    bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
+    std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
+    std::optional<QString> translate(const QString& jetSql) override;
     bool compactInPlace() override
     {
         if (!open())
@@ -439,6 +442,55 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
     if (rowsAffected)
         *rowsAffected = m_affected;
     return ok();
+}
+
+bool DatabaseImpl::executeNative(const QString& sqliteSql, const QVariantList& args)
+{
+    if (!open())
+        return false;
+    detail::logStatement(sqliteSql, sqliteSql);
+    QString e;
+    if (!m_c->exec(sqliteSql, &e, args))
+        return fail(e);
+    m_affected = sqlite3_changes(m_c->h);
+    return ok();
+}
+
+std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, const QVariantList& args)
+{
+    if (!open())
+        return std::nullopt;
+    detail::logStatement(sqliteSql, sqliteSql);
+    QString e;
+    sqlite3_stmt* st = m_c->prepare(sqliteSql, &e);
+    if (!st)
+        return fail(e), std::nullopt;
+    StmtGuard g(st);
+    for (int i = 0; i < args.size(); ++i)
+        detail::bindValue(st, i + 1, args[i]);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return ok(), QVariant();
+    if (rc != SQLITE_ROW)
+        return fail(detail::sqliteError(m_c->h)), std::nullopt;
+    const QVariant v = detail::readValue(st, 0, 0);
+    ok();
+    return v;
+}
+
+std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
+{
+    if (!open())
+        return std::nullopt;
+    m_c->lookupError.clear();
+    const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
+    const jetsql::Translation tr = jetsql::translate(jetSql, lookup, false);
+    if (!m_c->lookupError.isEmpty())
+        return fail(m_c->lookupError), std::nullopt;
+    if (!tr.ok)
+        return fail(tr.error), std::nullopt;
+    ok();
+    return tr.sql;
 }
 
 std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, int type, int options)
