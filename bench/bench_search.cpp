@@ -1,5 +1,6 @@
-// Key search: from "CHERCHER" to the first page on screen, on a catalogue of 20,000
-// profiles, against the search's own statements run straight on SQLite.
+// Key search and print selection: from "CHERCHER" to the first page on screen, on a
+// catalogue of 20,000 profiles, against the search's own statements run straight on
+// SQLite.
 //
 // Each run searches twice with the same criteria. First with the search's own tables
 // turned off, so that the window issues the search's own statements over the catalogue:
@@ -8,13 +9,14 @@
 // transaction, reading every row they return). Then the window runs the search as the
 // user starts it (PRicerca_Click: notices, the search, the on-screen result, the first
 // page with its thumbnails and the substitute list), timed. The ratio of the two
-// medians is the goal; the rows of RISRICERCA (in order) and the counters of both
-// searches must be the same, or the benchmark says so and fails.
+// medians is the goal; the rows of RISRICERCA (in order), the counters and the first
+// pages of both searches (in the print selection: every row of its result, in order)
+// must be the same, or the benchmark says so and fails.
 //
 // Also printed: the time to build the search's own tables on the fresh catalogue, and
 // how much the program's peak memory grew during the searches.
 //
-//   bench_search [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
+//   bench_search [profiles=20000] [runs=9] [searches=123456 (the numbers of the searches to run)]
 
 #include "core/dati_catalogo.h"
 #include "core/modulomain.h"
@@ -22,10 +24,12 @@
 #include "platform/engine_text.h"
 #include "search/indicericerca.h"
 #include "search/ui/ricerca.h"
+#include "search/ui/ricercastampa.h"
 #include "support/scripted_seams.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
@@ -111,10 +115,27 @@ long piccoMb()
     return u.ru_maxrss / 1024;
 }
 
+// One of the two windows, as the benchmark drives it.
+struct Finestra {
+    std::function<void()> reset, cerca;
+    std::function<int()> righe;
+    std::function<QStringList()> contenuto; // what must be the same, read after the search
+};
+
 struct Scenario {
     const char* nome;
-    std::function<void(Ricerca&)> criteri;
+    Finestra* finestra;
+    std::function<void()> criteri;
 };
+
+QStringList pagina(const std::array<QLabel*, 5>& marche, const std::array<QLabel*, 5>& codici)
+{
+    QStringList out;
+    for (int i = 0; i < marche.size() && i < codici.size(); ++i)
+        if (marche[i]->isVisibleTo(marche[i]->parentWidget()))
+            out << marche[i]->text() + u'|' + codici[i]->text();
+    return out;
+}
 
 } // namespace
 
@@ -124,7 +145,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int profili = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int giri = argc > 2 ? std::atoi(argv[2]) : 9;
-    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1234");
+    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("123456");
 
     QTemporaryDir dir;
     dir.setAutoRemove(!qEnvironmentVariableIsSet("BENCH_TENERE"));
@@ -165,15 +186,44 @@ int main(int argc, char** argv)
     r.activate();
     QApplication::processEvents();
 
+    RicercaStampa st;
+    st.show();
+    st.activate();
+    QApplication::processEvents();
+
+    Finestra chiavi{[&] { r.PReset_Click(); }, [&] { r.PRicerca_Click(); }, [&] { return r.righeRisultato; },
+                    [&] {
+                        return righeLavoro(PercorsoDB) + pagina(r.FThumb->LMarca, r.FThumb->LProf)
+                               + QStringList{r.FThumb->LPos[0]->text()};
+                    }};
+    Finestra stampa{[&] { st.PReset_Click(); }, [&] { st.PRicerca_Click(); }, [&] { return st.righeRisultato; },
+                    [&] {
+                        QStringList out = pagina(st.FThumb->LMarca, st.FThumb->LProf);
+                        out << st.FThumb->LPos[0]->text();
+                        if (st.rsRisultati)
+                            for (st.rsRisultati->moveFirst(); !st.rsRisultati->eof(); st.rsRisultati->moveNext()) {
+                                QStringList riga;
+                                for (int i = 0; i < st.rsRisultati->fieldCount(); ++i)
+                                    riga << st.rsRisultati->value(i).toString();
+                                out << riga.join(u'|');
+                            }
+                        return out;
+                    }};
     const Scenario scenari[] = {
-        {"first category (as after a reset)", [](Ricerca&) {}},
-        {"category and brand",
-         [](Ricerca& w) {
-             w.criteri.selezionaCategoria(0, true);
-             w.criteri.selezionaMarca(std::min<int>(1, int(w.criteri.marche.voci.size()) - 1));
+        {"first category (as after a reset)", &chiavi, [] {}},
+        {"category and brand", &chiavi,
+         [&] {
+             r.criteri.selezionaCategoria(0, true);
+             r.criteri.selezionaMarca(std::min<int>(1, int(r.criteri.marche.voci.size()) - 1));
          }},
-        {"partial own code \"1\" (all categories)", [](Ricerca& w) { w.criteri.impostaCodice(QStringLiteral("1")); }},
-        {"partial competitor code \"1\"", [](Ricerca& w) { w.criteri.impostaComparativo(QStringLiteral("1")); }},
+        {"partial own code \"1\" (all categories)", &chiavi, [&] { r.criteri.impostaCodice(QStringLiteral("1")); }},
+        {"partial competitor code \"1\"", &chiavi, [&] { r.criteri.impostaComparativo(QStringLiteral("1")); }},
+        {"print selection: first category", &stampa, [] {}},
+        {"print selection: category and brand", &stampa,
+         [&] {
+             st.criteri.selezionaCategoria(0, true);
+             st.criteri.selezionaMarca(std::min<int>(1, int(st.criteri.marche.voci.size()) - 1));
+         }},
     };
 
     {
@@ -207,36 +257,38 @@ int main(int argc, char** argv)
         int righe = 0;
         for (int g = 0; g < giri; ++g) {
             // The search's own statements, as the window issues them without its tables.
-            ricerca::indice::abilita(false);
-            r.PReset_Click();
-            s.criteri(r);
+            const bool solo = qEnvironmentVariableIsSet("BENCH_SOLO");
+            Finestra& f = *s.finestra;
+            ricerca::indice::abilita(solo);
+            f.reset();
+            s.criteri();
             istruzioni.clear();
             registra = true;
-            r.PRicerca_Click();
+            f.cerca();
             registra = false;
-            const int righeProprie = r.righeRisultato;
-            const QStringList attese = righeLavoro(PercorsoDB);
+            const int righeProprie = f.righe();
+            const QStringList attese = solo ? QStringList() : f.contenuto();
             ricerca::indice::abilita(true);
             QApplication::processEvents();
 
-            r.PReset_Click();
-            s.criteri(r);
+            f.reset();
+            s.criteri();
             QElapsedTimer t;
             t.start();
             orologio.start();
             traccia = g == giri - 1 && qEnvironmentVariableIsSet("BENCH_TRACCIA");
-            r.PRicerca_Click();
+            f.cerca();
             finestra.push_back(t.nsecsElapsed() / 1e6);
             if (traccia)
                 std::fprintf(stderr, "%8.2f ms  end\n", orologio.nsecsElapsed() / 1e6);
             traccia = false;
-            righe = r.righeRisultato;
-            if (g == 0 && (righe != righeProprie || righeLavoro(PercorsoDB) != attese)) {
+            righe = f.righe();
+            if (g == 0 && !solo && (righe != righeProprie || f.contenuto() != attese)) {
                 uguali = false;
                 std::printf("%s: NOT the same rows as the search's own statements (%d against %d)\n", s.nome, righe,
                             righeProprie);
             }
-            diretto.push_back(crudo(PercorsoDB, istruzioni));
+            diretto.push_back(solo ? 1 : crudo(PercorsoDB, istruzioni));
             // BENCH_SQL=1 lists the search's own statements once, as SQLite ran them.
             if (g == 0 && qEnvironmentVariableIsSet("BENCH_SQL"))
                 for (const QString& i : istruzioni)
@@ -252,6 +304,7 @@ int main(int argc, char** argv)
     std::printf("worst ratio %.2fx (goal: at most 0.25x)\n", peggiore);
     std::printf("peak memory grew by %ld MB during the searches (goal: less than 20 MB)\n", piccoMb() - piccoPrima);
     db::Database::setLogHook(nullptr);
+    st.deactivate();
     r.deactivate();
     return uguali ? 0 : 1;
 }

@@ -274,6 +274,7 @@ public:
     bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QString> translate(const QString& jetSql) override;
+    bool setChangeMarks(const QStringList& tables, const QString& markSql) override;
     bool compactInPlace() override
     {
         if (!open())
@@ -290,6 +291,7 @@ public:
     // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
     bool beginTrans() override
     {
+        m_c->flushMarks();
         if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
             return false;
         if (m_depth == 0)
@@ -302,6 +304,9 @@ public:
         if (m_depth == 0)
             return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
         const int level = m_depth - 1;
+        // A change of a marked table is marked in the transaction that makes it.
+        if (level == 0)
+            m_c->flushMarks();
         if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
             return false;
         m_depth = level;
@@ -427,20 +432,27 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
     if (!tr.ok)
         return fail(tr.error);
     QString e;
+    m_c->flushMarks();
     sqlite3_stmt* st = m_c->prepare(tr.sql, &e);
     if (!st)
         return fail(e);
     StmtGuard g(st);
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
+    m_c->noteWholeDelete(tr.sql);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        if (sqlite3_get_autocommit(m_c->h))
+            m_c->markPending = false; // undone with the statement
         return fail(detail::sqliteError(m_c->h));
+    }
     m_affected = sqlite3_changes(m_c->h);
     if (rowsAffected)
         *rowsAffected = m_affected;
+    if (sqlite3_get_autocommit(m_c->h))
+        m_c->flushMarks();
     return ok();
 }
 
@@ -449,10 +461,37 @@ bool DatabaseImpl::executeNative(const QString& sqliteSql, const QVariantList& a
     if (!open())
         return false;
     detail::logStatement(sqliteSql, sqliteSql);
+    m_c->flushMarks();
+    m_c->noteWholeDelete(sqliteSql);
     QString e;
     if (!m_c->exec(sqliteSql, &e, args))
         return fail(e);
     m_affected = sqlite3_changes(m_c->h);
+    if (sqlite3_get_autocommit(m_c->h))
+        m_c->flushMarks();
+    return ok();
+}
+
+bool DatabaseImpl::setChangeMarks(const QStringList& tables, const QString& markSql)
+{
+    if (!open())
+        return false;
+    QString e;
+    bool done = m_c->exec(QStringLiteral("SAVEPOINT jetmarks"), &e)
+        && m_c->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _jet_marks (tbl TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT)"),
+                     &e)
+        && m_c->exec(QStringLiteral("DELETE FROM _jet_marks WHERE 1"), &e);
+    for (int i = 0; done && i < tables.size(); ++i)
+        done = m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_marks (tbl, sql) VALUES (?1, ?2)"), &e,
+                         {tables[i], markSql});
+    if (!done) {
+        m_c->exec(QStringLiteral("ROLLBACK TO jetmarks"), nullptr);
+        m_c->exec(QStringLiteral("RELEASE jetmarks"), nullptr);
+        return fail(e);
+    }
+    if (!m_c->exec(QStringLiteral("RELEASE jetmarks"), &e))
+        return fail(e);
+    detail::setMarks(m_c->path, tables, markSql);
     return ok();
 }
 
@@ -460,6 +499,7 @@ std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, cons
 {
     if (!open())
         return std::nullopt;
+    m_c->flushMarks();
     detail::logStatement(sqliteSql, sqliteSql);
     QString e;
     sqlite3_stmt* st = m_c->prepare(sqliteSql, &e);
@@ -498,6 +538,7 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, in
     (void)options; // inconsistent updates and locking make no difference here
     if (!open())
         return nullptr;
+    m_c->flushMarks();
     QString e;
     auto rs = detail::openRecordsetOn(m_c, source, type, &e);
     if (!rs)
@@ -1036,6 +1077,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
         }
     }
     stampCollation(*c, create);
+    c->startMarks();
     return c;
 }
 

@@ -205,6 +205,17 @@ public:
         (void)args;
         return std::nullopt;
     }
+    // Change marks, kept in the file so that every program using it honours them: after
+    // a row of one of `tables` changed through the engine, on any connection, the engine
+    // runs `markSql` (the program's own SQLite statement, writing no marked table) on
+    // that connection, in the transaction that made the change (outside a transaction,
+    // before the next operation on the connection). Replaces the marks set before.
+    virtual bool setChangeMarks(const QStringList& tables, const QString& markSql)
+    {
+        (void)tables;
+        (void)markSql;
+        return false;
+    }
     // The SQLite text of a Jet statement, saved queries expanded as when it is prepared;
     // nullopt when it cannot be translated.
     virtual std::optional<QString> translate(const QString& jetSql)

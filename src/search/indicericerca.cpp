@@ -2,6 +2,8 @@
 
 #include "platform/engine.h"
 #include "platform/engine_text.h"
+#include "search/querystampa.h"
+#include "core/testi.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -14,7 +16,7 @@ namespace {
 bool g_abilitato = true;
 
 // Raise with every change to the tables' layout or to how they are filled.
-constexpr int Versione = 2;
+constexpr int Versione = 5;
 
 // The rows of the normal search without any criterion, in the search's own order: the
 // statement the search runs, with no condition but the brand pattern that admits every
@@ -37,6 +39,32 @@ constexpr char JetPropri[] =
     "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
     "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, PROFILO FROM QCOMPARATIVI WHERE PROFILO LIKE '*'";
 
+// The print selection's result without any criterion, in its own order, and what its
+// criteria test per published row.
+QString colonneStampa()
+{
+    return QStringLiteral("IDPROFILO, PROFILO, MARCA, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, POSIZIONE, ORDINE, "
+                          "CATEGORIACAT")
+           + QLatin1String(CodiceLingua) + QStringLiteral(", ORDINEF, JPGPROFILO");
+}
+
+QString jetStampa()
+{
+    CriteriStampaSql c;
+    c.categoriaAbilitata = false;
+    c.testoMarca = QLatin1String(Tutte);
+    c.testoMarcaAuto = QLatin1String(Tutte);
+    c.testoPaese = QLatin1String(Tutti);
+    return QStringLiteral("INSERT INTO _ric_stampa ( ") + colonneStampa() + QStringLiteral(" ) ")
+           + CostruisciQueryStampa(c).QuerySQL;
+}
+
+QString jetFiltriStampa()
+{
+    return QStringLiteral("SELECT DISTINCT ") + colonneStampa()
+           + QStringLiteral(", MARCAAUTO, IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB FROM QRICERCA");
+}
+
 const char* const Tabelle[] = {
     "CREATE TABLE IF NOT EXISTS _ric_stato (id INTEGER PRIMARY KEY CHECK (id = 1), sporco INTEGER NOT NULL, "
     "impronta TEXT)",
@@ -46,21 +74,12 @@ const char* const Tabelle[] = {
     "CREATE TABLE _ric_gruppi (ORD INTEGER PRIMARY KEY, PROFILO TEXT COLLATE JET, MARCA TEXT COLLATE JET, "
     "FRONTALE, IDCATEGORIACAT, PFOLD TEXT)",
     "CREATE TABLE _ric_filtri (ORD INTEGER NOT NULL, MARCAAUTO TEXT COLLATE JET, IDMODAUTO, NOVITA, DATAPUB)",
+    "DROP TABLE IF EXISTS _ric_codici",
+    "DROP TABLE IF EXISTS _ric_stampa",
+    "DROP TABLE IF EXISTS _ric_stampa_filtri",
     "CREATE TABLE _ric_comp (SEQ INTEGER PRIMARY KEY, PROFILO TEXT COLLATE JET, MARCA TEXT COLLATE JET, "
     "FRONTALE, IDCATEGORIACAT, TESTO TEXT, GRUPPO INTEGER)",
 };
-
-QString nomeTrigger(const QString& tabella, char tipo)
-{
-    return QStringLiteral("_ric_%1_%2").arg(tabella).arg(QLatin1Char(tipo));
-}
-
-QString virgolette(const QString& nome)
-{
-    QString n = nome;
-    n.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + n + u'"';
-}
 
 // The base tables a translated statement reads: its quoted names that are tables.
 QStringList tabelleLette(db::Database& db, const QStringList& sql)
@@ -83,7 +102,7 @@ QStringList tabelleLette(db::Database& db, const QStringList& sql)
 }
 
 struct Piano {
-    QString gruppi, filtri, comparativi, propri;
+    QString gruppi, filtri, comparativi, propri, stampa, filtriStampa;
     QStringList tabelle;
     QString impronta;
 };
@@ -95,18 +114,23 @@ std::optional<Piano> pianifica(db::Database& db)
     const auto f = db.translate(QLatin1String(JetFiltri));
     const auto c = db.translate(QLatin1String(JetComparativi));
     const auto o = db.translate(QLatin1String(JetPropri));
-    if (!g || !f || !c || !o)
+    const auto st = db.translate(jetStampa());
+    const auto sf = db.translate(jetFiltriStampa());
+    if (!g || !f || !c || !o || !st || !sf)
         return std::nullopt;
+    p.stampa = *st;
+    p.filtriStampa = *sf;
     p.gruppi = *g;
     p.filtri = *f;
     p.comparativi = *c;
     p.propri = *o;
-    p.tabelle = tabelleLette(db, {p.gruppi, p.filtri, p.comparativi, p.propri});
+    p.tabelle = tabelleLette(db, {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa});
     if (p.tabelle.isEmpty())
         return std::nullopt;
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(QByteArray::number(Versione));
-    for (const QString& s : {p.gruppi, p.filtri, p.comparativi, p.propri, p.tabelle.join(u',')})
+    for (const QString& s : {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa,
+                             p.tabelle.join(u',')})
         h.addData(s.toUtf8() + '\n');
     p.impronta = QString::fromLatin1(h.result().toHex());
     return p;
@@ -118,45 +142,23 @@ bool attuale(db::Database& db, const Piano& p)
                                        {p.impronta});
     if (!sporco || !sporco->isValid() || sporco->toLongLong() != 0)
         return false;
-    const auto trigger = db.nativeValue(
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name GLOB '_ric_*'"));
     const auto tabelle = db.nativeValue(QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('_ric_gruppi', '_ric_filtri', "
-        "'_ric_comp')"));
-    return trigger && tabelle && trigger->toLongLong() == 3 * p.tabelle.size() && tabelle->toLongLong() == 3;
+        "'_ric_comp', '_ric_codici', '_ric_stampa', '_ric_stampa_filtri')"));
+    return tabelle && tabelle->toLongLong() == 6;
 }
 
 bool costruisci(db::Database& db, const Piano& p)
 {
     const auto n = [&](const QString& sql, const QVariantList& args = {}) { return db.executeNative(sql, args); };
-    // The old triggers go first: a trigger is never left pointing at a missing table.
-    QStringList esistenti;
-    {
-        // Names of the triggers of an earlier build (its tables may differ from today's).
-        const auto elenco = db.nativeValue(QStringLiteral(
-            "SELECT group_concat(name, ',') FROM sqlite_master WHERE type = 'trigger' AND name GLOB '_ric_*'"));
-        if (!elenco)
-            return false;
-        if (elenco->isValid() && !elenco->isNull())
-            esistenti = elenco->toString().split(u',', Qt::SkipEmptyParts);
-    }
-    for (const QString& t : std::as_const(esistenti))
-        if (!n(QStringLiteral("DROP TRIGGER IF EXISTS ") + virgolette(t)))
-            return false;
     for (const char* s : Tabelle)
         if (!n(QLatin1String(s)))
             return false;
     if (!n(QStringLiteral("INSERT OR REPLACE INTO _ric_stato (id, sporco, impronta) VALUES (1, 1, NULL)")))
         return false;
-    for (const QString& t : p.tabelle) {
-        const QString corpo = QStringLiteral(" ON %1 WHEN (SELECT sporco FROM _ric_stato WHERE id = 1) = 0 "
-                                             "BEGIN UPDATE _ric_stato SET sporco = 1 WHERE id = 1; END")
-                                  .arg(virgolette(t));
-        if (!n(QStringLiteral("CREATE TRIGGER %1 AFTER INSERT").arg(virgolette(nomeTrigger(t, 'i'))) + corpo)
-            || !n(QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE").arg(virgolette(nomeTrigger(t, 'u'))) + corpo)
-            || !n(QStringLiteral("CREATE TRIGGER %1 AFTER DELETE").arg(virgolette(nomeTrigger(t, 'd'))) + corpo))
-            return false;
-    }
+    // Every row written into a table the tables are made from marks them out of date.
+    if (!db.setChangeMarks(p.tabelle, QStringLiteral("UPDATE _ric_stato SET sporco = 1 WHERE id = 1 AND sporco = 0")))
+        return false;
     if (!n(p.gruppi) || !n(QStringLiteral("UPDATE _ric_gruppi SET PFOLD = jet_fold(PROFILO)"))
         || !n(QStringLiteral("CREATE INDEX _ric_gruppi_categoria ON _ric_gruppi (IDCATEGORIACAT)"))
         || !n(QStringLiteral("CREATE INDEX _ric_gruppi_chiave ON _ric_gruppi (PROFILO, MARCA, FRONTALE, "
@@ -181,6 +183,30 @@ bool costruisci(db::Database& db, const Piano& p)
                           "WHERE _ric_comp.SEQ = r.s"))
         || !n(QStringLiteral("UPDATE _ric_comp SET GRUPPO = -SEQ "
                              "WHERE PROFILO IS NULL OR MARCA IS NULL OR IDCATEGORIACAT IS NULL")))
+        return false;
+    // Of the rows of one group with the same code only the first can be the one kept.
+    if (!n(QStringLiteral("CREATE TABLE _ric_codici AS SELECT GRUPPO, TESTO, min(SEQ) AS SEQ FROM _ric_comp "
+                          "GROUP BY GRUPPO, TESTO")))
+        return false;
+    // The print selection's: every column compares by the search's text rules (the
+    // text ones need them; the others hold no text).
+    QStringList colonne;
+    for (const QString& c : colonneStampa().split(QStringLiteral(", ")))
+        colonne << c + QStringLiteral(" COLLATE JET");
+    QStringList uguali;
+    for (const QString& c : colonneStampa().split(QStringLiteral(", ")))
+        uguali << QStringLiteral("s.%1 IS q.%1").arg(c);
+    if (!n(QStringLiteral("CREATE TABLE _ric_stampa (ORD INTEGER PRIMARY KEY, %1)").arg(colonne.join(QStringLiteral(", "))))
+        || !n(QStringLiteral("CREATE TABLE _ric_stampa_filtri (ORD INTEGER NOT NULL, MARCAAUTO TEXT COLLATE JET, "
+                             "IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB)"))
+        || !n(p.stampa)
+        || !n(QStringLiteral("CREATE INDEX _ric_stampa_chiave ON _ric_stampa (IDPROFILO, PROFILO, MARCA, FRONTALE)"))
+        || !n(QStringLiteral("CREATE INDEX _ric_stampa_categoria ON _ric_stampa (IDCATEGORIACAT)"))
+        || !n(QStringLiteral("INSERT INTO _ric_stampa_filtri (ORD, MARCAAUTO, IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB) "
+                             "SELECT DISTINCT s.ORD, q.MARCAAUTO, q.IDTRANSPONDER, q.NOVITA, q.IDPAESE, q.DATAPUB "
+                             "FROM (%1) AS q JOIN _ric_stampa s ON %2")
+                  .arg(p.filtriStampa, uguali.join(QStringLiteral(" AND "))))
+        || !n(QStringLiteral("CREATE INDEX _ric_stampa_filtri_ord ON _ric_stampa_filtri (ORD)")))
         return false;
     return n(QStringLiteral("UPDATE _ric_stato SET sporco = 0, impronta = ?1 WHERE id = 1"), {p.impronta});
 }
@@ -253,8 +279,38 @@ bool riempiComparativoParziale(db::Database& db, const QString& codice)
     return db.executeNative(
         QStringLiteral("INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) "
                        "SELECT c.PROFILO, c.MARCA, c.FRONTALE, c.IDCATEGORIACAT FROM _ric_comp c WHERE c.SEQ IN ("
-                       "SELECT min(SEQ) FROM _ric_comp WHERE instr(TESTO, ?1) > 0 GROUP BY GRUPPO) ORDER BY c.SEQ"),
+                       "SELECT min(SEQ) FROM _ric_codici WHERE instr(TESTO, ?1) > 0 GROUP BY GRUPPO) ORDER BY c.SEQ"),
         {db::text::fold(codice)});
+}
+
+QString sqlRisultatoStampa(const CriteriStampaSql& c)
+{
+    // The conditions of the print query, on the rows they test: the brand on the result
+    // row, the others on one published row of it.
+    QString riga;
+    if (c.testoMarcaAuto != QLatin1String(Tutte) && !c.testoMarcaAuto.isEmpty())
+        riga += QStringLiteral(" AND (MARCAAUTO LIKE ") + letteraleLike(c.testoMarcaAuto) + u')';
+    if (c.transponder) {
+        if (c.testoTransponder == QLatin1String(Tutti))
+            riga += QStringLiteral(" AND (IDTRANSPONDER <> 1)");
+        else if (haValore(c.idTransponder))
+            riga += QStringLiteral(" AND (IDTRANSPONDER = ") + QString::number(c.idTransponder.toLongLong()) + u')';
+    }
+    if (c.novita)
+        riga += QStringLiteral(" AND (NOVITA = TRUE)");
+    if (c.testoPaese.toUpper() != QLatin1String(Tutti) && haValore(c.idPaese))
+        riga += QStringLiteral(" AND (IDPAESE = ") + QString::number(c.idPaese.toLongLong()) + u')';
+    if (const auto d = leggiData(c.testoData))
+        riga += QStringLiteral(" AND (DATAPUB >= ")
+                + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + u')';
+    QString s = QStringLiteral("SELECT ") + colonneStampa() + QStringLiteral(" FROM _ric_stampa WHERE ");
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        s += QStringLiteral("(IDCATEGORIACAT = ") + QString::number(c.idCategoria.toLongLong()) + QStringLiteral(") AND ");
+    const QString marca = c.testoMarca == QLatin1String(Tutte) ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
+    s += QStringLiteral("(MARCA LIKE ") + marca + QStringLiteral(") AND (PROFILO LIKE '**')");
+    if (!riga.isEmpty())
+        s += QStringLiteral(" AND ORD IN (SELECT ORD FROM _ric_stampa_filtri WHERE") + riga.mid(4) + u')';
+    return s + QStringLiteral(" ORDER BY ORD");
 }
 
 } // namespace ricerca::indice

@@ -7,17 +7,21 @@
 //   the search lists them, with the code in its compare form;
 // - _ric_filtri: for each of those rows the vehicle models, novelty flags and
 //   publication dates it is published with;
-// - _ric_comp: the competitor-code rows, in the order the competitor search reads them,
-//   once as found by competitor code and once as found by own code.
+// - _ric_comp (and _ric_codici, its codes): the competitor-code rows, in the order the
+//   competitor search reads them, once as found by competitor code and once as found
+//   by own code;
+// - _ric_stampa, _ric_stampa_filtri: the same for the print selection's result.
 // A search then reads only these, and fills RISRICERCA with exactly the rows, in
 // exactly the order, that its own statements give.
 //
-// They are built from the saved queries as the catalogue holds them. Triggers on every
-// table those queries read mark them out of date at the first row written (by the
-// synchronisation, the updater or anything else); a change of the saved queries' text,
-// a table rebuilt without its triggers or a missing table is seen when they are next
+// They are built from the saved queries as the catalogue holds them. A row written
+// into any table those queries read (by the synchronisation, the updater or anything
+// else that goes through the database engine) marks them out of date, in the
+// transaction that writes it (the engine's change marks: no trigger runs per row); a
+// change of the saved queries' text or a missing table is seen when they are next
 // used. Out of date, they are built again before the next search.
 
+#include "search/querystampa.h"
 #include "search/sqlricerca.h"
 
 namespace db {
@@ -39,6 +43,10 @@ bool riempiNormale(db::Database& db, const CriteriSql& c);
 // removed: the rows and order that its two statements and the removal of duplicates
 // leave. False when nothing was written (the caller runs the statements).
 bool riempiComparativoParziale(db::Database& db, const QString& codice);
+
+// The print selection's on-screen result from the tables, as an SQL text to open: the
+// rows and order of CostruisciQueryStampa(c).QuerySQL. Call prepara() first.
+QString sqlRisultatoStampa(const CriteriStampaSql& c);
 
 // Whether the search uses the tables at all (on by default). The benchmark and the
 // tests turn it off to run the search's own statements for comparison.

@@ -7,8 +7,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <QElapsedTimer>
-#include <cstdio>
 
 namespace ricerca {
 
@@ -115,6 +113,12 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // catalogue changed); when they cannot be used the statements below run on the
     // catalogue itself, with the same result.
     const bool tabelle = indice::prepara(db);
+    // The work table's old rows are a search's result, nothing to wipe from the disk:
+    // the refill zeroes no more than the pages it writes anyway (the library's default
+    // zeroes every freed page, which doubled the pages a search wrote and waited for).
+    const std::optional<QVariant> cancellazione = db.nativeValue(QStringLiteral("PRAGMA secure_delete"));
+    if (cancellazione && cancellazione->isValid())
+        db.executeNative(QStringLiteral("PRAGMA secure_delete = FAST"));
     // One transaction for the whole refill: the removal of duplicates is one statement
     // per group, and each would otherwise wait for the disk on its own. A statement the
     // database refuses is still skipped alone.
@@ -138,10 +142,10 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         esegui(sqlRicercaNormale(criteri));
     }
     // A search the file refused leaves the work table as it was.
-    QElapsedTimer TMP; TMP.start();
     if (transazione && (g.presente() || !g.nota(db.commitTrans(), db.lastError())))
         db.rollback();
-    if (qEnvironmentVariableIsSet("BENCH_TRACCIA")) std::fprintf(stderr, "TMP commit %.2f ms\n", TMP.nsecsElapsed()/1e6);
+    if (cancellazione && cancellazione->isValid())
+        db.nativeValue(QStringLiteral("PRAGMA secure_delete = ") + QString::number(cancellazione->toLongLong()));
     if (g.presente())
         return nullptr;
     auto rs = apriRisultati(db);
