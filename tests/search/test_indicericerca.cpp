@@ -13,6 +13,7 @@
 using namespace ricerca;
 
 Q_DECLARE_METATYPE(ricerca::CriteriSql)
+Q_DECLARE_METATYPE(ricerca::CriteriStampaSql)
 
 namespace {
 
@@ -131,6 +132,13 @@ private slots:
             if (i >= 320)
                 c.comparativo(k, QStringLiteral("RIVALE"), QString::fromUtf8(Codici[(i - 320) % std::size(Codici)]));
         }
+        // Countries: some profiles in one, some in two.
+        c.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE ) VALUES ( 1, 'ITALIA' )"));
+        c.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE ) VALUES ( 2, 'FRANCIA' )"));
+        c.esegui(QStringLiteral("INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) "
+                                "SELECT IDPROFILO, IDPROFILO, 1 FROM PROFILI WHERE IDDITTA = 1 AND IDPROFILO < 2200"));
+        c.esegui(QStringLiteral("INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) "
+                                "SELECT IDPROFILO + 100000, IDPROFILO, 2 FROM PROFILI WHERE IDDITTA = 1 AND IDPROFILO > 1800"));
     }
 
     void cleanupTestCase() { delete m_cat; }
@@ -216,6 +224,65 @@ private slots:
     {
         QFETCH(CriteriSql, c);
         confronta(c);
+    }
+
+    // The print selection's result: every row and its order, for a table of criteria.
+    void stampa_data()
+    {
+        QTest::addColumn<CriteriStampaSql>("c");
+        CriteriStampaSql base;
+        base.categoriaAbilitata = false;
+        base.testoMarca = QStringLiteral(" TOUTES");
+        base.testoMarcaAuto = QStringLiteral(" TOUTES");
+        base.testoPaese = QStringLiteral(" TOUS");
+        base.testoTransponder = QStringLiteral(" TOUS");
+        QTest::newRow("no criterion") << base;
+        CriteriStampaSql c = base;
+        c.categoriaAbilitata = true;
+        c.idCategoria = 2;
+        QTest::newRow("category") << c;
+        c.testoMarca = QStringLiteral("D'ARCO");
+        QTest::newRow("category and brand") << c;
+        c.testoMarca = QStringLiteral(" TOUTES");
+        c.testoMarcaAuto = QStringLiteral("citroën");
+        QTest::newRow("vehicle make") << c;
+        c.transponder = true;
+        QTest::newRow("vehicle make with a transponder") << c;
+        c.testoTransponder = QStringLiteral("T1");
+        c.idTransponder = 1;
+        QTest::newRow("vehicle make and transponder type") << c;
+        CriteriStampaSql d = base;
+        d.novita = true;
+        QTest::newRow("novelties") << d;
+        d.novita = false;
+        d.testoData = QStringLiteral("1/6/2012");
+        d.testoMarca = QStringLiteral("50% LOCK");
+        QTest::newRow("brand published since") << d;
+        CriteriStampaSql p = base;
+        p.testoPaese = QStringLiteral("ITALIA");
+        p.idPaese = 1;
+        QTest::newRow("country") << p;
+    }
+
+    void stampa()
+    {
+        QFETCH(CriteriStampaSql, c);
+        const auto leggi = [&](const QString& sql) {
+            QStringList out;
+            auto rs = m_cat->db->openRecordset(sql, db::dbOpenDynaset);
+            if (!rs)
+                return QStringList{m_cat->db->lastError()};
+            for (; !rs->eof(); rs->moveNext()) {
+                QStringList riga;
+                for (int i = 0; i < rs->fieldCount(); ++i)
+                    riga << rs->fieldName(i) + u'=' + rs->value(i).toString();
+                out << riga.join(u'|');
+            }
+            return out;
+        };
+        QVERIFY(indice::prepara(*m_cat->db));
+        const QStringList proprie = leggi(CostruisciQueryStampa(c).QuerySQL);
+        QCOMPARE(leggi(indice::sqlRisultatoStampa(c)), proprie);
     }
 
     // A catalogue row written after the tables were built is found by the next search.
