@@ -523,8 +523,7 @@ std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
     if (!open())
         return std::nullopt;
     m_c->lookupError.clear();
-    const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
-    const jetsql::Translation tr = jetsql::translate(jetSql, lookup, false);
+    const jetsql::Translation tr = detail::translateCached(*m_c, jetSql, false);
     if (!m_c->lookupError.isEmpty())
         return fail(m_c->lookupError), std::nullopt;
     if (!tr.ok)

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 namespace ricerca::indice {
@@ -124,7 +125,17 @@ std::optional<Piano> pianifica(db::Database& db)
     p.filtri = *f;
     p.comparativi = *c;
     p.propri = *o;
-    p.tabelle = tabelleLette(db, {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa});
+    // The same statements read the same tables: looked up once per text.
+    static QHash<QString, QStringList> lette;
+    const QString chiave = db.path() + u'\n' + p.gruppi + p.filtri + p.comparativi + p.propri + p.stampa + p.filtriStampa;
+    if (const auto it = lette.constFind(chiave); it != lette.constEnd()) {
+        p.tabelle = *it;
+    } else {
+        p.tabelle = tabelleLette(db, {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa});
+        if (lette.size() > 8)
+            lette.clear();
+        lette.insert(chiave, p.tabelle);
+    }
     if (p.tabelle.isEmpty())
         return std::nullopt;
     QCryptographicHash h(QCryptographicHash::Sha1);
