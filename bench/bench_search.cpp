@@ -1,25 +1,35 @@
-// Key search: from "CHERCHER" to the first page on screen, on a catalogue of 20,000
-// profiles, against the same finished SQL run straight on SQLite.
+// Key search and print selection: from "CHERCHER" to the first page on screen, on a
+// catalogue of 20,000 profiles, against the search's own statements run straight on
+// SQLite.
 //
-// The window runs its search as the user starts it (PRicerca_Click: notices, the
-// search, the on-screen result, the first page with its thumbnails and the substitute
-// list). Every statement it issues is caught, as the engine hands it to SQLite, and
-// then replayed on a plain SQLite connection of the same file (with the engine's text
-// rules registered, which the statements use, and inside one transaction, as the
-// search refills its table), reading every row they return. The
-// ratio of the two medians is what the program adds on top of the database's own work.
+// Each run searches twice with the same criteria. First with the search's own tables
+// turned off, so that the window issues the search's own statements over the catalogue:
+// every one is caught as the engine hands it to SQLite and replayed on a plain SQLite
+// connection of the same file (with the engine's text rules registered, inside one
+// transaction, reading every row they return). Then the window runs the search as the
+// user starts it (PRicerca_Click: notices, the search, the on-screen result, the first
+// page with its thumbnails and the substitute list), timed. The ratio of the two
+// medians is the goal; the rows of RISRICERCA (in order), the counters and the first
+// pages of both searches (in the print selection: every row of its result, in order)
+// must be the same, or the benchmark says so and fails.
 //
-//   bench_search [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
+// Also printed: the time to build the search's own tables on the fresh catalogue, and
+// how much the program's peak memory grew during the searches.
+//
+//   bench_search [profiles=20000] [runs=9] [searches=123456 (the numbers of the searches to run)]
 
 #include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
+#include "search/indicericerca.h"
 #include "search/ui/ricerca.h"
+#include "search/ui/ricercastampa.h"
 #include "support/scripted_seams.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
@@ -30,6 +40,8 @@
 #include <cstdio>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -58,10 +70,14 @@ double crudo(const QString& file, const QStringList& istruzioni)
             if (sqlite3_prepare_v2(h, resto, -1, &st, &resto) != SQLITE_OK || !st)
                 break;
             const int n = sqlite3_column_count(st);
+            QElapsedTimer u;
+            u.start();
             while (sqlite3_step(st) == SQLITE_ROW)
                 for (int c = 0; c < n; ++c)
                     sqlite3_column_value(st, c);
             sqlite3_finalize(st);
+            if (qEnvironmentVariableIsSet("BENCH_TEMPI"))
+                std::fprintf(stderr, "%8.2f ms  %s\n", u.nsecsElapsed() / 1e6, qPrintable(s.left(60)));
         }
     }
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
@@ -70,10 +86,56 @@ double crudo(const QString& file, const QStringList& istruzioni)
     return ms;
 }
 
+// RISRICERCA's rows in the order of their keys.
+QStringList righeLavoro(const QString& file)
+{
+    QStringList out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return out;
+    db::text::registerOn(h);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM RISRICERCA ORDER BY IDRISRICERCA",
+                           -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))))
+                       .arg(sqlite3_column_int64(st, 2))
+                       .arg(sqlite3_column_int64(st, 3));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+long piccoMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// One of the two windows, as the benchmark drives it.
+struct Finestra {
+    std::function<void()> reset, cerca;
+    std::function<int()> righe;
+    std::function<QStringList()> contenuto; // what must be the same, read after the search
+};
+
 struct Scenario {
     const char* nome;
-    std::function<void(Ricerca&)> criteri;
+    Finestra* finestra;
+    std::function<void()> criteri;
 };
+
+QStringList pagina(const std::array<QLabel*, 5>& marche, const std::array<QLabel*, 5>& codici)
+{
+    QStringList out;
+    for (int i = 0; i < marche.size() && i < codici.size(); ++i)
+        if (marche[i]->isVisibleTo(marche[i]->parentWidget()))
+            out << marche[i]->text() + u'|' + codici[i]->text();
+    return out;
+}
 
 } // namespace
 
@@ -83,9 +145,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int profili = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int giri = argc > 2 ? std::atoi(argv[2]) : 9;
-    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("1234");
+    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("123456");
 
     QTemporaryDir dir;
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("BENCH_TENERE"));
     dati::Opzioni o;
     o.cartella = dir.path();
     o.profili = profili;
@@ -123,45 +186,110 @@ int main(int argc, char** argv)
     r.activate();
     QApplication::processEvents();
 
+    RicercaStampa st;
+    st.show();
+    st.activate();
+    QApplication::processEvents();
+
+    Finestra chiavi{[&] { r.PReset_Click(); }, [&] { r.PRicerca_Click(); }, [&] { return r.righeRisultato; },
+                    [&] {
+                        return righeLavoro(PercorsoDB) + pagina(r.FThumb->LMarca, r.FThumb->LProf)
+                               + QStringList{r.FThumb->LPos[0]->text()};
+                    }};
+    Finestra stampa{[&] { st.PReset_Click(); }, [&] { st.PRicerca_Click(); }, [&] { return st.righeRisultato; },
+                    [&] {
+                        QStringList out = pagina(st.FThumb->LMarca, st.FThumb->LProf);
+                        out << st.FThumb->LPos[0]->text();
+                        if (st.rsRisultati)
+                            for (st.rsRisultati->moveFirst(); !st.rsRisultati->eof(); st.rsRisultati->moveNext()) {
+                                QStringList riga;
+                                for (int i = 0; i < st.rsRisultati->fieldCount(); ++i)
+                                    riga << st.rsRisultati->value(i).toString();
+                                out << riga.join(u'|');
+                            }
+                        return out;
+                    }};
     const Scenario scenari[] = {
-        {"first category (as after a reset)", [](Ricerca&) {}},
-        {"category and brand",
-         [](Ricerca& w) {
-             w.criteri.selezionaCategoria(0, true);
-             w.criteri.selezionaMarca(std::min<int>(1, int(w.criteri.marche.voci.size()) - 1));
+        {"first category (as after a reset)", &chiavi, [] {}},
+        {"category and brand", &chiavi,
+         [&] {
+             r.criteri.selezionaCategoria(0, true);
+             r.criteri.selezionaMarca(std::min<int>(1, int(r.criteri.marche.voci.size()) - 1));
          }},
-        {"partial own code \"1\" (all categories)", [](Ricerca& w) { w.criteri.impostaCodice(QStringLiteral("1")); }},
-        {"partial competitor code \"1\"", [](Ricerca& w) { w.criteri.impostaComparativo(QStringLiteral("1")); }},
+        {"partial own code \"1\" (all categories)", &chiavi, [&] { r.criteri.impostaCodice(QStringLiteral("1")); }},
+        {"partial competitor code \"1\"", &chiavi, [&] { r.criteri.impostaComparativo(QStringLiteral("1")); }},
+        {"print selection: first category", &stampa, [] {}},
+        {"print selection: category and brand", &stampa,
+         [&] {
+             st.criteri.selezionaCategoria(0, true);
+             st.criteri.selezionaMarca(std::min<int>(1, int(st.criteri.marche.voci.size()) - 1));
+         }},
     };
+
+    {
+        QElapsedTimer t;
+        t.start();
+        auto conn = db::Database::open(PercorsoDB);
+        const bool fatto = conn && ricerca::indice::prepara(*conn);
+        std::printf("search tables %s in %.1f ms\n", fatto ? "built" : "NOT built", t.nsecsElapsed() / 1e6);
+    }
+    const long piccoPrima = piccoMb();
 
     bool registra = false;
     QStringList istruzioni;
+    QElapsedTimer orologio;
+    bool traccia = false;
     db::Database::setLogHook([&](const QString&, const QString& sqlite) {
         if (registra)
             istruzioni << sqlite;
+        if (traccia)
+            std::fprintf(stderr, "%8.2f ms  %s\n", orologio.nsecsElapsed() / 1e6, qPrintable(sqlite.left(70)));
     });
 
     std::printf("%-40s %6s %12s %12s %7s\n", "search", "rows", "window ms", "sqlite ms", "ratio");
     double peggiore = 0;
     int numero = 0;
+    bool uguali = true;
     for (const Scenario& s : scenari) {
         if (!scelte.contains(QChar(u'0' + ++numero)))
             continue;
         std::vector<double> finestra, diretto;
         int righe = 0;
         for (int g = 0; g < giri; ++g) {
-            r.PReset_Click();
-            s.criteri(r);
+            // The search's own statements, as the window issues them without its tables.
+            const bool solo = qEnvironmentVariableIsSet("BENCH_SOLO");
+            Finestra& f = *s.finestra;
+            ricerca::indice::abilita(solo);
+            f.reset();
+            s.criteri();
             istruzioni.clear();
             registra = true;
+            f.cerca();
+            registra = false;
+            const int righeProprie = f.righe();
+            const QStringList attese = solo ? QStringList() : f.contenuto();
+            ricerca::indice::abilita(true);
+            QApplication::processEvents();
+
+            f.reset();
+            s.criteri();
             QElapsedTimer t;
             t.start();
-            r.PRicerca_Click();
+            orologio.start();
+            traccia = g == giri - 1 && qEnvironmentVariableIsSet("BENCH_TRACCIA");
+            f.cerca();
             finestra.push_back(t.nsecsElapsed() / 1e6);
-            registra = false;
-            righe = r.righeRisultato;
-            diretto.push_back(crudo(PercorsoDB, istruzioni));
-            // BENCH_SQL=1 lists the statements of each search once, as SQLite ran them.
+            if (traccia)
+                std::fprintf(stderr, "%8.2f ms  end\n", orologio.nsecsElapsed() / 1e6);
+            traccia = false;
+            righe = f.righe();
+            if (g == 0 && !solo && (righe != righeProprie || f.contenuto() != attese)) {
+                uguali = false;
+                std::printf("%s: NOT the same rows as the search's own statements (%d against %d)\n", s.nome, righe,
+                            righeProprie);
+            }
+            diretto.push_back(solo ? 1 : crudo(PercorsoDB, istruzioni));
+            // BENCH_SQL=1 lists the search's own statements once, as SQLite ran them.
             if (g == 0 && qEnvironmentVariableIsSet("BENCH_SQL"))
                 for (const QString& i : istruzioni)
                     std::fprintf(stderr, "%s\n\n", qPrintable(i));
@@ -173,8 +301,10 @@ int main(int argc, char** argv)
         std::printf("%-40s %6d %12.1f %12.1f %6.2fx\n", s.nome, righe, mf, md, mf / md);
         std::fflush(stdout);
     }
-    std::printf("worst ratio %.2fx (goal: at most 1.5x)\n", peggiore);
+    std::printf("worst ratio %.2fx (goal: at most 0.25x)\n", peggiore);
+    std::printf("peak memory grew by %ld MB during the searches (goal: less than 20 MB)\n", piccoMb() - piccoPrima);
     db::Database::setLogHook(nullptr);
+    st.deactivate();
     r.deactivate();
-    return 0;
+    return uguali ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 // transaction. Prints the absolute times, the processor time of the synchronisation
 // (every thread; its difference to the time on the clock is mostly waiting for the
 // disk), the requests per second and "first synchronisation: ratio x (goal <= 3)"
-// (median of the runs).
+// (median of the runs). Each run also synchronises a catalogue that carries the key
+// search's own tables and their triggers (as one does once a search ran on it) and
+// prints what they cost the synchronisation (goal: less than 10%).
 //
 //   bench_sync [profiles=20000] [runs=3] [most rows per page=1000000]
 //
@@ -17,6 +19,7 @@
 #include "platform/engine_text.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
+#include "search/indicericerca.h"
 #include "sync/sincronizzazione.h"
 
 #include <sqlite3.h>
@@ -196,7 +199,7 @@ int main(int argc, char** argv)
     servizio.bytePerPagina = 500000;
     servizio.impostaAmbiente();
 
-    QVector<double> tempiSync, tempiGrezzi, rapporti;
+    QVector<double> tempiSync, tempiGrezzi, rapporti, tempiIndice, cpuIndice;
     qint64 righe = 0;
     int richieste = 0;
     for (int g = 0; g < giri; ++g) {
@@ -205,43 +208,74 @@ int main(int argc, char** argv)
             return 1;
         const double tg = inserimentoGrezzo(sorgente, grezzo, &righe);
 
-        const QString cartella = dir.filePath(QStringLiteral("cliente%1").arg(g));
-        if (!catalogoVuoto(cartella + "/DB/CatalogoZT.xdb"))
-            return 1;
-        if (AvvioDati(cartella) != EsitoAvvio::Continua)
-            return 1;
-        SeamsDiProva seams;
-        seams.messaggi.risposta(78, seams::Risposta::Ok);
-        seams.messaggi.risposta(80, seams::Risposta::No);
-        VistaMuta vista;
-        sinc::Sincronizzazione run(&vista);
-        servizio.richieste.clear();
-        QElapsedTimer t;
-        const double cpu0 = tempoProcessore();
-        t.start();
-        run.Avvia();
-        double finePagine = 0;
-        while (!seams.messaggi.numeri.contains(80) && !seams.messaggi.numeri.contains(35) && t.elapsed() < 600000) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        // Once as the catalogue is after its installation, once with the search's tables.
+        double finePagine = 0, cpu = 0, conTabelle = 0, cpuTabelle = 0;
+        for (int variante = 0; variante < 2; ++variante) {
+            const QString cartella = dir.filePath(QStringLiteral("cliente%1_%2").arg(g).arg(variante));
+            if (!catalogoVuoto(cartella + "/DB/CatalogoZT.xdb"))
+                return 1;
+            if (AvvioDati(cartella) != EsitoAvvio::Continua)
+                return 1;
+            if (variante == 1) {
+                auto d = db::Database::open(PercorsoDB);
+                if (!d || !ricerca::indice::prepara(*d)) {
+                    std::fprintf(stderr, "the search's tables were not built\n");
+                    return 1;
+                }
+            }
+            SeamsDiProva seams;
+            seams.messaggi.risposta(78, seams::Risposta::Ok);
+            seams.messaggi.risposta(80, seams::Risposta::No);
+            VistaMuta vista;
+            sinc::Sincronizzazione run(&vista);
+            servizio.richieste.clear();
+            QElapsedTimer t;
+            const double cpu0 = tempoProcessore();
+            t.start();
+            run.Avvia();
+            while (!seams.messaggi.numeri.contains(80) && !seams.messaggi.numeri.contains(35) && t.elapsed() < 600000) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            }
+            const double fine = t.nsecsElapsed() / 1e9;
+            if (!seams.messaggi.numeri.contains(80)) {
+                std::fprintf(stderr, "the run did not end well\n");
+                return 1;
+            }
+            if (variante == 0) {
+                finePagine = fine;
+                cpu = tempoProcessore() - cpu0;
+            } else {
+                conTabelle = fine;
+                cpuTabelle = tempoProcessore() - cpu0;
+            }
+            richieste = int(servizio.richieste.size());
+            if (variante == 1) {
+                // The rows written must have marked the search's tables out of date.
+                auto d = db::Database::open(PercorsoDB);
+                const auto sporco = d ? d->nativeValue(QStringLiteral("SELECT sporco FROM _ric_stato")) : std::nullopt;
+                if (!sporco || sporco->toInt() != 1) {
+                    std::fprintf(stderr, "the synchronisation did not mark the search's tables out of date\n");
+                    return 1;
+                }
+            }
+            ChiudiDati();
         }
-        finePagine = t.nsecsElapsed() / 1e9;
-        const double cpu = tempoProcessore() - cpu0;
-        if (!seams.messaggi.numeri.contains(80)) {
-            std::fprintf(stderr, "the run did not end well\n");
-            return 1;
-        }
-        richieste = int(servizio.richieste.size());
-        ChiudiDati();
+        tempiIndice << conTabelle / finePagine;
+        cpuIndice << cpuTabelle / cpu;
         tempiSync << finePagine;
         tempiGrezzi << tg;
         rapporti << finePagine / tg;
-        std::printf("run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows)\n",
-                    g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe);
+        std::printf("run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows); "
+                    "with the search's tables %.3f s (processor %.3f s)\n",
+                    g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe, conTabelle, cpuTabelle);
         std::fflush(stdout);
     }
     std::printf("first synchronisation of %d profiles (%lld rows, pages of at most %d rows and 500,000 bytes): median %.3f s, %.0f requests/s; "
                 "raw inserts median %.3f s\n",
                 profili, righe, perPagina, mediana(tempiSync), richieste / mediana(tempiSync), mediana(tempiGrezzi));
     std::printf("first synchronisation: ratio %.2f x (goal <= 3)\n", mediana(rapporti));
+    std::printf("the search's tables cost the first synchronisation %+.1f%% of its time, %+.1f%% of its processor "
+                "time (goal: less than 10%%)\n",
+                (mediana(tempiIndice) - 1) * 100, (mediana(cpuIndice) - 1) * 100);
     return 0;
 }

@@ -286,6 +286,10 @@ public:
     QString lastError() const override { return m_err; }
 
     bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
+    bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
+    std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
+    std::optional<QString> translate(const QString& jetSql) override;
+    bool setChangeMarks(const QStringList& tables, const QString& markSql) override;
     bool compactInPlace() override
     {
         if (!open())
@@ -303,6 +307,7 @@ public:
     // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
     bool beginTrans() override
     {
+        m_c->flushMarks();
         if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
             return false;
         if (m_depth == 0)
@@ -315,6 +320,9 @@ public:
         if (m_depth == 0)
             return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
         const int level = m_depth - 1;
+        // A change of a marked table is marked in the transaction that makes it.
+        if (level == 0)
+            m_c->flushMarks();
         if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
             return false;
         m_depth = level;
@@ -448,21 +456,105 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
             jet = *q;
     }
     const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
-    sqlite3_stmt* st = prepareCallers(jet, jetsql::translate(jet, lookup, false));
+    const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
+    m_c->flushMarks();
+    sqlite3_stmt* st = prepareCallers(jet, tr);
     if (!st)
         return false;
     StmtGuard g(st);
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
+    m_c->noteWholeDelete(tr.sql);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
+        if (sqlite3_get_autocommit(m_c->h))
+            m_c->markPending = false; // undone with the statement
         return fail(detail::sqliteError(m_c->h));
+    }
     m_affected = sqlite3_changes(m_c->h);
     if (rowsAffected)
         *rowsAffected = m_affected;
+    if (sqlite3_get_autocommit(m_c->h))
+        m_c->flushMarks();
     return ok();
+}
+
+bool DatabaseImpl::executeNative(const QString& sqliteSql, const QVariantList& args)
+{
+    if (!open())
+        return false;
+    detail::logStatement(sqliteSql, sqliteSql);
+    m_c->flushMarks();
+    m_c->noteWholeDelete(sqliteSql);
+    QString e;
+    if (!m_c->exec(sqliteSql, &e, args))
+        return fail(e);
+    m_affected = sqlite3_changes(m_c->h);
+    if (sqlite3_get_autocommit(m_c->h))
+        m_c->flushMarks();
+    return ok();
+}
+
+bool DatabaseImpl::setChangeMarks(const QStringList& tables, const QString& markSql)
+{
+    if (!open())
+        return false;
+    QString e;
+    bool done = m_c->exec(QStringLiteral("SAVEPOINT jetmarks"), &e)
+        && m_c->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _jet_marks (tbl TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT)"),
+                     &e)
+        && m_c->exec(QStringLiteral("DELETE FROM _jet_marks WHERE 1"), &e);
+    for (int i = 0; done && i < tables.size(); ++i)
+        done = m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_marks (tbl, sql) VALUES (?1, ?2)"), &e,
+                         {tables[i], markSql});
+    if (!done) {
+        m_c->exec(QStringLiteral("ROLLBACK TO jetmarks"), nullptr);
+        m_c->exec(QStringLiteral("RELEASE jetmarks"), nullptr);
+        return fail(e);
+    }
+    if (!m_c->exec(QStringLiteral("RELEASE jetmarks"), &e))
+        return fail(e);
+    detail::setMarks(m_c->path, tables, markSql);
+    return ok();
+}
+
+std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, const QVariantList& args)
+{
+    if (!open())
+        return std::nullopt;
+    m_c->flushMarks();
+    detail::logStatement(sqliteSql, sqliteSql);
+    QString e;
+    sqlite3_stmt* st = m_c->prepare(sqliteSql, &e);
+    if (!st)
+        return fail(e), std::nullopt;
+    StmtGuard g(st);
+    for (int i = 0; i < args.size(); ++i)
+        detail::bindValue(st, i + 1, args[i]);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return ok(), QVariant();
+    if (rc != SQLITE_ROW)
+        return fail(detail::sqliteError(m_c->h)), std::nullopt;
+    const QVariant v = detail::readValue(st, 0, 0);
+    ok();
+    return v;
+}
+
+std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
+{
+    if (!open())
+        return std::nullopt;
+    m_c->lookupError.clear();
+    const jetsql::Translation tr = detail::translateCached(*m_c, jetSql, false);
+    if (!m_c->lookupError.isEmpty())
+        return fail(m_c->lookupError), std::nullopt;
+    if (!tr.ok)
+        return fail(tr.error), std::nullopt;
+    ok();
+    return tr.sql;
 }
 
 std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, int type, int options)
@@ -470,6 +562,7 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, in
     (void)options; // inconsistent updates and locking make no difference here
     if (!open())
         return nullptr;
+    m_c->flushMarks();
     QString e;
     auto rs = detail::openRecordsetOn(m_c, source, type, &e);
     if (!rs)
@@ -1054,6 +1147,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
         }
     }
     stampCollation(*c, create);
+    c->startMarks();
     return c;
 }
 

@@ -186,6 +186,45 @@ public:
     // transaction, and leaves the file as it was when it fails.
     virtual bool compactInPlace() { return false; }
 
+    // Data the program derives from the catalogue and keeps beside it (the key search's
+    // own tables and the triggers that tell it when they are out of date) is written in
+    // SQLite's dialect: these take the program's own statements, never a text from a
+    // user or a server; values go in as bound parameters (?1, ?2...). Logged like the
+    // rest.
+    // Runs one statement and steps it to its end.
+    virtual bool executeNative(const QString& sqliteSql, const QVariantList& args = {})
+    {
+        (void)sqliteSql;
+        (void)args;
+        return false;
+    }
+    // The first column of the first row of one statement: an invalid QVariant when it has
+    // no row, nullopt when it fails.
+    virtual std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args = {})
+    {
+        (void)sqliteSql;
+        (void)args;
+        return std::nullopt;
+    }
+    // Change marks, kept in the file so that every program using it honours them: after
+    // a row of one of `tables` changed through the engine, on any connection, the engine
+    // runs `markSql` (the program's own SQLite statement, writing no marked table) on
+    // that connection, in the transaction that made the change (outside a transaction,
+    // before the next operation on the connection). Replaces the marks set before.
+    virtual bool setChangeMarks(const QStringList& tables, const QString& markSql)
+    {
+        (void)tables;
+        (void)markSql;
+        return false;
+    }
+    // The SQLite text of a Jet statement, saved queries expanded as when it is prepared;
+    // nullopt when it cannot be translated.
+    virtual std::optional<QString> translate(const QString& jetSql)
+    {
+        (void)jetSql;
+        return std::nullopt;
+    }
+
     // Statement log: every SQL text the program issues, as written and as translated.
     using LogHook = std::function<void(const QString& jetSql, const QString& sqliteSql)>;
     static void setLogHook(LogHook hook);

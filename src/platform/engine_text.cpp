@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace db::text {
 namespace {
@@ -224,7 +225,55 @@ void xLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, matchFrom(codePoints(pat, np), codePoints(val, nv)) ? 1 : 0);
 }
 
+void appendUtf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// jet_fold(text): every character in the form that LIKE and equality compare, so that a
+// plain substring test on two folded texts is the LIKE "*text*" of the originals.
+void xFold(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* p = sqlite3_value_text(argv[0]);
+    const int n = sqlite3_value_bytes(argv[0]);
+    const auto* end = p + n;
+    std::string out;
+    out.reserve(size_t(n));
+    while (p < end)
+        appendUtf8(out, foldChar(decode(p, end)));
+    sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+QString fold(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (char32_t c : value.toUcs4()) {
+        const uint32_t f = foldChar(uint32_t(c));
+        out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&f), 1);
+    }
+    return out;
+}
 
 int compareUtf8(const char* a, int na, const char* b, int nb)
 {
@@ -303,6 +352,8 @@ bool registerOn(sqlite3* handle)
         rc = sqlite3_create_function(handle, "like", 2, flags, nullptr, xLike, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function(handle, "like", 3, flags, nullptr, xLike, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(handle, "jet_fold", 1, flags, nullptr, xFold, nullptr, nullptr);
     return rc == SQLITE_OK;
 }
 

@@ -17,12 +17,17 @@ int compare(const QString& a, const QString& b);
 // Letters match without regard to case, by the same rules as compare().
 bool like(const QString& pattern, const QString& value);
 
+// The text with every character folded as like() and compare() fold it before they
+// compare letters; the SQL function jet_fold() does the same. The LIKE "*x*" of a value
+// holds exactly when fold(x) is a substring of fold(value), x holding no wildcard.
+QString fold(const QString& value);
+
 // Version of the text order above. Every database file carries the version its text
 // indexes were built with; a file with an older (or no) version has its text indexes
 // rebuilt when it is opened. Raise it with every change to compareUtf8's order.
 inline constexpr int kCollationVersion = 1;
 
-// Registers the JET collation and Jet's like() on a connection.
+// Registers the JET collation, Jet's like() and jet_fold() on a connection.
 bool registerOn(sqlite3* handle);
 
 } // namespace db::text

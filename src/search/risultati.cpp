@@ -1,6 +1,7 @@
 #include "search/risultati.h"
 
 #include "core/modulomain.h"
+#include "search/indicericerca.h"
 #include "platform/files.h"
 
 #include <QRegularExpression>
@@ -108,12 +109,25 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         }
         return g.nota(false, errore);
     };
+    // The search's own tables, brought up to date first (they are rebuilt after the
+    // catalogue changed); when they cannot be used the statements below run on the
+    // catalogue itself, with the same result.
+    const bool tabelle = indice::prepara(db);
+    // The work table's old rows are a search's result, nothing to wipe from the disk:
+    // the refill zeroes no more than the pages it writes anyway (the library's default
+    // zeroes every freed page, which doubled the pages a search wrote and waited for).
+    const std::optional<QVariant> cancellazione = db.nativeValue(QStringLiteral("PRAGMA secure_delete"));
+    if (cancellazione && cancellazione->isValid())
+        db.executeNative(QStringLiteral("PRAGMA secure_delete = FAST"));
     // One transaction for the whole refill: the removal of duplicates is one statement
     // per group, and each would otherwise wait for the disk on its own. A statement the
     // database refuses is still skipped alone.
     const bool transazione = g.nota(db.beginTrans(), db.lastError());
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
-    if (!criteri.comparativo.isEmpty()) {
+    if (!criteri.comparativo.isEmpty() && !criteri.campoCompleto && tabelle && !g.presente()
+        && indice::riempiComparativoParziale(db, criteri.comparativo)) {
+        // Filled with the duplicates already left out.
+    } else if (!criteri.comparativo.isEmpty()) {
         esegui(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
         esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
         if (auto dup = db.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenDynaset)) {
@@ -124,12 +138,14 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         } else {
             g.nota(false, db.lastError());
         }
-    } else {
+    } else if (!(tabelle && !g.presente() && indice::riempiNormale(db, criteri))) {
         esegui(sqlRicercaNormale(criteri));
     }
     // A search the file refused leaves the work table as it was.
     if (transazione && (g.presente() || !g.nota(db.commitTrans(), db.lastError())))
         db.rollback();
+    if (cancellazione && cancellazione->isValid())
+        db.nativeValue(QStringLiteral("PRAGMA secure_delete = ") + QString::number(cancellazione->toLongLong()));
     if (g.presente())
         return nullptr;
     auto rs = apriRisultati(db);

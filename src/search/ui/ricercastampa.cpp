@@ -1,5 +1,7 @@
 #include "search/ui/ricercastampa.h"
 
+#include "search/indicericerca.h"
+
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
@@ -270,7 +272,13 @@ void RicercaStampa::CostruisciQueryStampa()
     QString errore;
     m_dbRisultati = db::Database::open(PercorsoDB, &errore);
     if (m_dbRisultati) {
-        rsRisultati = m_dbRisultati->openRecordset(QuerySQL, db::dbOpenDynaset);
+        // The same rows, in the same order, from the search's own tables when they can
+        // be used; else from the query over the catalogue.
+        if (ricerca::indice::prepara(*m_dbRisultati))
+            rsRisultati = m_dbRisultati->openRecordset(ricerca::indice::sqlRisultatoStampa(criteri.perStampa()),
+                                                       db::dbOpenDynaset);
+        if (!rsRisultati)
+            rsRisultati = m_dbRisultati->openRecordset(QuerySQL, db::dbOpenDynaset);
         if (!rsRisultati)
             errore = m_dbRisultati->lastError();
     }

@@ -1,0 +1,327 @@
+#include "search/indicericerca.h"
+
+#include "platform/engine.h"
+#include "platform/engine_text.h"
+#include "search/querystampa.h"
+#include "core/testi.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <QHash>
+#include <QSet>
+
+namespace ricerca::indice {
+
+namespace {
+
+bool g_abilitato = true;
+
+// Raise with every change to the tables' layout or to how they are filled.
+constexpr int Versione = 5;
+
+// The rows of the normal search without any criterion, in the search's own order: the
+// statement the search runs, with no condition but the brand pattern that admits every
+// brand. Its order (category, brand, code; the front picture between equal ones) is the
+// order of every narrower search, which only leaves rows out.
+constexpr char JetGruppi[] =
+    "INSERT INTO _ric_gruppi ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
+    "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM QRICERCA "
+    "GROUP BY PROFILO, MARCA, FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE '*') "
+    "ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC";
+// What the criteria test, per published row.
+constexpr char JetFiltri[] =
+    "SELECT DISTINCT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, MARCAAUTO, IDMODAUTO, NOVITA, DATAPUB FROM QRICERCA";
+// The competitor search's two statements with a condition that every code meets, in the
+// order the database reads them for any code (the condition is opaque to its planner).
+constexpr char JetComparativi[] =
+    "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
+    "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, COMPARATIVO FROM QCOMPARATIVI WHERE COMPARATIVO LIKE '*'";
+constexpr char JetPropri[] =
+    "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
+    "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, PROFILO FROM QCOMPARATIVI WHERE PROFILO LIKE '*'";
+
+// The print selection's result without any criterion, in its own order, and what its
+// criteria test per published row.
+QString colonneStampa()
+{
+    return QStringLiteral("IDPROFILO, PROFILO, MARCA, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, POSIZIONE, ORDINE, "
+                          "CATEGORIACAT")
+           + QLatin1String(CodiceLingua) + QStringLiteral(", ORDINEF, JPGPROFILO");
+}
+
+QString jetStampa()
+{
+    CriteriStampaSql c;
+    c.categoriaAbilitata = false;
+    c.testoMarca = QLatin1String(Tutte);
+    c.testoMarcaAuto = QLatin1String(Tutte);
+    c.testoPaese = QLatin1String(Tutti);
+    return QStringLiteral("INSERT INTO _ric_stampa ( ") + colonneStampa() + QStringLiteral(" ) ")
+           + CostruisciQueryStampa(c).QuerySQL;
+}
+
+QString jetFiltriStampa()
+{
+    return QStringLiteral("SELECT DISTINCT ") + colonneStampa()
+           + QStringLiteral(", MARCAAUTO, IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB FROM QRICERCA");
+}
+
+const char* const Tabelle[] = {
+    "CREATE TABLE IF NOT EXISTS _ric_stato (id INTEGER PRIMARY KEY CHECK (id = 1), sporco INTEGER NOT NULL, "
+    "impronta TEXT)",
+    "DROP TABLE IF EXISTS _ric_gruppi",
+    "DROP TABLE IF EXISTS _ric_filtri",
+    "DROP TABLE IF EXISTS _ric_comp",
+    "CREATE TABLE _ric_gruppi (ORD INTEGER PRIMARY KEY, PROFILO TEXT COLLATE JET, MARCA TEXT COLLATE JET, "
+    "FRONTALE, IDCATEGORIACAT, PFOLD TEXT)",
+    "CREATE TABLE _ric_filtri (ORD INTEGER NOT NULL, MARCAAUTO TEXT COLLATE JET, IDMODAUTO, NOVITA, DATAPUB)",
+    "DROP TABLE IF EXISTS _ric_codici",
+    "DROP TABLE IF EXISTS _ric_stampa",
+    "DROP TABLE IF EXISTS _ric_stampa_filtri",
+    "CREATE TABLE _ric_comp (SEQ INTEGER PRIMARY KEY, PROFILO TEXT COLLATE JET, MARCA TEXT COLLATE JET, "
+    "FRONTALE, IDCATEGORIACAT, TESTO TEXT, GRUPPO INTEGER)",
+};
+
+// The base tables a translated statement reads: its quoted names that are tables.
+QStringList tabelleLette(db::Database& db, const QStringList& sql)
+{
+    static const QRegularExpression nome(QStringLiteral("\"([^\"]+)\""));
+    QSet<QString> visti;
+    QStringList out;
+    for (const QString& s : sql) {
+        for (auto it = nome.globalMatch(s); it.hasNext();) {
+            const QString n = it.next().captured(1).toUpper();
+            if (visti.contains(n) || n.startsWith(QLatin1String("_RIC_")))
+                continue;
+            visti.insert(n);
+            if (db.tableExists(n))
+                out << n;
+        }
+    }
+    out.sort();
+    return out;
+}
+
+struct Piano {
+    QString gruppi, filtri, comparativi, propri, stampa, filtriStampa;
+    QStringList tabelle;
+    QString impronta;
+};
+
+std::optional<Piano> pianifica(db::Database& db)
+{
+    Piano p;
+    const auto g = db.translate(QLatin1String(JetGruppi));
+    const auto f = db.translate(QLatin1String(JetFiltri));
+    const auto c = db.translate(QLatin1String(JetComparativi));
+    const auto o = db.translate(QLatin1String(JetPropri));
+    const auto st = db.translate(jetStampa());
+    const auto sf = db.translate(jetFiltriStampa());
+    if (!g || !f || !c || !o || !st || !sf)
+        return std::nullopt;
+    p.stampa = *st;
+    p.filtriStampa = *sf;
+    p.gruppi = *g;
+    p.filtri = *f;
+    p.comparativi = *c;
+    p.propri = *o;
+    // The same statements read the same tables: looked up once per text.
+    static QHash<QString, QStringList> lette;
+    const QString chiave = db.path() + u'\n' + p.gruppi + p.filtri + p.comparativi + p.propri + p.stampa + p.filtriStampa;
+    if (const auto it = lette.constFind(chiave); it != lette.constEnd()) {
+        p.tabelle = *it;
+    } else {
+        p.tabelle = tabelleLette(db, {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa});
+        if (lette.size() > 8)
+            lette.clear();
+        lette.insert(chiave, p.tabelle);
+    }
+    if (p.tabelle.isEmpty())
+        return std::nullopt;
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    h.addData(QByteArray::number(Versione));
+    for (const QString& s : {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa,
+                             p.tabelle.join(u',')})
+        h.addData(s.toUtf8() + '\n');
+    p.impronta = QString::fromLatin1(h.result().toHex());
+    return p;
+}
+
+bool attuale(db::Database& db, const Piano& p)
+{
+    const auto sporco = db.nativeValue(QStringLiteral("SELECT sporco FROM _ric_stato WHERE id = 1 AND impronta = ?1"),
+                                       {p.impronta});
+    if (!sporco || !sporco->isValid() || sporco->toLongLong() != 0)
+        return false;
+    const auto tabelle = db.nativeValue(QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('_ric_gruppi', '_ric_filtri', "
+        "'_ric_comp', '_ric_codici', '_ric_stampa', '_ric_stampa_filtri')"));
+    return tabelle && tabelle->toLongLong() == 6;
+}
+
+bool costruisci(db::Database& db, const Piano& p)
+{
+    const auto n = [&](const QString& sql, const QVariantList& args = {}) { return db.executeNative(sql, args); };
+    for (const char* s : Tabelle)
+        if (!n(QLatin1String(s)))
+            return false;
+    if (!n(QStringLiteral("INSERT OR REPLACE INTO _ric_stato (id, sporco, impronta) VALUES (1, 1, NULL)")))
+        return false;
+    // Every row written into a table the tables are made from marks them out of date.
+    if (!db.setChangeMarks(p.tabelle, QStringLiteral("UPDATE _ric_stato SET sporco = 1 WHERE id = 1 AND sporco = 0")))
+        return false;
+    if (!n(p.gruppi) || !n(QStringLiteral("UPDATE _ric_gruppi SET PFOLD = jet_fold(PROFILO)"))
+        || !n(QStringLiteral("CREATE INDEX _ric_gruppi_categoria ON _ric_gruppi (IDCATEGORIACAT)"))
+        || !n(QStringLiteral("CREATE INDEX _ric_gruppi_chiave ON _ric_gruppi (PROFILO, MARCA, FRONTALE, "
+                             "IDCATEGORIACAT)")))
+        return false;
+    // Each published row belongs to the one row of its group: equal in the search's own
+    // text rules, so the group's letter case need not be the row's.
+    if (!n(QStringLiteral("INSERT INTO _ric_filtri (ORD, MARCAAUTO, IDMODAUTO, NOVITA, DATAPUB) "
+                          "SELECT g.ORD, q.MARCAAUTO, q.IDMODAUTO, q.NOVITA, q.DATAPUB FROM (%1) AS q "
+                          "JOIN _ric_gruppi g ON g.PROFILO = q.PROFILO AND g.MARCA = q.MARCA "
+                          "AND g.FRONTALE IS q.FRONTALE AND g.IDCATEGORIACAT IS q.IDCATEGORIACAT")
+               .arg(p.filtri))
+        || !n(QStringLiteral("CREATE INDEX _ric_filtri_ord ON _ric_filtri (ORD, MARCAAUTO, IDMODAUTO)")))
+        return false;
+    if (!n(p.comparativi) || !n(p.propri) || !n(QStringLiteral("UPDATE _ric_comp SET TESTO = jet_fold(TESTO)")))
+        return false;
+    // The removal of duplicates compares product, brand and category by the search's
+    // text rules: rows equal in all three share a number. A row without one of them is
+    // never removed: it is a group of its own.
+    if (!n(QStringLiteral("UPDATE _ric_comp SET GRUPPO = r.g FROM (SELECT SEQ AS s, "
+                          "dense_rank() OVER (ORDER BY PROFILO, MARCA, IDCATEGORIACAT) AS g FROM _ric_comp) AS r "
+                          "WHERE _ric_comp.SEQ = r.s"))
+        || !n(QStringLiteral("UPDATE _ric_comp SET GRUPPO = -SEQ "
+                             "WHERE PROFILO IS NULL OR MARCA IS NULL OR IDCATEGORIACAT IS NULL")))
+        return false;
+    // Of the rows of one group with the same code only the first can be the one kept.
+    if (!n(QStringLiteral("CREATE TABLE _ric_codici AS SELECT GRUPPO, TESTO, min(SEQ) AS SEQ FROM _ric_comp "
+                          "GROUP BY GRUPPO, TESTO")))
+        return false;
+    // The print selection's: every column compares by the search's text rules (the
+    // text ones need them; the others hold no text).
+    QStringList colonne;
+    for (const QString& c : colonneStampa().split(QStringLiteral(", ")))
+        colonne << c + QStringLiteral(" COLLATE JET");
+    QStringList uguali;
+    for (const QString& c : colonneStampa().split(QStringLiteral(", ")))
+        uguali << QStringLiteral("s.%1 IS q.%1").arg(c);
+    if (!n(QStringLiteral("CREATE TABLE _ric_stampa (ORD INTEGER PRIMARY KEY, %1)").arg(colonne.join(QStringLiteral(", "))))
+        || !n(QStringLiteral("CREATE TABLE _ric_stampa_filtri (ORD INTEGER NOT NULL, MARCAAUTO TEXT COLLATE JET, "
+                             "IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB)"))
+        || !n(p.stampa)
+        || !n(QStringLiteral("CREATE INDEX _ric_stampa_chiave ON _ric_stampa (IDPROFILO, PROFILO, MARCA, FRONTALE)"))
+        || !n(QStringLiteral("CREATE INDEX _ric_stampa_categoria ON _ric_stampa (IDCATEGORIACAT)"))
+        || !n(QStringLiteral("INSERT INTO _ric_stampa_filtri (ORD, MARCAAUTO, IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB) "
+                             "SELECT DISTINCT s.ORD, q.MARCAAUTO, q.IDTRANSPONDER, q.NOVITA, q.IDPAESE, q.DATAPUB "
+                             "FROM (%1) AS q JOIN _ric_stampa s ON %2")
+                  .arg(p.filtriStampa, uguali.join(QStringLiteral(" AND "))))
+        || !n(QStringLiteral("CREATE INDEX _ric_stampa_filtri_ord ON _ric_stampa_filtri (ORD)")))
+        return false;
+    return n(QStringLiteral("UPDATE _ric_stato SET sporco = 0, impronta = ?1 WHERE id = 1"), {p.impronta});
+}
+
+bool haValore(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+} // namespace
+
+void abilita(bool si) { g_abilitato = si; }
+bool abilitato() { return g_abilitato; }
+
+bool prepara(db::Database& db)
+{
+    if (!g_abilitato)
+        return false;
+    const std::optional<Piano> p = pianifica(db);
+    if (!p)
+        return false;
+    if (attuale(db, *p))
+        return true;
+    if (!db.beginTrans())
+        return false;
+    if (costruisci(db, *p) && db.commitTrans())
+        return true;
+    db.rollback();
+    return false;
+}
+
+bool riempiNormale(db::Database& db, const CriteriSql& c)
+{
+    QString sql = QStringLiteral("INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) "
+                                 "SELECT g.PROFILO, g.MARCA, g.FRONTALE, g.IDCATEGORIACAT FROM _ric_gruppi g WHERE ");
+    QVariantList args;
+    const auto arg = [&](const QVariant& v) {
+        args << v;
+        return u'?' + QString::number(args.size());
+    };
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        sql += QStringLiteral("g.IDCATEGORIACAT = ") + arg(c.idCategoria.toLongLong()) + QStringLiteral(" AND ");
+    // The conditions on a published row hold together on one row of it.
+    QStringList riga;
+    if (c.vociMarcheAuto > 0 && c.testoMarcaAuto.toUpper() != QLatin1String(Tutte)) {
+        riga << QStringLiteral("f.MARCAAUTO = ") + arg(c.testoMarcaAuto);
+        if (c.testoModello.toUpper() != QLatin1String(Tutti) && haValore(c.idModello))
+            riga << QStringLiteral("f.IDMODAUTO = ") + arg(c.idModello.toLongLong());
+    }
+    if (c.novita)
+        riga << QStringLiteral("f.NOVITA = 1");
+    if (const auto d = leggiData(c.testoData))
+        riga << QStringLiteral("f.DATAPUB >= ") + arg(db::toDaySerial(d->year(), d->month(), d->day()));
+    if (!riga.isEmpty())
+        sql += QStringLiteral("EXISTS (SELECT 1 FROM _ric_filtri f WHERE f.ORD = g.ORD AND ")
+               + riga.join(QStringLiteral(" AND ")) + QStringLiteral(") AND ");
+    const QString marca = c.testoMarca.toUpper() == QLatin1String(Tutte) ? QStringLiteral("*") : perLike(c.testoMarca);
+    sql += QStringLiteral("like(") + arg(marca) + QStringLiteral(", g.MARCA)");
+    if (!c.codice.isEmpty()) {
+        if (c.campoCompleto)
+            sql += QStringLiteral(" AND g.PROFILO = ") + arg(c.codice);
+        else
+            sql += QStringLiteral(" AND instr(g.PFOLD, ") + arg(db::text::fold(c.codice)) + QStringLiteral(") > 0");
+    }
+    sql += QStringLiteral(" ORDER BY g.ORD");
+    return db.executeNative(sql, args);
+}
+
+bool riempiComparativoParziale(db::Database& db, const QString& codice)
+{
+    // The first row of each product, brand and category, in reading order (by
+    // competitor code first, then by own code): the one the removal of duplicates keeps.
+    return db.executeNative(
+        QStringLiteral("INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) "
+                       "SELECT c.PROFILO, c.MARCA, c.FRONTALE, c.IDCATEGORIACAT FROM _ric_comp c WHERE c.SEQ IN ("
+                       "SELECT min(SEQ) FROM _ric_codici WHERE instr(TESTO, ?1) > 0 GROUP BY GRUPPO) ORDER BY c.SEQ"),
+        {db::text::fold(codice)});
+}
+
+QString sqlRisultatoStampa(const CriteriStampaSql& c)
+{
+    // The conditions of the print query, on the rows they test: the brand on the result
+    // row, the others on one published row of it.
+    QString riga;
+    if (c.testoMarcaAuto != QLatin1String(Tutte) && !c.testoMarcaAuto.isEmpty())
+        riga += QStringLiteral(" AND (MARCAAUTO LIKE ") + letteraleLike(c.testoMarcaAuto) + u')';
+    if (c.transponder) {
+        if (c.testoTransponder == QLatin1String(Tutti))
+            riga += QStringLiteral(" AND (IDTRANSPONDER <> 1)");
+        else if (haValore(c.idTransponder))
+            riga += QStringLiteral(" AND (IDTRANSPONDER = ") + QString::number(c.idTransponder.toLongLong()) + u')';
+    }
+    if (c.novita)
+        riga += QStringLiteral(" AND (NOVITA = TRUE)");
+    if (c.testoPaese.toUpper() != QLatin1String(Tutti) && haValore(c.idPaese))
+        riga += QStringLiteral(" AND (IDPAESE = ") + QString::number(c.idPaese.toLongLong()) + u')';
+    if (const auto d = leggiData(c.testoData))
+        riga += QStringLiteral(" AND (DATAPUB >= ")
+                + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + u')';
+    QString s = QStringLiteral("SELECT ") + colonneStampa() + QStringLiteral(" FROM _ric_stampa WHERE ");
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        s += QStringLiteral("(IDCATEGORIACAT = ") + QString::number(c.idCategoria.toLongLong()) + QStringLiteral(") AND ");
+    const QString marca = c.testoMarca == QLatin1String(Tutte) ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
+    s += QStringLiteral("(MARCA LIKE ") + marca + QStringLiteral(") AND (PROFILO LIKE '**')");
+    if (!riga.isEmpty())
+        s += QStringLiteral(" AND ORD IN (SELECT ORD FROM _ric_stampa_filtri WHERE") + riga.mid(4) + u')';
+    return s + QStringLiteral(" ORDER BY ORD");
+}
+
+} // namespace ricerca::indice
