@@ -10,6 +10,7 @@
 #include "core/ui/principale.h"
 #include "core/ui/seams_ui.h"
 #include "support/scripted_catalogo.h"
+#include "support/server_x.h"
 #include "support/sostituti.h"
 
 #include <QAction>
@@ -65,25 +66,15 @@ int finestra(int argc, char** argv)
     return app.exec();
 }
 
-QString esegui(const QString& programma, const QStringList& argomenti, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(programma, argomenti);
-    if (!p.waitForFinished(10000))
-        p.kill();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class TestCorniceX : public QObject {
     Q_OBJECT
 
-    QProcess xvfb, wm, programma;
-    QProcessEnvironment env;
+    ServerX server;
+    QProcess programma;
 
-    QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return esegui(prog, a, env); }
+    QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return server.esegui(prog, a); }
 
     // The size of the window manager's frame around the client window `w`.
     QSize cornice(const QString& w)
@@ -99,43 +90,26 @@ class TestCorniceX : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* p : {"Xvfb", "openbox", "xdotool", "xwininfo"})
-            if (QStandardPaths::findExecutable(QLatin1String(p)).isEmpty())
-                QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(QLatin1String(p))));
-        // A display number nobody uses.
-        int n = 170 + int(QCoreApplication::applicationPid() % 60);
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            ++n;
-        const QString display = QStringLiteral(":%1").arg(n);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)), 10000);
-        wm.setProcessEnvironment(env);
-        wm.start(QStringLiteral("openbox"), {});
-        QVERIFY(wm.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(x({QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
-                                   QStringLiteral("xprop")).contains(QLatin1String("window id")),
-                                 10000);
+        const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
+                                                     QStringLiteral("xprop")});
+        if (!manca.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
+        QVERIFY(server.avvia(170));
     }
 
     void cleanupTestCase()
     {
-        for (QProcess* p : {&programma, &wm, &xvfb}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(3000))
-                    p->kill();
-                p->waitForFinished(1000);
-            }
+        if (programma.state() != QProcess::NotRunning) {
+            programma.terminate();
+            if (!programma.waitForFinished(3000))
+                programma.kill();
+            programma.waitForFinished(1000);
         }
     }
 
     void corniceESortir()
     {
-        programma.setProcessEnvironment(env);
+        programma.setProcessEnvironment(server.env);
         programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--finestra")});
         QVERIFY(programma.waitForStarted(5000));
         QString uscita;
