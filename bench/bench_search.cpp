@@ -131,7 +131,7 @@ struct Scenario {
 QStringList pagina(const std::array<QLabel*, 5>& marche, const std::array<QLabel*, 5>& codici)
 {
     QStringList out;
-    for (int i = 0; i < marche.size() && i < codici.size(); ++i)
+    for (std::size_t i = 0; i < marche.size() && i < codici.size(); ++i)
         if (marche[i]->isVisibleTo(marche[i]->parentWidget()))
             out << marche[i]->text() + u'|' + codici[i]->text();
     return out;

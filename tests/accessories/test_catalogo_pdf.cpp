@@ -442,7 +442,7 @@ private slots:
             corsa->esito = corsa->s.GeneraCatalogo();
             corsa->finita = true;
         });
-        QTest::qWaitFor([corsa] { return corsa->finita.load(); }, 90000);
+        (void)QTest::qWaitFor([corsa] { return corsa->finita.load(); }, 90000); // checked just below
         QFile::remove(immagine);
         QFile::rename(via, immagine);
         if (!corsa->finita) {

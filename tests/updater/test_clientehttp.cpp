@@ -453,7 +453,7 @@ void TestClienteHttp::proxyInChiaroNominaLaPorta()
     // unsaid, and a direct connection is sent as always.
     const QByteArray atteso = "GET HTTP://127.0.0.1:8080/files/Dati.zip?" + kDati.toLatin1()
         + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
-    for (const QString porta : {QString("8080"), QString("80")}) {
+    for (const QString& porta : {QString("8080"), QString("80")}) {
         ServerAggiornamento proxy;
         proxy.accoda({ok200(3), "abc"});
         Destinazione d;
