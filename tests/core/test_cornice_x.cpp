@@ -94,7 +94,7 @@ private slots:
                                                      QStringLiteral("xprop")});
         if (!manca.isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
-        QVERIFY(server.avvia(170));
+        QVERIFY2(server.avvia(170), qPrintable(server.diagnosi()));
     }
 
     void cleanupTestCase()

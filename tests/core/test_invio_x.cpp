@@ -187,7 +187,7 @@ private slots:
         const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("xprop")});
         if (!manca.isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
-        QVERIFY(server.avvia(230));
+        QVERIFY2(server.avvia(230), qPrintable(server.diagnosi()));
     }
 
     void cleanupTestCase()
