@@ -385,7 +385,7 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
                     continue;
                 const QVariant v = rs->value(f);
                 const bool trattino = v.isNull() || zero(v);
-                s.ScriviTestoAcc(t[std::size_t(i)].Sinistra, t[std::size_t(i + 1)].Sinistra, rigaY + 4,
+                s.ScriviTestoAcc(t[std::size_t(i)].Sinistra, t[std::size_t(i) + 1].Sinistra, rigaY + 4,
                                  trattino ? QStringLiteral("-") : v.toString(), trattino ? 1 : t[std::size_t(i)].Allineamento,
                                  kArial, 8, kNero);
             }
@@ -393,14 +393,14 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
         const QString marca = rs->value(QStringLiteral("MARCA")).toString().trimmed();
         if (colonnaMarca != 0 && !marca.isEmpty() && !marche.contains(marca)) {
             marche.insert(marca);
-            s.ScriviTestoAcc(t[std::size_t(colonnaMarca)].Sinistra, t[std::size_t(colonnaMarca + 1)].Sinistra,
+            s.ScriviTestoAcc(t[std::size_t(colonnaMarca)].Sinistra, t[std::size_t(colonnaMarca) + 1].Sinistra,
                              marcaY + 4, marca, 1, kArial, 8, kNero);
             marcaY += altezzaRiga;
         }
         const QString macchina = rs->value(QStringLiteral("DUPLICATRICE")).toString();
         if (colonnaMacchina != 0 && !macchina.isEmpty() && !macchine.contains(macchina)) {
             macchine.insert(macchina);
-            s.ScriviTestoAcc(t[std::size_t(colonnaMacchina)].Sinistra, t[std::size_t(colonnaMacchina + 1)].Sinistra,
+            s.ScriviTestoAcc(t[std::size_t(colonnaMacchina)].Sinistra, t[std::size_t(colonnaMacchina) + 1].Sinistra,
                              macchinaY + 4, macchina, 1, kArial, 8, kNero);
             macchinaY += altezzaRiga;
         }

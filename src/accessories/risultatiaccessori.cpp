@@ -150,7 +150,7 @@ namespace {
 QString miniatura(const QVariant& nome, const CartellaImmagini& cartella, const QString& vuoto)
 {
     if (nome.isValid() && !nome.isNull()) {
-        const QString f = cartella.file(nome.toString() + QStringLiteral(".JPG"));
+        QString f = cartella.file(nome.toString() + QStringLiteral(".JPG"));
         if (!f.isEmpty())
             return f;
     }

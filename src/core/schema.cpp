@@ -160,10 +160,10 @@ const Tabella kTabelle[] = {
 db::FieldDef campo(const QString& voce, QString* errore)
 {
     db::FieldDef f;
-    const int due = voce.indexOf(':');
+    const int due = voce.indexOf(u':');
     f.name = voce.left(due);
     const QString tipo = voce.mid(due + 1);
-    const QChar t = tipo.isEmpty() ? QChar('?') : tipo.at(0);
+    const QChar t = tipo.isEmpty() ? QChar(u'?') : tipo.at(0);
     switch (t.unicode()) {
     case 'L': f.type = db::dbLong; break;
     case 'I': f.type = db::dbInteger; break;
@@ -201,31 +201,31 @@ const QStringList& suffissiLingua()
 const QVector<TabellaSync>& tabelleCatalogo()
 {
     static const QVector<TabellaSync> t = {
-        {"DITTE", "IDDITTA"},
-        {"PROFILI", "IDPROFILO"},
-        {"CORRISPONDENZE", "IDCORRISPONDENZA"},
-        {"CATEGORIECAT", "IDCATEGORIACAT"},
-        {"PUBBLICAZIONI", "IDPUBBLICAZIONE"},
-        {"MARCHE", "IDMARCA"},
-        {"PROF_MARCHE", "IDPROF_MARCA"},
-        {"MARCHESOST", "IDMARCASOST"},
-        {"CATEGORIE", "IDCATEGORIA"},
-        {"ASSCATEGORIE", "IDASSCATEGORIA"},
-        {"UTILIZZI", "IDUTILIZZO"},
-        {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
-        {"PROF_AUTO_UTIL", "IDPROF_AUTO_UTIL"},
-        {"PROF_AUTO", "IDPROF_AUTO"},
-        {"MARCHEAUTO", "IDMARCAAUTO"},
-        {"MODAUTO", "IDMODAUTO"},
-        {"TRANSPONDER", "IDTRANSPONDER"},
-        {"COMPARATIVI", "IDCOMPARAZIONE"},
-        {"PAESI", "IDPAESE"},
-        {"PROF_PAESI", "IDPROF_PAESE"},
-        {"DUPLICATRICI", "IDDUPLICATRICE"},
+        {QStringLiteral("DITTE"), QStringLiteral("IDDITTA")},
+        {QStringLiteral("PROFILI"), QStringLiteral("IDPROFILO")},
+        {QStringLiteral("CORRISPONDENZE"), QStringLiteral("IDCORRISPONDENZA")},
+        {QStringLiteral("CATEGORIECAT"), QStringLiteral("IDCATEGORIACAT")},
+        {QStringLiteral("PUBBLICAZIONI"), QStringLiteral("IDPUBBLICAZIONE")},
+        {QStringLiteral("MARCHE"), QStringLiteral("IDMARCA")},
+        {QStringLiteral("PROF_MARCHE"), QStringLiteral("IDPROF_MARCA")},
+        {QStringLiteral("MARCHESOST"), QStringLiteral("IDMARCASOST")},
+        {QStringLiteral("CATEGORIE"), QStringLiteral("IDCATEGORIA")},
+        {QStringLiteral("ASSCATEGORIE"), QStringLiteral("IDASSCATEGORIA")},
+        {QStringLiteral("UTILIZZI"), QStringLiteral("IDUTILIZZO")},
+        {QStringLiteral("PROF_CAT_UTIL"), QStringLiteral("IDPROF_CAT_UTIL")},
+        {QStringLiteral("PROF_AUTO_UTIL"), QStringLiteral("IDPROF_AUTO_UTIL")},
+        {QStringLiteral("PROF_AUTO"), QStringLiteral("IDPROF_AUTO")},
+        {QStringLiteral("MARCHEAUTO"), QStringLiteral("IDMARCAAUTO")},
+        {QStringLiteral("MODAUTO"), QStringLiteral("IDMODAUTO")},
+        {QStringLiteral("TRANSPONDER"), QStringLiteral("IDTRANSPONDER")},
+        {QStringLiteral("COMPARATIVI"), QStringLiteral("IDCOMPARAZIONE")},
+        {QStringLiteral("PAESI"), QStringLiteral("IDPAESE")},
+        {QStringLiteral("PROF_PAESI"), QStringLiteral("IDPROF_PAESE")},
+        {QStringLiteral("DUPLICATRICI"), QStringLiteral("IDDUPLICATRICE")},
         // The picture queue and the deletion log come from the data service like the
         // catalogue's rows.
-        {"FOTOCOPY", "FOTO"},
-        {"ELIMINATI", "IDELIMINATO"},
+        {QStringLiteral("FOTOCOPY"), QStringLiteral("FOTO")},
+        {QStringLiteral("ELIMINATI"), QStringLiteral("IDELIMINATO")},
     };
     return t;
 }
@@ -236,9 +236,9 @@ bool CreaTabelle(db::Database& db, QString* err)
         db::TableDef def;
         def.name = QString::fromLatin1(t.nome);
         QString errore;
-        const QStringList voci = QString::fromLatin1(t.colonne).split(' ', Qt::SkipEmptyParts);
+        const QStringList voci = QString::fromLatin1(t.colonne).split(u' ', Qt::SkipEmptyParts);
         for (const QString& s : voci) {
-            const bool lingue = s.endsWith('+');
+            const bool lingue = s.endsWith(u'+');
             db::FieldDef f = campo(lingue ? s.chopped(1) : s, &errore);
             if (!errore.isEmpty()) {
                 if (err)
@@ -268,10 +268,10 @@ bool CreaTabelle(db::Database& db, QString* err)
             if (!db.createIndex(def.name, k))
                 return fallito(db, err, QStringLiteral("key of %1").arg(def.name));
         }
-        const QStringList indici = QString::fromLatin1(t.indici).split(' ', Qt::SkipEmptyParts);
+        const QStringList indici = QString::fromLatin1(t.indici).split(u' ', Qt::SkipEmptyParts);
         for (const QString& i : indici) {
             db::IndexDef x;
-            x.fields = i.split(',');
+            x.fields = i.split(u',');
             // Jet's habit: an index on one field carries the field's name.
             x.name = x.fields.size() == 1 ? x.fields.first() : x.fields.join(QString());
             if (!db.createIndex(def.name, x))

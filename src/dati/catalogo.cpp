@@ -10,6 +10,8 @@
 #define VO_HA_VERIFICAQUERY 1
 #endif
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -812,7 +814,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
             const QVariant niente;
             if (fresa)
                 SCRIVI(parti, idParte, art, tipo, mod, caso.tra(1, 3), caso.tra(1, 3), niente, double(caso.tra(70, 100)),
-                       double(caso.tra(60, 80) / 2), 12.7, tipo == 3 ? QVariant(6.0) : niente,
+                       double(std::div(caso.tra(60, 80), 2).quot), 12.7, tipo == 3 ? QVariant(6.0) : niente,
                        tipo == 3 ? QVariant(double(caso.tra(15, 30)) / 10) : niente, double(caso.tra(30, 60)) / 2,
                        QString::fromLatin1(kDuplicatrici[(idParte % 8)].nome), caso.tra(12, 36), 0.5,
                        tipo == 2 ? QVariant(double(caso.tra(20, 40)) / 10) : niente, tipo == 3 ? QVariant(40.0) : niente,

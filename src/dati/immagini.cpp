@@ -813,7 +813,7 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
     // jobs run on all processors and the files are the same whatever the order.
     using Lavoro = std::function<bool(QString*)>;
     QVector<Lavoro> lavori;
-    auto immagine = [&](std::function<QImage()> disegna, const QString& percorso) {
+    auto immagine = [&](const std::function<QImage()>& disegna, const QString& percorso) {
         lavori.append([disegna, percorso](QString* e) { return salva(disegna(), percorso, e); });
     };
 
@@ -864,7 +864,7 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
     // Full pages: a cover per category, a second one for the car keys, the transponder
     // guide's (category "0"), and the separators of the accessories catalogue. The
     // opening separator is numbered 1: start-up deletes an old SG_SepFronte_0.jpg.
-    auto intera = [&](int l, int a, QColor colore, QString titolo, QString sotto, const QString& nome) {
+    auto intera = [&](int l, int a, QColor colore, const QString& titolo, const QString& sotto, const QString& nome) {
         immagine([=] {
             Caso caso(qHash(nome));
             return pagina(l, a, colore, titolo, sotto, caso);

@@ -64,6 +64,7 @@ bool PermessiGruppo::concedi(const QString& cartella)
     if (cartella.isEmpty())
         return false;
     const QByteArray nome = gruppo_.toLocal8Bit();
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): the installer asks from its one thread only
     const struct group* g = ::getgrnam(nome.constData());
     if (!g)
         return false;

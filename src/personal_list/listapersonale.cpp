@@ -226,10 +226,10 @@ QString stampaNomePDF() { return QStringLiteral("RicercaZT.PDF"); }
 
 QString fileImmagine(const QString& percorsoProfili, const QString& percorsoThumb, const QString& profilo)
 {
-    const QString profiloJpg = files::fileIn(percorsoProfili, profilo + QStringLiteral(".jpg"));
+    QString profiloJpg = files::fileIn(percorsoProfili, profilo + QStringLiteral(".jpg"));
     if (!profiloJpg.isEmpty() && QFileInfo(profiloJpg).isFile())
         return profiloJpg;
-    const QString vuota = files::fileIn(percorsoThumb, QStringLiteral("blank.JPG"));
+    QString vuota = files::fileIn(percorsoThumb, QStringLiteral("blank.JPG"));
     if (!vuota.isEmpty() && QFileInfo(vuota).isFile())
         return vuota;
     return {};

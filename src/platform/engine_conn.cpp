@@ -386,7 +386,7 @@ QString sqliteError(sqlite3* h)
 {
     if (!h)
         return QStringLiteral("Database is closed");
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
+    QString msg = QString::fromUtf8(sqlite3_errmsg(h));
     // The size check of a text field: say it the way Jet did, naming the field.
     static const QLatin1String sizeCheck("CHECK constraint failed: length(");
     if (msg.startsWith(sizeCheck)) {

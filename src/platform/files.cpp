@@ -132,7 +132,7 @@ QString matchInFolder(const QString& folder, const QString& name)
             if (found == l.byFolded.end() || n < *found)
                 l.byFolded.insert(key, n);
         }
-        it = g_listings.insert(dir, std::move(l));
+        it = g_listings.emplace(dir, std::move(l));
     }
     return it->byFolded.value(name.toCaseFolded());
 }
@@ -238,7 +238,7 @@ QString fileIn(const QString& folder, const QString& name)
 {
     if (!isSafeName(name))
         return QString();
-    const QString asWritten = join(folder, name);
+    QString asWritten = join(folder, name);
     if (existsExactly(asWritten))
         return asWritten;
     // The folder may itself be spelt in another case than on disk.

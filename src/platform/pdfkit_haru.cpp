@@ -1118,7 +1118,7 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
         const size_t keyLength = std::strlen(key); // "F1": nothing to escape
         char* p = reserveContent(4 * length + qsizetype(keyLength) + 200);
         p = putStr(putReals(p, {c.r, c.g, c.b}), " rg\012BT\012/");
-        std::memcpy(p, key, keyLength);
+        std::memcpy(p, key, keyLength); // NOLINT(bugprone-not-null-terminated-result): a piece of the page stream, not a C string
         p = putStr(putReal(putStr(p + keyLength, " "), sizeReal), " Tf\012");
         p = putStr(putReals(p, {1, 0, slant, 1, x, y}), " Tm\012");
         if (shown)
@@ -1183,9 +1183,9 @@ int HaruPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int st
         for (; j < n && !isBreak(j); ++j) {
             const double cw = m.advanceEm(text[j].unicode()) * size;
             if (wsum + cw > boxW + 1e-9 && j > pos) {
-                if (text[j] == u' ') {
-                    end = next = j;
-                } else if (lastBlank > pos) {
+                // At the blank that overflows, or where no earlier blank is: break
+                // there; otherwise at the last blank.
+                if (text[j] != u' ' && lastBlank > pos) {
                     end = lastBlank;
                     next = lastBlank;
                 } else {

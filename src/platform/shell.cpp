@@ -15,7 +15,7 @@ std::optional<QString> g_pdfReaderOverride;
 
 QString configHome()
 {
-    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
     return QDir::homePath() + QStringLiteral("/.config");
@@ -130,7 +130,7 @@ QString programOfDesktopFile(const QString& file)
         else if (key == QLatin1String("Exec"))
             exec = value;
     }
-    const QString fromTryExec = programPath(tryExec);
+    QString fromTryExec = programPath(tryExec);
     if (!fromTryExec.isEmpty())
         return fromTryExec;
     return programPath(firstWordOfExec(exec));

@@ -165,7 +165,7 @@ QByteArray Trasferimento::GetChunk(qint64 size)
 {
     if (size <= 0 || m_letti >= m_dati.size())
         return QByteArray();
-    const QByteArray parte = m_dati.mid(m_letti, size);
+    QByteArray parte = m_dati.mid(m_letti, size);
     m_letti += parte.size();
     return parte;
 }

@@ -112,7 +112,7 @@ QString VersioneFile(const QString& programma)
 {
     if (programma.isEmpty())
         return QString();
-    const QString dalFile = versione::versioneFile(programma);
+    QString dalFile = versione::versioneFile(programma);
     if (!dalFile.isEmpty())
         return dalFile;
     // A program built without it: the version file beside it, when there is one.

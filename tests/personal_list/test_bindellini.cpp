@@ -9,6 +9,7 @@
 #include "personal_list/ui/margini.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/eventi.h"
 #include "support/scripted_seams.h"
 
 #include <QLineEdit>
@@ -359,8 +360,10 @@ private slots:
         m->MargineSup->setText(QStringLiteral("5"));
         s.modali.azioni.insert(QStringLiteral("GeneraBindellini"), [kit](QDialog* d) {
             d->show();
+            // The run starts from a zero timer and does not yield: once the engine was
+            // asked to start, the run has ended, and only queued events may follow.
             QTRY_VERIFY_WITH_TIMEOUT(kit->lines().contains(QStringLiteral("StartEngine(\"\")")), 10000);
-            QTest::qWait(50);
+            eseguiEventiInCoda();
         });
         g->mostraModale();
         QCOMPARE(g->isVisible(), visibile);

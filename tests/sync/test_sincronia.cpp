@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
+#include "support/eventi.h"
 #include "support/righe_db.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
@@ -294,7 +295,9 @@ private slots:
             s->messaggi.risposta(103, Risposta::No);
         avvia(w);
         QVERIFY(attendi(testi.last()));
-        QTest::qWait(100);
+        // The last text ends the run there and then: each request waits for the answer
+        // to the one before, so no request is still on its way, and no other is made.
+        eseguiEventiInCoda();
         QCOMPARE(s->messaggi.numeri, testi);
         if (richieste >= 0)
             QCOMPARE(servizio->richieste.size(), richieste);

@@ -92,7 +92,7 @@ QPixmap leggiImmagine(const QString& file)
     }
     QImageReader r(&f);
     r.setDecideFormatFromContent(true);
-    const QPixmap p = QPixmap::fromImage(r.read());
+    QPixmap p = QPixmap::fromImage(r.read());
     if (lette.size() >= 64)
         lette.clear();
     if (!p.isNull())

@@ -12,7 +12,7 @@ QHash<QString, Factory>& registry()
 }
 } // namespace
 
-void registerFactory(const QString& name, Factory factory) { registry().insert(name, std::move(factory)); }
+void registerFactory(const QString& name, Factory factory) { registry().emplace(name, std::move(factory)); }
 
 Factory factory(const QString& name) { return registry().value(name); }
 

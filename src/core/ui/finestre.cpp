@@ -77,7 +77,7 @@ void impostaFabbricaMancante(FabbricaMancante fabbrica) { reg().mancante = std::
 
 void registraModale(const QString& nome, std::function<FinestraModale*()> fabbrica)
 {
-    reg().fabbricheModali.insert(nome, std::move(fabbrica));
+    reg().fabbricheModali.emplace(nome, std::move(fabbrica));
 }
 void registraGenera(std::function<GeneraBase*()> fabbrica) { reg().fabbricaGenera = std::move(fabbrica); }
 void registraComparativi2(std::function<FrmComparativi2Base*()> fabbrica)

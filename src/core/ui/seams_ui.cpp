@@ -71,7 +71,7 @@ QStringList filtriQt(const QString& filtro)
     const QStringList parti = filtro.split(QLatin1Char('|'));
     QStringList filtri;
     for (int i = 0; i + 1 < parti.size(); i += 2) {
-        const QString descrizione = parti[i];
+        const QString& descrizione = parti[i];
         QString schema = QString(parti[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
         // On Windows "*.*" matches every file, also those without an extension.
         schema.replace(QStringLiteral("*.*"), QStringLiteral("*"));

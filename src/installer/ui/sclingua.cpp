@@ -16,6 +16,9 @@ namespace installer {
 
 namespace {
 
+// How far the frame around the chosen flag stands out above it (and below), in whole twips.
+constexpr int kScartoRetSel2 = (kAltezzaRetSel2 - kAltezzaBandiera) / 2;
+
 // The reader panel: its caption and icon drawn like the window's reader section.
 class PannelloLettore : public QFrame {
 public:
@@ -105,7 +108,7 @@ ScLingua::ScLingua(const QString& cartellaSupporto, const Ambiente& ambiente, QW
     }
     RetSel2 = rettangolo(FPDF, QStringLiteral("RetSel2"));
     leftRetSel2_ = tabella.first().leftBandieraPdf;
-    RetSel2->setGeometry(twips::rect(leftRetSel2_, kTopBandieraPdf - (kAltezzaRetSel2 - kAltezzaBandiera) / 2,
+    RetSel2->setGeometry(twips::rect(leftRetSel2_, kTopBandieraPdf - kScartoRetSel2,
                                      kLarghezzaRetSel2, kAltezzaRetSel2));
     FPDF->hide();
 
@@ -188,7 +191,7 @@ void ScLingua::ImgPDFLingua_MouseMove(int indice)
     RetSel2->show();
     if (leftRetSel2_ != LeftSelezione) {
         leftRetSel2_ = LeftSelezione;
-        RetSel2->setGeometry(twips::rect(leftRetSel2_, kTopBandieraPdf - (kAltezzaRetSel2 - kAltezzaBandiera) / 2,
+        RetSel2->setGeometry(twips::rect(leftRetSel2_, kTopBandieraPdf - kScartoRetSel2,
                                          kLarghezzaRetSel2, kAltezzaRetSel2));
     }
 }
