@@ -490,6 +490,14 @@ private:
             readBack(r);
     }
     void readBack(int r) const;
+    // Update(), for a row being edited and for one being added.
+    bool saveEdit();
+    bool saveNew();
+    // The statements that write the fields `fields` (edited ones, of base table `t`) or
+    // the set fields of a row added to base table `table`; `bound` receives the fields
+    // to bind, in order.
+    QString editSql(const QVector<int>& fields, int t, QVector<int>& bound) const;
+    QString insertSql(int table, QVector<int>& bound) const;
     quint32 m_nextSerial = 1;
     int m_pos = -1;
     bool m_bof = true, m_eof = true;
@@ -775,83 +783,96 @@ bool RecordsetImpl::update()
         return false;
     if (m_mode == None)
         return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    return m_mode == Editing ? saveEdit() : saveNew();
+}
+
+bool RecordsetImpl::saveEdit()
+{
     Conn& c = *m_c;
     QString e;
-    if (m_mode == Editing) {
-        if (!current()) {
-            endEdit();
-            return fail(QStringLiteral("No current record."));
-        }
-        const int row = m_pos;
-        // Group the changed fields by base table.
-        QVector<QVector<int>> byTable(m_ridTables.size());
-        for (int k = 0; k < m_cols.size(); ++k)
-            if (m_dirty[k])
-                byTable[m_cols[k].rid] << k;
-        for (int t = 0; t < byTable.size(); ++t)
-            if (!byTable[t].isEmpty() && m_rows.rid(row, t) == 0)
-                return fail(QStringLiteral("Cannot update: the row of '%1' does not exist.").arg(m_ridTables[t]));
-        const bool several = std::count_if(byTable.begin(), byTable.end(), [](const auto& v) { return !v.isEmpty(); }) > 1;
-        if (several && sqlite3_exec(c.h, "SAVEPOINT jetedit", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return fail(sqliteError(c.h));
-        for (int t = 0; t < byTable.size(); ++t) {
-            if (byTable[t].isEmpty())
-                continue;
-            // The statement for this set of fields is written once and kept (a long run of
-            // edits repeats it).
-            quint64 mask = 0;
-            const bool cacheable = m_cols.size() <= 64;
-            if (cacheable)
-                for (int k : std::as_const(byTable[t]))
-                    mask |= quint64(1) << k;
-            EditPlan local;
-            EditPlan* plan = cacheable ? &m_editPlans[mask] : &local;
-            if (plan->sql.isEmpty()) {
-                QStringList sets;
-                QSet<QString> done;
-                for (int k : std::as_const(byTable[t])) {
-                    const QString key = m_cols[k].baseColumn.toUpper();
-                    if (done.contains(key))
-                        continue;
-                    done.insert(key);
-                    plan->bound << k;
-                    sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(m_cols[k].baseColumn)).arg(plan->bound.size());
-                }
-                plan->sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")))
-                                .arg(plan->bound.size() + 1);
-            }
-            const QVector<int>& bound = plan->bound;
-            const QString& sql = plan->sql;
-            sqlite3_stmt* st = c.prepare(sql, &e);
-            bool good = st != nullptr;
-            if (st) {
-                StmtGuard g(st);
-                if (m_text.size() < bound.size())
-                    m_text.resize(bound.size());
-                for (int b = 0; b < bound.size(); ++b)
-                    bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], m_cols[bound[b]].type, m_text[b]);
-                sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
-                good = sqlite3_step(st) == SQLITE_DONE;
-                if (!good)
-                    e = sqliteError(c.h);
-            }
-            if (!good) {
-                if (several)
-                    sqlite3_exec(c.h, "ROLLBACK TO jetedit; RELEASE jetedit", nullptr, nullptr, nullptr);
-                return fail(e);
-            }
-        }
-        if (several)
-            sqlite3_exec(c.h, "RELEASE jetedit", nullptr, nullptr, nullptr);
-        for (int t = 0; t < byTable.size(); ++t)
-            for (int k : std::as_const(byTable[t]))
-                spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
-        m_lastModified = m_rows.serial(row);
-        m_hasLastModified = true;
+    if (!current()) {
         endEdit();
-        return ok();
+        return fail(QStringLiteral("No current record."));
     }
+    const int row = m_pos;
+    // Group the changed fields by base table.
+    QVector<QVector<int>> byTable(m_ridTables.size());
+    for (int k = 0; k < m_cols.size(); ++k)
+        if (m_dirty[k])
+            byTable[m_cols[k].rid] << k;
+    for (int t = 0; t < byTable.size(); ++t)
+        if (!byTable[t].isEmpty() && m_rows.rid(row, t) == 0)
+            return fail(QStringLiteral("Cannot update: the row of '%1' does not exist.").arg(m_ridTables[t]));
+    const bool several = std::count_if(byTable.begin(), byTable.end(), [](const auto& v) { return !v.isEmpty(); }) > 1;
+    if (several && sqlite3_exec(c.h, "SAVEPOINT jetedit", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqliteError(c.h));
+    for (int t = 0; t < byTable.size(); ++t) {
+        if (byTable[t].isEmpty())
+            continue;
+        // The statement for this set of fields is written once and kept (a long run of
+        // edits repeats it).
+        quint64 mask = 0;
+        const bool cacheable = m_cols.size() <= 64;
+        if (cacheable)
+            for (int k : std::as_const(byTable[t]))
+                mask |= quint64(1) << k;
+        EditPlan local;
+        EditPlan* plan = cacheable ? &m_editPlans[mask] : &local;
+        if (plan->sql.isEmpty())
+            plan->sql = editSql(byTable[t], t, plan->bound);
+        const QVector<int>& bound = plan->bound;
+        const QString& sql = plan->sql;
+        sqlite3_stmt* st = c.prepare(sql, &e);
+        bool good = st != nullptr;
+        if (st) {
+            StmtGuard g(st);
+            if (m_text.size() < bound.size())
+                m_text.resize(bound.size());
+            for (int b = 0; b < bound.size(); ++b)
+                bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], m_cols[bound[b]].type, m_text[b]);
+            sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
+            good = sqlite3_step(st) == SQLITE_DONE;
+            if (!good)
+                e = sqliteError(c.h);
+        }
+        if (!good) {
+            if (several)
+                sqlite3_exec(c.h, "ROLLBACK TO jetedit; RELEASE jetedit", nullptr, nullptr, nullptr);
+            return fail(e);
+        }
+    }
+    if (several)
+        sqlite3_exec(c.h, "RELEASE jetedit", nullptr, nullptr, nullptr);
+    for (int t = 0; t < byTable.size(); ++t)
+        for (int k : std::as_const(byTable[t]))
+            spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
+    m_lastModified = m_rows.serial(row);
+    m_hasLastModified = true;
+    endEdit();
+    return ok();
+}
+
+QString RecordsetImpl::editSql(const QVector<int>& fields, int t, QVector<int>& bound) const
+{
+    QStringList sets;
+    QSet<QString> done;
+    for (int k : fields) {
+        const QString key = m_cols[k].baseColumn.toUpper();
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        bound << k;
+        sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(m_cols[k].baseColumn)).arg(bound.size());
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+        .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")))
+        .arg(bound.size() + 1);
+}
+
+bool RecordsetImpl::saveNew()
+{
+    Conn& c = *m_c;
+    QString e;
     // Adding: all set fields must belong to one base table.
     const QVector<Column>& cols = m_cols;
     const QVector<bool>& dirty = m_dirty;
@@ -869,7 +890,6 @@ bool RecordsetImpl::update()
         else
             return fail(QStringLiteral("Cannot add a row: no field was set."));
     }
-    const QString& base = std::as_const(m_ridTables)[table];
     // The statement for this set of fields is planned once and kept (bulk adds repeat it).
     quint64 mask = 0;
     const bool cacheable = cols.size() <= 64;
@@ -882,24 +902,8 @@ bool RecordsetImpl::update()
     if (!plan)
         plan = &local;
     if (!plan->st || plan->generation != c.generation) {
-        QStringList names, params;
-        QSet<QString> done;
         plan->bound.clear();
-        for (int k = 0; k < m_cols.size(); ++k) {
-            if (!m_dirty[k] || m_cols[k].rid != table)
-                continue;
-            const QString key = m_cols[k].baseColumn.toUpper();
-            if (done.contains(key))
-                continue;
-            done.insert(key);
-            plan->bound << k;
-            names << quoteIdent(m_cols[k].baseColumn);
-            params << QStringLiteral("?%1").arg(plan->bound.size());
-        }
-        const QString sql = plan->bound.isEmpty()
-            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
-            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        const QString sql = insertSql(table, plan->bound);
         plan->st = c.prepare(sql, &e);
         plan->generation = c.generation;
         if (!plan->st)
@@ -923,6 +927,27 @@ bool RecordsetImpl::update()
     m_hasLastModified = true;
     endEdit();
     return ok();
+}
+
+QString RecordsetImpl::insertSql(int table, QVector<int>& bound) const
+{
+    const QString& base = m_ridTables[table];
+    QStringList names, params;
+    QSet<QString> done;
+    for (int k = 0; k < m_cols.size(); ++k) {
+        if (!m_dirty[k] || m_cols[k].rid != table)
+            continue;
+        const QString key = m_cols[k].baseColumn.toUpper();
+        if (done.contains(key))
+            continue;
+        done.insert(key);
+        bound << k;
+        names << quoteIdent(m_cols[k].baseColumn);
+        params << QStringLiteral("?%1").arg(bound.size());
+    }
+    return bound.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
+                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                 .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
 }
 
 void RecordsetImpl::readBack(int r) const

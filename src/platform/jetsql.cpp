@@ -841,282 +841,22 @@ public:
     Translation run(QVector<Tok> toks, bool withRowids)
     {
         Translation tr;
-        toks = rewriteConcat(toks);
-        // A closing ";" (and anything blank after it) is dropped.
-        while (!toks.isEmpty() && toks.back().k == Kind::Semi)
-            toks.pop_back();
-        toks = rewriteUpdate(toks);
-        toks = joins::rewrite(toks);
-        const bool isUpdate = !toks.isEmpty() && isKw(toks[0], "UPDATE");
+        toks = normalise(std::move(toks));
+        m_isUpdate = !toks.isEmpty() && isKw(toks[0], "UPDATE");
         m_frames.clear();
         Frame top;
         top.type = Frame::Top;
         top.owner = 0;
         top.wantRowids = withRowids;
         m_frames.push_back(top);
-        bool isDelete = false;
-        bool deleteFromSeen = false;
+        m_isDelete = false;
+        m_deleteFromSeen = false;
         const int n = int(toks.size());
         for (int i = 0; i < n; ++i) {
-            const Tok& t = toks[i];
             const bool itemStart = m_itemStart;
             m_itemStart = false;
-            Frame& f = m_frames.back();
-            Frame& sel = m_frames[f.owner];
-            switch (t.k) {
-            case Kind::Semi:
-                return fail(QStringLiteral("Characters found after end of SQL statement"));
-            case Kind::Str:
-                put(quoteText(t.text));
-                break;
-            case Kind::Num:
-            case Kind::Raw:
-                put(t.text);
-                break;
-            case Kind::Date: {
-                QString v;
-                if (!dateLiteral(t.text, v))
-                    return fail(QStringLiteral("Syntax error in date in query expression '#%1#'").arg(t.text));
-                put(v);
-                break;
-            }
-            case Kind::Comma:
-                put(QStringLiteral(","));
-                if (f.type != Frame::Expr && sel.clause == Frame::From)
-                    sel.expectTable = true;
-                if ((f.type == Frame::Top || f.type == Frame::Select) && f.clause == Frame::List)
-                    m_itemStart = true;
-                break;
-            case Kind::Op:
-                if (t.text == QLatin1String(".")) {
-                    m_pieces.back() += u'.';
-                    m_glue = true;
-                } else if (t.text == QLatin1String("/")) {
-                    // Jet's / always divides as fractions (1/3 is 0.333...), SQLite's
-                    // divides integers as integers. Multiplying what stands on the left
-                    // by 1.0 first is the same at every precedence: * binds as / does.
-                    put(QStringLiteral("* 1.0 /"));
-                } else {
-                    put(t.text);
-                }
-                break;
-            case Kind::LParen: {
-                const bool subSelect = i + 1 < n && isKw(toks[i + 1], "SELECT");
-                Frame nf;
-                if (subSelect) {
-                    nf.type = Frame::Select;
-                    nf.owner = int(m_frames.size());
-                } else if (sel.clause == Frame::From && sel.expectTable && f.type != Frame::Expr) {
-                    nf.type = Frame::JoinGroup;
-                    nf.owner = f.owner;
-                    // SQLite drops the parentheses of a group that opens the FROM clause;
-                    // any later group becomes a sub-select that hides its tables' rowids.
-                    nf.nested = (f.type == Frame::JoinGroup && f.nested) || !sel.items.isEmpty();
-                } else {
-                    nf.type = Frame::Expr;
-                    nf.owner = f.owner;
-                }
-                if (subSelect && sel.clause == Frame::From && sel.expectTable)
-                    sel.expectTable = false; // an inline sub-select stands as a table
-                put(QStringLiteral("("));
-                m_frames.push_back(nf);
-                break;
-            }
-            case Kind::RParen: {
-                if (m_frames.size() <= 1)
-                    return fail(QStringLiteral("Syntax error: unbalanced parenthesis"));
-                if (f.type == Frame::Select) {
-                    if (!finalizeSelect(int(m_frames.size()) - 1))
-                        return fail(m_error);
-                }
-                m_frames.pop_back();
-                put(QStringLiteral(")"));
-                break;
-            }
-            case Kind::QIdent:
-            case Kind::Ident: {
-                const bool afterDot = m_glue;
-                if (t.k == Kind::Ident && !afterDot) {
-                    const QString& up = t.up;
-                    if (up == QLatin1String("SELECT")) {
-                        if (f.isSelect) { // a UNION's next part
-                            if (!finalizeSelect(int(m_frames.size()) - 1))
-                                return fail(m_error);
-                            f.plain = false;
-                        }
-                        const bool keepPlain = !f.isSelect;
-                        f.isSelect = true;
-                        f.plain = keepPlain && f.plain;
-                        f.clause = Frame::List;
-                        f.items.clear();
-                        f.fromPiece = -1;
-                        f.topN.clear();
-                        put(t.text);
-                        // Predicates: ALL, DISTINCT, DISTINCTROW, TOP n [PERCENT].
-                        while (i + 1 < n) {
-                            const Tok& p = toks[i + 1];
-                            if (isKw(p, "DISTINCT")) {
-                                f.plain = false;
-                                put(p.text);
-                                ++i;
-                            } else if (isKw(p, "DISTINCTROW") || isKw(p, "ALL")) {
-                                ++i;
-                            } else if (isKw(p, "TOP") && i + 2 < n && toks[i + 2].k == Kind::Num) {
-                                f.topN = toks[i + 2].text;
-                                i += 2;
-                                if (i + 1 < n && isKw(toks[i + 1], "PERCENT"))
-                                    return fail(QStringLiteral("TOP n PERCENT is not supported"));
-                            } else {
-                                break;
-                            }
-                        }
-                        m_itemStart = true;
-                        break;
-                    }
-                    if (up == QLatin1String("DELETE") && m_frames.size() == 1) {
-                        isDelete = true;
-                        put(t.text);
-                        // "DELETE * FROM T" and "DELETE T.* FROM T" are "DELETE FROM T".
-                        while (i + 1 < n && !isKw(toks[i + 1], "FROM"))
-                            ++i;
-                        break;
-                    }
-                    if (up == QLatin1String("FROM")) {
-                        if (isDelete && !deleteFromSeen && m_frames.size() == 1) {
-                            deleteFromSeen = true;
-                            put(t.text);
-                            break;
-                        }
-                        if (isUpdate && m_frames.size() == 1 && !f.isSelect) {
-                            f.clause = Frame::From;
-                            f.expectTable = true;
-                            put(t.text);
-                            f.fromPiece = -1;
-                            break;
-                        }
-                        if (sel.isSelect && sel.clause == Frame::List && (f.type == Frame::Top || f.type == Frame::Select)) {
-                            sel.clause = Frame::From;
-                            sel.expectTable = true;
-                            put(t.text);
-                            sel.fromPiece = int(m_pieces.size()) - 1;
-                            break;
-                        }
-                        put(t.text);
-                        break;
-                    }
-                    if (up == QLatin1String("JOIN")) {
-                        if (sel.clause == Frame::From)
-                            sel.expectTable = true;
-                        put(t.text);
-                        break;
-                    }
-                    if (up == QLatin1String("WHERE") || up == QLatin1String("ORDER") || up == QLatin1String("LIMIT")) {
-                        if (f.type == Frame::Top || f.type == Frame::Select) {
-                            f.clause = Frame::Other;
-                            f.expectTable = false;
-                        }
-                        put(t.text);
-                        break;
-                    }
-                    if (up == QLatin1String("GROUP") || up == QLatin1String("HAVING") || up == QLatin1String("UNION")
-                        || up == QLatin1String("EXCEPT") || up == QLatin1String("INTERSECT")) {
-                        if (f.type == Frame::Top || f.type == Frame::Select) {
-                            f.clause = Frame::Other;
-                            f.expectTable = false;
-                            f.plain = false;
-                        }
-                        put(t.text);
-                        break;
-                    }
-                    if (up == QLatin1String("TRUE")) {
-                        put(QStringLiteral("1"));
-                        break;
-                    }
-                    if (up == QLatin1String("FALSE")) {
-                        put(QStringLiteral("0"));
-                        break;
-                    }
-                    if (up == QLatin1String("ON") && sel.clause == Frame::From) {
-                        sel.expectTable = false;
-                        put(t.text);
-                        break;
-                    }
-                    if (i + 1 < n && toks[i + 1].k == Kind::LParen && isAggregate(up)) {
-                        sel.plain = false;
-                        if (up == QLatin1String("FIRST")) {
-                            put(QStringLiteral("min"));
-                            break;
-                        }
-                        if (up == QLatin1String("LAST")) {
-                            put(QStringLiteral("max"));
-                            break;
-                        }
-                    }
-                }
-                // A name in table position: a table or a saved query.
-                if (!afterDot && sel.clause == Frame::From && sel.expectTable
-                    && (t.k == Kind::QIdent || !endsTableRef(t))) {
-                    sel.expectTable = false;
-                    Item it;
-                    it.name = t.text;
-                    it.alias = t.text;
-                    it.nested = f.type == Frame::JoinGroup && f.nested;
-                    // Alias: "AS x" or a bare name.
-                    int j = i + 1;
-                    bool hasAlias = false;
-                    if (j < n && isKw(toks[j], "AS") && j + 1 < n
-                        && (toks[j + 1].k == Kind::Ident || toks[j + 1].k == Kind::QIdent)) {
-                        it.alias = toks[j + 1].text;
-                        hasAlias = true;
-                        j += 2;
-                    } else if (j < n && (toks[j].k == Kind::QIdent || (toks[j].k == Kind::Ident && !endsTableRef(toks[j])))) {
-                        it.alias = toks[j].text;
-                        hasAlias = true;
-                        j += 1;
-                    }
-                    const std::optional<QString> q = m_lookup ? m_lookup(t.text) : std::nullopt;
-                    if (q) {
-                        it.query = true;
-                        it.sql = *q;
-                        put(QString());
-                        it.piece = int(m_pieces.size()) - 1;
-                        put(QStringLiteral("AS ") + quoteIdent(it.alias));
-                    } else {
-                        it.base = t.text.toUpper();
-                        put(quoteIdent(t.text));
-                        if (hasAlias)
-                            put(QStringLiteral("AS ") + quoteIdent(it.alias));
-                    }
-                    sel.items.push_back(it);
-                    i = j - 1;
-                    break;
-                }
-                // A plain column in the select list is named by its column, as Jet does,
-                // even when it comes out of a parenthesised join that holds the name twice.
-                if (itemStart && !afterDot && (f.type == Frame::Top || f.type == Frame::Select)
-                    && f.clause == Frame::List && !(t.k == Kind::Ident && t.up == QLatin1String("NULL"))) {
-                    int j = i;
-                    QString text = t.k == Kind::QIdent ? quoteIdent(t.text) : t.text;
-                    QString last = t.text;
-                    if (j + 2 < n && toks[j + 1].k == Kind::Op && toks[j + 1].text == QLatin1String(".")
-                        && (toks[j + 2].k == Kind::Ident || toks[j + 2].k == Kind::QIdent)) {
-                        last = toks[j + 2].text;
-                        text += u'.' + (toks[j + 2].k == Kind::QIdent ? quoteIdent(last) : last);
-                        j += 2;
-                    }
-                    if (j + 1 >= n || toks[j + 1].k == Kind::Comma || isKw(toks[j + 1], "FROM")) {
-                        put(text + QStringLiteral(" AS ") + quoteIdent(last));
-                        i = j;
-                        break;
-                    }
-                }
-                if (t.k == Kind::QIdent)
-                    put(quoteIdent(t.text));
-                else
-                    put(t.text);
-                break;
-            }
-            }
+            if (!token(toks, i, itemStart))
+                return fail(m_error);
         }
         if (m_frames.size() != 1)
             return fail(QStringLiteral("Syntax error: missing closing parenthesis"));
@@ -1131,6 +871,338 @@ public:
     QString m_error;
 
 private:
+    // The statement in the form the token walk takes: "&" joins as "||", no closing
+    // ";", an UPDATE of a join and Jet's nested joins written the SQLite way.
+    static QVector<Tok> normalise(QVector<Tok> toks)
+    {
+        toks = rewriteConcat(toks);
+        // A closing ";" (and anything blank after it) is dropped.
+        while (!toks.isEmpty() && toks.back().k == Kind::Semi)
+            toks.pop_back();
+        toks = rewriteUpdate(toks);
+        return joins::rewrite(toks);
+    }
+
+    bool failed(const QString& e)
+    {
+        m_error = e;
+        return false;
+    }
+
+    // Writes the token at `i` (and any it takes with it, moving `i` past them). False,
+    // with m_error, when the statement cannot be translated.
+    bool token(const QVector<Tok>& toks, int& i, bool itemStart)
+    {
+        const Tok& t = toks[i];
+        Frame& f = m_frames.back();
+        Frame& sel = m_frames[f.owner];
+        switch (t.k) {
+        case Kind::Semi:
+            return failed(QStringLiteral("Characters found after end of SQL statement"));
+        case Kind::Str:
+            put(quoteText(t.text));
+            break;
+        case Kind::Num:
+        case Kind::Raw:
+            put(t.text);
+            break;
+        case Kind::Date: {
+            QString v;
+            if (!dateLiteral(t.text, v))
+                return failed(QStringLiteral("Syntax error in date in query expression '#%1#'").arg(t.text));
+            put(v);
+            break;
+        }
+        case Kind::Comma:
+            put(QStringLiteral(","));
+            if (f.type != Frame::Expr && sel.clause == Frame::From)
+                sel.expectTable = true;
+            if ((f.type == Frame::Top || f.type == Frame::Select) && f.clause == Frame::List)
+                m_itemStart = true;
+            break;
+        case Kind::Op:
+            if (t.text == QLatin1String(".")) {
+                m_pieces.back() += u'.';
+                m_glue = true;
+            } else if (t.text == QLatin1String("/")) {
+                // Jet's / always divides as fractions (1/3 is 0.333...), SQLite's
+                // divides integers as integers. Multiplying what stands on the left
+                // by 1.0 first is the same at every precedence: * binds as / does.
+                put(QStringLiteral("* 1.0 /"));
+            } else {
+                put(t.text);
+            }
+            break;
+        case Kind::LParen:
+            openParen(toks, i);
+            break;
+        case Kind::RParen:
+            if (m_frames.size() <= 1)
+                return failed(QStringLiteral("Syntax error: unbalanced parenthesis"));
+            if (f.type == Frame::Select && !finalizeSelect(int(m_frames.size()) - 1))
+                return false;
+            m_frames.pop_back();
+            put(QStringLiteral(")"));
+            break;
+        case Kind::QIdent:
+        case Kind::Ident:
+            return name(toks, i, itemStart);
+        }
+        return true;
+    }
+
+    // An opening parenthesis: a sub-select, a group of joined tables or a part of an
+    // expression, each a frame of its own until its closing one.
+    void openParen(const QVector<Tok>& toks, int i)
+    {
+        Frame& f = m_frames.back();
+        Frame& sel = m_frames[f.owner];
+        const bool subSelect = i + 1 < toks.size() && isKw(toks[i + 1], "SELECT");
+        Frame nf;
+        if (subSelect) {
+            nf.type = Frame::Select;
+            nf.owner = int(m_frames.size());
+        } else if (sel.clause == Frame::From && sel.expectTable && f.type != Frame::Expr) {
+            nf.type = Frame::JoinGroup;
+            nf.owner = f.owner;
+            // SQLite drops the parentheses of a group that opens the FROM clause;
+            // any later group becomes a sub-select that hides its tables' rowids.
+            nf.nested = (f.type == Frame::JoinGroup && f.nested) || !sel.items.isEmpty();
+        } else {
+            nf.type = Frame::Expr;
+            nf.owner = f.owner;
+        }
+        if (subSelect && sel.clause == Frame::From && sel.expectTable)
+            sel.expectTable = false; // an inline sub-select stands as a table
+        put(QStringLiteral("("));
+        m_frames.push_back(nf);
+    }
+
+    // A name: a keyword, a table or saved query in table position, a column of the
+    // select list, or any other name, written as it stands.
+    bool name(const QVector<Tok>& toks, int& i, bool itemStart)
+    {
+        const Tok& t = toks[i];
+        const bool afterDot = m_glue;
+        if (t.k == Kind::Ident && !afterDot) {
+            bool done = false;
+            if (!keyword(toks, i, done))
+                return false;
+            if (done)
+                return true;
+        }
+        const Frame& f = m_frames.back();
+        const Frame& sel = m_frames[f.owner];
+        // A name in table position: a table or a saved query.
+        if (!afterDot && sel.clause == Frame::From && sel.expectTable && (t.k == Kind::QIdent || !endsTableRef(t))) {
+            tableRef(toks, i);
+            return true;
+        }
+        if (itemStart && !afterDot && selectColumn(toks, i))
+            return true;
+        if (t.k == Kind::QIdent)
+            put(quoteIdent(t.text));
+        else
+            put(t.text);
+        return true;
+    }
+
+    // The keywords that move the walk from clause to clause or are written otherwise
+    // in SQLite; `done` says whether the word was one of them.
+    bool keyword(const QVector<Tok>& toks, int& i, bool& done)
+    {
+        const int n = int(toks.size());
+        const Tok& t = toks[i];
+        Frame& f = m_frames.back();
+        Frame& sel = m_frames[f.owner];
+        const QString& up = t.up;
+        done = true;
+        if (up == QLatin1String("SELECT")) {
+            if (f.isSelect) { // a UNION's next part
+                if (!finalizeSelect(int(m_frames.size()) - 1))
+                    return false;
+                f.plain = false;
+            }
+            const bool keepPlain = !f.isSelect;
+            f.isSelect = true;
+            f.plain = keepPlain && f.plain;
+            f.clause = Frame::List;
+            f.items.clear();
+            f.fromPiece = -1;
+            f.topN.clear();
+            put(t.text);
+            // Predicates: ALL, DISTINCT, DISTINCTROW, TOP n [PERCENT].
+            while (i + 1 < n) {
+                const Tok& p = toks[i + 1];
+                if (isKw(p, "DISTINCT")) {
+                    f.plain = false;
+                    put(p.text);
+                    ++i;
+                } else if (isKw(p, "DISTINCTROW") || isKw(p, "ALL")) {
+                    ++i;
+                } else if (isKw(p, "TOP") && i + 2 < n && toks[i + 2].k == Kind::Num) {
+                    f.topN = toks[i + 2].text;
+                    i += 2;
+                    if (i + 1 < n && isKw(toks[i + 1], "PERCENT"))
+                        return failed(QStringLiteral("TOP n PERCENT is not supported"));
+                } else {
+                    break;
+                }
+            }
+            m_itemStart = true;
+            return true;
+        }
+        if (up == QLatin1String("DELETE") && m_frames.size() == 1) {
+            m_isDelete = true;
+            put(t.text);
+            // "DELETE * FROM T" and "DELETE T.* FROM T" are "DELETE FROM T".
+            while (i + 1 < n && !isKw(toks[i + 1], "FROM"))
+                ++i;
+            return true;
+        }
+        if (up == QLatin1String("FROM")) {
+            if (m_isDelete && !m_deleteFromSeen && m_frames.size() == 1) {
+                m_deleteFromSeen = true;
+                put(t.text);
+                return true;
+            }
+            if (m_isUpdate && m_frames.size() == 1 && !f.isSelect) {
+                f.clause = Frame::From;
+                f.expectTable = true;
+                put(t.text);
+                f.fromPiece = -1;
+                return true;
+            }
+            if (sel.isSelect && sel.clause == Frame::List && (f.type == Frame::Top || f.type == Frame::Select)) {
+                sel.clause = Frame::From;
+                sel.expectTable = true;
+                put(t.text);
+                sel.fromPiece = int(m_pieces.size()) - 1;
+                return true;
+            }
+            put(t.text);
+            return true;
+        }
+        if (up == QLatin1String("JOIN")) {
+            if (sel.clause == Frame::From)
+                sel.expectTable = true;
+            put(t.text);
+            return true;
+        }
+        if (up == QLatin1String("WHERE") || up == QLatin1String("ORDER") || up == QLatin1String("LIMIT")) {
+            if (f.type == Frame::Top || f.type == Frame::Select) {
+                f.clause = Frame::Other;
+                f.expectTable = false;
+            }
+            put(t.text);
+            return true;
+        }
+        if (up == QLatin1String("GROUP") || up == QLatin1String("HAVING") || up == QLatin1String("UNION")
+            || up == QLatin1String("EXCEPT") || up == QLatin1String("INTERSECT")) {
+            if (f.type == Frame::Top || f.type == Frame::Select) {
+                f.clause = Frame::Other;
+                f.expectTable = false;
+                f.plain = false;
+            }
+            put(t.text);
+            return true;
+        }
+        if (up == QLatin1String("TRUE")) {
+            put(QStringLiteral("1"));
+            return true;
+        }
+        if (up == QLatin1String("FALSE")) {
+            put(QStringLiteral("0"));
+            return true;
+        }
+        if (up == QLatin1String("ON") && sel.clause == Frame::From) {
+            sel.expectTable = false;
+            put(t.text);
+            return true;
+        }
+        if (i + 1 < n && toks[i + 1].k == Kind::LParen && isAggregate(up)) {
+            sel.plain = false;
+            if (up == QLatin1String("FIRST")) {
+                put(QStringLiteral("min"));
+                return true;
+            }
+            if (up == QLatin1String("LAST")) {
+                put(QStringLiteral("max"));
+                return true;
+            }
+        }
+        done = false;
+        return true;
+    }
+
+    // A table or a saved query in the FROM clause, with its alias ("AS x" or a bare
+    // name); a saved query's text is put in its place when the select is finished.
+    void tableRef(const QVector<Tok>& toks, int& i)
+    {
+        const int n = int(toks.size());
+        const Tok& t = toks[i];
+        const Frame& f = m_frames.back();
+        Frame& sel = m_frames[f.owner];
+        sel.expectTable = false;
+        Item it;
+        it.name = t.text;
+        it.alias = t.text;
+        it.nested = f.type == Frame::JoinGroup && f.nested;
+        int j = i + 1;
+        bool hasAlias = false;
+        if (j < n && isKw(toks[j], "AS") && j + 1 < n && (toks[j + 1].k == Kind::Ident || toks[j + 1].k == Kind::QIdent)) {
+            it.alias = toks[j + 1].text;
+            hasAlias = true;
+            j += 2;
+        } else if (j < n && (toks[j].k == Kind::QIdent || (toks[j].k == Kind::Ident && !endsTableRef(toks[j])))) {
+            it.alias = toks[j].text;
+            hasAlias = true;
+            j += 1;
+        }
+        const std::optional<QString> q = m_lookup ? m_lookup(t.text) : std::nullopt;
+        if (q) {
+            it.query = true;
+            it.sql = *q;
+            put(QString());
+            it.piece = int(m_pieces.size()) - 1;
+            put(QStringLiteral("AS ") + quoteIdent(it.alias));
+        } else {
+            it.base = t.text.toUpper();
+            put(quoteIdent(t.text));
+            if (hasAlias)
+                put(QStringLiteral("AS ") + quoteIdent(it.alias));
+        }
+        sel.items.push_back(it);
+        i = j - 1;
+    }
+
+    // A plain column in the select list is named by its column, as Jet does, even when
+    // it comes out of a parenthesised join that holds the name twice. False when the
+    // item at `i` is no plain column (nothing is written then).
+    bool selectColumn(const QVector<Tok>& toks, int& i)
+    {
+        const int n = int(toks.size());
+        const Tok& t = toks[i];
+        const Frame& f = m_frames.back();
+        if (!(f.type == Frame::Top || f.type == Frame::Select) || f.clause != Frame::List
+            || (t.k == Kind::Ident && t.up == QLatin1String("NULL")))
+            return false;
+        int j = i;
+        QString text = t.k == Kind::QIdent ? quoteIdent(t.text) : t.text;
+        QString last = t.text;
+        if (j + 2 < n && toks[j + 1].k == Kind::Op && toks[j + 1].text == QLatin1String(".")
+            && (toks[j + 2].k == Kind::Ident || toks[j + 2].k == Kind::QIdent)) {
+            last = toks[j + 2].text;
+            text += u'.' + (toks[j + 2].k == Kind::QIdent ? quoteIdent(last) : last);
+            j += 2;
+        }
+        if (j + 1 >= n || toks[j + 1].k == Kind::Comma || isKw(toks[j + 1], "FROM")) {
+            put(text + QStringLiteral(" AS ") + quoteIdent(last));
+            i = j;
+            return true;
+        }
+        return false;
+    }
     void put(const QString& s)
     {
         if (m_glue) {
@@ -1226,6 +1298,9 @@ private:
     QStringList m_pieces;
     bool m_glue = false;
     bool m_itemStart = false;
+    bool m_isUpdate = false;
+    bool m_isDelete = false;
+    bool m_deleteFromSeen = false;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "sync/importa.h"
+#include "sync/importa_parti.h"
 
 #include "platform/files.h"
 #include "sync/protocollo.h"
@@ -184,40 +185,12 @@ private:
 
 } // namespace
 
-int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina, bool* memorizzata)
-{
-    bool esito = true;
-    bool& memorizzataOk = memorizzata ? *memorizzata : esito;
-    memorizzataOk = true;
-    const int flag = leggiFlag(pagina);
-    const qsizetype primaRiga = pagina.indexOf(QLatin1String("\r\n"));
-    if (primaRiga < 0) {
-        pagina.clear();
-        return 0;
-    }
-    bool guasto = false;
-    const auto def = tabellaRegistrata(db, tabellaRichiesta, &guasto);
-    if (!def) {
-        // A table this catalogue does not hold has nothing to store; a database that
-        // could not say has stored nothing.
-        memorizzataOk = !guasto;
-        pagina.clear();
-        return flag;
-    }
-    const bool fotocopy = def->name.compare(QLatin1String("FOTOCOPY"), Qt::CaseInsensitive) == 0;
+namespace importa {
 
-    // The rows of the page, up to the last CR LF; what follows it is no row.
-    struct Riga {
-        QStringView chiaveNome;
-        QStringView chiaveValore;
-        double chiave = 0;
-        QStringView coppie;
-    };
-    QVector<Riga> righe;
-    const QStringView testo(pagina);
-    qsizetype pos = primaRiga + 2;
-    QVector<double> chiavi; // the rows' keys
-    QStringView nomeChiave; // the key column named by the first row with a valid key
+Pagina leggiPagina(QStringView testo, qsizetype inizio, bool fotocopy)
+{
+    Pagina p;
+    qsizetype pos = inizio;
     while (pos < testo.size()) {
         // The next CR LF: found by its LF, the quicker search.
         qsizetype fine = -1;
@@ -244,40 +217,46 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         if (!fotocopy) {
             if (!chiaveNumerica(k.valore, &r.chiave))
                 continue;
-            chiavi.push_back(r.chiave);
+            p.chiavi.push_back(r.chiave);
         }
-        if (nomeChiave.isEmpty())
-            nomeChiave = k.nome;
-        righe.push_back(r);
+        if (p.nomeChiave.isEmpty())
+            p.nomeChiave = k.nome;
+        p.righe.push_back(r);
     }
 
     // The page's keys in order, each once, and those that more than one row carries.
+    QVector<double>& chiavi = p.chiavi;
     std::sort(chiavi.begin(), chiavi.end());
-    QVector<double> doppie;
     for (qsizetype i = 1; i < chiavi.size(); ++i)
-        if (chiavi[i] == chiavi[i - 1] && (doppie.isEmpty() || doppie.last() != chiavi[i]))
-            doppie.push_back(chiavi[i]);
+        if (chiavi[i] == chiavi[i - 1] && (p.doppie.isEmpty() || p.doppie.last() != chiavi[i]))
+            p.doppie.push_back(chiavi[i]);
     chiavi.erase(std::unique(chiavi.begin(), chiavi.end()), chiavi.end());
-    const auto tra = [](const QVector<double>& v, double k) { return std::binary_search(v.cbegin(), v.cend(), k); };
+    return p;
+}
 
-    // The stored rows the page names, looked up once for the whole page by key column.
-    // A row whose key column differs from the others' is looked up on its own.
-    const db::FieldDef* campoChiave = nomeChiave.isEmpty() ? nullptr : def->field(nomeChiave.toString());
-    QString fonte = QStringLiteral("SELECT * FROM [%1]").arg(def->name);
-    if (fotocopy || !campoChiave || chiavi.isEmpty()) {
+Piano pianoRicerche(const db::TableDef& def, const Pagina& pagina, bool fotocopy)
+{
+    // A row whose key column differs from the others' is looked up on its own, when it
+    // is written.
+    Piano piano;
+    piano.campoChiave = pagina.nomeChiave.isEmpty() ? nullptr : def.field(pagina.nomeChiave.toString());
+    const QVector<double>& chiavi = pagina.chiavi;
+    QString& fonte = piano.fonte;
+    fonte = QStringLiteral("SELECT * FROM [%1]").arg(def.name);
+    if (fotocopy || !piano.campoChiave || chiavi.isEmpty()) {
         fonte += QStringLiteral(" WHERE 1 = 0");
     } else if (chiavi.size() <= 200) {
         QStringList lista;
         lista.reserve(chiavi.size());
-        for (double k : std::as_const(chiavi))
+        for (double k : chiavi)
             lista << letteraleNumero(k);
-        fonte += QStringLiteral(" WHERE [%1] IN (%2)").arg(campoChiave->name, lista.join(u','));
+        fonte += QStringLiteral(" WHERE [%1] IN (%2)").arg(piano.campoChiave->name, lista.join(u','));
     } else {
         // A long page: the ranges of its keys (a statement of thousands of keys costs
         // more to read than the rows it would spare), split where its keys leave the
         // widest gaps, so that the rows stored by earlier pages between two runs of
         // this page's keys are not read again; rows of the ranges that the page does
-        // not name are left aside below.
+        // not name are left aside when the rows are written.
         const QVector<double>& ordinate = chiavi;
         QVector<qsizetype> tagli; // a range ends at each of these positions
         for (qsizetype i = 0; i + 1 < ordinate.size(); ++i)
@@ -297,11 +276,171 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         qsizetype inizio = 0;
         for (qsizetype fine : std::as_const(tagli)) {
             intervalli << QStringLiteral("[%1] BETWEEN %2 AND %3")
-                              .arg(campoChiave->name, letteraleNumero(ordinate[inizio]), letteraleNumero(ordinate[fine]));
+                              .arg(piano.campoChiave->name, letteraleNumero(ordinate[inizio]), letteraleNumero(ordinate[fine]));
             inizio = fine + 1;
         }
         fonte += QStringLiteral(" WHERE ") + intervalli.join(QStringLiteral(" OR "));
     }
+    return piano;
+}
+
+namespace {
+
+// What became of one row written through a record set.
+enum class Scrittura { Salvata, Persa, Guasto };
+
+// Writes the rows of a page through the record sets of one table: the page's set and,
+// for a row keyed by another column, a set of its own.
+class Scrittore {
+public:
+    Scrittore(const db::TableDef& def, db::Recordset& rs) : m_campi(rs), m_tipi(rs.fieldCount()), m_misure(rs.fieldCount())
+    {
+        for (int i = 0; i < m_tipi.size(); ++i) {
+            m_tipi[i] = rs.fieldType(i);
+            if (const db::FieldDef* f = def.field(rs.fieldName(i)); f && f->type == db::dbText)
+                m_misure[i] = f->size > 0 ? f->size : 255;
+        }
+    }
+
+    int indice(QStringView nome) { return m_campi.indice(nome); }
+
+    // Edits the current row of `dest` (a set of the same columns as the page's) or adds
+    // one, puts the row's pairs into it and saves it: one statement per row, so that a
+    // row that cannot be saved fails alone, unless the database itself failed.
+    Scrittura scrivi(db::Recordset& dest, bool modifica, QStringView coppie)
+    {
+        if (modifica ? !dest.edit() : !dest.addNew())
+            return guastoFile(dest.lastError()) ? Scrittura::Guasto : Scrittura::Persa;
+        if (!memorizzaCoppie(dest, coppie)) {
+            dest.cancelUpdate();
+            return Scrittura::Persa;
+        }
+        if (!dest.update()) {
+            const bool file = guastoFile(dest.lastError());
+            dest.cancelUpdate();
+            return file ? Scrittura::Guasto : Scrittura::Persa;
+        }
+        return Scrittura::Salvata;
+    }
+
+private:
+    // Puts the pairs of a row into the edit buffer of `dest`. False when the key, the
+    // first pair, cannot be stored: the row is lost rather than stored without its key.
+    bool memorizzaCoppie(db::Recordset& dest, QStringView coppie)
+    {
+        bool primo = true;
+        QStringView resto = coppie;
+        for (qsizetype b = resto.indexOf(u'|'); b >= 0; b = resto.indexOf(u'|')) {
+            const Coppia c = coppia(resto.left(b));
+            resto = resto.mid(b + 1);
+            const bool chiave = std::exchange(primo, false);
+            if (!c.valida)
+                continue;
+            const int f = m_campi.indice(c.nome);
+            if (f < 0)
+                continue;
+            bool scritto = false;
+            if (m_misure[f] <= 0 || c.valore.size() <= m_misure[f]) { // too long: the field keeps its value
+                const QVariant v = valorePerCampo(m_tipi[f], c.valore);
+                // A value the field cannot hold leaves it as it was.
+                scritto = v.isValid() && dest.setValue(f, v);
+            }
+            if (chiave && !scritto)
+                return false;
+        }
+        return true;
+    }
+
+    NomiCampi m_campi;
+    QVector<int> m_tipi;
+    QVector<int> m_misure; // text fields: their size
+};
+
+} // namespace
+
+bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const Pagina& pagina, const Piano& piano,
+                 db::Recordset& rs)
+{
+    const auto tra = [](const QVector<double>& v, double k) { return std::binary_search(v.cbegin(), v.cend(), k); };
+    // The stored rows the page names, by key; the plan's statement may read others too.
+    QHash<double, QByteArray> trovate;
+    const int indiceChiave = piano.campoChiave ? rs.fieldIndex(piano.campoChiave->name) : -1;
+    if (indiceChiave >= 0) {
+        for (bool ok = rs.moveFirst(); ok && !rs.eof(); ok = rs.moveNext()) {
+            const double k = rs.value(indiceChiave).toDouble();
+            if (tra(pagina.chiavi, k) && !trovate.contains(k))
+                trovate.insert(k, rs.bookmark());
+        }
+    }
+
+    Scrittore scrittore(def, rs);
+    for (const Riga& r : pagina.righe) {
+        const int campoRiga = scrittore.indice(r.chiaveNome);
+        if (campoRiga < 0)
+            continue; // the key names no local field
+        bool modifica = false;
+        if (!fotocopy) {
+            if (campoRiga == indiceChiave) {
+                const auto it = trovate.constFind(r.chiave);
+                if (it != trovate.constEnd() && rs.setBookmark(it.value()))
+                    modifica = true;
+            } else {
+                // A key column other than the page's: looked up alone.
+                auto una = db.openRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3")
+                                                .arg(def.name, rs.fieldName(campoRiga), letteraleNumero(r.chiave)),
+                                            db::dbOpenDynaset);
+                if (!una) {
+                    if (guastoFile(db.lastError()))
+                        return false;
+                    continue;
+                }
+                if (!una->eof()) {
+                    // Stored through its own set; the page's set does not show it.
+                    if (scrittore.scrivi(*una, true, r.coppie) == Scrittura::Guasto)
+                        return false;
+                    continue;
+                }
+            }
+        }
+        const Scrittura esito = scrittore.scrivi(rs, modifica, r.coppie);
+        if (esito == Scrittura::Guasto)
+            return false;
+        if (esito == Scrittura::Salvata && !modifica && !fotocopy && campoRiga == indiceChiave
+            && tra(pagina.doppie, r.chiave) && !trovate.contains(r.chiave)) {
+            // A later row of the page with the same key edits this one.
+            const QByteArray bm = rs.lastModified();
+            if (!bm.isEmpty())
+                trovate.insert(r.chiave, bm);
+        }
+    }
+    return true;
+}
+
+} // namespace importa
+
+int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina, bool* memorizzata)
+{
+    bool esito = true;
+    bool& memorizzataOk = memorizzata ? *memorizzata : esito;
+    memorizzataOk = true;
+    const int flag = leggiFlag(pagina);
+    const qsizetype primaRiga = pagina.indexOf(QLatin1String("\r\n"));
+    if (primaRiga < 0) {
+        pagina.clear();
+        return 0;
+    }
+    bool guasto = false;
+    const auto def = tabellaRegistrata(db, tabellaRichiesta, &guasto);
+    if (!def) {
+        // A table this catalogue does not hold has nothing to store; a database that
+        // could not say has stored nothing.
+        memorizzataOk = !guasto;
+        pagina.clear();
+        return flag;
+    }
+    const bool fotocopy = def->name.compare(QLatin1String("FOTOCOPY"), Qt::CaseInsensitive) == 0;
+    const importa::Pagina righe = importa::leggiPagina(pagina, primaRiga + 2, fotocopy);
+    const importa::Piano piano = importa::pianoRicerche(*def, righe, fotocopy);
 
     // Nothing of the page stays when the database fails under it.
     const auto fallita = [&] {
@@ -315,119 +454,11 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         pagina.clear();
         return flag;
     }
-    auto rs = db.openRecordset(fonte, db::dbOpenDynaset);
+    auto rs = db.openRecordset(piano.fonte, db::dbOpenDynaset);
     if (!rs)
         return fallita();
-    QHash<double, QByteArray> trovate;
-    const int indiceChiave = campoChiave ? rs->fieldIndex(campoChiave->name) : -1;
-    if (indiceChiave >= 0) {
-        for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext()) {
-            const double k = rs->value(indiceChiave).toDouble();
-            if (tra(chiavi, k) && !trovate.contains(k))
-                trovate.insert(k, rs->bookmark());
-        }
-    }
-    QVector<int> tipi(rs->fieldCount());
-    QVector<int> misure(rs->fieldCount()); // text fields: their size
-    for (int i = 0; i < tipi.size(); ++i) {
-        tipi[i] = rs->fieldType(i);
-        if (const db::FieldDef* f = def->field(rs->fieldName(i)); f && f->type == db::dbText)
-            misure[i] = f->size > 0 ? f->size : 255;
-    }
-
-    NomiCampi campi(*rs);
-    // Puts the pairs of a row into the edit buffer of `dest` (a set of the same columns
-    // as `rs`). False when the key, the first pair, cannot be stored: the row is lost
-    // rather than stored without its key.
-    const auto memorizzaCoppie = [&](db::Recordset& dest, QStringView coppie) {
-        bool primo = true;
-        QStringView resto = coppie;
-        for (qsizetype b = resto.indexOf(u'|'); b >= 0; b = resto.indexOf(u'|')) {
-            const Coppia c = coppia(resto.left(b));
-            resto = resto.mid(b + 1);
-            const bool chiave = std::exchange(primo, false);
-            if (!c.valida)
-                continue;
-            const int f = campi.indice(c.nome);
-            if (f < 0)
-                continue;
-            bool scritto = false;
-            if (misure[f] <= 0 || c.valore.size() <= misure[f]) { // too long: the field keeps its value
-                const QVariant v = valorePerCampo(tipi[f], c.valore);
-                // A value the field cannot hold leaves it as it was.
-                scritto = v.isValid() && dest.setValue(f, v);
-            }
-            if (chiave && !scritto)
-                return false;
-        }
-        return true;
-    };
-    for (const Riga& r : std::as_const(righe)) {
-        const int campoRiga = campi.indice(r.chiaveNome);
-        if (campoRiga < 0)
-            continue; // the key names no local field
-        bool modifica = false;
-        if (!fotocopy) {
-            if (campoRiga == indiceChiave) {
-                const auto it = trovate.constFind(r.chiave);
-                if (it != trovate.constEnd() && rs->setBookmark(it.value()))
-                    modifica = true;
-            } else {
-                // A key column other than the page's: looked up alone.
-                auto una = db.openRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [%2] = %3")
-                                                .arg(def->name, rs->fieldName(campoRiga), letteraleNumero(r.chiave)),
-                                            db::dbOpenDynaset);
-                if (!una) {
-                    if (guastoFile(db.lastError()))
-                        return fallita();
-                    continue;
-                }
-                if (!una->eof()) {
-                    // Stored through its own set; the page's set does not show it.
-                    if (!una->edit()) {
-                        if (guastoFile(una->lastError()))
-                            return fallita();
-                        continue;
-                    }
-                    if (!memorizzaCoppie(*una, r.coppie)) {
-                        una->cancelUpdate();
-                        continue;
-                    }
-                    if (!una->update()) {
-                        if (guastoFile(una->lastError()))
-                            return fallita();
-                        una->cancelUpdate();
-                    }
-                    continue;
-                }
-            }
-        }
-        if (modifica ? !rs->edit() : !rs->addNew()) {
-            if (guastoFile(rs->lastError()))
-                return fallita();
-            continue;
-        }
-        if (!memorizzaCoppie(*rs, r.coppie)) {
-            rs->cancelUpdate();
-            continue;
-        }
-        // One statement per row: a row that cannot be saved fails alone, unless the
-        // database itself failed, which fails the page.
-        if (!rs->update()) {
-            const bool file = guastoFile(rs->lastError());
-            rs->cancelUpdate();
-            if (file)
-                return fallita();
-            continue;
-        }
-        if (!modifica && !fotocopy && campoRiga == indiceChiave && tra(doppie, r.chiave)
-            && !trovate.contains(r.chiave)) {
-            // A later row of the page with the same key edits this one.
-            const QByteArray bm = rs->lastModified();
-            if (!bm.isEmpty())
-                trovate.insert(r.chiave, bm);
-        }
-    }
+    if (!importa::scriviRighe(db, *def, fotocopy, righe, piano, *rs))
+        return fallita();
     rs->close();
     if (!db.commitTrans())
         return fallita();

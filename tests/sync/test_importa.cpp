@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "sync/importa.h"
+#include "sync/importa_parti.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QTest>
 
 using namespace sinc;
+
+Q_DECLARE_METATYPE(QVector<double>)
 
 namespace {
 QStringList righe(db::Database& d, const QString& sql)
@@ -27,6 +30,24 @@ QStringList righe(db::Database& d, const QString& sql)
         out << r.join(u'|');
     }
     return out;
+}
+
+// The keys of the rows a page is read into, as "name=value".
+QStringList chiaviRighe(const importa::Pagina& p)
+{
+    QStringList out;
+    for (const importa::Riga& r : p.righe)
+        out << r.chiaveNome.toString() + u'=' + r.chiaveValore.toString();
+    return out;
+}
+
+// The keys from..to, `passo` apart.
+QString paginaChiavi(int da, int a, int passo = 1)
+{
+    QString p;
+    for (int k = da; k <= a; k += passo)
+        p += QStringLiteral("IDPROVA=%1|\r\n").arg(k);
+    return p;
 }
 } // namespace
 
@@ -66,6 +87,120 @@ private slots:
         QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('PROVA', 'IDPROVA')"));
     }
     void cleanup() { d.reset(); }
+
+    // Reading a page: which rows it holds, its keys each once, and those given twice.
+    void leggiPagina_data()
+    {
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<bool>("fotocopy");
+        QTest::addColumn<QStringList>("righe");
+        QTest::addColumn<QVector<double>>("chiavi");
+        QTest::addColumn<QVector<double>>("doppie");
+        QTest::addColumn<QString>("nomeChiave");
+        QTest::newRow("keys in order, twice") << "ID=3|A=1|\r\nID=1|\r\nID=3|B=2|\r\nID=2.5|\r\n" << false
+                                              << QStringList{"ID=3", "ID=1", "ID=3", "ID=2.5"}
+                                              << QVector<double>{1, 2.5, 3} << QVector<double>{3} << "ID";
+        QTest::newRow("text after the last CR LF") << "ID=1|\r\nID=2|" << false << QStringList{"ID=1"}
+                                                   << QVector<double>{1} << QVector<double>{} << "ID";
+        QTest::newRow("a lone LF ends no row") << "ID=1|\nID=2|\r\n" << false << QStringList{"ID=1"}
+                                               << QVector<double>{1} << QVector<double>{} << "ID";
+        QTest::newRow("rows without a key") << "A\r\nX|\r\nID=x|\r\n=5|\r\nKEY=7|\r\n" << false
+                                            << QStringList{"=5", "KEY=7"} << QVector<double>{5, 7}
+                                            << QVector<double>{} << "KEY";
+        QTest::newRow("FOTOCOPY keys are no numbers") << "FOTO=a.jpg|\r\nFOTO=a.jpg|\r\n" << true
+                                                      << QStringList{"FOTO=a.jpg", "FOTO=a.jpg"} << QVector<double>{}
+                                                      << QVector<double>{} << "FOTO";
+        QTest::newRow("the same keys elsewhere") << "FOTO=a.jpg|\r\n" << false << QStringList{} << QVector<double>{}
+                                                 << QVector<double>{} << "";
+        QTest::newRow("empty") << "" << false << QStringList{} << QVector<double>{} << QVector<double>{} << "";
+    }
+    void leggiPagina()
+    {
+        QFETCH(QString, pagina);
+        QFETCH(bool, fotocopy);
+        // The reader starts after the page's first line (its flag).
+        const QString testo = QStringLiteral("1\r\n") + pagina;
+        const importa::Pagina p = importa::leggiPagina(testo, 3, fotocopy);
+        QTEST(chiaviRighe(p), "righe");
+        QTEST(p.chiavi, "chiavi");
+        QTEST(p.doppie, "doppie");
+        QTEST(p.nomeChiave.toString(), "nomeChiave");
+    }
+
+    // Planning the look-ups: the one statement that reads the stored rows a page names.
+    void pianoRicerche_data()
+    {
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<bool>("fotocopy");
+        QTest::addColumn<QString>("fonte");
+        const QString tutte = QStringLiteral("SELECT * FROM [PROVA]");
+        QTest::newRow("short page") << "IDPROVA=3|\r\nIDPROVA=1|\r\nIDPROVA=3|\r\nIDPROVA=2.5|\r\n" << false
+                                    << tutte + " WHERE [IDPROVA] IN (1,2.5,3)";
+        QTest::newRow("FOTOCOPY") << "IDPROVA=1|\r\n" << true << tutte + " WHERE 1 = 0";
+        QTest::newRow("key column not in the table") << "NOSUCH=1|\r\n" << false << tutte + " WHERE 1 = 0";
+        QTest::newRow("no rows") << "" << false << tutte + " WHERE 1 = 0";
+        QStringList duecento;
+        for (int k = 1; k <= 200; ++k)
+            duecento << QString::number(k);
+        QTest::newRow("200 keys") << paginaChiavi(1, 200) << false
+                                  << tutte + " WHERE [IDPROVA] IN (" + duecento.join(u',') + ")";
+        QTest::newRow("201 keys") << paginaChiavi(1, 201) << false << tutte + " WHERE [IDPROVA] BETWEEN 1 AND 201";
+        QTest::newRow("two runs") << paginaChiavi(1001, 1100) + paginaChiavi(1, 150) << false
+                                  << tutte + " WHERE [IDPROVA] BETWEEN 1 AND 150 OR [IDPROVA] BETWEEN 1001 AND 1100";
+        // 40 runs of 10 keys, the gap after run i i + 2 wide: the 31 widest gaps split
+        // the keys into 32 ranges, the first of them runs 0 to 8.
+        QString quaranta;
+        QStringList intervalli;
+        int inizio = 0;
+        for (int i = 0; i < 40; ++i) {
+            quaranta += paginaChiavi(inizio, inizio + 9);
+            if (i >= 8)
+                intervalli << QStringLiteral("[IDPROVA] BETWEEN %1 AND %2").arg(i == 8 ? 0 : inizio).arg(inizio + 9);
+            inizio += 10 + i + 2;
+        }
+        QTest::newRow("the widest gaps") << quaranta << false << tutte + " WHERE " + intervalli.join(" OR ");
+    }
+    void pianoRicerche()
+    {
+        QFETCH(QString, pagina);
+        QFETCH(bool, fotocopy);
+        db::TableDef def;
+        def.name = "PROVA";
+        def.fields = {{"IDPROVA", db::dbLong}, {"TESTO", db::dbText, 5, true}};
+        const importa::Pagina p = importa::leggiPagina(pagina, 0, fotocopy);
+        const importa::Piano piano = importa::pianoRicerche(def, p, fotocopy);
+        QTEST(piano.fonte, "fonte");
+        QCOMPARE(piano.campoChiave, p.nomeChiave == u"IDPROVA" ? def.field("IDPROVA") : nullptr);
+    }
+
+    // Writing rows, from a statement that reads more stored rows than the page names.
+    void scriviRighe()
+    {
+        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, TESTO) VALUES (1, 'one')"));
+        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, TESTO) VALUES (2, 'two')"));
+        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, LUNGO, TESTO) VALUES (3, 7, 'three')"));
+        const QString pagina = "IDPROVA=2|TESTO=b|\r\n"            // stored: edited
+                               "IDPROVA=4|TESTO=d|\r\n"            // added ...
+                               "IDPROVA=4|TESTO=dd|REALE=1.5|\r\n" // ... and edited by the next row with its key
+                               "IDPROVA=5|TESTO=toolong|\r\n"      // added, the text too long left out
+                               "IDPROVA=1e300|TESTO=z|\r\n"        // a key the field cannot hold: lost
+                               "NOSUCH=9|TESTO=n|\r\n"             // a key that names no field: left out
+                               "LUNGO=7|TESTO=l|\r\n"              // another key column: edits row 3
+                               "LUNGO=8|TESTO=m|\r\n";             // ... and, stored nowhere, added
+        const importa::Pagina p = importa::leggiPagina(pagina, 0, false);
+        const auto def = d->tableDef("PROVA");
+        QVERIFY(def);
+        const importa::Piano piano{QStringLiteral("SELECT * FROM [PROVA]"), def->field("IDPROVA")};
+        QVERIFY(d->beginTrans());
+        auto rs = d->openRecordset(piano.fonte, db::dbOpenDynaset);
+        QVERIFY(rs);
+        QVERIFY(importa::scriviRighe(*d, *def, false, p, piano, *rs));
+        rs->close();
+        QVERIFY(d->commitTrans());
+        QCOMPARE(righe(*d, "SELECT IDPROVA, LUNGO, REALE, TESTO FROM PROVA ORDER BY IDPROVA"),
+                 (QStringList{"<null>|8|<null>|m", "1|<null>|<null>|one", "2|<null>|<null>|b", "3|7|<null>|l",
+                              "4|<null>|1.5|dd", "5|<null>|<null>|<null>"}));
+    }
 
     void aggiungeEModifica()
     {
