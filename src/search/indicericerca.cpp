@@ -271,8 +271,12 @@ bool riempiNormale(db::Database& db, const CriteriSql& c)
     if (!riga.isEmpty())
         sql += QStringLiteral("EXISTS (SELECT 1 FROM _ric_filtri f WHERE f.ORD = g.ORD AND ")
                + riga.join(QStringLiteral(" AND ")) + QStringLiteral(") AND ");
-    const QString marca = c.testoMarca.toUpper() == QLatin1String(Tutte) ? QStringLiteral("*") : perLike(c.testoMarca);
-    sql += QStringLiteral("like(") + arg(marca) + QStringLiteral(", g.MARCA)");
+    // Every brand: "*" admits any text, so only a missing brand is left out (without a
+    // call of the pattern match per row).
+    if (c.testoMarca.toUpper() == QLatin1String(Tutte))
+        sql += QStringLiteral("g.MARCA IS NOT NULL");
+    else
+        sql += QStringLiteral("like(") + arg(perLike(c.testoMarca)) + QStringLiteral(", g.MARCA)");
     if (!c.codice.isEmpty()) {
         if (c.campoCompleto)
             sql += QStringLiteral(" AND g.PROFILO = ") + arg(c.codice);

@@ -3,6 +3,7 @@
 #include "core/modulomain.h"
 #include "search/indicericerca.h"
 #include "platform/files.h"
+#include "platform/engine_scrittura.h"
 
 #include <QRegularExpression>
 
@@ -119,6 +120,11 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     const std::optional<QVariant> cancellazione = db.nativeValue(QStringLiteral("PRAGMA secure_delete"));
     if (cancellazione && cancellazione->isValid())
         db.executeNative(QStringLiteral("PRAGMA secure_delete = FAST"));
+    // The refill's commit writes the work table's pages to the journal and then to the
+    // file, and waited for the journal twice: once keeps the file whole after a crash or
+    // a kill at any point, the same trade the synchronisation makes for its pages.
+    std::optional<db::ScritturaVeloce> scrittura;
+    scrittura.emplace(&db);
     // One transaction for the whole refill: the removal of duplicates is one statement
     // per group, and each would otherwise wait for the disk on its own. A statement the
     // database refuses is still skipped alone.
@@ -144,6 +150,7 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // A search the file refused leaves the work table as it was.
     if (transazione && (g.presente() || !g.nota(db.commitTrans(), db.lastError())))
         db.rollback();
+    scrittura.reset();
     if (cancellazione && cancellazione->isValid())
         db.nativeValue(QStringLiteral("PRAGMA secure_delete = ") + QString::number(cancellazione->toLongLong()));
     if (g.presente())

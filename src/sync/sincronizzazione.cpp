@@ -4,6 +4,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "platform/files.h"
+#include "platform/engine_scrittura.h"
 #include "sync/impostazioni.h"
 #include "sync/protocollo.h"
 
@@ -39,37 +40,9 @@ const QString kCodaFoto = QStringLiteral(
 
 db::Database* catalogo() { return dbCatalogo ? dbCatalogo.get() : nullptr; }
 
-// While a page is stored (and while the catalogue is compacted at the end of a run),
-// a commit waits for one flush of the rollback journal and one of the database instead
-// of the two of the journal and one of the database that the connection's usual
-// setting waits for. The journal is still flushed before the database is written, so a
-// run killed at any point, or stopped by the network or a full disk, loses no committed
-// page and leaves the file whole; what it gives up is the second journal flush, which
-// guards against a power cut on some old file systems. The connection's own setting
-// comes back when the page is stored.
-class ScritturaVeloce {
-public:
-    explicit ScritturaVeloce(db::Database* db) : m_db(db)
-    {
-        if (!m_db)
-            return;
-        if (auto rs = m_db->openRecordset(QStringLiteral("PRAGMA synchronous"), db::dbOpenSnapshot); rs && !rs->eof())
-            m_prima = rs->value(0).toInt();
-        if (m_prima > 1 && !m_db->execute(QStringLiteral("PRAGMA synchronous = NORMAL")))
-            m_prima = -1;
-    }
-    ~ScritturaVeloce()
-    {
-        if (m_db && m_prima > 1)
-            m_db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(m_prima));
-    }
-    ScritturaVeloce(const ScritturaVeloce&) = delete;
-    ScritturaVeloce& operator=(const ScritturaVeloce&) = delete;
-
-private:
-    db::Database* m_db;
-    int m_prima = -1;
-};
+// While a page is stored (and while the catalogue is compacted at the end of a run)
+// a commit waits for one flush of the journal fewer (see ScritturaVeloce).
+using db::ScritturaVeloce;
 
 // The program's own path value of a picture kind's folder.
 QString cartellaProgramma(const QString& tipo)
