@@ -8,11 +8,11 @@
 
 namespace guasti {
 
-// True when an engine error text reports a fault of the file or of its access, not of
-// the statement (see db::ErrorKind).
+// True when the fault the engine recorded with this error text is a fault of the file or
+// of its access, not of the statement (see db::ErrorKind): its kind, never its words.
 bool eGuastoDelFile(const QString& errore);
 
-// Shows the message for a fault of the database at `percorso`: busy (text 1001),
+// Shows the message for a fault of the database at `percorso`, by its recorded kind: busy (text 1001),
 // damaged (1002), a write refused or the disk full (1003), anything else (1006).
 void segnala(const QString& percorso, const QString& errore);
 

@@ -226,27 +226,27 @@ QString headerFault(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("unable to open database file (%1)").arg(f.errorString());
+        return recordFault(ErrorKind::Io, 0, QStringLiteral("unable to open database file (%1)").arg(f.errorString()));
     const qint64 size = f.size();
     const QByteArray h = f.read(100);
     static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     if (h.size() < 100 || memcmp(h.constData(), magic, sizeof magic) != 0)
-        return QStringLiteral("file is not a database");
+        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("file is not a database"));
     quint32 pageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize);
+        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize));
     // A journal beside the file means a write that is under way or was cut off: the
     // engine finishes or undoes it when it reads, and the length may differ until then.
     if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
         return QString();
     if (size % pageSize != 0)
-        return QStringLiteral("database disk image is malformed (the file ends inside a page)");
+        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (the file ends inside a page)"));
     const quint32 pages = be32(h, 28);
     const bool pagesValid = pages > 0 && be32(h, 24) == be32(h, 92);
     if (pagesValid && size < qint64(pages) * pageSize)
-        return QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages);
+        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages));
     return QString();
 }
 
@@ -641,7 +641,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
         return std::nullopt;
     const QString actual = detail::tableName(*m_c, name);
     if (actual.isEmpty()) {
-        fail(QStringLiteral("Item not found in this collection: table '%1'").arg(name));
+        fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: table '%1'").arg(name)));
         return std::nullopt;
     }
     TableDef def;
@@ -836,7 +836,7 @@ bool DatabaseImpl::deleteTable(const QString& name)
         return false;
     const QString actual = detail::tableName(*m_c, name);
     if (actual.isEmpty())
-        return fail(QStringLiteral("Item not found in this collection: table '%1'").arg(name));
+        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: table '%1'").arg(name)));
     return atomically([&](QString* e) {
         return m_c->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(actual)), e)
             && m_c->exec(QStringLiteral("DELETE FROM _jet_tables WHERE name = ?1"), e, {actual})
@@ -871,7 +871,7 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
         return false;
     const FieldDef* f = def->field(field);
     if (!f)
-        return fail(QStringLiteral("Item not found in this collection: field '%1'").arg(field));
+        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: field '%1'").arg(field)));
     const QString fname = f->name;
     for (const IndexDef& ix : def->indexes) {
         if (ix.fields.contains(fname, Qt::CaseInsensitive) && ix.name.compare(fname, Qt::CaseInsensitive) != 0)
@@ -915,7 +915,7 @@ bool DatabaseImpl::setAllowZeroLength(const QString& table, const QString& field
         return false;
     const FieldDef* f = def->field(field);
     if (!f)
-        return fail(QStringLiteral("Item not found in this collection: field '%1'").arg(field));
+        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: field '%1'").arg(field)));
     if (f->type != dbText && f->type != dbMemo)
         return fail(QStringLiteral("Invalid operation: field '%1' has no allow-zero-length property").arg(f->name));
     FieldDef nf = *f;
@@ -946,7 +946,7 @@ bool DatabaseImpl::createIndex(const QString& table, const IndexDef& index)
     for (const QString& f : index.fields) {
         const FieldDef* fd = def->field(f);
         if (!fd)
-            return fail(QStringLiteral("Item not found in this collection: field '%1'").arg(f));
+            return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: field '%1'").arg(f)));
         cols << quoteIdent(fd->name);
     }
     const QString sqlname = def->name + u'$' + index.name;
@@ -967,7 +967,7 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
         return false;
     const IndexDef* ix = def->index(indexName);
     if (!ix)
-        return fail(QStringLiteral("Item not found in this collection: index '%1'").arg(indexName));
+        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: index '%1'").arg(indexName)));
     QString sqlname = ix->name;
     {
         QString e;
@@ -1017,7 +1017,7 @@ std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const
         ok();
         return q;
     }
-    fail(QStringLiteral("Item not found in this collection: query '%1'").arg(name));
+    fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: query '%1'").arg(name)));
     return std::nullopt;
 }
 
@@ -1062,7 +1062,7 @@ bool DatabaseImpl::checkIntegrity()
     if (!stepError.isEmpty())
         return fail(stepError);
     if (!faults.isEmpty())
-        return fail(QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; "))));
+        return fail(recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; ")))));
     return ok();
 }
 
@@ -1074,7 +1074,7 @@ bool DatabaseImpl::deleteQueryDef(const QString& name)
     if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
         return fail(e);
     if (sqlite3_changes(m_c->h) == 0)
-        return fail(QStringLiteral("Item not found in this collection: query '%1'").arg(name));
+        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: query '%1'").arg(name)));
     return ok();
 }
 
@@ -1102,6 +1102,12 @@ void stampCollation(Conn& c, bool created)
         sqlite3_exec(c.h, "ROLLBACK TO jetcoll; RELEASE jetcoll;", nullptr, nullptr, nullptr);
 }
 
+// A fault met while opening, said with the file's name; the same fault as `cause`.
+QString openFault(const QString& path, const QString& cause)
+{
+    return recordFaultLike(cause, QStringLiteral("Cannot open database '%1': %2").arg(path, cause));
+}
+
 std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
 {
     auto c = std::make_shared<Conn>();
@@ -1110,7 +1116,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(p.constData(), &c->h, flags, nullptr) != SQLITE_OK) {
         if (err)
-            *err = QStringLiteral("Cannot open database '%1': %2").arg(path, detail::sqliteError(c->h));
+            *err = openFault(path, detail::sqliteError(c->h));
         c->close();
         return nullptr;
     }
@@ -1129,7 +1135,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
             &e);
         if (!st || sqlite3_step(st) != SQLITE_ROW) {
             if (err)
-                *err = QStringLiteral("Cannot open database '%1': %2").arg(path, st ? detail::sqliteError(c->h) : e);
+                *err = openFault(path, st ? detail::sqliteError(c->h) : e);
             c->close();
             return nullptr;
         }
@@ -1140,7 +1146,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
         for (const char* s : kMetaSchema) {
             if (sqlite3_exec(c->h, s, nullptr, nullptr, nullptr) != SQLITE_OK) {
                 if (err)
-                    *err = QStringLiteral("Cannot open database '%1': %2").arg(path, detail::sqliteError(c->h));
+                    *err = openFault(path, detail::sqliteError(c->h));
                 c->close();
                 return nullptr;
             }
@@ -1183,12 +1189,12 @@ std::unique_ptr<Database> Database::open(const QString& path, QString* err)
 {
     if (!QFileInfo(path).isFile()) {
         if (err)
-            *err = QStringLiteral("Could not find file '%1'.").arg(path);
+            *err = recordFault(ErrorKind::Io, 0, QStringLiteral("Could not find file '%1'.").arg(path));
         return nullptr;
     }
     if (const QString fault = headerFault(path); !fault.isEmpty()) {
         if (err)
-            *err = QStringLiteral("Cannot open database '%1': %2").arg(path, fault);
+            *err = openFault(path, fault);
         return nullptr;
     }
     auto c = connect(path, false, err);
@@ -1197,23 +1203,90 @@ std::unique_ptr<Database> Database::open(const QString& path, QString* err)
     return std::make_unique<DatabaseImpl>(std::move(c));
 }
 
-ErrorKind errorKind(const QString& error)
+ErrorKind kindOfCode(int extendedCode)
+{
+    switch (extendedCode & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return ErrorKind::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ErrorKind::Damaged;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ErrorKind::ReadOnly;
+    case SQLITE_FULL:
+        return ErrorKind::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return ErrorKind::Io;
+    case SQLITE_CONSTRAINT:
+        return ErrorKind::Constraint;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
+namespace {
+// The faults recorded, by text: a text travels from the engine's failing step through
+// the callers' error values, and its kind is found here again when a caller must tell
+// the user why. Bounded: the oldest texts go first.
+struct FaultRecord {
+    QMutex mutex;
+    QHash<QString, Fault> byText;
+    QList<QString> order;
+};
+FaultRecord& faultRecord()
+{
+    static FaultRecord r;
+    return r;
+}
+constexpr int kFaultsKept = 4096;
+} // namespace
+
+QString recordFault(ErrorKind kind, int code, const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    FaultRecord& r = faultRecord();
+    QMutexLocker lock(&r.mutex);
+    auto it = r.byText.find(text);
+    if (it != r.byText.end()) {
+        it->kind = kind;
+        it->code = code;
+        return text;
+    }
+    if (r.order.size() >= kFaultsKept)
+        r.byText.remove(r.order.takeFirst());
+    r.byText.insert(text, Fault{kind, code, text});
+    r.order.push_back(text);
+    return text;
+}
+
+QString recordFaultLike(const QString& inner, const QString& text)
+{
+    const Fault f = faultOf(inner);
+    return recordFault(f.kind == ErrorKind::None ? ErrorKind::Other : f.kind, f.code, text);
+}
+
+Fault faultOf(const QString& error)
 {
     if (error.isEmpty())
-        return ErrorKind::None;
-    const auto has = [&error](const char* s) { return error.contains(QLatin1String(s), Qt::CaseInsensitive); };
-    if (has("database is locked") || has("database table is locked") || has("database schema is locked"))
-        return ErrorKind::Busy;
-    if (has("disk image is malformed") || has("file is not a database"))
-        return ErrorKind::Damaged;
-    if (has("readonly database"))
-        return ErrorKind::ReadOnly;
-    if (has("database or disk is full"))
-        return ErrorKind::DiskFull;
-    if (has("disk I/O error") || has("unable to open database file") || has("Could not find file"))
-        return ErrorKind::Io;
-    return ErrorKind::Other;
+        return {};
+    FaultRecord& r = faultRecord();
+    QMutexLocker lock(&r.mutex);
+    const auto it = r.byText.constFind(error);
+    if (it != r.byText.constEnd())
+        return *it;
+    return Fault{ErrorKind::Other, 0, error};
 }
+
+ErrorKind errorKind(const QString& error) { return faultOf(error).kind; }
 
 std::unique_ptr<Database> Database::create(const QString& path, QString* err)
 {
@@ -1232,7 +1305,7 @@ bool Database::compact(const QString& src, const QString& dst, QString* err)
 {
     if (!QFileInfo(src).isFile()) {
         if (err)
-            *err = QStringLiteral("Could not find file '%1'.").arg(src);
+            *err = recordFault(ErrorKind::Io, 0, QStringLiteral("Could not find file '%1'.").arg(src));
         return false;
     }
     if (QFileInfo::exists(dst)) {
@@ -1264,7 +1337,7 @@ bool Database::compact(const QString& src, const QString& dst, QString* err)
     }
     sqlite3_close_v2(h);
     if (!ok && err)
-        *err = QStringLiteral("Cannot compact '%1' into '%2': %3").arg(src, dst, e);
+        *err = recordFaultLike(e, QStringLiteral("Cannot compact '%1' into '%2': %3").arg(src, dst, e));
     return ok;
 }
 

@@ -306,19 +306,50 @@ QString daySerialLiteral(double serial);
 // A text value as a Jet literal: single quotes, each quote doubled.
 QString sqlText(const QString& value);
 
-// What an error text of the engine reports, for callers that must tell the user why
-// a step failed instead of going on as if there were no rows.
+// What kind of fault a failed step of the engine met, recorded where it failed: from
+// SQLite's extended result code when SQLite refused, or by the engine itself when it
+// refused for its own reasons. Callers tell the user why a step failed from the kind,
+// never from the wording of the text.
 enum class ErrorKind {
-    None,     // no error
-    Busy,     // another process holds a lock on the file
-    Damaged,  // the file is no database, or a page of it is damaged
-    ReadOnly, // the file or its folder cannot be written
-    DiskFull, // the disk has no room left
-    Io,       // the file could not be read or written, or opened
-    Other,    // a fault of the statement itself (SQL, a field's size, a missing object)
+    None,       // no error
+    Busy,       // another process holds a lock on the file (busy, locked, a lock wait ran out)
+    Damaged,    // the file is no database, or a page of it is damaged (corrupt, notadb)
+    ReadOnly,   // the file or its folder cannot be written (readonly, perm, auth)
+    DiskFull,   // the disk has no room left (full)
+    Io,         // the file could not be read or written, or opened (ioerr, cantopen)
+    Constraint, // a row broke a rule of its table (a key, a field's size or type)
+    Refused,    // the engine refused a value or a statement (a value a field cannot take,
+                // the engine's own records written by a statement)
+    Missing,    // a table, field, index or saved query of that name does not exist
+    Other,      // any other fault of the statement itself (SQL, a closed database)
 };
+
+// One fault: its kind, SQLite's extended result code (0 when the engine itself
+// refused) and the text the caller is handed.
+struct Fault {
+    ErrorKind kind = ErrorKind::None;
+    int code = 0;
+    QString text;
+};
+
+// The kind of an SQLite extended result code.
+ErrorKind kindOfCode(int extendedCode);
+// Records a fault where it happens and returns its text, which is what travels through
+// the callers (lastError(), error out-parameters); faultOf() finds the fault again from
+// that text. The record keeps the most recent distinct texts.
+QString recordFault(ErrorKind kind, int code, const QString& text);
+// Records `text` (an error text of the engine wrapped in more words) as the same fault
+// as `inner`, and returns it.
+QString recordFaultLike(const QString& inner, const QString& text);
+// The fault recorded with this text: kind None for an empty text, Other (code 0) for a
+// text the engine did not record.
+Fault faultOf(const QString& error);
 ErrorKind errorKind(const QString& error);
 // True for the kinds that are faults of the file or of its access, not of the statement.
-inline bool isFileFault(ErrorKind k) { return k != ErrorKind::None && k != ErrorKind::Other; }
+inline bool isFileFault(ErrorKind k)
+{
+    return k == ErrorKind::Busy || k == ErrorKind::Damaged || k == ErrorKind::ReadOnly || k == ErrorKind::DiskFull
+        || k == ErrorKind::Io;
+}
 
 } // namespace db

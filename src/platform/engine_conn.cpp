@@ -272,12 +272,14 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
         return true;
     auto mismatch = [&] {
         if (err)
-            *err = QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field);
+            *err = recordFault(ErrorKind::Refused, 0,
+                               QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field));
         return false;
     };
     auto overflow = [&] {
         if (err)
-            *err = QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field);
+            *err = recordFault(ErrorKind::Refused, 0,
+                               QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field));
         return false;
     };
     const int id0 = v.typeId();
@@ -386,20 +388,24 @@ QString sqliteError(sqlite3* h)
 {
     if (!h)
         return QStringLiteral("Database is closed");
+    const int code = sqlite3_extended_errcode(h);
+    const ErrorKind kind = kindOfCode(code);
     QString msg = QString::fromUtf8(sqlite3_errmsg(h));
     // The size check of a text field: say it the way Jet did, naming the field.
     static const QLatin1String sizeCheck("CHECK constraint failed: length(");
     if (msg.startsWith(sizeCheck)) {
         const QString field = msg.mid(sizeCheck.size()).section(u')', 0, 0).remove(u'"');
-        return QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field);
+        return recordFault(
+            kind, code,
+            QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field));
     }
     // The type check of a number or date field.
     static const QLatin1String typeCheck("CHECK constraint failed: typeof(");
     if (msg.startsWith(typeCheck)) {
         const QString field = msg.mid(typeCheck.size()).section(u')', 0, 0).remove(u'"');
-        return QStringLiteral("Data type mismatch: the field '%1' takes no text.").arg(field);
+        return recordFault(kind, code, QStringLiteral("Data type mismatch: the field '%1' takes no text.").arg(field));
     }
-    return msg;
+    return recordFault(kind, code, msg);
 }
 
 Conn::~Conn() { close(); }
@@ -445,7 +451,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err, bool fromCaller)
     preparingCallerStatement = false;
     if (rc != SQLITE_OK) {
         if (err)
-            *err = rc == SQLITE_AUTH && !refusal.isEmpty() ? refusal : sqliteError(h);
+            *err = rc == SQLITE_AUTH && !refusal.isEmpty() ? recordFault(ErrorKind::Refused, rc, refusal) : sqliteError(h);
         return nullptr;
     }
     if (!st) {

@@ -260,7 +260,7 @@ public:
     QVariant value(int i) const override
     {
         if (i < 0 || i >= m_cols.size()) {
-            m_err = QStringLiteral("Item not found in this collection.");
+            m_err = recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection."));
             return QVariant();
         }
         if (m_mode != None)
@@ -280,7 +280,7 @@ public:
     {
         const int i = fieldIndex(name);
         if (i < 0) {
-            m_err = QStringLiteral("Item not found in this collection: '%1'.").arg(name);
+            m_err = recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: '%1'.").arg(name));
             return QVariant();
         }
         return value(i);
@@ -290,7 +290,7 @@ public:
     {
         const int i = fieldIndex(name);
         if (i < 0)
-            return fail(QStringLiteral("Item not found in this collection: '%1'.").arg(name));
+            return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: '%1'.").arg(name)));
         return setValue(i, v);
     }
 
@@ -726,7 +726,7 @@ bool RecordsetImpl::setValue(int i, const QVariant& v)
     if (m_mode == None)
         return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     if (i < 0 || i >= m_cols.size())
-        return fail(QStringLiteral("Item not found in this collection."));
+        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection.")));
     const Column& col = std::as_const(m_cols)[i];
     if (col.rid < 0 || col.baseColumn.isEmpty())
         return fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));

@@ -1,15 +1,19 @@
 // Faults of the database file as the engine reports them: a file that is no database
 // or is cut short refused when it is opened, a damaged page found later failing the
 // statement that reads it (never fewer rows), another process's lock, a write refused
-// by the file or by a full disk. Each failure carries a kind the program can tell.
+// by the file or by a full disk, a row a table's rules refuse. Each failure carries the
+// kind and SQLite's code recorded where it failed; the wording is never read.
 
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
 #include "support/blocco.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -36,6 +40,36 @@ bool creaDatabase(const QString& percorso, int righe)
     return d->commitTrans();
 }
 
+// A small file system of its own (a tmpfs mounted for the test), for faults only a
+// file system gives: a full disk, a read-only one. Absent where nothing can be mounted.
+class DiscoPiccolo {
+public:
+    explicit DiscoPiccolo(const QString& cartella, int kilobyte)
+        : m_cartella(cartella)
+    {
+        m_montato = QProcess::execute(QStringLiteral("mount"),
+                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                       QStringLiteral("size=%1k").arg(kilobyte), QStringLiteral("tmpfs"), cartella})
+            == 0;
+    }
+    ~DiscoPiccolo()
+    {
+        if (m_montato)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_cartella});
+    }
+    bool montato() const { return m_montato; }
+    bool soloLettura()
+    {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_cartella})
+            == 0;
+    }
+
+private:
+    QString m_cartella;
+    bool m_montato = false;
+};
+
 int dimensionePagina(const QString& percorso)
 {
     QFile f(percorso);
@@ -52,29 +86,110 @@ class TestGuastiMotore : public QObject {
     Q_OBJECT
 
 private slots:
-    void tipi_data()
+    // The kind is the one recorded with the text, never read from its words: English
+    // words of a fault that no failing step recorded are no fault of the file, and a
+    // recorded fault keeps its kind whatever its words say.
+    void tipoDalRegistro()
     {
-        QTest::addColumn<QString>("errore");
-        QTest::addColumn<int>("tipo");
-        QTest::newRow("none") << QString() << int(ErrorKind::None);
-        QTest::newRow("busy") << "database is locked" << int(ErrorKind::Busy);
-        QTest::newRow("busy on open") << "Cannot open database '/x/DB/CatalogoZT.xdb': database is locked"
-                                      << int(ErrorKind::Busy);
-        QTest::newRow("damaged") << "database disk image is malformed" << int(ErrorKind::Damaged);
-        QTest::newRow("not a database") << "file is not a database" << int(ErrorKind::Damaged);
-        QTest::newRow("read-only") << "attempt to write a readonly database" << int(ErrorKind::ReadOnly);
-        QTest::newRow("disk full") << "database or disk is full" << int(ErrorKind::DiskFull);
-        QTest::newRow("i/o") << "disk I/O error" << int(ErrorKind::Io);
-        QTest::newRow("syntax") << "near \"FROM\": syntax error" << int(ErrorKind::Other);
-        QTest::newRow("field size")
-            << "The field 'MARCA' is too small to accept the amount of data you attempted to add."
-            << int(ErrorKind::Other);
+        QCOMPARE(int(errorKind(QString())), int(ErrorKind::None));
+        for (const char* parole : {"database is locked (written by hand)", "attempt to write a readonly database (by hand)",
+                                   "database disk image is malformed (by hand)", "disk I/O error (by hand)"})
+            QCOMPARE(int(errorKind(QString::fromLatin1(parole))), int(ErrorKind::Other));
+
+        const QString occupato = recordFault(ErrorKind::Busy, SQLITE_BUSY, QStringLiteral("Il file è in uso altrove"));
+        QCOMPARE(int(errorKind(occupato)), int(ErrorKind::Busy));
+        QCOMPARE(faultOf(occupato).code, SQLITE_BUSY);
+        const QString avvolto = recordFaultLike(occupato, QStringLiteral("Apertura di 'x.xdb': ") + occupato);
+        QCOMPARE(int(errorKind(avvolto)), int(ErrorKind::Busy));
+        QCOMPARE(faultOf(avvolto).code, SQLITE_BUSY);
+        const QString sintassi = recordFault(ErrorKind::Other, SQLITE_ERROR,
+                                             QStringLiteral("database disk image is malformed near \"FROM\""));
+        QCOMPARE(int(errorKind(sintassi)), int(ErrorKind::Other));
     }
-    void tipi()
+
+    void tipiDeiCodici_data()
     {
-        QFETCH(QString, errore);
+        QTest::addColumn<int>("codice");
+        QTest::addColumn<int>("tipo");
+        QTest::newRow("ok") << SQLITE_OK << int(ErrorKind::None);
+        QTest::newRow("busy") << SQLITE_BUSY << int(ErrorKind::Busy);
+        QTest::newRow("busy snapshot") << SQLITE_BUSY_SNAPSHOT << int(ErrorKind::Busy);
+        QTest::newRow("locked") << SQLITE_LOCKED_SHAREDCACHE << int(ErrorKind::Busy);
+        QTest::newRow("corrupt index") << SQLITE_CORRUPT_INDEX << int(ErrorKind::Damaged);
+        QTest::newRow("not a database") << SQLITE_NOTADB << int(ErrorKind::Damaged);
+        QTest::newRow("read-only, moved") << SQLITE_READONLY_DBMOVED << int(ErrorKind::ReadOnly);
+        QTest::newRow("permission") << SQLITE_PERM << int(ErrorKind::ReadOnly);
+        QTest::newRow("authorisation") << SQLITE_AUTH << int(ErrorKind::ReadOnly);
+        QTest::newRow("full") << SQLITE_FULL << int(ErrorKind::DiskFull);
+        QTest::newRow("write") << SQLITE_IOERR_WRITE << int(ErrorKind::Io);
+        QTest::newRow("cannot open") << SQLITE_CANTOPEN << int(ErrorKind::Io);
+        QTest::newRow("unique") << SQLITE_CONSTRAINT_UNIQUE << int(ErrorKind::Constraint);
+        QTest::newRow("check") << SQLITE_CONSTRAINT_CHECK << int(ErrorKind::Constraint);
+        QTest::newRow("sql") << SQLITE_ERROR << int(ErrorKind::Other);
+        QTest::newRow("too big") << SQLITE_TOOBIG << int(ErrorKind::Other);
+    }
+    void tipiDeiCodici()
+    {
+        QFETCH(int, codice);
         QFETCH(int, tipo);
-        QCOMPARE(int(errorKind(errore)), tipo);
+        QCOMPARE(int(kindOfCode(codice)), tipo);
+    }
+
+    // Faults of a statement, provoked: the rules of a table, a value refused, the
+    // engine's own records guarded, a missing saved query, a statement that is no SQL.
+    // None is a fault of the file.
+    void guastiDegliEnunciati_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("codice");
+        QTest::newRow("unique key") << "chiave" << int(ErrorKind::Constraint) << SQLITE_CONSTRAINT_UNIQUE;
+        QTest::newRow("field too small") << "lunghezza" << int(ErrorKind::Constraint) << SQLITE_CONSTRAINT_CHECK;
+        QTest::newRow("text in a number") << "tipo" << int(ErrorKind::Constraint) << SQLITE_CONSTRAINT_CHECK;
+        QTest::newRow("value refused") << "valore" << int(ErrorKind::Refused) << 0;
+        QTest::newRow("engine's records") << "registri" << int(ErrorKind::Refused) << SQLITE_AUTH;
+        QTest::newRow("missing saved query") << "query" << int(ErrorKind::Missing) << 0;
+        QTest::newRow("syntax") << "sintassi" << int(ErrorKind::Other) << SQLITE_ERROR;
+    }
+    void guastiDegliEnunciati()
+    {
+        QFETCH(QString, caso);
+        QFETCH(int, tipo);
+        QFETCH(int, codice);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        QVERIFY(creaDatabase(p, 3));
+        auto d = Database::open(p);
+        QVERIFY(d);
+        IndexDef chiave;
+        chiave.name = QStringLiteral("PrimaryKey");
+        chiave.fields = {QStringLiteral("ID")};
+        chiave.primary = chiave.unique = true;
+        QVERIFY2(d->createIndex(QStringLiteral("T"), chiave), qPrintable(d->lastError()));
+        QString errore;
+        if (caso == QLatin1String("valore")) {
+            auto rs = d->openRecordset(QStringLiteral("T"), dbOpenDynaset);
+            QVERIFY(rs);
+            QVERIFY(rs->addNew());
+            QVERIFY(!rs->setValue(QStringLiteral("ID"), QStringLiteral("nove")));
+            errore = rs->lastError();
+        } else if (caso == QLatin1String("query")) {
+            QVERIFY(!d->deleteQueryDef(QStringLiteral("Nessuna")));
+            errore = d->lastError();
+        } else {
+            const QString sql = caso == QLatin1String("chiave") ? QStringLiteral("INSERT INTO T VALUES (1, 'x')")
+                : caso == QLatin1String("lunghezza")
+                ? QStringLiteral("INSERT INTO T VALUES (50, '%1')").arg(QString(300, u'x'))
+                : caso == QLatin1String("tipo")  ? QStringLiteral("INSERT INTO T (ID) VALUES ('nove')")
+                : caso == QLatin1String("registri") ? QStringLiteral("DELETE FROM _jet_tables")
+                                                    : QStringLiteral("SELEC * FROM T");
+            QVERIFY(!d->execute(sql));
+            errore = d->lastError();
+        }
+        const Fault f = faultOf(errore);
+        QCOMPARE(int(f.kind), tipo);
+        QCOMPARE(f.code, codice);
+        QVERIFY(!isFileFault(f.kind));
     }
 
     // Files that are no whole database are refused as damaged when opened, and are
@@ -152,6 +267,7 @@ private slots:
         auto rs = d->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
         QVERIFY2(!rs, "a damaged page is an error, not fewer rows");
         QCOMPARE(int(errorKind(d->lastError())), int(ErrorKind::Damaged));
+        QCOMPARE(faultOf(d->lastError()).code & 0xff, SQLITE_CORRUPT);
         QVERIFY(!d->checkIntegrity());
         QCOMPARE(int(errorKind(d->lastError())), int(ErrorKind::Damaged));
     }
@@ -172,8 +288,10 @@ private slots:
             QString errore;
             QVERIFY(!Database::open(p, &errore));
             QCOMPARE(int(errorKind(errore)), int(ErrorKind::Busy));
+            QCOMPARE(faultOf(errore).code & 0xff, SQLITE_BUSY);
             QVERIFY(!prima->openRecordset(QStringLiteral("SELECT * FROM T")));
             QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
+            QCOMPARE(faultOf(prima->lastError()).code & 0xff, SQLITE_BUSY);
             QVERIFY(!prima->execute(QStringLiteral("DELETE FROM T")));
             QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
             // The first call waited for another program (not the minute the engine gives
@@ -229,6 +347,39 @@ private slots:
         QVERIFY(!fatto);
         QVERIFY2(isFileFault(errorKind(errore)), qPrintable(errore));
         QVERIFY(d->execute(QStringLiteral("INSERT INTO T VALUES (99, 'x')")));
+    }
+
+    // A disk of its own that fills up, then is made read-only: the write that meets the
+    // full disk fails as a full disk, the one on the read-only disk as a write refused.
+    void discoPiccolo()
+    {
+        QTemporaryDir dir;
+        DiscoPiccolo disco(dir.path(), 256);
+        if (!disco.montato())
+            QSKIP("no file system can be mounted here");
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        {
+            auto d = Database::create(p);
+            QVERIFY(d);
+            TableDef t;
+            t.name = QStringLiteral("T");
+            t.fields = {{QStringLiteral("ID"), dbLong}, {QStringLiteral("TESTO"), dbMemo}};
+            QVERIFY(d->createTable(t));
+            bool pieno = false;
+            for (int i = 0; i < 1000 && !pieno; ++i)
+                pieno = !d->execute(QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(QString(4000, u'z')));
+            QVERIFY2(pieno, "the small disk filled up");
+            const Fault f = faultOf(d->lastError());
+            QCOMPARE(int(f.kind), int(ErrorKind::DiskFull));
+            QCOMPARE(f.code & 0xff, SQLITE_FULL);
+        }
+        QVERIFY(disco.soloLettura());
+        auto d = Database::open(p);
+        QVERIFY2(d, "a database on a read-only disk is still read");
+        QVERIFY(!d->execute(QStringLiteral("INSERT INTO T VALUES (1, 'x')")));
+        const Fault f = faultOf(d->lastError());
+        QCOMPARE(int(f.kind), int(ErrorKind::ReadOnly));
+        QCOMPARE(f.code & 0xff, SQLITE_READONLY);
     }
 };
 
