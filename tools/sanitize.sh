@@ -3,7 +3,7 @@
 # sanitizer report fails the test that caused it.
 #
 # AddressSanitizer + UndefinedBehaviorSanitizer, one build (build-asan):
-#   bash tools/sanitize.sh              # every test: the whole sanitizer suite (CI runs it)
+#   bash tools/sanitize.sh              # every test: the whole sanitizer suite
 #   bash tools/sanitize.sh -R engine    # the tests whose names match, as ctest takes them
 #   bash tools/sanitize.sh --threaded   # only the platform layer's tests and the threaded
 #                                       # paths' (built alone; a shorter run)
