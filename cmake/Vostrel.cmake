@@ -1,4 +1,4 @@
-# Helpers that let every subsystem add files without touching the top-level list.
+# Helpers for the libraries, the tests and the programs, whose files are listed by hand.
 
 # Each library publishes only its own headers: they are linked into
 # <build>/include/<target>/<path below src>, and that folder is the library's include
@@ -41,15 +41,19 @@ function(vo_library target)
   endif()
 endfunction()
 
-function(_vo_make_library target dir)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
-  file(GLOB _files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  vo_library(${target} SOURCES ${_files} LIBS ${A_LIBS})
+# Paths below src/ made absolute.
+function(_vo_src out)
+  set(_r)
+  foreach(f ${ARGN})
+    list(APPEND _r ${PROJECT_SOURCE_DIR}/src/${f})
+  endforeach()
+  set(${out} ${_r} PARENT_SCOPE)
 endfunction()
 
-# vo_platform_libraries(): src/platform split by concern, one library each (name, the
-# file names it takes, what it links with "|" between). Every file
-# of src/platform must belong to one: a file nobody claims stops the configure step.
+# vo_platform_libraries(files...): the files of src/platform (paths below src/) split by
+# concern, one library each (name, the file names it takes, what it links with "|"
+# between). Every file listed must belong to one: a file nobody claims stops the
+# configure step.
 function(vo_platform_libraries)
   set(_pezzi
     platform_base "^(lingua|cp1252|versione)[._]"        "Qt6::Core"
@@ -59,7 +63,7 @@ function(vo_platform_libraries)
     transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network"
     zip           "^zip[._]"                    "Qt6::Core|PkgConfig::LIBZIP"
     carattere     "^carattere[._]"              "Qt6::Gui")
-  file(GLOB _tutti CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/*.cpp ${PROJECT_SOURCE_DIR}/src/platform/*.h)
+  _vo_src(_tutti ${ARGN})
   set(_presi)
   list(LENGTH _pezzi _n)
   math(EXPR _ultimo "${_n} - 1")
@@ -90,14 +94,20 @@ function(vo_platform_libraries)
   target_link_libraries(vo_platform INTERFACE vo_platform_base vo_shell vo_engine vo_pdfkit vo_transfer vo_zip vo_carattere)
 endfunction()
 
-# vo_logic_library(name LIBS ...): src/<name>/*.cpp, Qt Core/Gui/Network only.
+# vo_logic_library(name SOURCES ... LIBS ...): the library vo_<name> of src/<name>,
+# Qt Core/Gui/Network only; SOURCES are paths below src/.
 function(vo_logic_library name)
-  _vo_make_library(vo_${name} ${PROJECT_SOURCE_DIR}/src/${name} ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  _vo_src(_files ${A_SOURCES})
+  vo_library(vo_${name} SOURCES ${_files} LIBS ${A_LIBS})
 endfunction()
 
-# vo_ui_library(name LIBS ...): src/<name>/ui/*.cpp, the windows of a subsystem.
+# vo_ui_library(name SOURCES ... LIBS ...): vo_<name>_ui, the windows of a subsystem
+# (src/<name>/ui).
 function(vo_ui_library name)
-  _vo_make_library(vo_${name}_ui ${PROJECT_SOURCE_DIR}/src/${name}/ui ${ARGN} Qt6::Widgets)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  _vo_src(_files ${A_SOURCES})
+  vo_library(vo_${name}_ui SOURCES ${_files} LIBS ${A_LIBS} Qt6::Widgets)
 endfunction()
 
 # vo_uses(file out): the libraries a test source uses, read from what it includes: a
@@ -166,14 +176,70 @@ function(vo_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=120000;LC_ALL=C.UTF-8;VO_DB_RULES=fatal")
 endfunction()
 
-# Every tests/<dir>/test_*.cpp becomes one test executable.
-function(vo_glob_tests dir)
-  file(GLOB _tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
-  foreach(t ${_tests})
+# vo_tests(dir files...): each test_*.cpp listed (in tests/<dir>) is one test program,
+# <dir>_<name>.
+function(vo_tests dir)
+  foreach(t ${ARGN})
     get_filename_component(n ${t} NAME_WE)
-    get_filename_component(d ${dir} NAME)
-    vo_add_test(${d}_${n} SOURCES ${t})
+    vo_add_test(${dir}_${n} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${t})
   endforeach()
+endfunction()
+
+# The files some target builds, below `dir` and its subdirectories (absolute paths).
+function(_vo_built dir out)
+  set(_r)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${_targets})
+    get_target_property(_sorgenti ${t} SOURCES)
+    get_target_property(_base ${t} SOURCE_DIR)
+    if(NOT _sorgenti)
+      continue()
+    endif()
+    foreach(f ${_sorgenti})
+      if(f MATCHES "^\\$<")
+        continue()
+      endif()
+      if(NOT IS_ABSOLUTE ${f})
+        set(f ${_base}/${f})
+      endif()
+      list(APPEND _r ${f})
+    endforeach()
+  endforeach()
+  get_property(_sotto DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${_sotto})
+    _vo_built(${d} _altri)
+    list(APPEND _r ${_altri})
+  endforeach()
+  set(${out} ${_r} PARENT_SCOPE)
+endfunction()
+
+# vo_check_listed(): every source file of src/, apps/, tests/ and bench/ (and every
+# header of src/) is built by some target. Sources are listed by hand, so a file added
+# but never listed (a test that would silently never run) stops the configure step.
+function(vo_check_listed)
+  _vo_built(${PROJECT_SOURCE_DIR} _costruiti)
+  set(_cartelle src apps)
+  if(BUILD_TESTING)
+    list(APPEND _cartelle tests bench)
+  endif()
+  set(_mancanti)
+  foreach(c ${_cartelle})
+    file(GLOB_RECURSE _presenti ${PROJECT_SOURCE_DIR}/${c}/*.cpp ${PROJECT_SOURCE_DIR}/${c}/*.c)
+    if(c STREQUAL "src")
+      file(GLOB_RECURSE _intestazioni ${PROJECT_SOURCE_DIR}/src/*.h)
+      list(APPEND _presenti ${_intestazioni})
+    endif()
+    foreach(f ${_presenti})
+      if(NOT f IN_LIST _costruiti)
+        list(APPEND _mancanti ${f})
+      endif()
+    endforeach()
+  endforeach()
+  if(_mancanti)
+    list(JOIN _mancanti "\n  " _testo)
+    message(FATAL_ERROR "Files that no target lists (add each to its list: src/CMakeLists.txt, "
+                        "tests/<dir>/CMakeLists.txt, bench/CMakeLists.txt or its program's):\n  ${_testo}")
+  endif()
 endfunction()
 
 # vo_version_file(target major.minor.revision): the program's file version
