@@ -234,9 +234,11 @@ private slots:
     void colonneDiPiuPagine()
     {
         auto g = run(QStringLiteral("abus"), QStringLiteral("abus"));
-        for (const char* sql : {"INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) VALUES ('BRAVUS', 1, 'BR1', 3, 8)",
+        for (const char* sql : {"INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) "
+                                "VALUES ('BRAVUS', 1, 'BR1', 3, 8)",
                                 "INSERT INTO QCOMPARATIVI VALUES ('BR1', 'BRAVUS', 1, 3, 'SLB', 'SILCA', 1)",
-                                "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) VALUES ('ABUS', 1, 'AB4', 4, 8)",
+                                "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) "
+                                "VALUES ('ABUS', 1, 'AB4', 4, 8)",
                                 "INSERT INTO QCOMPARATIVI VALUES ('AB4', 'ABUS', 1, 4, 'SL4', 'SILCA', 1)"})
             QVERIFY(g->dbGenera->execute(QString::fromLatin1(sql)));
         g->ImpostaColonne(true, {QStringLiteral("SILCA"), QStringLiteral("J M A")});

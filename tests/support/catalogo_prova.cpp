@@ -3,6 +3,8 @@
 #include "core/schema.h"
 #include "core/shippedqueries.h"
 
+#include <algorithm>
+
 namespace prova {
 
 namespace {
@@ -18,6 +20,16 @@ bool fallito(db::Database& db, QString* err, const QString& cosa)
 
 bool creaStruttura(db::Database& db, const QStringList& senzaQuery, QString* err)
 {
+    // A misspelt name would leave the real query in place under the stand-in's name.
+    for (const QString& nome : senzaQuery) {
+        const auto& q = QuerySpedite();
+        if (std::none_of(q.begin(), q.end(),
+                         [&](const QuerySpedita& s) { return s.nome.compare(nome, Qt::CaseInsensitive) == 0; })) {
+            if (err)
+                *err = QStringLiteral("no shipped query is called %1").arg(nome);
+            return false;
+        }
+    }
     // One transaction: each definition stored in autocommit costs a disk flush.
     if (!db.beginTrans())
         return fallito(db, err, QStringLiteral("begin"));
@@ -60,12 +72,25 @@ QVector<db::FieldDef> campi(const QString& elenco)
         f.name = voce.section(u':', 0, 0);
         const QString tipo = voce.section(u':', 1);
         switch (tipo.isEmpty() ? u'T' : tipo.at(0).unicode()) {
-        case u'C': f.type = db::dbLong; f.attributes = db::dbAutoIncrField; break;
-        case u'L': f.type = db::dbLong; break;
-        case u'I': f.type = db::dbInteger; break;
-        case u'R': f.type = db::dbDouble; break;
-        case u'B': f.type = db::dbBoolean; break;
-        case u'D': f.type = db::dbDate; break;
+        case u'C':
+            f.type = db::dbLong;
+            f.attributes = db::dbAutoIncrField;
+            break;
+        case u'L':
+            f.type = db::dbLong;
+            break;
+        case u'I':
+            f.type = db::dbInteger;
+            break;
+        case u'R':
+            f.type = db::dbDouble;
+            break;
+        case u'B':
+            f.type = db::dbBoolean;
+            break;
+        case u'D':
+            f.type = db::dbDate;
+            break;
         default:
             f.type = db::dbText;
             f.size = tipo.size() > 1 ? tipo.mid(1).toInt() : 255;

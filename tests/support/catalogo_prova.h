@@ -17,7 +17,8 @@ namespace prova {
 
 // Creates the catalogue's tables, keys, indexes and shipped saved queries on `db`, but
 // none of the saved queries named in `senzaQuery` (their names stay free for
-// stand-ins). Writes no row. False at the first failure, with the reason in *err.
+// stand-ins; each must be a shipped query). Writes no row; call it outside a
+// transaction. False at the first failure, with the reason in *err.
 bool creaStruttura(db::Database& db, const QStringList& senzaQuery = {}, QString* err = nullptr);
 
 // A new database file at `percorso` with that structure; null (and *err) on failure.
