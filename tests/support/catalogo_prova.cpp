@@ -66,32 +66,28 @@ std::unique_ptr<db::Database> nuovoCatalogo(const QString& percorso, const QStri
 
 QVector<db::FieldDef> campi(const QString& elenco)
 {
+    struct Tipo {
+        QChar lettera;
+        int tipo;
+        int attributi;
+    };
+    static const Tipo tipi[] = {{u'C', db::dbLong, db::dbAutoIncrField},
+                                {u'L', db::dbLong, 0},
+                                {u'I', db::dbInteger, 0},
+                                {u'R', db::dbDouble, 0},
+                                {u'B', db::dbBoolean, 0},
+                                {u'D', db::dbDate, 0}};
     QVector<db::FieldDef> r;
     for (const QString& voce : elenco.split(u' ', Qt::SkipEmptyParts)) {
         db::FieldDef f;
         f.name = voce.section(u':', 0, 0);
         const QString tipo = voce.section(u':', 1);
-        switch (tipo.isEmpty() ? u'T' : tipo.at(0).unicode()) {
-        case u'C':
-            f.type = db::dbLong;
-            f.attributes = db::dbAutoIncrField;
-            break;
-        case u'L':
-            f.type = db::dbLong;
-            break;
-        case u'I':
-            f.type = db::dbInteger;
-            break;
-        case u'R':
-            f.type = db::dbDouble;
-            break;
-        case u'B':
-            f.type = db::dbBoolean;
-            break;
-        case u'D':
-            f.type = db::dbDate;
-            break;
-        default:
+        const auto t = std::find_if(std::begin(tipi), std::end(tipi),
+                                    [&](const Tipo& x) { return tipo.startsWith(x.lettera); });
+        if (t != std::end(tipi)) {
+            f.type = t->tipo;
+            f.attributes = t->attributi;
+        } else {
             f.type = db::dbText;
             f.size = tipo.size() > 1 ? tipo.mid(1).toInt() : 255;
             f.allowZeroLength = true;
