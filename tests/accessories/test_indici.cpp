@@ -7,6 +7,7 @@
 #include "core/modulomain.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/catalogo_prova.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -26,18 +27,21 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("DB"));
         ImpostaPercorsi(dir.path());
         db = db::Database::create(PercorsoDB);
+        // The index sections read these saved queries; plain tables stand in for them so
+        // that each test writes exactly the rows a section reads.
+        QString err;
+        if (!prova::creaStruttura(*db, {QStringLiteral("QGuidaVedozedadaa"), QStringLiteral("QCOMPARATIVI_ACC"),
+                                        QStringLiteral("QINDICEFRESE")},
+                                  &err))
+            qFatal("fixture: %s", qPrintable(err));
         db->beginTrans();
-        tabella("QGUIDAVEDOZEDADAA", {{"ART_PARTE", db::dbText}, {"GR_CHIAVEFRA", db::dbText}, {"IDGR_CHIAVE", db::dbLong},
-                                      {"FILTRO", db::dbText}});
-        tabella("QCOMPARATIVI_ACC", {{"IDDITTACOMP", db::dbLong}, {"DITTACOMP", db::dbText}, {"TIPO_PARTEFRA", db::dbText},
-                                     {"COMPARATIVO_PARTE", db::dbText}, {"MODELLO", db::dbText}, {"ART_PARTE", db::dbText}});
-        tabella("QINDICEFRESE", {{"TIPO_INDICE", db::dbLong}, {"IDTIPO_PARTE", db::dbLong}, {"TIPO_PARTE", db::dbText},
-                                 {"TIPO_PARTEFRA", db::dbText}, {"IMG_TIPO_PARTE", db::dbText}, {"H_IMG_TIPO_PARTE", db::dbLong},
-                                 {"W_IMG_TIPO_PARTE", db::dbLong}, {"ART_PARTE", db::dbText}, {"MODELLO", db::dbText},
-                                 {"MARCA", db::dbText}, {"DUPLICATRICE", db::dbText}, {"ANGOLO", db::dbDouble},
-                                 {"PIANO_PUNTA", db::dbDouble}, {"W_GAMBO", db::dbDouble}, {"D_GAMBO", db::dbDouble},
-                                 {"W_TAGLIENTE", db::dbDouble}, {"D_TAGLIENTE", db::dbDouble}, {"N_TAGLIENTI", db::dbLong},
-                                 {"MAT_UTENSILE", db::dbText}});
+        tabella("QGUIDAVEDOZEDADAA", "ART_PARTE:T50 GR_CHIAVEFRA:T50 IDGR_CHIAVE:L FILTRO:T50");
+        tabella("QCOMPARATIVI_ACC",
+                "IDDITTACOMP:L DITTACOMP:T50 TIPO_PARTEFRA:T50 COMPARATIVO_PARTE:T50 MODELLO:T50 ART_PARTE:T50");
+        tabella("QINDICEFRESE",
+                "TIPO_INDICE:L IDTIPO_PARTE:L TIPO_PARTE:T50 TIPO_PARTEFRA:T50 IMG_TIPO_PARTE:T50 H_IMG_TIPO_PARTE:L "
+                "W_IMG_TIPO_PARTE:L ART_PARTE:T50 MODELLO:T50 MARCA:T50 DUPLICATRICE:T50 ANGOLO:R PIANO_PUNTA:R "
+                "W_GAMBO:R D_GAMBO:R W_TAGLIENTE:R D_TAGLIENTE:R N_TAGLIENTI:L MAT_UTENSILE:T50");
     }
     // The rows written so far, for the sections to read.
     void pronta() { db->commitTrans(); }
@@ -46,13 +50,11 @@ public:
         db.reset();
         ChiudiDati();
     }
-    void tabella(const char* nome, std::initializer_list<std::pair<const char*, int>> campi)
+    void tabella(const char* nome, const char* colonne)
     {
-        db::TableDef t{QLatin1String(nome), 0, {}, {}};
-        for (const auto& [n, tipo] : campi)
-            t.fields << db::FieldDef{QLatin1String(n), tipo, tipo == db::dbText ? 50 : 8, true};
-        if (!db->createTable(t))
-            qFatal("fixture: %s", qPrintable(db->lastError()));
+        QString err;
+        if (!prova::creaTabella(*db, QLatin1String(nome), QLatin1String(colonne), &err))
+            qFatal("fixture: %s", qPrintable(err));
     }
     void esegui(const QString& sql)
     {

@@ -1,4 +1,5 @@
 #include "core/verificaquery.h"
+#include "support/catalogo_prova.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,7 +29,6 @@ TableDef tabella(const QString& nome, const QVector<FieldDef>& campi)
 }
 
 FieldDef lungo(const QString& nome) { return campo(nome, db::dbLong); }
-FieldDef testo(const QString& nome) { return campo(nome, db::dbText, 50, true); }
 
 // Passes every call on to a real connection, writes down the calls that change the
 // structure, and can refuse chosen ones.
@@ -188,8 +188,8 @@ class TestVerificaQuery : public QObject {
         return d;
     }
 
-    // Every table and shipped query the six texts select from, with one profile that
-    // reaches every query's result.
+    // The catalogue's structure, with one profile that reaches every result of the six
+    // texts.
     std::unique_ptr<Database> dbCompleto();
 
 private slots:
@@ -211,86 +211,36 @@ private slots:
 std::unique_ptr<Database> TestVerificaQuery::dbCompleto()
 {
     auto d = nuovoDb();
-    const QVector<TableDef> tabelle{
-        tabella("PROFILI", {lungo("IDPROFILO"), testo("PROFILO"), lungo("IDDITTA")}),
-        tabella("CORRISPONDENZE", {lungo("IDPROFILO"), lungo("FRONTALE"), lungo("ORDINE"), testo("PROFILO")}),
-        tabella("PUBBLICAZIONI", {lungo("IDPROFILO"), lungo("IDCATEGORIACAT"), campo("NOVITA", db::dbBoolean),
-                                  campo("DATAPUB", db::dbDate), lungo("POSIZIONE")}),
-        tabella("CATEGORIECAT", {lungo("IDCATEGORIACAT"), testo("CATEGORIACAT"), testo("CATEGORIACATENG"),
-                                 testo("CATEGORIACATFRA"), testo("CATEGORIACATTED"), testo("CATEGORIACATSPA"),
-                                 lungo("ORDINE"), testo("BARRA"), lungo("DIVISIONI")}),
-        tabella("MARCHE_PROF", {lungo("IDPROFILO"), lungo("IDCATEGORIACAT"), testo("MARCA")}),
-        tabella("PAESI_PROF", {lungo("IDPROFILO"), lungo("IDPAESE")}),
-        tabella("CATEGORIE", {lungo("IDCATEGORIA")}),
-        tabella("ASSCATEGORIE", {lungo("IDCATEGORIA"), lungo("IDCATEGORIACAT")}),
-        tabella("UTILIZZI", {lungo("IDUTILIZZO")}),
-        tabella("PROF_CAT_UTIL", {lungo("IDPROF_CAT_UTIL"), lungo("IDCATEGORIA"), lungo("IDUTILIZZO")}),
-        tabella("PROF_AUTO_UTIL", {lungo("IDPROFILO"), lungo("IDPROF_AUTO"), lungo("IDPROF_CAT_UTIL")}),
-        tabella("PROF_AUTO", {lungo("IDPROF_AUTO"), lungo("IDMARCAAUTO"), lungo("IDMODAUTO"),
-                              lungo("IDTRANSPONDER"), testo("TCODE")}),
-        tabella("MARCHEAUTO", {lungo("IDMARCAAUTO"), testo("MARCAAUTO")}),
-        tabella("MODAUTO", {lungo("IDMODAUTO"), testo("MODAUTO"), lungo("ANNODA"), lungo("ANNOA")}),
-        tabella("TRANSPONDER", {lungo("IDTRANSPONDER"), testo("TRANSPONDER"), testo("TIPO"), testo("DUPV21")}),
-        tabella("COMPARATIVI", {lungo("IDPROFILO"), lungo("IDCOMPARATIVO")}),
-        tabella("RISRICERCA", {lungo("IDRISRICERCA"), testo("PROFILO"), testo("MARCA"), lungo("FRONTALE"),
-                               lungo("IDCATEGORIACAT"), campo("SELEZIONATO", db::dbBoolean),
-                               lungo("IDPROFILO"), lungo("PAG")}),
-        tabella("LISTA", {testo("PROFILO"), testo("MARCA"), lungo("IDCATEGORIACAT"),
-                          campo("CODICE", db::dbText, 4, true), campo("SELEZIONATO", db::dbBoolean)}),
-    };
-    for (const TableDef& t : tabelle)
-        if (!d->createTable(t))
-            qFatal("fixture %s: %s", qPrintable(t.name), qPrintable(d->lastError()));
-
-    const QList<std::pair<const char*, const char*>> query{
-        {"QCATEGORIECAT",
-         "SELECT PROFILI.IDPROFILO, PROFILI.PROFILO, MARCHE_PROF.MARCA, CATEGORIECAT.IDCATEGORIACAT, "
-         "CATEGORIECAT.CATEGORIACAT, CATEGORIECAT.CATEGORIACATENG, CATEGORIECAT.CATEGORIACATFRA, "
-         "CATEGORIECAT.CATEGORIACATTED, CATEGORIECAT.CATEGORIACATSPA, CATEGORIECAT.BARRA, "
-         "CATEGORIECAT.DIVISIONI, CATEGORIECAT.ORDINE "
-         "FROM (PROFILI INNER JOIN MARCHE_PROF ON PROFILI.IDPROFILO = MARCHE_PROF.IDPROFILO) "
-         "INNER JOIN CATEGORIECAT ON MARCHE_PROF.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT"},
-        {"QFRONTALI",
-         "SELECT PUBBLICAZIONI.IDPROFILO, PUBBLICAZIONI.POSIZIONE, CORRISPONDENZE.FRONTALE, "
-         "CORRISPONDENZE.PROFILO AS JPGPROFILO, CORRISPONDENZE.ORDINE AS ORDINEF "
-         "FROM PUBBLICAZIONI INNER JOIN CORRISPONDENZE ON PUBBLICAZIONI.IDPROFILO = CORRISPONDENZE.IDPROFILO"},
-        {"QAUTO",
-         "SELECT PROF_AUTO_UTIL.IDPROFILO, PROFILI.PROFILO, ASSCATEGORIE.IDCATEGORIACAT, MARCHEAUTO.MARCAAUTO, "
-         "MODAUTO.MODAUTO, MODAUTO.IDMODAUTO, MODAUTO.ANNODA, MODAUTO.ANNOA, PROF_AUTO.IDTRANSPONDER "
-         "FROM (((((PROF_AUTO_UTIL INNER JOIN PROFILI ON PROF_AUTO_UTIL.IDPROFILO = PROFILI.IDPROFILO) "
-         "INNER JOIN PROF_CAT_UTIL ON PROF_AUTO_UTIL.IDPROF_CAT_UTIL = PROF_CAT_UTIL.IDPROF_CAT_UTIL) "
-         "INNER JOIN ASSCATEGORIE ON PROF_CAT_UTIL.IDCATEGORIA = ASSCATEGORIE.IDCATEGORIA) "
-         "INNER JOIN PROF_AUTO ON PROF_AUTO_UTIL.IDPROF_AUTO = PROF_AUTO.IDPROF_AUTO) "
-         "INNER JOIN MARCHEAUTO ON PROF_AUTO.IDMARCAAUTO = MARCHEAUTO.IDMARCAAUTO) "
-         "INNER JOIN MODAUTO ON PROF_AUTO.IDMODAUTO = MODAUTO.IDMODAUTO"},
-        {"QPAESI", "SELECT PAESI_PROF.IDPROFILO, PAESI_PROF.IDPAESE FROM PAESI_PROF"},
-    };
-    for (const auto& [nome, sql] : query)
-        if (!d->createQueryDef(nome, sql))
-            qFatal("fixture %s: %s", nome, qPrintable(d->lastError()));
+    QString err;
+    if (!prova::creaStruttura(*d, {}, &err))
+        qFatal("fixture: %s", qPrintable(err));
 
     const char* righe[] = {
         "INSERT INTO PROFILI (IDPROFILO, PROFILO, IDDITTA) VALUES (1, 'AB1', 1)",
         "INSERT INTO PROFILI (IDPROFILO, PROFILO, IDDITTA) VALUES (2, 'XY9', 2)",
-        "INSERT INTO CORRISPONDENZE (IDPROFILO, FRONTALE, ORDINE, PROFILO) VALUES (1, 10, 1, 'AB1')",
-        "INSERT INTO PUBBLICAZIONI (IDPROFILO, IDCATEGORIACAT, NOVITA, DATAPUB, POSIZIONE) "
-        "VALUES (1, 2, TRUE, 40000, 1)",
+        "INSERT INTO CORRISPONDENZE (IDCORRISPONDENZA, IDPROFILO, FRONTALE, ORDINE, PROFILO) "
+        "VALUES (1, 1, 10, 1, 'AB1')",
+        "INSERT INTO PUBBLICAZIONI (IDPUBBLICAZIONE, IDPROFILO, IDCATEGORIACAT, NOVITA, DATAPUB, POSIZIONE) "
+        "VALUES (1, 1, 2, TRUE, 40000, 1)",
         "INSERT INTO CATEGORIECAT (IDCATEGORIACAT, CATEGORIACAT, CATEGORIACATENG, CATEGORIACATFRA, "
         "CATEGORIACATTED, CATEGORIACATSPA, ORDINE, BARRA, DIVISIONI) "
         "VALUES (2, 'AUTO', 'CAR', 'VOITURE', 'WAGEN', 'COCHE', 1, 'B', 3)",
-        "INSERT INTO MARCHE_PROF (IDPROFILO, IDCATEGORIACAT, MARCA) VALUES (1, 2, 'FIAT')",
-        "INSERT INTO PAESI_PROF (IDPROFILO, IDPAESE) VALUES (1, 5)",
+        "INSERT INTO MARCHE (IDMARCA, MARCA) VALUES (1, 'FIAT')",
+        "INSERT INTO PROF_MARCHE (IDPROF_MARCA, IDPROFILO, IDMARCA, IDCATEGORIACAT) VALUES (1, 1, 1, 2)",
+        "INSERT INTO PAESI (IDPAESE, PAESE) VALUES (5, 'ITALIA')",
+        "INSERT INTO PROF_PAESI (IDPROF_PAESE, IDPROFILO, IDPAESE) VALUES (1, 1, 5)",
         "INSERT INTO CATEGORIE (IDCATEGORIA) VALUES (1)",
-        "INSERT INTO ASSCATEGORIE (IDCATEGORIA, IDCATEGORIACAT) VALUES (1, 2)",
+        "INSERT INTO ASSCATEGORIE (IDASSCATEGORIA, IDCATEGORIA, IDCATEGORIACAT) VALUES (1, 1, 2)",
         "INSERT INTO UTILIZZI (IDUTILIZZO) VALUES (2)",
         "INSERT INTO PROF_CAT_UTIL (IDPROF_CAT_UTIL, IDCATEGORIA, IDUTILIZZO) VALUES (1, 1, 2)",
-        "INSERT INTO PROF_AUTO_UTIL (IDPROFILO, IDPROF_AUTO, IDPROF_CAT_UTIL) VALUES (1, 1, 1)",
+        "INSERT INTO PROF_AUTO_UTIL (IDPROF_AUTO_UTIL, IDPROFILO, IDPROF_AUTO, IDPROF_CAT_UTIL) "
+        "VALUES (1, 1, 1, 1)",
         "INSERT INTO PROF_AUTO (IDPROF_AUTO, IDMARCAAUTO, IDMODAUTO, IDTRANSPONDER, TCODE) "
         "VALUES (1, 1, 1, 2, 'T5')",
         "INSERT INTO MARCHEAUTO (IDMARCAAUTO, MARCAAUTO) VALUES (1, 'FIAT')",
         "INSERT INTO MODAUTO (IDMODAUTO, MODAUTO, ANNODA, ANNOA) VALUES (1, 'PUNTO', 1999, 2005)",
         "INSERT INTO TRANSPONDER (IDTRANSPONDER, TRANSPONDER, TIPO, DUPV21) VALUES (2, 'ID48', 'C', 'SI')",
-        "INSERT INTO COMPARATIVI (IDPROFILO, IDCOMPARATIVO) VALUES (1, 2)",
+        "INSERT INTO COMPARATIVI (IDCOMPARAZIONE, IDPROFILO, IDCOMPARATIVO) VALUES (1, 1, 2)",
         "INSERT INTO RISRICERCA (IDRISRICERCA, PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, SELEZIONATO, "
         "IDPROFILO, PAG) VALUES (1, 'AB1', 'FIAT', 10, 2, FALSE, 1, 3)",
         "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE, SELEZIONATO) "

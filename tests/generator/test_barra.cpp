@@ -7,6 +7,7 @@
 #include "generator/generazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/catalogo_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QDir>
@@ -18,31 +19,18 @@ using pdfkit::RecordingPdfKit;
 
 namespace {
 
-// The tables and saved-query stand-ins the columns read, as plain tables.
+// The catalogue with the saved queries the columns read replaced by plain tables, so
+// that each test row is exactly what a query would give.
 bool creaTabelle(db::Database& db)
 {
-    const std::pair<const char*, QVector<db::FieldDef>> tabelle[] = {
-        {"QMARCHE_STAMPA", {{"MARCA", db::dbText, 50, true}, {"IDCATEGORIACAT", db::dbLong}}},
-        {"QMARCHESOST_STAMPA",
-         {{"MARCA", db::dbText, 50, true}, {"PRINCIPALE", db::dbBoolean}, {"SOSTITUTIVO", db::dbText, 50, true},
-          {"IDCATEGORIACAT", db::dbLong}}},
-        {"RISRICERCA",
-         {{"MARCA", db::dbText, 50, true}, {"ORDINEF", db::dbLong}, {"PROFILO", db::dbText, 50, true},
-          {"IDCATEGORIACAT", db::dbLong}, {"PAG", db::dbLong}}},
-        {"QCOMPARATIVI",
-         {{"PROFILO", db::dbText, 50, true}, {"MARCA", db::dbText, 50, true}, {"FRONTALE", db::dbLong},
-          {"IDCATEGORIACAT", db::dbLong}, {"COMPARATIVO", db::dbText, 50, true}, {"DITTA", db::dbText, 50, true},
-          {"ORDINE", db::dbLong}}},
-        {"LISTA", {{"PROFILO", db::dbText, 50, true}, {"IDCATEGORIACAT", db::dbLong}, {"CODICE", db::dbText, 4, true}}},
-    };
-    for (const auto& [nome, campi] : tabelle) {
-        db::TableDef t;
-        t.name = QString::fromLatin1(nome);
-        t.fields = campi;
-        if (!db.createTable(t))
-            return false;
-    }
-    return true;
+    const QString marche = QStringLiteral("QMARCHE_STAMPA"), sost = QStringLiteral("QMARCHESOST_STAMPA"),
+                  comparativi = QStringLiteral("QCOMPARATIVI");
+    return prova::creaStruttura(db, {marche, sost, comparativi})
+        && prova::creaTabella(db, marche, QStringLiteral("MARCA:T50 IDCATEGORIACAT:L"))
+        && prova::creaTabella(db, sost, QStringLiteral("MARCA:T50 PRINCIPALE:B SOSTITUTIVO:T50 IDCATEGORIACAT:L"))
+        && prova::creaTabella(db, comparativi,
+                              QStringLiteral("PROFILO:T50 MARCA:T50 FRONTALE:L IDCATEGORIACAT:L COMPARATIVO:T50 "
+                                             "DITTA:T50 ORDINE:L"));
 }
 
 const char* const kRighe[] = {
@@ -56,17 +44,17 @@ const char* const kRighe[] = {
     "INSERT INTO QMARCHESOST_STAMPA VALUES ('ABUS', FALSE, 'ABUS SECURITY', 3)",
     "INSERT INTO QMARCHESOST_STAMPA VALUES ('ABUS', TRUE, 'ZETA', 4)",
     "INSERT INTO QMARCHESOST_STAMPA VALUES ('D''AMICO', TRUE, 'TWENTY FIVE CHARACTERS XX', 3)",
-    "INSERT INTO RISRICERCA VALUES ('ABUS', 1, 'AB1', 3, 8)",
-    "INSERT INTO RISRICERCA VALUES ('ABUS', 2, 'AB2', 3, 8)",
-    "INSERT INTO RISRICERCA VALUES ('ABUS', 3, 'AB3', 3, 8)",
-    "INSERT INTO RISRICERCA VALUES ('ABUS', 1, 'AB9', 3, 10)",
+    "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) VALUES ('ABUS', 1, 'AB1', 3, 8)",
+    "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) VALUES ('ABUS', 2, 'AB2', 3, 8)",
+    "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) VALUES ('ABUS', 3, 'AB3', 3, 8)",
+    "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) VALUES ('ABUS', 1, 'AB9', 3, 10)",
     "INSERT INTO QCOMPARATIVI VALUES ('AB1', 'ABUS', 1, 3, 'SL1', 'Silca', 1)",
     "INSERT INTO QCOMPARATIVI VALUES ('AB1', 'ABUS', 1, 3, 'JM1', 'J M A', 2)",
     "INSERT INTO QCOMPARATIVI VALUES ('AB1', 'ABUS', 1, 3, 'SL1B', 'SILCA', 1)",
     "INSERT INTO QCOMPARATIVI VALUES ('AB2', 'ABUS', 2, 3, NULL, 'SILCA', 1)",
     "INSERT INTO QCOMPARATIVI VALUES ('AB2', 'ABUS', 2, 3, 'JM2', 'J M A', 2)",
     "INSERT INTO QCOMPARATIVI VALUES ('AB9', 'ABUS', 9, 3, 'SL9', 'SILCA', 1)",
-    "INSERT INTO LISTA VALUES ('AB1', 3, 'H12')",
+    "INSERT INTO LISTA ( PROFILO, IDCATEGORIACAT, CODICE ) VALUES ('AB1', 3, 'H12')",
 };
 
 // The frame of a column on even page 8 up to the heading, golden.
@@ -246,9 +234,11 @@ private slots:
     void colonneDiPiuPagine()
     {
         auto g = run(QStringLiteral("abus"), QStringLiteral("abus"));
-        for (const char* sql : {"INSERT INTO RISRICERCA VALUES ('BRAVUS', 1, 'BR1', 3, 8)",
+        for (const char* sql : {"INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) "
+                                "VALUES ('BRAVUS', 1, 'BR1', 3, 8)",
                                 "INSERT INTO QCOMPARATIVI VALUES ('BR1', 'BRAVUS', 1, 3, 'SLB', 'SILCA', 1)",
-                                "INSERT INTO RISRICERCA VALUES ('ABUS', 1, 'AB4', 4, 8)",
+                                "INSERT INTO RISRICERCA ( MARCA, ORDINEF, PROFILO, IDCATEGORIACAT, PAG ) "
+                                "VALUES ('ABUS', 1, 'AB4', 4, 8)",
                                 "INSERT INTO QCOMPARATIVI VALUES ('AB4', 'ABUS', 1, 4, 'SL4', 'SILCA', 1)"})
             QVERIFY(g->dbGenera->execute(QString::fromLatin1(sql)));
         g->ImpostaColonne(true, {QStringLiteral("SILCA"), QStringLiteral("J M A")});

@@ -7,6 +7,7 @@
 #include "support/sostituti.h"
 #include "generator/ui/comparativi2.h"
 #include "platform/engine.h"
+#include "support/catalogo_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
@@ -26,20 +27,9 @@ namespace {
 // of one company and order are one entry.
 bool creaCatalogo(const QString& percorso)
 {
-    auto db = db::Database::create(percorso);
-    if (!db)
-        return false;
-    db::TableDef t;
-    t.name = QStringLiteral("QCOMPARATIVI");
-    db::FieldDef ditta;
-    ditta.name = QStringLiteral("DITTA");
-    ditta.type = db::dbText;
-    ditta.size = 50;
-    db::FieldDef ordine;
-    ordine.name = QStringLiteral("ORDINE");
-    ordine.type = db::dbLong;
-    t.fields = {ditta, ordine};
-    if (!db->createTable(t))
+    // QCOMPARATIVI becomes a plain table, so that the test chooses the rows it lists.
+    auto db = prova::nuovoCatalogo(percorso, {QStringLiteral("QCOMPARATIVI")});
+    if (!db || !prova::creaTabella(*db, QStringLiteral("QCOMPARATIVI"), QStringLiteral("DITTA:T50 ORDINE:L")))
         return false;
     const char* const righe[] = {"(NULL, 0)",     "('Vostrel', 0)", "('Jma', 2)", "('Silca', 1)",
                                  "('Errebi', 3)", "('Silca', 5)",   "('Jma', 2)"};

@@ -11,6 +11,7 @@
 #include "generator/ui/registrazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "stampa_prova.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -39,62 +40,25 @@ public:
     bool EndDoc() override { return RecordingPdfKit::EndDoc() && fine; }
 };
 
-// "NAME:TYPE[size] ..." as in the catalogue's structure: L long, C counter, T text, B yes/no.
-QVector<db::FieldDef> campi(const QString& elenco)
-{
-    QVector<db::FieldDef> r;
-    for (const QString& voce : elenco.split(u' ', Qt::SkipEmptyParts)) {
-        db::FieldDef f;
-        f.name = voce.section(u':', 0, 0);
-        const QString tipo = voce.section(u':', 1);
-        switch (tipo.at(0).unicode()) {
-        case 'C': f.type = db::dbLong; f.attributes = db::dbAutoIncrField; break;
-        case 'L': f.type = db::dbLong; break;
-        case 'R': f.type = db::dbDouble; break;
-        case 'B': f.type = db::dbBoolean; break;
-        default: f.type = db::dbText; f.size = tipo.mid(1).toInt(); f.allowZeroLength = true;
-        }
-        r.push_back(f);
-    }
-    return r;
-}
-
-// A small catalogue: the generator's work tables, the firms of the profiles, a print
-// source with the columns every print query carries, and the two shipped action
-// queries the run relies on. Profile ZZ9 belongs to firm 14 (never printed); the
-// vehicle row without a car make is passed over.
+// A small catalogue: the firms of the profiles, a print source with the columns every
+// print query carries, and the run's work tables and action queries as the catalogue
+// has them. Profile ZZ9 belongs to firm 14 (never printed); the vehicle row without a
+// car make is passed over.
 bool creaCatalogo(const QString& percorso)
 {
-    auto db = db::Database::create(percorso);
-    if (!db)
+    // QCOMPARATIVI becomes a plain table, so that the test chooses the firms it lists;
+    // STAMPA stands for the print query the window builds, with rows set by hand.
+    auto db = prova::nuovoCatalogo(percorso, {QStringLiteral("QCOMPARATIVI")});
+    if (!db || !prova::creaTabella(*db, QStringLiteral("QCOMPARATIVI"), QStringLiteral("DITTA:T50 ORDINE:L"))
+        || !creaStampa(*db))
         return false;
-    const std::pair<const char*, const char*> tabelle[] = {
-        {"RISRICERCA",
-         "IDRISRICERCA:C IDPROFILO:L PROFILO:T50 MARCA:T50 FRONTALE:L IDCATEGORIACAT:L SELEZIONATO:B "
-         "CATEGORIACAT:T50 BARRA:T50 DIVISIONE:L POSIZIONE:L ORDINE:L ORDINEF:L JPGPROFILO:T50 "
-         "IDDITTA:L DIMFW:L DIMFH:L DIMPW:L DIMPH:L POSFX:R POSFY:R POSPX:R POSPY:R PAG:L RIGA:L "
-         "NBR:L DIMBW:L POSBX:R POSBY:R"},
-        {"INDICE", "IDINDICE:C PROFILO:T50 PAG:L"},
-        {"PROFILI", "IDPROFILO:L PROFILO:T50 IDDITTA:L"},
-        {"QCOMPARATIVI", "DITTA:T50 ORDINE:L"},
-        {"STAMPA",
-         "IDPROFILO:L IDCATEGORIACAT:L CATEGORIACATFRA:T50 PROFILO:T50 FRONTALE:L BARRA:T50 "
-         "DIVISIONI:L POSIZIONE:L ORDINE:L ORDINEF:L JPGPROFILO:T50 MARCA:T50 MARCAAUTO:T50"},
-    };
-    for (const auto& [nome, elenco] : tabelle) {
-        db::TableDef t;
-        t.name = QString::fromLatin1(nome);
-        t.fields = campi(QString::fromLatin1(elenco));
-        if (!db->createTable(t))
-            return false;
-    }
     const char* const righe[] = {
         "INSERT INTO QCOMPARATIVI VALUES ('Silca', 1)",
         "INSERT INTO QCOMPARATIVI VALUES ('Jma', 2)",
-        "INSERT INTO PROFILI VALUES (1, 'AB1', 1)",
-        "INSERT INTO PROFILI VALUES (2, 'AB2', 1)",
-        "INSERT INTO PROFILI VALUES (3, 'ZZ9', 14)",
-        "INSERT INTO PROFILI VALUES (4, 'FT1', 1)",
+        "INSERT INTO PROFILI ( IDPROFILO, PROFILO, IDDITTA ) VALUES (1, 'AB1', 1)",
+        "INSERT INTO PROFILI ( IDPROFILO, PROFILO, IDDITTA ) VALUES (2, 'AB2', 1)",
+        "INSERT INTO PROFILI ( IDPROFILO, PROFILO, IDDITTA ) VALUES (3, 'ZZ9', 14)",
+        "INSERT INTO PROFILI ( IDPROFILO, PROFILO, IDDITTA ) VALUES (4, 'FT1', 1)",
         "INSERT INTO STAMPA VALUES (1, 1, 'CYLINDRE', 'AB1', 10, 'B', 3, 1, 1, 1, 'AB1', 'ABUS', NULL)",
         "INSERT INTO STAMPA VALUES (2, 1, 'CYLINDRE', 'AB2', 10, 'B', 3, 1, 1, 2, 'AB2', 'ABUS', NULL)",
         "INSERT INTO STAMPA VALUES (3, 1, 'CYLINDRE', 'ZZ9', 11, 'B', 3, 1, 1, 1, 'ZZ9', 'ABUS', NULL)",
@@ -104,13 +68,7 @@ bool creaCatalogo(const QString& percorso)
     for (const char* sql : righe)
         if (!db->execute(QString::fromLatin1(sql)))
             return false;
-    return db->createQueryDef(QStringLiteral("QAggIDDITTA"),
-                              QStringLiteral("UPDATE RISRICERCA SET IDDITTA = (SELECT PROFILI.IDDITTA "
-                                             "FROM PROFILI WHERE PROFILI.IDPROFILO = RISRICERCA.IDPROFILO)"))
-        && db->createQueryDef(QStringLiteral("QAggProf_Indice"),
-                              QStringLiteral("INSERT INTO INDICE ( PROFILO, PAG ) SELECT DISTINCT "
-                                             "RISRICERCA.PROFILO, RISRICERCA.PAG FROM RISRICERCA "
-                                             "WHERE RISRICERCA.PAG <> 0"));
+    return true;
 }
 
 const QString kOrdinarie = QStringLiteral("SELECT * FROM STAMPA WHERE IDCATEGORIACAT = 1");

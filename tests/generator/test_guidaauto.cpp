@@ -6,6 +6,7 @@
 #include "generator/guidaautosql.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/catalogo_prova.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,28 +28,21 @@ struct Auto {
     int transponder = 3;
 };
 
+// The catalogue with the three vehicle-guide queries as plain tables, so that each row
+// a test adds is exactly what the guide reads (start-up creates those queries; a fresh
+// structure has none of them).
 bool creaTabelle(db::Database& db)
 {
-    const auto testo = [](const char* n) { return db::FieldDef{QString::fromLatin1(n), db::dbText, 50, true}; };
-    const auto numero = [](const char* n) { return db::FieldDef{QString::fromLatin1(n), db::dbLong}; };
-    const std::pair<const char*, QVector<db::FieldDef>> tabelle[] = {
-        {"QGuidaAuto_OLD",
-         {numero("IDMARCAAUTO"), testo("MARCAAUTO"), testo("MODAUTO"), numero("IDUTILIZZO"), numero("PPAGINA")}},
-        {"QGuidaAuto",
-         {numero("IDCATEGORIACAT"), numero("IDUTILIZZO"), numero("PPAGINA"), numero("IDMARCAAUTO"), testo("MARCAAUTO"),
-          numero("IDMODAUTO"), testo("MODAUTO"), numero("ANNODA"), numero("ANNOA"), testo("PROFILO"), testo("HEAD"),
-          testo("TIPO"), testo("DUPV21"), testo("V21"), testo("V21_DECRYPT"), testo("V32_SOLVENA"), testo("TCODE"),
-          numero("IDTRANSPONDER")}},
-        {"QGuidaAuto_Comp", {testo("PROFILO"), numero("IDTRANSPONDER"), numero("IDDITTA_COMP"), testo("COMPARATIVO")}},
-    };
-    for (const auto& [nome, campi] : tabelle) {
-        db::TableDef t;
-        t.name = QString::fromLatin1(nome);
-        t.fields = campi;
-        if (!db.createTable(t))
-            return false;
-    }
-    return true;
+    return prova::creaStruttura(db)
+        && prova::creaTabella(db, QStringLiteral("QGuidaAuto_OLD"),
+                              QStringLiteral("IDMARCAAUTO:L MARCAAUTO:T50 MODAUTO:T50 IDUTILIZZO:L PPAGINA:L"))
+        && prova::creaTabella(db, QStringLiteral("QGuidaAuto"),
+                              QStringLiteral("IDCATEGORIACAT:L IDUTILIZZO:L PPAGINA:L IDMARCAAUTO:L MARCAAUTO:T50 "
+                                             "IDMODAUTO:L MODAUTO:T50 ANNODA:L ANNOA:L PROFILO:T50 HEAD:T50 TIPO:T50 "
+                                             "DUPV21:T50 V21:T50 V21_DECRYPT:T50 V32_SOLVENA:T50 TCODE:T50 "
+                                             "IDTRANSPONDER:L"))
+        && prova::creaTabella(db, QStringLiteral("QGuidaAuto_Comp"),
+                              QStringLiteral("PROFILO:T50 IDTRANSPONDER:L IDDITTA_COMP:L COMPARATIVO:T50"));
 }
 
 QString numeroONull(const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); }

@@ -6,6 +6,7 @@
 #include "generator/indicecolonne.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/catalogo_prova.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,10 +80,7 @@ class TestIndice : public QObject {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
         static int n = 0;
         g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n)));
-        db::TableDef t;
-        t.name = QStringLiteral("INDICE");
-        t.fields = {{QStringLiteral("PROFILO"), db::dbText, 50, true}, {QStringLiteral("PAG"), db::dbLong}};
-        if (!g->dbGenera || !g->dbGenera->createTable(t))
+        if (!g->dbGenera || !prova::creaStruttura(*g->dbGenera))
             return nullptr;
         g->dbGenera->beginTrans();
         for (const auto& [profilo, pag] : righe)

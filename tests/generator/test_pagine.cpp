@@ -7,6 +7,7 @@
 #include "generator/generazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "stampa_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QDir>
@@ -21,26 +22,6 @@ using pdfkit::RecordingPdfKit;
 
 namespace {
 
-// "NAME:TYPE[size] ..." L long, C counter, R double, B yes/no, T text.
-QVector<db::FieldDef> campi(const QString& elenco)
-{
-    QVector<db::FieldDef> r;
-    for (const QString& voce : elenco.split(u' ', Qt::SkipEmptyParts)) {
-        db::FieldDef f;
-        f.name = voce.section(u':', 0, 0);
-        const QString tipo = voce.section(u':', 1);
-        switch (tipo.at(0).unicode()) {
-        case 'C': f.type = db::dbLong; f.attributes = db::dbAutoIncrField; break;
-        case 'L': f.type = db::dbLong; break;
-        case 'R': f.type = db::dbDouble; break;
-        case 'B': f.type = db::dbBoolean; break;
-        default: f.type = db::dbText; f.size = tipo.mid(1).toInt(); f.allowZeroLength = true;
-        }
-        r.push_back(f);
-    }
-    return r;
-}
-
 // Category 1 (3 rows a page, column arrangement): ABUS on front 10 with three profiles,
 // the third named so that it would leave its folder; CISA on front 11, whose picture
 // is missing; ZZ9 of firm 14. Category 5 (2 rows, sideways, three covers with a gap).
@@ -48,28 +29,10 @@ QVector<db::FieldDef> campi(const QString& elenco)
 // make: FIAT, and two rows without a make.
 bool creaCatalogo(const QString& percorso)
 {
-    auto db = db::Database::create(percorso);
-    if (!db)
+    // STAMPA stands for the print query the window builds, with rows set by hand.
+    auto db = prova::nuovoCatalogo(percorso);
+    if (!db || !creaStampa(*db))
         return false;
-    const std::pair<const char*, const char*> tabelle[] = {
-        {"RISRICERCA",
-         "IDRISRICERCA:C IDPROFILO:L PROFILO:T50 MARCA:T50 FRONTALE:L IDCATEGORIACAT:L SELEZIONATO:B "
-         "CATEGORIACAT:T50 BARRA:T50 DIVISIONE:L POSIZIONE:L ORDINE:L ORDINEF:L JPGPROFILO:T50 "
-         "IDDITTA:L DIMFW:L DIMFH:L DIMPW:L DIMPH:L POSFX:R POSFY:R POSPX:R POSPY:R PAG:L RIGA:L "
-         "NBR:L DIMBW:L POSBX:R POSBY:R"},
-        {"INDICE", "IDINDICE:C PROFILO:T50 PAG:L"},
-        {"PROFILI", "IDPROFILO:L PROFILO:T50 IDDITTA:L"},
-        {"STAMPA",
-         "IDPROFILO:L IDCATEGORIACAT:L CATEGORIACATFRA:T50 PROFILO:T50 FRONTALE:L BARRA:T50 "
-         "DIVISIONI:L POSIZIONE:L ORDINE:L ORDINEF:L JPGPROFILO:T50 MARCA:T50 MARCAAUTO:T50"},
-    };
-    for (const auto& [nome, elenco] : tabelle) {
-        db::TableDef t;
-        t.name = QString::fromLatin1(nome);
-        t.fields = campi(QString::fromLatin1(elenco));
-        if (!db->createTable(t))
-            return false;
-    }
     const char* const righe[] = {
         "INSERT INTO STAMPA VALUES (1, 1, 'CYL', 'AB1', 10, 'B', 3, 3, 1, 1, 'AB1', 'ABUS', NULL)",
         "INSERT INTO STAMPA VALUES (2, 1, 'CYL', 'AB2', 10, 'B', 3, 3, 1, 2, 'AB2', 'ABUS', NULL)",
@@ -87,15 +50,11 @@ bool creaCatalogo(const QString& percorso)
         if (!db->execute(QString::fromLatin1(sql)))
             return false;
     for (int id = 1; id <= 9; ++id)
-        if (!db->execute(QStringLiteral("INSERT INTO PROFILI VALUES (%1, 'P%1', %2)").arg(id).arg(id == 5 ? 14 : 1)))
+        if (!db->execute(QStringLiteral("INSERT INTO PROFILI ( IDPROFILO, PROFILO, IDDITTA ) VALUES (%1, 'P%1', %2)")
+                             .arg(id)
+                             .arg(id == 5 ? 14 : 1)))
             return false;
-    return db->createQueryDef(QStringLiteral("QAggIDDITTA"),
-                              QStringLiteral("UPDATE RISRICERCA SET IDDITTA = (SELECT PROFILI.IDDITTA "
-                                             "FROM PROFILI WHERE PROFILI.IDPROFILO = RISRICERCA.IDPROFILO)"))
-        && db->createQueryDef(QStringLiteral("QAggProf_Indice"),
-                              QStringLiteral("INSERT INTO INDICE ( PROFILO, PAG ) SELECT DISTINCT "
-                                             "RISRICERCA.PROFILO, RISRICERCA.PAG FROM RISRICERCA "
-                                             "WHERE RISRICERCA.PAG <> 0"));
+    return true;
 }
 
 const QString kOrdinarie = QStringLiteral("SELECT * FROM STAMPA WHERE IDCATEGORIACAT <> 2");

@@ -9,6 +9,7 @@
 #include "personal_list/ui/margini.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/catalogo_prova.h"
 #include "support/eventi.h"
 #include "support/scripted_seams.h"
 
@@ -24,7 +25,7 @@ using listapers::EsitoBindellini;
 
 namespace {
 
-// A program folder whose label query reads the table RIGHE (ORDINE, MARCA, PROFILO,
+// A program folder with the catalogue's structure, whose label query reads the table RIGHE (ORDINE, MARCA, PROFILO,
 // CODICE, JPGPROFILO, FRONTALE, DITTA, COMPARATIVO).
 class Foglio {
 public:
@@ -34,15 +35,16 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("STAMPE"));
         ImpostaPercorsi(dir.path());
         db = db::Database::create(PercorsoDB);
-        db::TableDef t{QStringLiteral("RIGHE"), 0, {}, {}};
-        t.fields << db::FieldDef{QStringLiteral("ORDINE"), db::dbLong, 4};
-        for (const char* n : {"MARCA", "PROFILO", "CODICE", "JPGPROFILO"})
-            t.fields << db::FieldDef{QLatin1String(n), db::dbText, 50, true};
-        t.fields << db::FieldDef{QStringLiteral("FRONTALE"), db::dbInteger, 2};
-        for (const char* n : {"DITTA", "COMPARATIVO"})
-            t.fields << db::FieldDef{QLatin1String(n), db::dbText, 50, true};
-        if (!db->createTable(t)
-            || !db->createQueryDef(QStringLiteral("QBINDELLINI"), QStringLiteral("SELECT * FROM RIGHE")))
+        // The label query reads a plain table in its place, so that each row is exactly
+        // what the sheet is handed.
+        QString err;
+        if (!prova::creaStruttura(*db, {QStringLiteral("QBINDELLINI")}, &err)
+            || !prova::creaTabella(*db, QStringLiteral("RIGHE"),
+                                   QStringLiteral("ORDINE:L MARCA:T50 PROFILO:T50 CODICE:T50 JPGPROFILO:T50 "
+                                                  "FRONTALE:I DITTA:T50 COMPARATIVO:T50"),
+                                   &err))
+            qFatal("fixture: %s", qPrintable(err));
+        if (!db->createQueryDef(QStringLiteral("QBINDELLINI"), QStringLiteral("SELECT * FROM RIGHE")))
             qFatal("fixture: %s", qPrintable(db->lastError()));
     }
     ~Foglio()

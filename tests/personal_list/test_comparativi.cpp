@@ -11,6 +11,7 @@
 #include "personal_list/ui/margini.h"
 #include "personal_list/ui/registrazione.h"
 #include "lista_prova.h"
+#include "support/catalogo_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
@@ -25,10 +26,9 @@ namespace {
 // firm under two orders, a firm without a name, an empty one.
 void ditte(ListaProva& f)
 {
-    db::TableDef t{QStringLiteral("QCOMPARATIVI"), 0, {}, {}};
-    t.fields << db::FieldDef{QStringLiteral("DITTA"), db::dbText, 50, true}
-             << db::FieldDef{QStringLiteral("ORDINE"), db::dbLong, 4};
-    QVERIFY(f.db->createTable(t));
+    // A plain table in place of the saved query (the fixture leaves it out), so that the
+    // test chooses each row the choice lists.
+    QVERIFY(prova::creaTabella(*f.db, QStringLiteral("QCOMPARATIVI"), QStringLiteral("DITTA:T50 ORDINE:L")));
     for (const char* r : {"'Silca', 1", "'Silca', 1", "'vostrel', 0", "NULL, 5", "'', 6", "'Klavo', 4",
                           "'J M A', 2", "'Tremonti', 5", "'Klavo', 9", "'Norda', 10"})
         f.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI VALUES (%1)").arg(QLatin1String(r)));

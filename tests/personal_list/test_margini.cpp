@@ -8,6 +8,7 @@
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/margini.h"
 #include "platform/engine.h"
+#include "support/catalogo_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QApplication>
@@ -33,10 +34,10 @@ public:
         ImpostaPercorsi(dir.path());
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
         dbCatalogo = db::Database::create(PercorsoDB);
-        db::TableDef t{QStringLiteral("OPZIONI"), 0, {}, {}};
-        for (const char* n : {"UID", "MARGINE_SX", "MARGINE_Sup"})
-            t.fields << db::FieldDef{QLatin1String(n), db::dbText, 50, true};
-        if (!dbCatalogo->createTable(t) || !dbCatalogo->execute(QStringLiteral("INSERT INTO OPZIONI (UID) VALUES ('')")))
+        QString err;
+        if (!prova::creaStruttura(*dbCatalogo, {}, &err))
+            qFatal("fixture: %s", qPrintable(err));
+        if (!dbCatalogo->execute(QStringLiteral("INSERT INTO OPZIONI (UID) VALUES ('')")))
             qFatal("fixture: %s", qPrintable(dbCatalogo->lastError()));
         rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
         etichette::registraFinestreEtichette();

@@ -1,5 +1,7 @@
 #include "scripted_catalogo.h"
 
+#include "support/catalogo_prova.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,15 +30,13 @@ bool CartellaDiProva::creaCatalogo(int righeAccessori, QString* err) const
     auto d = db::Database::create(file(QStringLiteral("DB/CatalogoZT.xdb")), err);
     if (!d)
         return false;
-    auto testo = [](const char* n) { return db::FieldDef{QString::fromLatin1(n), db::dbText, 50, true}; };
-    db::TableDef tabelle{QStringLiteral("TABELLE"), 0, {testo("TABELLA"), testo("ID"), {QStringLiteral("DATAMOD"), db::dbDate, 8}}, {}};
-    db::TableDef opzioni{QStringLiteral("OPZIONI"), 0,
-                         {testo("UID"), testo("PWD"), testo("NOMEPROXY"), testo("PORTAPROXY"),
-                          {QStringLiteral("MARGINE_SX"), db::dbDouble, 8}, {QStringLiteral("MARGINE_Sup"), db::dbDouble, 8}},
-                         {}};
-    db::TableDef acc{QStringLiteral("ACCESSORI_PROVA"), 0, {{QStringLiteral("ID"), db::dbLong, 4}, testo("PROFILO")}, {}};
-    if (!d->createTable(tabelle) || !d->createTable(opzioni) || !d->createTable(acc)
-        || !d->createQueryDef(QStringLiteral("QRicercaAccessori"), QStringLiteral("SELECT * FROM ACCESSORI_PROVA"))
+    // The accessory search reads a plain table in place of its saved query, so that a
+    // test sets how many rows it finds.
+    const QString accessori = QStringLiteral("QRicercaAccessori");
+    if (!prova::creaStruttura(*d, {accessori}, err)
+        || !prova::creaTabella(*d, QStringLiteral("ACCESSORI_PROVA"), QStringLiteral("ID:L PROFILO:T50"), err))
+        return false;
+    if (!d->createQueryDef(accessori, QStringLiteral("SELECT * FROM ACCESSORI_PROVA"))
         || !d->execute(QStringLiteral("INSERT INTO OPZIONI (NOMEPROXY) VALUES ('')"))) {
         if (err)
             *err = d->lastError();

@@ -2,6 +2,7 @@
 // check, counts, page flags, the stamp for the server, a row's dates and yes/no values,
 // the request addresses; and a bounded fuzz of the reply and row readers.
 
+#include "core/schema.h"
 #include "core/testi.h"
 #include "platform/engine.h"
 #include "sync/importa.h"
@@ -135,16 +136,14 @@ private slots:
         QTemporaryDir dir;
         auto d = db::Database::create(dir.filePath("f.xdb"));
         QVERIFY(d);
-        db::TableDef t;
-        t.name = "PROFILI";
-        t.fields = {{"IDPROFILO", db::dbLong}, {"PROFILO", db::dbText, 50, true}, {"FLAG", db::dbBoolean},
-                    {"N", db::dbInteger}, {"B", db::dbByte}, {"R", db::dbDouble}, {"DATAMOD", db::dbDate}};
-        QVERIFY(d->createTable(t));
-        db::TableDef reg;
-        reg.name = "TABELLE";
-        reg.fields = {{"TABELLA", db::dbText, 50, true}, {"ID", db::dbText, 50, true}, {"DATAMOD", db::dbDate}};
-        QVERIFY(d->createTable(reg));
-        QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('PROFILI', 'IDPROFILO')"));
+        QString err;
+        QVERIFY2(schema::CreaCatalogo(*d, &err), qPrintable(err));
+        // Fields of the types the catalogue's PROFILI lacks, so that every conversion of
+        // a page's values is driven too.
+        const QVector<db::FieldDef> altri{
+            {"FLAG", db::dbBoolean}, {"N", db::dbInteger}, {"B", db::dbByte}, {"R", db::dbDouble}};
+        for (const db::FieldDef& f : altri)
+            QVERIFY(d->appendField("PROFILI", f));
         QStringList semi{"1\r\nIDPROFILO=1|PROFILO=A|FLAG=FALSO|N=40000|B=-1|R=1.5|DATAMOD=41005.5|\r\n",
                          "0\r\nIDPROFILO=2|PROFILO=x=y|\r\nIDPROFILO=abc|\r\n", "UpD@UPD_NX KO\r\n", "5\r\n"};
         // A long page (its stored rows looked up by runs of keys): two runs far apart.
