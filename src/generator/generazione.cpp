@@ -78,12 +78,12 @@ void Generazione::GeneraDocumento()
     // The run's own connection: it empties the index table now and fills it after
     // the pages are drawn. A catalogue that cannot be opened or written is a fault of
     // the run: it writes no document and says why.
-    QString errore;
-    std::unique_ptr<db::Database> dbRun = db::Database::open(PercorsoDB, &errore);
+    auto aperto = db::Database::open(PercorsoDB);
+    std::unique_ptr<db::Database> dbRun = std::move(aperto).value();
     if (dbRun)
-        Guasto.nota(dbRun->execute(QStringLiteral("DELETE FROM INDICE")), dbRun->lastError());
+        Guasto.nota(dbRun->execute(QStringLiteral("DELETE FROM INDICE")), dbRun->lastFault());
     else
-        Guasto.nota(false, errore);
+        Guasto.nota(false, aperto.fault());
     if (Guasto.presente()) {
         // The catalogue is busy or unreadable: no document is begun, the earlier one
         // stays, and the rest of the run would only wait for the file again.
@@ -153,7 +153,7 @@ void Generazione::GeneraDocumento()
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
         if (dbRun)
-            Guasto.nota(dbRun->execute(QStringLiteral("QAggProf_Indice")), dbRun->lastError());
+            Guasto.nota(dbRun->execute(QStringLiteral("QAggProf_Indice")), dbRun->lastFault());
         stadi.GeneraIndice(*this);
         if (Guasto.presente()) {
             abbandona();

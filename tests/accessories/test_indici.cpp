@@ -25,7 +25,7 @@ public:
     {
         QDir(dir.path()).mkpath(QStringLiteral("DB"));
         ImpostaPercorsi(dir.path());
-        db = db::Database::create(PercorsoDB);
+        db = db::Database::create(PercorsoDB).value();
         db->beginTrans();
         tabella("QGUIDAVEDOZEDADAA", {{"ART_PARTE", db::dbText}, {"GR_CHIAVEFRA", db::dbText}, {"IDGR_CHIAVE", db::dbLong},
                                       {"FILTRO", db::dbText}});

@@ -26,7 +26,7 @@ namespace {
 // of one company and order are one entry.
 bool creaCatalogo(const QString& percorso)
 {
-    auto db = db::Database::create(percorso);
+    auto db = db::Database::create(percorso).value();
     if (!db)
         return false;
     db::TableDef t;

@@ -65,7 +65,7 @@ QVector<db::FieldDef> campi(const QString& elenco)
 // vehicle row without a car make is passed over.
 bool creaCatalogo(const QString& percorso)
 {
-    auto db = db::Database::create(percorso);
+    auto db = db::Database::create(percorso).value();
     if (!db)
         return false;
     const std::pair<const char*, const char*> tabelle[] = {
@@ -118,7 +118,7 @@ const QString kVeicoli = QStringLiteral("SELECT * FROM STAMPA WHERE IDCATEGORIAC
 
 int conta(const QString& sql)
 {
-    auto db = db::Database::open(PercorsoDB);
+    auto db = db::Database::open(PercorsoDB).value();
     auto rs = db ? db->openRecordset(sql) : nullptr;
     if (!rs)
         return -1;
@@ -167,7 +167,7 @@ class TestGenera : public QObject {
                           .arg(g.NumPagina)
                           .arg(g.PaginaPerCategoria)
                           .arg(g.QuerySQL, g.QuerySQL2);
-            g.dbGenera = db::Database::open(PercorsoDB);
+            g.dbGenera = db::Database::open(PercorsoDB).value();
             g.dbGenera->execute(QStringLiteral("DELETE FROM RISRICERCA"));
             for (int i = 1; i <= righeDaPreparare; ++i)
                 g.dbGenera->execute(QStringLiteral("INSERT INTO RISRICERCA (PROFILO, IDCATEGORIACAT, PAG) "
@@ -274,7 +274,7 @@ private slots:
         stadiScriptati();
         QVERIFY(conta(QStringLiteral("SELECT * FROM INDICE")) == 0);
         {
-            auto db = db::Database::open(PercorsoDB);
+            auto db = db::Database::open(PercorsoDB).value();
             db->execute(QStringLiteral("INSERT INTO INDICE (PROFILO, PAG) VALUES ('VECCHIO', 9)"));
         }
         consegna();

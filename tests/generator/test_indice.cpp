@@ -78,7 +78,7 @@ class TestIndice : public QObject {
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
         static int n = 0;
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n)));
+        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n))).value();
         db::TableDef t;
         t.name = QStringLiteral("INDICE");
         t.fields = {{QStringLiteral("PROFILO"), db::dbText, 50, true}, {QStringLiteral("PAG"), db::dbLong}};

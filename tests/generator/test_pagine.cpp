@@ -48,7 +48,7 @@ QVector<db::FieldDef> campi(const QString& elenco)
 // make: FIAT, and two rows without a make.
 bool creaCatalogo(const QString& percorso)
 {
-    auto db = db::Database::create(percorso);
+    auto db = db::Database::create(percorso).value();
     if (!db)
         return false;
     const std::pair<const char*, const char*> tabelle[] = {
@@ -134,7 +134,7 @@ class TestPagine : public QObject {
     // Values of the work-table row of a profile.
     QVariantMap riga(const QString& profilo)
     {
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM RISRICERCA WHERE PROFILO = '%1'").arg(profilo));
         QVariantMap m;
         if (rs && !rs->eof())
@@ -226,7 +226,7 @@ private slots:
         QVERIFY(generator::PreparaDatiCatalogo(*g));
 
         // Copied: every lock-brand row, the vehicle row with a make only.
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM RISRICERCA"));
         rs->moveLast();
         QCOMPARE(rs->recordCount(), 9);

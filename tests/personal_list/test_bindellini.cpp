@@ -33,7 +33,7 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("DB"));
         QDir(dir.path()).mkpath(QStringLiteral("STAMPE"));
         ImpostaPercorsi(dir.path());
-        db = db::Database::create(PercorsoDB);
+        db = db::Database::create(PercorsoDB).value();
         db::TableDef t{QStringLiteral("RIGHE"), 0, {}, {}};
         t.fields << db::FieldDef{QStringLiteral("ORDINE"), db::dbLong, 4};
         for (const char* n : {"MARCA", "PROFILO", "CODICE", "JPGPROFILO"})
@@ -240,7 +240,7 @@ private slots:
             f.riga(prof, QStringLiteral("abus"), QString(), QStringLiteral("Silca"), QStringLiteral("S%1").arg(i));
         }
         Prova p;
-        p.b.dbBindellini = db::Database::open(PercorsoDB);
+        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         const QStringList l = p.kit->lines();
@@ -283,7 +283,7 @@ private slots:
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (3, 'abus', 'X3', NULL, '../../Front/100', NULL, NULL, NULL)"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X2', NULL, NULL, NULL, NULL, NULL)"));
         Prova p;
-        p.b.dbBindellini = db::Database::open(PercorsoDB);
+        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         QCOMPARE(p.righe(QStringLiteral("TextOut")),
@@ -311,12 +311,12 @@ private slots:
         QVERIFY(qAbs(p.b.MargineSupPx - 59.885) < 1e-9);
 
         p.kit->setStartEngineResult(false);
-        p.b.dbBindellini = db::Database::open(PercorsoDB);
+        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
         QCOMPARE(p.b.Genera({}), EsitoBindellini::MotoreFermo);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
         p.kit->setStartEngineResult(true);
         f.db->deleteQueryDef(QStringLiteral("QBINDELLINI"));
-        p.b.dbBindellini = db::Database::open(PercorsoDB);
+        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
         QCOMPARE(p.b.Genera({}), EsitoBindellini::DatiIlleggibili);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
     }

@@ -32,7 +32,7 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("STAMPE"));
         ImpostaPercorsi(dir.path());
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
-        dbCatalogo = db::Database::create(PercorsoDB);
+        dbCatalogo = db::Database::create(PercorsoDB).value();
         db::TableDef t{QStringLiteral("OPZIONI"), 0, {}, {}};
         for (const char* n : {"UID", "MARGINE_SX", "MARGINE_Sup"})
             t.fields << db::FieldDef{QLatin1String(n), db::dbText, 50, true};
@@ -50,7 +50,7 @@ public:
     // The stored margins, read through a connection of their own.
     QStringList salvati() const
     {
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT MARGINE_SX, MARGINE_Sup FROM OPZIONI"));
         return {rs->value(0).isNull() ? QStringLiteral("<null>") : rs->value(0).toString(),
                 rs->value(1).isNull() ? QStringLiteral("<null>") : rs->value(1).toString()};

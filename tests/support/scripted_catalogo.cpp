@@ -25,9 +25,13 @@ QByteArray CartellaDiProva::leggi(const QString& relativo) const
 bool CartellaDiProva::creaCatalogo(int righeAccessori, QString* err) const
 {
     QDir().mkpath(file(QStringLiteral("DB")));
-    auto d = db::Database::create(file(QStringLiteral("DB/CatalogoZT.xdb")), err);
-    if (!d)
+    auto creato = db::Database::create(file(QStringLiteral("DB/CatalogoZT.xdb")));
+    if (!creato.ok()) {
+        if (err)
+            *err = creato.fault().text;
         return false;
+    }
+    auto d = std::move(creato).value();
     auto testo = [](const char* n) { return db::FieldDef{QString::fromLatin1(n), db::dbText, 50, true}; };
     db::TableDef tabelle{QStringLiteral("TABELLE"), 0, {testo("TABELLA"), testo("ID"), {QStringLiteral("DATAMOD"), db::dbDate, 8}}, {}};
     db::TableDef opzioni{QStringLiteral("OPZIONI"), 0,
@@ -50,5 +54,5 @@ bool CartellaDiProva::creaCatalogo(int righeAccessori, QString* err) const
 
 std::unique_ptr<db::Database> CartellaDiProva::apri() const
 {
-    return db::Database::open(file(QStringLiteral("DB/CatalogoZT.xdb")));
+    return db::Database::open(file(QStringLiteral("DB/CatalogoZT.xdb"))).value();
 }

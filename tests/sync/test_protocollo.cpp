@@ -133,7 +133,7 @@ private slots:
     void fuzz()
     {
         QTemporaryDir dir;
-        auto d = db::Database::create(dir.filePath("f.xdb"));
+        auto d = db::Database::create(dir.filePath("f.xdb")).value();
         QVERIFY(d);
         db::TableDef t;
         t.name = "PROFILI";
