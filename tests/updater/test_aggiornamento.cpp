@@ -591,8 +591,8 @@ void TestAggiornamento::cartellaInstallata()
                                    + "\nServer.HostName=aggiornamenti.prova\nProgramma=Tessaro02\n");
     scrivi(czt + "/Tessaro02", "#!/bin/sh\nexit 3\n");
     const QString prog = cartella() + "/installato";
-    QString err;
-    QVERIFY2(installer::installa(czt, prog, &err), qPrintable(err));
+    const db::Esito<void> installato = installer::installa(czt, prog);
+    QVERIFY2(installato.ok(), qPrintable(installato.fault().text));
     files::setProgramFolder(prog);
     QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 1.0.0\r\n"));
 
@@ -635,7 +635,7 @@ void TestAggiornamento::cartellaInstallata()
         QVERIFY2(log.file.contains(prog + f), qPrintable(f));
     QVERIFY(log.cartelleCreate.contains(prog + "/DLL"));
     QStringList rimasti;
-    QVERIFY(installer::rimuoviInstallazione(prog + "/ST6UNST.LOG", &rimasti));
+    QVERIFY(installer::rimuoviInstallazione(prog + "/ST6UNST.LOG", &rimasti).ok());
     for (const QString f : {"/DLL/a.dll", "/DLL", "/Strumenti/strumento", "/Doc/Leggimi.txt", "/Tessaro02"})
         QVERIFY2(!QFileInfo::exists(prog + f), qPrintable(f));
 }
