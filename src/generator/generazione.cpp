@@ -80,9 +80,11 @@ void Generazione::GeneraDocumento()
     // the run: it writes no document and says why.
     auto aperto = db::Database::open(PercorsoDB);
     std::unique_ptr<db::Database> dbRun = std::move(aperto).value();
-    if (dbRun)
-        Guasto.nota(dbRun->execute(QStringLiteral("DELETE FROM INDICE")), dbRun->lastFault());
-    else
+    if (dbRun) {
+        // The statement runs before its fault is read (the order of a call's arguments is not).
+        const bool svuotato = dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
+        Guasto.nota(svuotato, dbRun->lastFault());
+    } else
         Guasto.nota(false, aperto.fault());
     if (Guasto.presente()) {
         // The catalogue is busy or unreadable: no document is begun, the earlier one
@@ -152,8 +154,10 @@ void Generazione::GeneraDocumento()
         PB1().impostaMessaggio(TestoRisorsa(9));
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
-        if (dbRun)
-            Guasto.nota(dbRun->execute(QStringLiteral("QAggProf_Indice")), dbRun->lastFault());
+        if (dbRun) {
+            const bool aggiornato = dbRun->execute(QStringLiteral("QAggProf_Indice"));
+            Guasto.nota(aggiornato, dbRun->lastFault());
+        }
         stadi.GeneraIndice(*this);
         if (Guasto.presente()) {
             abbandona();

@@ -128,7 +128,9 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // One transaction for the whole refill: the removal of duplicates is one statement
     // per group, and each would otherwise wait for the disk on its own. A statement the
     // database refuses is still skipped alone.
-    const bool transazione = g.nota(db.beginTrans(), db.lastFault());
+    // The step runs before its fault is read (the order of a call's arguments is not).
+    const auto passo = [&g, &db](bool riuscito) { return g.nota(riuscito, db.lastFault()); };
+    const bool transazione = passo(db.beginTrans());
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty() && !criteri.campoCompleto && tabelle && !g.presente()
         && indice::riempiComparativoParziale(db, criteri.comparativo)) {
@@ -148,7 +150,7 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         esegui(sqlRicercaNormale(criteri));
     }
     // A search the file refused leaves the work table as it was.
-    if (transazione && (g.presente() || !g.nota(db.commitTrans(), db.lastFault())))
+    if (transazione && (g.presente() || !passo(db.commitTrans())))
         db.rollback();
     scrittura.reset();
     if (cancellazione && cancellazione->isValid())
