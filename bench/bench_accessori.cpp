@@ -73,10 +73,10 @@ bool prepara(const QString& cartella, int profili)
         char nome[] = "bench_accessori";
         char* argv[] = {nome, nullptr};
         QGuiApplication app(argc, argv);
-        QString err;
-        const bool ok = dati::installa(cartella, profili, true, &err);
+        const db::Esito<void> fatto = dati::installa(cartella, profili, true);
+        const bool ok = fatto.ok();
         if (!ok)
-            std::fprintf(stderr, "dati: %s\n", qPrintable(err));
+            std::fprintf(stderr, "dati: %s\n", qPrintable(fatto.fault().text));
         _exit(ok ? 0 : 1);
     }
     int stato = 0;
@@ -243,7 +243,7 @@ int pagineContenuto(const accessori::clsDoc& doc)
 // The machine with the most rows in the catalogue: the one-machine catalogue measured.
 qint64 macchinaMaggiore()
 {
-    auto database = db::Database::open(PercorsoDB);
+    auto database = db::Database::open(PercorsoDB).value();
     if (!database)
         return 0;
     auto rs = database->openRecordset(
@@ -322,10 +322,9 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
 // count the page breaks give for its rows.
 void stampaPagine(const char* nome, const accessori::StampaAccessori& run)
 {
-    QString errore;
     std::vector<accessori::RigaAccessorio> righe;
-    if (auto database = db::Database::open(PercorsoDB))
-        righe = accessori::LeggiRighe(*database, run.SQL, &errore);
+    if (auto database = db::Database::open(PercorsoDB).value())
+        righe = accessori::LeggiRighe(*database, run.SQL).value();
     const int fatte = pagineContenuto(run.Documento), attese = pagineDalleInterruzioni(righe);
     std::printf("%s: %d content pages; the page breaks give %d: %s\n", nome, fatte, attese,
                 fatte == attese ? "equal" : "DIFFERENT");

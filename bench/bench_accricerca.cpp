@@ -79,7 +79,7 @@ struct Scenario {
 
 QString primo(const QString& sql)
 {
-    auto conn = db::Database::open(PercorsoDB);
+    auto conn = db::Database::open(PercorsoDB).value();
     auto rs = conn ? conn->openRecordset(sql, db::dbOpenSnapshot) : nullptr;
     return rs && !rs->eof() ? rs->value(0).toString() : QString();
 }
@@ -102,9 +102,8 @@ int main(int argc, char** argv)
     o.guida = false;
     QElapsedTimer costruzione;
     costruzione.start();
-    QString err;
-    if (!dati::installa(o, &err)) {
-        std::fprintf(stderr, "catalogue: %s\n", qPrintable(err));
+    if (const db::Esito<void> fatto = dati::installa(o); !fatto.ok()) {
+        std::fprintf(stderr, "catalogue: %s\n", qPrintable(fatto.fault().text));
         return 1;
     }
     if (AvvioDati(dir.path()) != EsitoAvvio::Continua) {
@@ -118,7 +117,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // The handed-over key: the profile, machine and brand with the most lock systems.
-    auto conn = db::Database::open(PercorsoDB);
+    auto conn = db::Database::open(PercorsoDB).value();
     QString cProf, cDup, cMarca;
     if (auto rs = conn->openRecordset(
             QStringLiteral("SELECT PROFILO, DUPLICATRICE, MARCA, Count(*) FROM QRicercaAccessori "

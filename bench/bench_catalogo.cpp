@@ -62,10 +62,10 @@ bool prepara(const QString& cartella, int profili)
         char nome[] = "bench_catalogo";
         char* argv[] = {nome, nullptr};
         QGuiApplication app(argc, argv);
-        QString err;
-        const bool ok = dati::installa(cartella, profili, true, &err);
+        const db::Esito<void> fatto = dati::installa(cartella, profili, true);
+        const bool ok = fatto.ok();
         if (!ok)
-            std::fprintf(stderr, "dati: %s\n", qPrintable(err));
+            std::fprintf(stderr, "dati: %s\n", qPrintable(fatto.fault().text));
         _exit(ok ? 0 : 1);
     }
     int stato = 0;
@@ -78,7 +78,7 @@ bool prepara(const QString& cartella, int profili)
 QStringList immaginiIncluse()
 {
     QSet<QString> file;
-    auto db = db::Database::open(PercorsoDB);
+    auto db = db::Database::open(PercorsoDB).value();
     auto rs = db ? db->openRecordset(QStringLiteral("SELECT FRONTALE, JPGPROFILO FROM RISRICERCA WHERE PAG > 0"))
                  : nullptr;
     for (; rs && !rs->eof(); rs->moveNext()) {
@@ -224,7 +224,7 @@ int main(int argc, char** argv)
     {
         QElapsedTimer q;
         q.start();
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         for (const QString& sql : {g.QuerySQL, g.QuerySQL2})
             if (auto rs = db ? db->openRecordset(sql, db::dbOpenSnapshot) : nullptr)
                 if (!rs->eof())
@@ -249,7 +249,7 @@ int main(int argc, char** argv)
     const double letturaCache = leggiTutte(file, &byteImmagini);
 
     int righe = 0;
-    if (auto db = db::Database::open(PercorsoDB))
+    if (auto db = db::Database::open(PercorsoDB).value())
         if (auto rs = db->openRecordset(QStringLiteral("SELECT PAG FROM RISRICERCA WHERE PAG > 0"))) {
             if (!rs->eof())
                 rs->moveLast();

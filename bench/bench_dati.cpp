@@ -53,15 +53,14 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    QString err;
     dati::Opzioni o;
     o.profili = profili;
     o.cartella = soloDb.path();
     o.immagini = false;
     QElapsedTimer t;
     t.start();
-    if (!dati::installa(o, &err)) {
-        std::fprintf(stderr, "bench_dati: %s\n", qPrintable(err));
+    if (const db::Esito<void> fatto = dati::installa(o); !fatto.ok()) {
+        std::fprintf(stderr, "bench_dati: %s\n", qPrintable(fatto.fault().text));
         return 1;
     }
     const double msDb = double(t.elapsed());
@@ -69,8 +68,8 @@ int main(int argc, char* argv[])
     o.cartella = completo.path();
     o.immagini = true;
     t.restart();
-    if (!dati::installa(o, &err)) {
-        std::fprintf(stderr, "bench_dati: %s\n", qPrintable(err));
+    if (const db::Esito<void> fatto = dati::installa(o); !fatto.ok()) {
+        std::fprintf(stderr, "bench_dati: %s\n", qPrintable(fatto.fault().text));
         return 1;
     }
     const double msTutto = double(t.elapsed());

@@ -40,7 +40,7 @@ private:
 
 std::unique_ptr<Database> makeDb(const QString& path)
 {
-    auto d = Database::create(path);
+    auto d = Database::create(path).value();
     if (!d)
         return nullptr;
     TableDef t;
@@ -114,7 +114,7 @@ std::unique_ptr<Database> makeDb(const QString& path)
 // Q3 = Q2 with categories.
 void makeJoinDb(const QString& path)
 {
-    auto d = Database::create(path);
+    auto d = Database::create(path).value();
     auto table = [&](const QString& name, const QVector<FieldDef>& f) {
         TableDef t;
         t.name = name;
@@ -163,7 +163,7 @@ void makeJoinDb(const QString& path)
 
 [[gnu::noinline]] double readThroughLayer(const QString& path, int* count)
 {
-    auto d = Database::open(path);
+    auto d = Database::open(path).value();
     CpuTimer timer;
     timer.start();
     auto rs = d->openRecordset(QStringLiteral("SELECT PROFILO, DITTA, NOVITA, CATEGORIACAT FROM Q3 WHERE NOVITA = TRUE"));

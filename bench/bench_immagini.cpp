@@ -52,8 +52,8 @@ double fase(int n, const QByteArray& corpo, double* soloImmagini)
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("DB"));
     {
-        auto d = db::Database::create(dir.filePath("DB/CatalogoZT.xdb"));
-        if (!d || !schema::CreaCatalogo(*d) || !d->beginTrans())
+        auto d = db::Database::create(dir.filePath("DB/CatalogoZT.xdb")).value();
+        if (!d || !schema::CreaCatalogo(*d).ok() || !d->beginTrans())
             return -1;
         for (int i = 0; i < n; ++i)
             d->execute(QStringLiteral("INSERT INTO FOTOCOPY (FOTO, TIPO, DATAMOD) VALUES ('%1', 'F', %2)")

@@ -56,7 +56,7 @@ Misura unGiro(qint16 tipo)
 
     // The run fills INDICE with the shipped action query on a connection of its own;
     // it is timed here again on the same work table.
-    auto db = db::Database::open(PercorsoDB);
+    auto db = db::Database::open(PercorsoDB).value();
     db->execute(QStringLiteral("DELETE FROM INDICE"));
     t.restart();
     db->execute(QStringLiteral("QAggProf_Indice"));

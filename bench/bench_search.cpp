@@ -156,9 +156,8 @@ int main(int argc, char** argv)
     o.guida = false;
     QElapsedTimer costruzione;
     costruzione.start();
-    QString err;
-    if (!dati::installa(o, &err)) {
-        std::fprintf(stderr, "catalogue: %s\n", qPrintable(err));
+    if (const db::Esito<void> fatto = dati::installa(o); !fatto.ok()) {
+        std::fprintf(stderr, "catalogue: %s\n", qPrintable(fatto.fault().text));
         return 1;
     }
     if (AvvioDati(dir.path()) != EsitoAvvio::Continua) {
@@ -229,7 +228,7 @@ int main(int argc, char** argv)
     {
         QElapsedTimer t;
         t.start();
-        auto conn = db::Database::open(PercorsoDB);
+        auto conn = db::Database::open(PercorsoDB).value();
         const bool fatto = conn && ricerca::indice::prepara(*conn);
         std::printf("search tables %s in %.1f ms\n", fatto ? "built" : "NOT built", t.nsecsElapsed() / 1e6);
     }

@@ -151,8 +151,8 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
 bool catalogoVuoto(const QString& percorso)
 {
     QDir().mkpath(QFileInfo(percorso).absolutePath());
-    auto d = db::Database::create(percorso);
-    return d && schema::CreaCatalogo(*d);
+    auto d = db::Database::create(percorso).value();
+    return d && schema::CreaCatalogo(*d).ok();
 }
 
 // Processor time of the whole process (every thread), user and system, in seconds.
@@ -184,8 +184,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString sorgente = dir.filePath("sorgente.xdb");
     QString err;
-    if (!dati::creaDatabase(sorgente, profili, &err)) {
-        std::fprintf(stderr, "catalogue: %s\n", qPrintable(err));
+    if (const db::Esito<void> fatto = dati::creaDatabase(sorgente, profili); !fatto.ok()) {
+        std::fprintf(stderr, "catalogue: %s\n", qPrintable(fatto.fault().text));
         return 1;
     }
     ServizioFinto servizio;
@@ -217,7 +217,7 @@ int main(int argc, char** argv)
             if (AvvioDati(cartella) != EsitoAvvio::Continua)
                 return 1;
             if (variante == 1) {
-                auto d = db::Database::open(PercorsoDB);
+                auto d = db::Database::open(PercorsoDB).value();
                 if (!d || !ricerca::indice::prepara(*d)) {
                     std::fprintf(stderr, "the search's tables were not built\n");
                     return 1;
@@ -251,7 +251,7 @@ int main(int argc, char** argv)
             richieste = int(servizio.richieste.size());
             if (variante == 1) {
                 // The rows written must have marked the search's tables out of date.
-                auto d = db::Database::open(PercorsoDB);
+                auto d = db::Database::open(PercorsoDB).value();
                 const auto sporco = d ? d->nativeValue(QStringLiteral("SELECT sporco FROM _ric_stato")) : std::nullopt;
                 if (!sporco || sporco->toInt() != 1) {
                     std::fprintf(stderr, "the synchronisation did not mark the search's tables out of date\n");

@@ -56,9 +56,9 @@ endfunction()
 # configure step.
 function(vo_platform_libraries)
   set(_pezzi
-    platform_base "^(lingua|cp1252|versione)[._]"        "Qt6::Core"
+    platform_base "^(lingua|cp1252|versione|esito)[._]"      "Qt6::Core"
     shell         "^(shell|files)[._]"          "Qt6::Core"
-    engine        "^(engine|jetsql)[._]"        "Qt6::Core|PkgConfig::SQLITE3"
+    engine        "^(engine|jetsql)[._]"        "vo_platform_base|Qt6::Core|PkgConfig::SQLITE3"
     pdfkit        "^(pdfkit|textmetrics|haru)[._]" "vo_platform_base|vo_shell|Qt6::Core|Qt6::Gui|hpdf::hpdf"
     transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network"
     zip           "^zip[._]"                    "Qt6::Core|PkgConfig::LIBZIP"

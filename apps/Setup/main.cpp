@@ -40,9 +40,8 @@ int main(int argc, char** argv)
     const QString qui = QCoreApplication::applicationDirPath();
 
     if (parser.isSet(cartella)) {
-        QString err;
-        if (!installer::installa(qui, parser.value(cartella), &err)) {
-            std::fprintf(stderr, "Setup: %s\n", qPrintable(err));
+        if (const db::Esito<void> installato = installer::installa(qui, parser.value(cartella)); !installato.ok()) {
+            std::fprintf(stderr, "Setup: %s\n", qPrintable(installato.fault().text));
             return 1;
         }
         std::printf("Setup: installed in %s\n", qPrintable(parser.value(cartella)));

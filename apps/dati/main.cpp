@@ -50,9 +50,8 @@ int main(int argc, char* argv[])
     o.immagini = !parser.isSet(soloDb);
     o.guida = o.immagini;
 
-    QString err;
-    if (!dati::installa(o, &err)) {
-        std::fprintf(stderr, "dati: %s\n", qPrintable(err));
+    if (const db::Esito<void> installato = dati::installa(o); !installato.ok()) {
+        std::fprintf(stderr, "dati: %s\n", qPrintable(installato.fault().text));
         return 1;
     }
     std::printf("dati: catalogue installed in %s\n", qPrintable(QDir::toNativeSeparators(QDir(o.cartella).absolutePath())));

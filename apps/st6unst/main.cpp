@@ -18,9 +18,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QStringList rimasti;
-    QString err;
-    if (!installer::rimuoviInstallazione(a.at(2), &rimasti, &err)) {
-        std::fprintf(stderr, "st6unst: %s\n", qPrintable(err));
+    if (const db::Esito<void> rimosso = installer::rimuoviInstallazione(a.at(2), &rimasti); !rimosso.ok()) {
+        std::fprintf(stderr, "st6unst: %s\n", qPrintable(rimosso.fault().text));
         return 1;
     }
     for (const QString& r : rimasti)

@@ -232,12 +232,12 @@ int run(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream&
         err << "xdbsql: no such database: " << path << u'\n';
         return 1;
     }
-    QString openError;
-    std::unique_ptr<db::Database> database = db::Database::open(path, &openError);
-    if (!database) {
-        err << engineMessage(openError) << u'\n';
+    auto opened = db::Database::open(path);
+    if (!opened.ok()) {
+        err << engineMessage(opened.fault().text) << u'\n';
         return 1;
     }
+    std::unique_ptr<db::Database> database = std::move(opened).value();
 
     if (queries) {
         listQueries(*database, out);

@@ -93,15 +93,12 @@ QString testo(const db::Recordset& rs, int i) { return i < 0 ? QString() : rs.va
 
 } // namespace
 
-std::vector<RigaAccessorio> LeggiRighe(db::Database& database, const QString& sql, QString* errore)
+db::Esito<std::vector<RigaAccessorio>> LeggiRighe(db::Database& database, const QString& sql)
 {
     std::vector<RigaAccessorio> righe;
     auto rs = database.openRecordset(sql, db::dbOpenForwardOnly);
-    if (!rs) {
-        if (errore)
-            *errore = database.lastError();
-        return righe;
-    }
+    if (!rs)
+        return database.lastFault();
     const auto c = [&rs](const char* nome) { return rs->fieldIndex(QString::fromLatin1(nome)); };
     const Colonne k{c("IDCAT_ST_OPZ"),
                     c("IDGR_CHIAVE"),

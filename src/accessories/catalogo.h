@@ -19,6 +19,7 @@
 //   taller than a page, are drawn smaller, in proportion, so that they end above it.
 
 #include "accessories/modello.h"
+#include "platform/esito.h"
 
 #include <QString>
 
@@ -92,9 +93,9 @@ struct RigaAccessorio {
     QString ART_PARTE;
 };
 
-// Reads every row of `sql`, in order. An SQL text that cannot be run gives no rows.
-// `errore`, when given, receives the engine's error when the rows cannot be read.
-std::vector<RigaAccessorio> LeggiRighe(db::Database& database, const QString& sql, QString* errore = nullptr);
+// Reads every row of `sql`, in order, or the engine's fault when the rows cannot be read
+// (an SQL text that cannot be run gives no rows).
+db::Esito<std::vector<RigaAccessorio>> LeggiRighe(db::Database& database, const QString& sql);
 
 // The picture folders of the content (each ending with a separator) and how a
 // database name becomes a file path there.

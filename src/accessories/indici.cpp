@@ -28,7 +28,7 @@ const QString kArial = QStringLiteral("Arial");
 // A section's query on a connection of its own, opened on this thread.
 std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::Database>& database)
 {
-    database = db::Database::open(PercorsoDB);
+    database = db::Database::open(PercorsoDB).value();
     return database ? database->openRecordset(sql, db::dbOpenForwardOnly) : nullptr;
 }
 
@@ -638,7 +638,7 @@ void LetturaIndici::leggi(const QString& database)
 {
     // The connection is this thread's from its opening to its closing: only the values
     // read leave it.
-    std::unique_ptr<db::Database> connessione = db::Database::open(database);
+    std::unique_ptr<db::Database> connessione = db::Database::open(database).value();
     for (Voce& v : voci_) {
         {
             const std::lock_guard<std::mutex> lock(mutex_);

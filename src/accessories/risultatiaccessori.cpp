@@ -71,17 +71,16 @@ QString sqlKitArticolo(const QString& articolo)
         .arg(db::sqlText(articolo));
 }
 
-KitCodice cercaCodice(db::Database& db, const QString& codice, const QString& comparativo, QString* sqlRicerca)
+db::Esito<KitCodice> cercaCodice(db::Database& db, const QString& codice, const QString& comparativo,
+                                 QString* sqlRicerca)
 {
     KitCodice k;
     QString articolo = codice;
     if (!comparativo.isEmpty()) {
         articolo.clear();
         auto rs = db.openRecordset(sqlArticoloComparativo(comparativo), db::dbOpenForwardOnly);
-        if (!rs) {
-            k.errore = db.lastError();
-            return k;
-        }
+        if (!rs)
+            return db.lastFault();
         if (!rs->eof() && !rs->value(0).isNull())
             articolo = rs->value(0).toString();
         rs->close();
@@ -91,8 +90,8 @@ KitCodice cercaCodice(db::Database& db, const QString& codice, const QString& co
         *sqlRicerca = sql;
     auto rs = db.openRecordset(sql, db::dbOpenForwardOnly);
     if (!rs)
-        k.errore = db.lastError();
-    if (!rs || rs->eof())
+        return db.lastFault();
+    if (rs->eof())
         return k;
     k.trovato = true;
     const QVariant nome = rs->value(QStringLiteral("THUMB_KIT_OPZ"));

@@ -48,11 +48,11 @@ struct KitCodice {
     QString file; // the kit picture (\Img\KitOpz_T\<THUMB_KIT_OPZ>.jpg), empty when missing
     int altezza = 0;
     int larghezza = 0;
-    QString errore; // the engine's error when a query could not be run
 };
 // The article code (from the competitor code when it holds text, which wins over the
 // own code), then the first kit picture of that article. SQLRicerca gets the kit query.
-KitCodice cercaCodice(db::Database& db, const QString& codice, const QString& comparativo, QString* sqlRicerca);
+// The engine's fault when a query could not be run.
+db::Esito<KitCodice> cercaCodice(db::Database& db, const QString& codice, const QString& comparativo, QString* sqlRicerca);
 
 // --- Pages ---
 

@@ -99,8 +99,16 @@ StampaAccessori::StampaAccessori(std::unique_ptr<pdfkit::PdfKit> kit)
     esisteFile = [](const QString& f) { return !f.isEmpty() && QFileInfo(f).isFile(); };
     leggiRighe = [this](const QString& sql) {
         std::vector<RigaAccessorio> righe;
-        if (auto database = db::Database::open(PercorsoDB, &guastoFile_))
-            righe = LeggiRighe(*database, sql, &guastoFile_);
+        auto database = db::Database::open(PercorsoDB);
+        if (!database.ok()) {
+            guastoFile_ = database.fault();
+            return righe;
+        }
+        auto lette = LeggiRighe(*database.value(), sql);
+        if (!lette.ok())
+            guastoFile_ = lette.fault();
+        else
+            righe = std::move(lette).value();
         return righe;
     };
 }
@@ -116,7 +124,7 @@ void StampaAccessori::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
 EsitoStampa StampaAccessori::GeneraCatalogo()
 {
     errore_.clear();
-    guastoFile_.clear();
+    guastoFile_ = db::Fault();
     IndiceCodici = clsIndex();
     switch (CatalogueType) {
     case 0:
@@ -132,12 +140,12 @@ EsitoStampa StampaAccessori::GeneraCatalogo()
     }
     // Rows that could not be read (the catalogue busy, damaged or unreadable) would make
     // a document of separators alone: none is begun, and the caller says why.
-    if (!guastoFile_.isEmpty() && guasti::eGuastoDelFile(guastoFile_)) {
+    if (guasti::eGuastoDelFile(guastoFile_)) {
         lettura_.reset();
-        errore_ = guastoFile_;
+        errore_ = guastoFile_.text;
         return EsitoStampa::NonScritto;
     }
-    guastoFile_.clear();
+    guastoFile_ = db::Fault();
     PosizionaElementi();
     return CreaPDF();
 }

@@ -87,9 +87,9 @@ public:
     // the result is Scritto. `errore()` tells why a document was not written.
     EsitoStampa GeneraCatalogo();
     QString errore() const { return errore_; }
-    // The engine's error when the run stopped because the catalogue file could not be
-    // read (busy, damaged, unreadable); empty otherwise.
-    QString guastoFile() const { return guastoFile_; }
+    // The engine's fault when the run stopped because the catalogue file could not be
+    // read (busy, damaged, unreadable); none otherwise.
+    const db::Fault& guastoFile() const { return guastoFile_; }
 
     // --- Steps (public for tests and for the index sections) -----------------------
     void ImpostaPagina();
@@ -143,7 +143,7 @@ private:
     Avanzamento* avanzamento_ = nullptr;
     std::unique_ptr<LetturaIndici> lettura_;
     QString errore_;
-    QString guastoFile_;
+    db::Fault guastoFile_;
 };
 
 

@@ -27,12 +27,13 @@ QString causa(const QString& errore)
 }
 } // namespace
 
-bool eGuastoDelFile(const QString& errore) { return db::isFileFault(db::errorKind(errore)); }
+bool eGuastoDelFile(const db::Fault& guasto) { return guasto.isFileFault(); }
 
-void segnala(const QString& percorso, const QString& errore)
+void segnala(const QString& percorso, const db::Fault& guasto)
 {
     const QString nome = QDir::toNativeSeparators(percorso);
-    switch (db::errorKind(errore)) {
+    const QString& errore = guasto.text;
+    switch (guasto.kind) {
     case db::ErrorKind::Busy:
         seams::messaggi().avviso(TestoOccupato, {QStringLiteral("|1"), nome}, seams::Icona::Attenzione);
         return;
@@ -54,10 +55,10 @@ void segnala(const QString& percorso, const QString& errore)
 
 bool PrimoGuasto::segnala(const QString& percorso)
 {
-    if (m_errore.isEmpty() || m_segnalato)
+    if (m_guasto.none() || m_segnalato)
         return false;
     m_segnalato = true;
-    guasti::segnala(percorso, m_errore);
+    guasti::segnala(percorso, m_guasto);
     return true;
 }
 

@@ -4,36 +4,38 @@
 // damaged file, a write refused, a full disk) must not look like "no product" or an
 // empty document: the user is told what failed, naming the database.
 
+#include "platform/esito.h"
+
 #include <QString>
 
 namespace guasti {
 
-// True when the fault the engine recorded with this error text is a fault of the file or
-// of its access, not of the statement (see db::ErrorKind): its kind, never its words.
-bool eGuastoDelFile(const QString& errore);
+// True when the fault is one of the file or of its access, not of the statement (see
+// db::ErrorKind): its kind, never its words.
+bool eGuastoDelFile(const db::Fault& guasto);
 
-// Shows the message for a fault of the database at `percorso`, by its recorded kind: busy (text 1001),
+// Shows the message for a fault of the database at `percorso`, by its kind: busy (text 1001),
 // damaged (1002), a write refused or the disk full (1003), anything else (1006).
-void segnala(const QString& percorso, const QString& errore);
+void segnala(const QString& percorso, const db::Fault& guasto);
 
 // The first fault of the file seen by a run of several steps; each step's error is
 // offered and only faults of the file are kept.
 class PrimoGuasto {
 public:
-    // Keeps `errore` when it is the first fault of the file. Returns `riuscito`.
-    bool nota(bool riuscito, const QString& errore)
+    // Keeps `guasto` when it is the first fault of the file. Returns `riuscito`.
+    bool nota(bool riuscito, const db::Fault& guasto)
     {
-        if (!riuscito && m_errore.isEmpty() && eGuastoDelFile(errore))
-            m_errore = errore;
+        if (!riuscito && m_guasto.none() && eGuastoDelFile(guasto))
+            m_guasto = guasto;
         return riuscito;
     }
-    bool presente() const { return !m_errore.isEmpty(); }
-    const QString& errore() const { return m_errore; }
+    bool presente() const { return !m_guasto.none(); }
+    const db::Fault& guasto() const { return m_guasto; }
     // Shows it (once) when there is one; true when it was shown.
     bool segnala(const QString& percorso);
 
 private:
-    QString m_errore;
+    db::Fault m_guasto;
     bool m_segnalato = false;
 };
 

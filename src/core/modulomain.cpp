@@ -109,28 +109,29 @@ bool unicaIstanza()
     return !altra;
 }
 
-// dbCatalogo and rsOpzioni. Empty when they are open, otherwise the engine's error. A
-// busy catalogue is not opened again: the engine already waits for another program's
-// lock as long as it is worth waiting.
-QString apriCatalogo()
+// dbCatalogo and rsOpzioni, or the engine's fault. A busy catalogue is not opened again:
+// the engine already waits for another program's lock as long as it is worth waiting.
+db::Esito<void> apriCatalogo()
 {
-    QString errore;
     rsOpzioni.reset();
-    dbCatalogo = db::Database::open(PercorsoDB, &errore);
+    auto aperto = db::Database::open(PercorsoDB);
+    db::Fault guasto = aperto.fault();
+    dbCatalogo = std::move(aperto).value();
     if (dbCatalogo && !dbCatalogo->checkIntegrity())
-        errore = dbCatalogo->lastError();
+        guasto = dbCatalogo->lastFault();
     else if (dbCatalogo) {
         rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
         // A catalogue without its settings row still serves searches; only a fault
         // of the file stops the program.
-        errore = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastError()) ? QString()
-                                                                              : dbCatalogo->lastError();
+        guasto = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastFault()) ? db::Fault()
+                                                                               : dbCatalogo->lastFault();
     }
-    if (!errore.isEmpty()) {
+    if (!guasto.none()) {
         rsOpzioni.reset();
         dbCatalogo.reset();
+        return guasto;
     }
-    return errore;
+    return {};
 }
 
 QString senzaSeparatoreFinale(QString p)
@@ -263,8 +264,8 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 
     AggiornaUpdater();
 
-    if (const QString errore = apriCatalogo(); !errore.isEmpty()) {
-        guasti::segnala(PercorsoDB, errore);
+    if (const db::Esito<void> aperto = apriCatalogo(); !aperto.ok()) {
+        guasti::segnala(PercorsoDB, aperto.fault());
         istanza.reset();
         return EsitoAvvio::DatabaseGuasto;
     }

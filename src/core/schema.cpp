@@ -182,11 +182,10 @@ db::FieldDef campo(const QString& voce, QString* errore)
     return f;
 }
 
-bool fallito(db::Database& db, QString* err, const QString& cosa)
+// The engine's last fault, its words saying which step met it.
+db::Fault fallito(const db::Database& db, const QString& cosa)
 {
-    if (err)
-        *err = cosa + QStringLiteral(": ") + db.lastError();
-    return false;
+    return db.lastFault().wrapped(cosa + QStringLiteral(": ") + db.lastError());
 }
 
 } // namespace
@@ -230,7 +229,7 @@ const QVector<TabellaSync>& tabelleCatalogo()
     return t;
 }
 
-bool CreaTabelle(db::Database& db, QString* err)
+db::Esito<void> CreaTabelle(db::Database& db)
 {
     for (const Tabella& t : kTabelle) {
         db::TableDef def;
@@ -240,11 +239,8 @@ bool CreaTabelle(db::Database& db, QString* err)
         for (const QString& s : voci) {
             const bool lingue = s.endsWith(u'+');
             db::FieldDef f = campo(lingue ? s.chopped(1) : s, &errore);
-            if (!errore.isEmpty()) {
-                if (err)
-                    *err = errore;
-                return false;
-            }
+            if (!errore.isEmpty())
+                return db::Fault::said(errore);
             if (!lingue) {
                 def.fields.append(f);
                 continue;
@@ -256,7 +252,7 @@ bool CreaTabelle(db::Database& db, QString* err)
             }
         }
         if (!db.createTable(def))
-            return fallito(db, err, QStringLiteral("table %1").arg(def.name));
+            return fallito(db, QStringLiteral("table %1").arg(def.name));
 
         const QString chiave = QString::fromLatin1(t.chiave);
         if (!chiave.isEmpty()) {
@@ -266,7 +262,7 @@ bool CreaTabelle(db::Database& db, QString* err)
             k.primary = true;
             k.unique = true;
             if (!db.createIndex(def.name, k))
-                return fallito(db, err, QStringLiteral("key of %1").arg(def.name));
+                return fallito(db, QStringLiteral("key of %1").arg(def.name));
         }
         const QStringList indici = QString::fromLatin1(t.indici).split(u' ', Qt::SkipEmptyParts);
         for (const QString& i : indici) {
@@ -275,40 +271,42 @@ bool CreaTabelle(db::Database& db, QString* err)
             // Jet's habit: an index on one field carries the field's name.
             x.name = x.fields.size() == 1 ? x.fields.first() : x.fields.join(QString());
             if (!db.createIndex(def.name, x))
-                return fallito(db, err, QStringLiteral("index %1 of %2").arg(x.name, def.name));
+                return fallito(db, QStringLiteral("index %1 of %2").arg(x.name, def.name));
         }
     }
-    return true;
+    return {};
 }
 
-bool CreaStruttura(db::Database& db, QString* err)
+db::Esito<void> CreaStruttura(db::Database& db)
 {
-    if (!CreaTabelle(db, err) || !CreaQuerySpedite(db, err))
-        return false;
+    if (db::Esito<void> tabelle = CreaTabelle(db); !tabelle.ok())
+        return tabelle;
+    if (db::Esito<void> query = CreaQuerySpedite(db); !query.ok())
+        return query;
     // The settings row and the TABELLE rows of the catalogue tables (never synchronised).
     if (!db.execute(QStringLiteral("INSERT INTO OPZIONI ( UID, PWD, NOMEPROXY, PORTAPROXY, "
                                    "MARGINE_SX, MARGINE_Sup ) VALUES ( '', '', '', '', '0', '0' )")))
-        return fallito(db, err, QStringLiteral("OPZIONI"));
+        return fallito(db, QStringLiteral("OPZIONI"));
     for (const TabellaSync& t : tabelleCatalogo()) {
         if (!db.execute(QStringLiteral("INSERT INTO TABELLE ( TABELLA, ID ) VALUES ( %1, %2 )")
                             .arg(db::sqlText(t.tabella), db::sqlText(t.chiave))))
-            return fallito(db, err, QStringLiteral("TABELLE"));
+            return fallito(db, QStringLiteral("TABELLE"));
     }
-    return true;
+    return {};
 }
 
-bool CreaCatalogo(db::Database& db, QString* err)
+db::Esito<void> CreaCatalogo(db::Database& db)
 {
     // One transaction: a definition stored in autocommit costs a disk flush each.
     if (!db.beginTrans())
-        return fallito(db, err, QStringLiteral("begin"));
-    if (!CreaStruttura(db, err)) {
+        return fallito(db, QStringLiteral("begin"));
+    if (db::Esito<void> struttura = CreaStruttura(db); !struttura.ok()) {
         db.rollback();
-        return false;
+        return struttura;
     }
     if (!db.commitTrans())
-        return fallito(db, err, QStringLiteral("commit"));
-    return true;
+        return fallito(db, QStringLiteral("commit"));
+    return {};
 }
 
 } // namespace schema

@@ -37,13 +37,13 @@ const QStringList& suffissiLingua();
 
 // Creates every table, key and index, and the shipped saved queries, on an empty
 // database. Writes the TABELLE rows of the catalogue tables and the single OPZIONI
-// row. Returns false at the first failure, with the engine's message in *err.
-bool CreaCatalogo(db::Database& db, QString* err = nullptr);
+// row. Stops at the first failure: the engine's fault, its words saying which step.
+db::Esito<void> CreaCatalogo(db::Database& db);
 
 // What CreaCatalogo does, inside the caller's own transaction.
-bool CreaStruttura(db::Database& db, QString* err = nullptr);
+db::Esito<void> CreaStruttura(db::Database& db);
 
 // Only the tables, keys and indexes (no queries, no rows).
-bool CreaTabelle(db::Database& db, QString* err = nullptr);
+db::Esito<void> CreaTabelle(db::Database& db);
 
 } // namespace schema

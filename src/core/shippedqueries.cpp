@@ -283,14 +283,11 @@ const QVector<QuerySpedita>& QuerySpedite()
     return q;
 }
 
-bool CreaQuerySpedite(db::Database& db, QString* err)
+db::Esito<void> CreaQuerySpedite(db::Database& db)
 {
     for (const QuerySpedita& q : QuerySpedite()) {
-        if (!db.createQueryDef(q.nome, q.sql)) {
-            if (err)
-                *err = QStringLiteral("query %1: %2").arg(q.nome, db.lastError());
-            return false;
-        }
+        if (!db.createQueryDef(q.nome, q.sql))
+            return db.lastFault().wrapped(QStringLiteral("query %1: %2").arg(q.nome, db.lastError()));
     }
-    return true;
+    return {};
 }

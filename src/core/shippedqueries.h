@@ -34,5 +34,5 @@ struct QuerySpedita {
 // The 27 queries in the order they are created.
 const QVector<QuerySpedita>& QuerySpedite();
 
-// Creates every shipped query on the database; false at the first failure.
-bool CreaQuerySpedite(db::Database& db, QString* err = nullptr);
+// Creates every shipped query on the database; stops at the first failure.
+db::Esito<void> CreaQuerySpedite(db::Database& db);

@@ -161,10 +161,10 @@ bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath,
     bool riuscito = true;
     Q_UNUSED(ImportTable); // accepted for the updater's manifest; has no effect
 
-    std::unique_ptr<db::Database> dbModello = db::Database::open(templatePath);
+    std::unique_ptr<db::Database> dbModello = db::Database::open(templatePath).value();
     if (!dbModello)
         return false;
-    std::unique_ptr<db::Database> dbDest = db::Database::open(targetPath);
+    std::unique_ptr<db::Database> dbDest = db::Database::open(targetPath).value();
     if (!dbDest) {
         dbModello->close();
         return false;

@@ -55,7 +55,7 @@ QString letterale(const QVariant& v)
 // flushed or destroyed; a failure there is left in the shared error text.
 class Tavola {
 public:
-    Tavola(db::Database& db, QString* err, const char* tabella, const char* colonne, bool datamod = true)
+    Tavola(db::Database& db, db::Fault* err, const char* tabella, const char* colonne, bool datamod = true)
         : m_db(db), m_err(err), m_datamod(datamod)
     {
         m_testa = QStringLiteral("INSERT INTO %1 ( %2%3 ) VALUES ")
@@ -83,7 +83,7 @@ public:
         return ++m_righe < 100 || svuota();
     }
 
-    // Writes the rows held back; false (and the error text set) when the engine refuses.
+    // Writes the rows held back; false (and the fault set) when the engine refuses.
     bool svuota()
     {
         if (!m_righe)
@@ -91,14 +91,14 @@ public:
         const bool ok = m_db.execute(m_sql);
         m_sql.clear();
         m_righe = 0;
-        if (!ok && m_err && m_err->isEmpty())
-            *m_err = m_db.lastError();
+        if (!ok && m_err && m_err->none())
+            *m_err = m_db.lastFault();
         return ok;
     }
 
 private:
     db::Database& m_db;
-    QString* m_err;
+    db::Fault* m_err;
     QString m_testa;
     QString m_stampa;
     QString m_sql;
@@ -313,7 +313,7 @@ QVector<int> duplicatriciPer(int categoria)
 
 // --- Writers ------------------------------------------------------------------------------
 
-bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
+bool scriviFisse(db::Database& db, ModelloDati& modello, db::Fault* err)
 {
     Tavola categorie(db, err, "CATEGORIECAT",
                      "IDCATEGORIACAT, CATEGORIACAT, CATEGORIACATENG, CATEGORIACATFRA, CATEGORIACATTED, "
@@ -393,7 +393,7 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, QString* err)
 // (PRINCIPALE true) and trade names that are no brand of their own (PRINCIPALE false).
 // The trade names are lock brands of MARCHE too, after the brands and the makes: a
 // search by such a name finds no product and offers the brands that list it.
-bool scriviSostitutivi(db::Database& db, QString* err)
+bool scriviSostitutivi(db::Database& db, db::Fault* err)
 {
     Caso caso(0x5057u);
     Tavola sost(db, err, "MARCHESOST", "IDMARCASOST, IDMARCA, IDCATEGORIACAT, SOSTITUTIVO, PRINCIPALE");
@@ -478,7 +478,7 @@ int transponderDi(int marca, int modello)
     return t > 9 ? 9 : t;
 }
 
-bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* err)
+bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault* err)
 {
     Caso caso(0xC0FFEEu);
     Tavola profili(db, err, "PROFILI", "IDPROFILO, PROFILO, IDDITTA");
@@ -674,7 +674,7 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, QString* 
 
 // Accessories, spare parts, cutters and their cross references: a fixed set, with lock
 // series drawn from the first blanks of the cylinder and car categories.
-bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
+bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
 {
     struct Voce5 {
         int id;
@@ -853,7 +853,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, QString* err)
 
 // Lock series of the accessory data and where the options fit: drawn from the
 // catalogue's own blanks, on machines that cut them.
-bool scriviSerie(db::Database& db, QString* err)
+bool scriviSerie(db::Database& db, db::Fault* err)
 {
     struct Pubblicato {
         int id;
@@ -867,7 +867,7 @@ bool scriviSerie(db::Database& db, QString* err)
             "INNER JOIN PROFILI ON PROF_MARCHE.IDPROFILO = PROFILI.IDPROFILO WHERE PROFILI.IDDITTA = 1 "
             "ORDER BY PROF_MARCHE.IDPROF_MARCA"), db::dbOpenForwardOnly);
         if (!rs) {
-            *err = db.lastError();
+            *err = db.lastFault();
             return false;
         }
         int perCat[10] = {};
@@ -908,7 +908,7 @@ bool scriviSerie(db::Database& db, QString* err)
                                                       "ORDER BY IDASS_DUP_CHIAVE").arg(p.id),
                                        db::dbOpenForwardOnly);
             if (!rs) {
-                *err = db.lastError();
+                *err = db.lastFault();
                 return false;
             }
             for (; !rs->eof(); rs->moveNext())
@@ -953,12 +953,12 @@ bool scriviSerie(db::Database& db, QString* err)
 // detail panel shows them (kits in a column 448 pixels wide, key groups in one of 139
 // beside it): the W_/H_THUMB columns, and the pictures drawn to match. Key groups differ
 // in height, so that a detail of two groups scrolls.
-bool scriviMiniatureAccessori(db::Database& db, ModelloDati& modello, QString* err)
+bool scriviMiniatureAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
 {
     if (!db.execute(QStringLiteral("UPDATE KIT_OPZ SET W_THUMB_KIT_OPZ = 440, H_THUMB_KIT_OPZ = H_IMG_KIT_OPZ"))
         || !db.execute(QStringLiteral(
             "UPDATE GR_CHIAVI SET W_THUMB_GR_CHIAVE = 139, H_THUMB_GR_CHIAVE = 180 + 20 * IDGR_CHIAVE"))) {
-        *err = db.lastError();
+        *err = db.lastFault();
         return false;
     }
     QHash<QString, int> altezzaKit;
@@ -982,7 +982,7 @@ bool scriviMiniatureAccessori(db::Database& db, ModelloDati& modello, QString* e
 // profiles), so that its PDF shows every kind of page at any size: groups with and
 // without the key-group column, two groups on a page, groups continued on further
 // pages, kits with one to three machines. Identifiers follow those already written.
-bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, QString* err)
+bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, db::Fault* err)
 {
     const auto prossimo = [&db](const char* tabella, const char* chiave) {
         int n = 1;
@@ -1090,15 +1090,16 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, Q
     return true;
 }
 
-bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString* err)
+bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, db::Fault* err)
 {
-    err->clear();
+    *err = db::Fault();
     // Everything in one transaction: structure, queries and rows.
     if (!db.beginTrans()) {
-        *err = db.lastError();
+        *err = db.lastFault();
         return false;
     }
-    if (!schema::CreaStruttura(db, err)) {
+    if (const db::Esito<void> struttura = schema::CreaStruttura(db); !struttura.ok()) {
+        *err = struttura.fault();
         db.rollback();
         return false;
     }
@@ -1108,18 +1109,18 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, QString
 #endif
     // Each step's writers flush their last rows when the step ends, so its errors are
     // in *err only then.
-    const bool ok = scriviFisse(db, modello, err) && err->isEmpty() && scriviSostitutivi(db, err) && err->isEmpty()
-        && scriviProfili(db, profili, modello, err) && err->isEmpty() && scriviAccessori(db, modello, err)
-        && err->isEmpty() && scriviSerie(db, err) && err->isEmpty() && scriviMiniatureAccessori(db, modello, err)
-        && scriviGammaAccessori(db, profili, modello, err) && err->isEmpty() && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
+    const bool ok = scriviFisse(db, modello, err) && err->none() && scriviSostitutivi(db, err) && err->none()
+        && scriviProfili(db, profili, modello, err) && err->none() && scriviAccessori(db, modello, err)
+        && err->none() && scriviSerie(db, err) && err->none() && scriviMiniatureAccessori(db, modello, err)
+        && scriviGammaAccessori(db, profili, modello, err) && err->none() && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
     if (!ok) {
-        if (err->isEmpty())
-            *err = db.lastError();
+        if (err->none())
+            *err = db.lastFault();
         db.rollback();
         return false;
     }
     if (!db.commitTrans()) {
-        *err = db.lastError();
+        *err = db.lastFault();
         return false;
     }
     // The engine's planner statistics, so that the queries join through the selective
@@ -1135,38 +1136,37 @@ QString percorsoDatabase(const QString& cartella)
     return QDir(cartella).filePath(QStringLiteral("DB/CatalogoZT.xdb"));
 }
 
-bool creaDatabase(const QString& percorso, int profili, QString* err)
+db::Esito<void> creaDatabase(const QString& percorso, int profili)
 {
-    QString e;
-    QString* errore = err ? err : &e;
-    auto database = db::Database::create(percorso, errore);
-    if (!database)
-        return false;
+    auto database = db::Database::create(percorso);
+    if (!database.ok())
+        return database.fault();
     ModelloDati modello;
-    const bool ok = scriviDatabase(*database, profili, modello, errore);
-    database->close();
-    return ok;
+    db::Fault errore;
+    const bool ok = scriviDatabase(*database.value(), profili, modello, &errore);
+    database.value()->close();
+    if (!ok)
+        return errore;
+    return {};
 }
 
-bool installa(const Opzioni& opzioni, QString* err)
+db::Esito<void> installa(const Opzioni& opzioni)
 {
-    QString e;
-    QString* errore = err ? err : &e;
+    // A fault of the folders or files themselves, not of the engine.
+    const auto cartelle = [](const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); };
     const QString cartella = QDir(opzioni.cartella).absolutePath();
     const QString percorso = percorsoDatabase(cartella);
     if (QFileInfo::exists(percorso)) {
         if (!opzioni.sovrascrivi) {
-            *errore = QStringLiteral("%1 exists already; use --force to replace it").arg(QDir::toNativeSeparators(percorso));
-            return false;
+            return db::Fault::said(
+                QStringLiteral("%1 exists already; use --force to replace it").arg(QDir::toNativeSeparators(percorso)));
         }
         if (!QFile::remove(percorso)) {
-            *errore = QStringLiteral("cannot remove %1").arg(QDir::toNativeSeparators(percorso));
-            return false;
+            return cartelle(QStringLiteral("cannot remove %1").arg(QDir::toNativeSeparators(percorso)));
         }
     }
     if (!QDir().mkpath(QFileInfo(percorso).absolutePath()) || !QDir().mkpath(cartella + QStringLiteral("/STAMPE"))) {
-        *errore = QStringLiteral("cannot create the folders below %1").arg(QDir::toNativeSeparators(cartella));
-        return false;
+        return cartelle(QStringLiteral("cannot create the folders below %1").arg(QDir::toNativeSeparators(cartella)));
     }
 
     // The database is written under a temporary name and renamed when complete, so an
@@ -1175,35 +1175,37 @@ bool installa(const Opzioni& opzioni, QString* err)
     QFile::remove(provvisorio);
     ModelloDati modello;
     {
-        auto database = db::Database::create(provvisorio, errore);
-        if (!database)
-            return false;
-        const bool ok = scriviDatabase(*database, opzioni.profili, modello, errore);
-        database->close();
+        auto database = db::Database::create(provvisorio);
+        if (!database.ok())
+            return database.fault();
+        db::Fault errore;
+        const bool ok = scriviDatabase(*database.value(), opzioni.profili, modello, &errore);
+        database.value()->close();
         if (!ok) {
             QFile::remove(provvisorio);
-            return false;
+            return errore;
         }
     }
-    if (opzioni.immagini && !scriviImmagini(cartella, modello, opzioni.guida, errore)) {
-        QFile::remove(provvisorio);
-        return false;
+    if (opzioni.immagini) {
+        if (db::Esito<void> immagini = scriviImmagini(cartella, modello, opzioni.guida); !immagini.ok()) {
+            QFile::remove(provvisorio);
+            return immagini;
+        }
     }
     if (!QFile::rename(provvisorio, percorso)) {
         QFile::remove(provvisorio);
-        *errore = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso));
-        return false;
+        return cartelle(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso)));
     }
-    return true;
+    return {};
 }
 
-bool installa(const QString& cartella, int profili, bool sovrascrivi, QString* err)
+db::Esito<void> installa(const QString& cartella, int profili, bool sovrascrivi)
 {
     Opzioni o;
     o.cartella = cartella;
     o.profili = profili;
     o.sovrascrivi = sovrascrivi;
-    return installa(o, err);
+    return installa(o);
 }
 
 } // namespace dati

@@ -10,6 +10,8 @@
 // runs with the same options write the same rows and the same picture files. Tests and
 // benchmarks build catalogues of any size with the same code.
 
+#include "platform/esito.h"
+
 #include <QString>
 
 namespace dati {
@@ -22,15 +24,15 @@ struct Opzioni {
     bool guida = true;       // Help.PDF in the program folder (only with pictures)
 };
 
-// Installs the catalogue. Refuses (false, *err set) when the database exists and
+// Installs the catalogue, or says what stopped it. Refuses when the database exists and
 // `sovrascrivi` is false; the existing file is then left untouched.
-bool installa(const Opzioni& opzioni, QString* err = nullptr);
+db::Esito<void> installa(const Opzioni& opzioni);
 
 // The same with pictures and help document.
-bool installa(const QString& cartella, int profili, bool sovrascrivi, QString* err = nullptr);
+db::Esito<void> installa(const QString& cartella, int profili, bool sovrascrivi);
 
 // The catalogue database alone, written at `percorso` (a new file).
-bool creaDatabase(const QString& percorso, int profili, QString* err = nullptr);
+db::Esito<void> creaDatabase(const QString& percorso, int profili);
 
 // The path of the catalogue database below a program folder.
 QString percorsoDatabase(const QString& cartella);

@@ -787,13 +787,12 @@ bool scriviGuida(const QString& percorso, QString* err)
 
 } // namespace
 
-bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool guida, QString* err)
+db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& modello, bool guida)
 {
     // Text is drawn with fonts, which need the GUI application object.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        *err = QStringLiteral("drawing the pictures needs a QGuiApplication");
-        return false;
-    }
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return db::Fault::said(QStringLiteral("drawing the pictures needs a QGuiApplication"));
+    const auto file = [](const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); };
     const QDir radice(cartella);
     const QStringList cartelle{QStringLiteral("Img/Front"),      QStringLiteral("Img/Thumb"),
                                QStringLiteral("Img/Profili"),    QStringLiteral("Img/GrChiave_G"),
@@ -802,10 +801,8 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
                                QStringLiteral("Img/Dup_T"),      QStringLiteral("Img/TipoParte_G"),
                                QStringLiteral("Img/TipoParte_T"), QStringLiteral("IMMAGINI")};
     for (const QString& c : cartelle) {
-        if (!radice.mkpath(c)) {
-            *err = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(radice.filePath(c)));
-            return false;
-        }
+        if (!radice.mkpath(c))
+            return file(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(radice.filePath(c))));
     }
     auto in = [radice](const QString& sotto, const QString& nome) { return radice.filePath(sotto + u'/' + nome); };
 
@@ -896,8 +893,8 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
                    QStringLiteral("SG_Cat_SG_%1_0.jpg").arg(c));
 
     // The help document first, on this thread, before any other drawing has loaded a font.
-    if (guida && !scriviGuida(radice.filePath(QStringLiteral("Help.PDF")), err))
-        return false;
+    if (QString e; guida && !scriviGuida(radice.filePath(QStringLiteral("Help.PDF")), &e))
+        return file(e);
 
     // Run the jobs; the first failure stops the others and is reported.
     std::atomic<int> prossimo{0};
@@ -921,12 +918,9 @@ bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool gu
     lavora();
     for (std::thread& t : squadra)
         t.join();
-    if (fallito) {
-        *err = primoErrore;
-        return false;
-    }
-
-    return true;
+    if (fallito)
+        return file(primoErrore);
+    return {};
 }
 
 QVector<QRect> zoneTestoDecorazione(const QString& nome)

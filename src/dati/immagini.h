@@ -4,6 +4,7 @@
 // decorations of \IMMAGINI\ and the help document. Internal to the data package.
 
 #include "dati/modello.h"
+#include "platform/esito.h"
 
 #include <QRect>
 #include <QString>
@@ -11,8 +12,9 @@
 
 namespace dati {
 
-// Writes every picture below the program folder, and Help.PDF when `guida` is true.
-bool scriviImmagini(const QString& cartella, const ModelloDati& modello, bool guida, QString* err);
+// Writes every picture below the program folder, and Help.PDF when `guida` is true; the
+// first file that could not be written stops it (a fault of kind Io).
+db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& modello, bool guida);
 
 // Where a decoration of \IMMAGINI\ (by file name, any case) carries text of its own, in
 // its own pixels; empty for a picture without text. The pages print over some of these

@@ -58,7 +58,7 @@ std::unique_ptr<db::Recordset> apriSorgente(Generazione& g, db::Database& db, co
         return nullptr;
     auto rs = db.openRecordset(sql, db::dbOpenSnapshot);
     if (!rs)
-        g.Guasto.nota(false, db.lastError());
+        g.Guasto.nota(false, db.lastFault());
     return rs;
 }
 
@@ -138,7 +138,7 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
             // A row still refused is passed over alone and counted; a fault of the
             // file ends the run.
             if (!lavoro->update()) {
-                if (!g.Guasto.nota(false, lavoro->lastError()) && !guasti::eGuastoDelFile(lavoro->lastError()))
+                if (!g.Guasto.nota(false, lavoro->lastFault()) && !guasti::eGuastoDelFile(lavoro->lastFault()))
                     ++g.RigheNonCopiate;
                 lavoro->cancelUpdate();
             }
@@ -369,11 +369,11 @@ void scrivi(Generazione& g, db::Recordset& ordinate, const std::vector<RigaLavor
                 if (colonne[k] >= 0)
                     ordinate.setValue(colonne[k], valori[k]);
             if (!ordinate.update()) {
-                g.Guasto.nota(false, ordinate.lastError());
+                g.Guasto.nota(false, ordinate.lastFault());
                 ordinate.cancelUpdate();
             }
         } else {
-            g.Guasto.nota(false, ordinate.lastError());
+            g.Guasto.nota(false, ordinate.lastFault());
         }
         ordinate.moveNext();
         g.PB1().eventi();
@@ -391,16 +391,16 @@ bool PreparaDatiCatalogo(Generazione& g)
     g.FineBlocchi = 1;
 
     g.rsRisRicerca.reset();
-    QString errore;
-    g.dbGenera = db::Database::open(PercorsoDB, &errore);
+    auto aperto = db::Database::open(PercorsoDB);
+    g.dbGenera = std::move(aperto).value();
     if (!g.dbGenera) {
-        g.Guasto.nota(false, errore);
+        g.Guasto.nota(false, aperto.fault());
         return false;
     }
     db::Database& db = *g.dbGenera;
     // Every step is still skipped when it fails, but a fault of the file (busy,
     // damaged, a write refused) is kept: the run then writes no document.
-    const auto nota = [&g, &db](bool riuscito) { return g.Guasto.nota(riuscito, db.lastError()); };
+    const auto nota = [&g, &db](bool riuscito) { return g.Guasto.nota(riuscito, db.lastFault()); };
     nota(db.beginTrans());
     if (!nota(db.execute(QStringLiteral("DELETE FROM RISRICERCA"))) && g.Guasto.presente()) {
         db.rollback();

@@ -78,12 +78,14 @@ void Generazione::GeneraDocumento()
     // The run's own connection: it empties the index table now and fills it after
     // the pages are drawn. A catalogue that cannot be opened or written is a fault of
     // the run: it writes no document and says why.
-    QString errore;
-    std::unique_ptr<db::Database> dbRun = db::Database::open(PercorsoDB, &errore);
-    if (dbRun)
-        Guasto.nota(dbRun->execute(QStringLiteral("DELETE FROM INDICE")), dbRun->lastError());
-    else
-        Guasto.nota(false, errore);
+    auto aperto = db::Database::open(PercorsoDB);
+    std::unique_ptr<db::Database> dbRun = std::move(aperto).value();
+    if (dbRun) {
+        // The statement runs before its fault is read (the order of a call's arguments is not).
+        const bool svuotato = dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
+        Guasto.nota(svuotato, dbRun->lastFault());
+    } else
+        Guasto.nota(false, aperto.fault());
     if (Guasto.presente()) {
         // The catalogue is busy or unreadable: no document is begun, the earlier one
         // stays, and the rest of the run would only wait for the file again.
@@ -152,8 +154,10 @@ void Generazione::GeneraDocumento()
         PB1().impostaMessaggio(TestoRisorsa(9));
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
-        if (dbRun)
-            Guasto.nota(dbRun->execute(QStringLiteral("QAggProf_Indice")), dbRun->lastError());
+        if (dbRun) {
+            const bool aggiornato = dbRun->execute(QStringLiteral("QAggProf_Indice"));
+            Guasto.nota(aggiornato, dbRun->lastFault());
+        }
         stadi.GeneraIndice(*this);
         if (Guasto.presente()) {
             abbandona();

@@ -73,7 +73,7 @@ std::vector<VoceIndice> LeggiVoci(Generazione& g)
         db::dbOpenSnapshot);
     if (!rs) {
         // An index that cannot be read is a fault of the run, not an empty index.
-        g.Guasto.nota(false, g.dbGenera->lastError());
+        g.Guasto.nota(false, g.dbGenera->lastFault());
         return raccolta.voci();
     }
     int righe = 0;

@@ -37,14 +37,11 @@ bool esiste(const QString& percorso) { return QFileInfo(percorso).exists() || QF
 
 } // namespace
 
-bool RegistroInstallazione::scrivi(const QString& percorso, QString* err) const
+db::Esito<void> RegistroInstallazione::scrivi(const QString& percorso) const
 {
     QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (err)
-            *err = f.errorString();
-        return false;
-    }
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        return db::Fault::said(f.errorString(), db::ErrorKind::Io);
     QString t = kIntestazione + QLatin1Char('\n');
     t += QStringLiteral("Folder: ") + cartella + QLatin1Char('\n');
     for (const QString& c : cartelleCreate)
@@ -56,12 +53,9 @@ bool RegistroInstallazione::scrivi(const QString& percorso, QString* err) const
     if (!nomeApp.isEmpty())
         t += QStringLiteral("AppPath: ") + nomeApp + QLatin1Char('=') + valoreApp + QLatin1Char('\n');
     f.write(t.toUtf8());
-    if (!f.commit()) {
-        if (err)
-            *err = f.errorString();
-        return false;
-    }
-    return true;
+    if (!f.commit())
+        return db::Fault::said(f.errorString(), db::ErrorKind::Io);
+    return {};
 }
 
 bool RegistroInstallazione::leggi(const QString& percorso, RegistroInstallazione* r)
@@ -117,13 +111,9 @@ QString execDesktop(const QString& programma)
     return valoreDesktop(QLatin1Char('"') + q + QLatin1Char('"'));
 }
 
-bool rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti, QString* err)
+db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti)
 {
-    auto errore = [err](const QString& t) {
-        if (err)
-            *err = t;
-        return false;
-    };
+    auto errore = [](const QString& t) { return db::Fault::said(t); };
     RegistroInstallazione r;
     if (!RegistroInstallazione::leggi(percorsoLog, &r))
         return errore(QStringLiteral("%1 is not an install log.").arg(percorsoLog));
@@ -197,7 +187,7 @@ bool rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti, QStr
             resta(c);
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace installer

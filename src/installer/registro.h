@@ -11,6 +11,8 @@
 //   DesktopEntry: /home/u/.local/share/applications/vostrel-tessaro02.desktop
 //   AppPath: Tessaro02.exe=/opt/Vostrel/Tessaro02
 
+#include "platform/esito.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,8 @@ struct RegistroInstallazione {
     QString nomeApp;
     QString valoreApp;
 
-    bool scrivi(const QString& percorso, QString* err = nullptr) const;
+    // Writes the log; a fault of kind Io with the file's reason when it cannot.
+    db::Esito<void> scrivi(const QString& percorso) const;
     // False when the file cannot be read or is not an install log.
     static bool leggi(const QString& percorso, RegistroInstallazione* r);
 };
@@ -40,7 +43,7 @@ QString valoreDesktop(const QString& testo);
 // log must name), the desktop entry only when it is the catalogue's entry for this
 // folder, the app-paths entry only when it still names this folder's program. Folders
 // the setup created go only when empty, so what the user put there stays. `rimasti`
-// receives what could not be removed. False when the log cannot be used at all.
-bool rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti, QString* err = nullptr);
+// receives what could not be removed. A fault when the log cannot be used at all.
+db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti);
 
 } // namespace installer

@@ -18,12 +18,10 @@ namespace installer {
 
 namespace {
 
-bool fallisce(QString* err, const QString& testo)
-{
-    if (err)
-        *err = testo;
-    return false;
-}
+// A refusal of what was asked (a bad list, a folder that cannot be used).
+db::Fault rifiuto(const QString& testo) { return db::Fault::said(testo); }
+// A file or folder that could not be read or written.
+db::Fault guastoFile(const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); }
 
 bool senzaControlli(const QString& t)
 {
@@ -56,22 +54,23 @@ struct Fatto {
     }
 };
 
-bool scriviFile(const QString& percorso, const QByteArray& contenuto, QString* err)
+db::Esito<void> scriviFile(const QString& percorso, const QByteArray& contenuto)
 {
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly) || f.write(contenuto) != contenuto.size() || !f.commit())
-        return fallisce(err, QStringLiteral("Cannot write %1: %2").arg(percorso, f.errorString()));
-    return true;
+        return guastoFile(QStringLiteral("Cannot write %1: %2").arg(percorso, f.errorString()));
+    return {};
 }
 
 } // namespace
 
-bool leggiPacchetto(const QString& cartellaSetup, Pacchetto* p, QString* err)
+db::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup)
 {
     QFile f(unisci(cartellaSetup, QStringLiteral("Setup.lst")));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fallisce(err, QStringLiteral("The setup's list %1 cannot be read.").arg(f.fileName()));
-    *p = Pacchetto();
+        return guastoFile(QStringLiteral("The setup's list %1 cannot be read.").arg(f.fileName()));
+    Pacchetto pacchetto;
+    Pacchetto* p = &pacchetto;
     for (const QString& riga : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString t = riga.trimmed();
         const qsizetype uguale = t.indexOf(QLatin1Char('='));
@@ -91,13 +90,13 @@ bool leggiPacchetto(const QString& cartellaSetup, Pacchetto* p, QString* err)
             p->serverHost = v;
         else if (k == QLatin1String("Programma") || k == QLatin1String("Dato")) {
             if (!files::isSafeName(v))
-                return fallisce(err, QStringLiteral("The setup's list names a bad file: %1").arg(v));
+                return rifiuto(QStringLiteral("The setup's list names a bad file: %1").arg(v));
             (k == QLatin1String("Programma") ? p->programmi : p->dati) << v;
         }
     }
     if (p->lingua.isEmpty() || !p->programmi.contains(nomeProgramma()))
-        return fallisce(err, QStringLiteral("The setup's list %1 is incomplete.").arg(f.fileName()));
-    return true;
+        return rifiuto(QStringLiteral("The setup's list %1 is incomplete.").arg(f.fileName()));
+    return pacchetto;
 }
 
 QString cartellaPredefinita()
@@ -121,52 +120,53 @@ QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p)
     };
 }
 
-bool scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci, QString* err)
+db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci)
 {
     QByteArray t;
     for (const auto& [nome, valore] : voci) {
         // One entry, one line: a value that could start another is never written.
         if (!senzaControlli(nome) || !senzaControlli(valore) || nome.contains(QLatin1Char(':')))
-            return fallisce(err, QStringLiteral("The key file entry %1 is not one line.").arg(nome));
+            return rifiuto(QStringLiteral("The key file entry %1 is not one line.").arg(nome));
         t += QByteArray("@") + nome.toLatin1() + " : " + valore.toLatin1() + "\r\n";
     }
-    return scriviFile(percorso, t, err);
+    return scriviFile(percorso, t);
 }
 
-bool installa(const QString& cartellaSetup, const QString& destinazione, QString* err)
+db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione)
 {
-    Pacchetto pk;
-    if (!leggiPacchetto(cartellaSetup, &pk, err))
-        return false;
+    const db::Esito<Pacchetto> pacchetto = leggiPacchetto(cartellaSetup);
+    if (!pacchetto.ok())
+        return pacchetto.fault();
+    const Pacchetto& pk = pacchetto.value();
 
     // The folder: a new or empty one, never a root or a home folder (the uninstaller
     // later deletes the data folders it finds there).
     QString dest = QDir::cleanPath(destinazione.trimmed());
     if (dest.isEmpty() || !QDir::isAbsolutePath(dest) || !senzaControlli(dest))
-        return fallisce(err, QStringLiteral("Choose a full folder path (starting with \"/\")."));
+        return rifiuto(QStringLiteral("Choose a full folder path (starting with \"/\")."));
     const QFileInfo fi(dest);
     if (fi.exists()) {
         if (!fi.isDir())
-            return fallisce(err, QStringLiteral("%1 is a file, not a folder.").arg(dest));
+            return rifiuto(QStringLiteral("%1 is a file, not a folder.").arg(dest));
         const QString canonica = fi.canonicalFilePath();
         if (QDir(canonica).isRoot() || canonica == QFileInfo(QDir::homePath()).canonicalFilePath()
             || QFileInfo(canonica).path() == QLatin1String("/home") || canonica == QLatin1String("/home")
             || canonica == QLatin1String("/root"))
-            return fallisce(err, QStringLiteral("%1 cannot hold the catalogue: choose a folder of its own.").arg(dest));
+            return rifiuto(QStringLiteral("%1 cannot hold the catalogue: choose a folder of its own.").arg(dest));
         if (!QDir(canonica).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            return fallisce(err, QStringLiteral("%1 is not empty: choose a new or empty folder.").arg(dest));
+            return rifiuto(QStringLiteral("%1 is not empty: choose a new or empty folder.").arg(dest));
         dest = canonica;
     }
     const QString registrato = shell::appPath(QStringLiteral("Tessaro02.exe"));
     if (!registrato.isEmpty() && QFileInfo(registrato).isFile())
-        return fallisce(err, QStringLiteral("The catalogue is already installed in %1: uninstall it first.")
-                                 .arg(QFileInfo(registrato).absolutePath()));
+        return rifiuto(QStringLiteral("The catalogue is already installed in %1: uninstall it first.")
+                           .arg(QFileInfo(registrato).absolutePath()));
 
     Fatto fatto;
     RegistroInstallazione log;
-    auto annulla = [&fatto](QString* e, const QString& t) {
+    auto annulla = [&fatto](const db::Fault& guasto) {
         fatto.annulla();
-        return fallisce(e, t);
+        return guasto;
     };
 
     // Create the folder and any missing folder above it, remembering each.
@@ -175,7 +175,7 @@ bool installa(const QString& cartellaSetup, const QString& destinazione, QString
         mancanti.prepend(c);
     for (const QString& c : mancanti) {
         if (!QDir().mkdir(c))
-            return annulla(err, QStringLiteral("Cannot create the folder %1.").arg(c));
+            return annulla(guastoFile(QStringLiteral("Cannot create the folder %1.").arg(c)));
         fatto.cartelle << c;
     }
     log.cartella = dest;
@@ -185,21 +185,21 @@ bool installa(const QString& cartellaSetup, const QString& destinazione, QString
         const QString da = unisci(cartellaSetup, nome);
         const QString a = unisci(dest, nome);
         if (!QFile::copy(da, a))
-            return annulla(err, QStringLiteral("Cannot copy %1 into %2.").arg(da, dest));
+            return annulla(guastoFile(QStringLiteral("Cannot copy %1 into %2.").arg(da, dest)));
         fatto.file << a;
         QFile::setPermissions(a, QFileInfo(da).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         log.file << a;
     }
 
     const QString chiavi = unisci(dest, QStringLiteral("Vostrel.cfg"));
-    if (!scriviFileChiavi(chiavi, vociChiavi(pk), err))
-        return annulla(err, err ? *err : QString());
+    if (const db::Esito<void> scritto = scriviFileChiavi(chiavi, vociChiavi(pk)); !scritto.ok())
+        return annulla(scritto.fault());
     fatto.file << chiavi;
     log.file << chiavi;
 
     const QString icona = unisci(dest, nomeProgramma() + QStringLiteral(".png"));
     if (!iconaProgramma(128).save(icona, "PNG"))
-        return annulla(err, QStringLiteral("Cannot write %1.").arg(icona));
+        return annulla(guastoFile(QStringLiteral("Cannot write %1.").arg(icona)));
     fatto.file << icona;
     log.file << icona;
 
@@ -209,7 +209,7 @@ bool installa(const QString& cartellaSetup, const QString& destinazione, QString
     const QString programma = unisci(dest, nomeProgramma());
     const QString voce = percorsoVoceMenu();
     if (!QDir().mkpath(QFileInfo(voce).absolutePath()))
-        return annulla(err, QStringLiteral("Cannot create the folder %1.").arg(QFileInfo(voce).absolutePath()));
+        return annulla(guastoFile(QStringLiteral("Cannot create the folder %1.").arg(QFileInfo(voce).absolutePath())));
     const QString testoVoce = QStringLiteral("[Desktop Entry]\n"
                                              "Type=Application\n"
                                              "Name=Vostrel\n"
@@ -220,8 +220,8 @@ bool installa(const QString& cartellaSetup, const QString& destinazione, QString
                                              "Terminal=false\n"
                                              "Categories=Office;\n")
                                   .arg(execDesktop(programma), valoreDesktop(dest), valoreDesktop(icona));
-    if (!scriviFile(voce, testoVoce.toUtf8(), err))
-        return annulla(err, err ? *err : QString());
+    if (const db::Esito<void> scritto = scriviFile(voce, testoVoce.toUtf8()); !scritto.ok())
+        return annulla(scritto.fault());
     fatto.file << voce;
     log.voceMenu = voce;
 
@@ -229,13 +229,13 @@ bool installa(const QString& cartellaSetup, const QString& destinazione, QString
     log.file << percorsoLog;
     log.nomeApp = QStringLiteral("Tessaro02.exe");
     log.valoreApp = programma;
-    if (!log.scrivi(percorsoLog, err))
-        return annulla(err, err ? *err : QString());
+    if (const db::Esito<void> scritto = log.scrivi(percorsoLog); !scritto.ok())
+        return annulla(scritto.fault());
     fatto.file << percorsoLog;
 
     if (!apppaths::scrivi(log.nomeApp, programma))
-        return annulla(err, QStringLiteral("Cannot register the program in %1.").arg(shell::appPathsFile()));
-    return true;
+        return annulla(guastoFile(QStringLiteral("Cannot register the program in %1.").arg(shell::appPathsFile())));
+    return {};
 }
 
 } // namespace installer

@@ -13,6 +13,8 @@
 // desktop entry that starts the catalogue, the "Tessaro02.exe" entry of the app-paths
 // file and the install log "ST6UNST.LOG" that the uninstaller reads.
 
+#include "platform/esito.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -30,7 +32,8 @@ struct Pacchetto {
     QStringList dati;
 };
 
-bool leggiPacchetto(const QString& cartellaSetup, Pacchetto* p, QString* err);
+// The setup's list of the package in `cartellaSetup`, or why it cannot be used.
+db::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup);
 
 // The program folder offered: /opt/Vostrel for the administrator, ~/Vostrel otherwise.
 QString cartellaPredefinita();
@@ -41,11 +44,12 @@ QString percorsoVoceMenu();
 // The updater's key file entries of an installation, in file order.
 QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p);
 // Writes a key file: "@" name " : " value, CR LF after each, in Latin-1.
-bool scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci, QString* err);
+db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci);
 
 // Installs from `cartellaSetup` into `destinazione`, which must be absolute, neither a
 // root nor a home folder, and new or empty; and no installation may be registered
-// already. On failure nothing of what was made stays and *err says why.
-bool installa(const QString& cartellaSetup, const QString& destinazione, QString* err);
+// already. On failure nothing of what was made stays and the fault says why (kind Io
+// for a file or folder that could not be read or written, Other for a refusal).
+db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione);
 
 } // namespace installer

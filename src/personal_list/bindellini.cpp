@@ -222,7 +222,7 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
         dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset) : nullptr;
     if (!rs) {
         if (dbBindellini)
-            ErroreDati = dbBindellini->lastError();
+            ErroreDati = dbBindellini->lastFault();
         return EsitoBindellini::DatiIlleggibili;
     }
     int righe = 0;

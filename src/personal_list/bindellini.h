@@ -107,8 +107,8 @@ public:
     // One sheet: page size, engine, firms, query, pages of labels, document end. The
     // caller opens the document when it was written.
     EsitoBindellini Genera(const QStringList& ditteScelte);
-    // Why the label rows could not be read (DatiIlleggibili): the engine's error.
-    QString ErroreDati;
+    // Why the label rows could not be read (DatiIlleggibili): the engine's fault.
+    db::Fault ErroreDati;
 
     // One label with its origin at (X, Y) before the margins.
     void DisegnaBindellino(int X, int Y, const QString& nomeImmagine, const QString& marca,

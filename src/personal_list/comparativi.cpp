@@ -14,7 +14,7 @@ QStringList leggiDitteComparativi(const QString& percorsoDb, bool* letto)
     QStringList ditte;
     if (letto)
         *letto = false;
-    auto db = db::Database::open(percorsoDb);
+    auto db = db::Database::open(percorsoDb).value();
     auto rs = db ? db->openRecordset(sqlDitteComparativi(), db::dbOpenSnapshot) : nullptr;
     if (!rs)
         return ditte;

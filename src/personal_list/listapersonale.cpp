@@ -26,13 +26,15 @@ bool ListaPersonale::apri(const QString& percorsoDb)
     m_voci.clear();
     m_chiavi.clear();
     m_inizi.clear();
-    m_errore.clear();
-    m_db = db::Database::open(percorsoDb, &m_errore);
+    m_guasto = db::Fault();
+    auto aperto = db::Database::open(percorsoDb);
+    m_guasto = aperto.fault();
+    m_db = std::move(aperto).value();
     if (!m_db)
         return false;
     m_rs = m_db->openRecordset(SQLLista(), db::dbOpenDynaset);
     if (!m_rs) {
-        m_errore = m_db->lastError();
+        m_guasto = m_db->lastFault();
         return false;
     }
     carica();
@@ -101,11 +103,11 @@ bool ListaPersonale::posiziona(int voce)
 
 bool ListaPersonale::salvaSelezione(int voce, bool selezionato)
 {
-    m_errore.clear();
+    m_guasto = db::Fault();
     if (!posiziona(voce) || !m_rs->edit())
         return false;
     if (!m_rs->setValue(QStringLiteral("SELEZIONATO"), selezionato) || !m_rs->update()) {
-        m_errore = m_rs->lastError();
+        m_guasto = m_rs->lastFault();
         m_rs->cancelUpdate();
         return false;
     }
@@ -117,11 +119,11 @@ bool ListaPersonale::salvaCodice(int voce, const QString& testo)
 {
     if (testo.size() > LunghezzaCodice)
         return false;
-    m_errore.clear();
+    m_guasto = db::Fault();
     if (!posiziona(voce) || !m_rs->edit())
         return false;
     if (!m_rs->setValue(QStringLiteral("CODICE"), testo) || !m_rs->update()) {
-        m_errore = m_rs->lastError();
+        m_guasto = m_rs->lastFault();
         m_rs->cancelUpdate();
         return false;
     }
@@ -133,10 +135,10 @@ bool ListaPersonale::esegui(const QString& sql)
 {
     if (!m_db || sql.isEmpty())
         return false;
-    m_errore.clear();
+    m_guasto = db::Fault();
     const bool ok = m_db->execute(sql);
     if (!ok)
-        m_errore = m_db->lastError();
+        m_guasto = m_db->lastFault();
     rileggi();
     return ok;
 }

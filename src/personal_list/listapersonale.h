@@ -81,16 +81,16 @@ public:
     // Deletes the ticked entries and reads the list again.
     bool eliminaSelezionati();
 
-    // The engine's error of the last open, edit or statement that failed (empty when it
+    // The engine's fault of the last open, edit or statement that failed (none when it
     // succeeded), so that a fault of the file can be told to the user.
-    const QString& ultimoErrore() const { return m_errore; }
+    const db::Fault& ultimoGuasto() const { return m_guasto; }
 
 private:
     bool esegui(const QString& sql);
     bool posiziona(int voce);
     void carica();
 
-    QString m_errore;
+    db::Fault m_guasto;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<db::Recordset> m_rs;
     QVector<Voce> m_voci;

@@ -190,11 +190,11 @@ int busyWait(void* context, int attempt)
     return 1;
 }
 
-bool configure(sqlite3* h, QString* err, const Conn* conn = nullptr)
+bool configure(sqlite3* h, Fault* err, const Conn* conn = nullptr)
 {
     if (!text::registerOn(h)) {
         if (err)
-            *err = QStringLiteral("Cannot register the Jet text rules");
+            *err = Fault::said(QStringLiteral("Cannot register the Jet text rules"));
         return false;
     }
     // Another connection may hold a write for a moment: wait for it (see busyWait).
@@ -221,33 +221,33 @@ quint32 be32(const QByteArray& b, int at)
 
 // Reads the file's header before the engine sees it: the engine would take an empty
 // file for a new database, and would read a file cut short as one with fewer rows.
-// Empty when the file looks whole; otherwise why it does not.
-QString headerFault(const QString& path)
+// No fault when the file looks whole; otherwise why it does not.
+Fault headerFault(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return recordFault(ErrorKind::Io, 0, QStringLiteral("unable to open database file (%1)").arg(f.errorString()));
+        return Fault::said(QStringLiteral("unable to open database file (%1)").arg(f.errorString()), ErrorKind::Io);
     const qint64 size = f.size();
     const QByteArray h = f.read(100);
     static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
     if (h.size() < 100 || memcmp(h.constData(), magic, sizeof magic) != 0)
-        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("file is not a database"));
+        return Fault::said(QStringLiteral("file is not a database"), ErrorKind::Damaged);
     quint32 pageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize));
+        return Fault::said(QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize), ErrorKind::Damaged);
     // A journal beside the file means a write that is under way or was cut off: the
     // engine finishes or undoes it when it reads, and the length may differ until then.
     if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
-        return QString();
+        return Fault();
     if (size % pageSize != 0)
-        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (the file ends inside a page)"));
+        return Fault::said(QStringLiteral("database disk image is malformed (the file ends inside a page)"), ErrorKind::Damaged);
     const quint32 pages = be32(h, 28);
     const bool pagesValid = pages > 0 && be32(h, 24) == be32(h, 92);
     if (pagesValid && size < qint64(pages) * pageSize)
-        return recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages));
-    return QString();
+        return Fault::said(QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages), ErrorKind::Damaged);
+    return Fault();
 }
 
 QString ynTrigger(const QString& table, const QString& field, bool insert)
@@ -283,7 +283,7 @@ public:
         m_depth = 0;
         m_c->close();
     }
-    QString lastError() const override { return m_err; }
+    Fault lastFault() const override { return m_err; }
 
     bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
     bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
@@ -367,14 +367,16 @@ public:
     bool deleteQueryDef(const QString& name) override;
 
 private:
-    bool fail(const QString& e) const
+    bool fail(const Fault& e) const
     {
         m_err = e;
         return false;
     }
+    // A fault of the engine's own words.
+    bool fail(const QString& words) const { return fail(Fault::said(words)); }
     bool ok() const
     {
-        m_err.clear();
+        m_err = Fault();
         return true;
     }
     bool open() const
@@ -387,17 +389,17 @@ private:
     {
         if (!open())
             return false;
-        QString e;
+        Fault e;
         if (!m_c->exec(sql, &e))
             return fail(e);
         return ok();
     }
     // Runs several statements as one unit, inside or outside a user transaction.
-    bool atomically(const std::function<bool(QString*)>& body)
+    bool atomically(const std::function<bool(Fault*)>& body)
     {
         if (!open())
             return false;
-        QString e;
+        Fault e;
         if (sqlite3_exec(m_c->h, "SAVEPOINT jetdef", nullptr, nullptr, nullptr) != SQLITE_OK)
             return fail(detail::sqliteError(m_c->h));
         if (!body(&e)) {
@@ -405,7 +407,7 @@ private:
             return fail(e);
         }
         if (sqlite3_exec(m_c->h, "RELEASE jetdef", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const QString msg = detail::sqliteError(m_c->h);
+            const Fault msg = detail::sqliteError(m_c->h);
             sqlite3_exec(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef", nullptr, nullptr, nullptr);
             return fail(msg);
         }
@@ -416,11 +418,11 @@ private:
     sqlite3_stmt* prepareCallers(const QString& jet, const jetsql::Translation& tr)
     {
         detail::logStatement(jet, tr.sql);
-        QString e;
-        if (!m_c->lookupError.isEmpty())
+        Fault e;
+        if (!m_c->lookupError.none())
             e = m_c->lookupError;
         else if (!tr.ok)
-            e = tr.error;
+            e = Fault::said(tr.error);
         else if (sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true))
             return st;
         fail(e);
@@ -435,11 +437,11 @@ private:
         return !name.trimmed().isEmpty() && !name.startsWith(QLatin1String("_jet_"), Qt::CaseInsensitive)
             && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
     }
-    QString columnSql(const FieldDef& f, bool inCreate, bool* counter, QString* err) const;
-    bool addFieldMeta(const QString& table, const FieldDef& f, QString* err);
+    QString columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const;
+    bool addFieldMeta(const QString& table, const FieldDef& f, Fault* err);
 
     std::shared_ptr<Conn> m_c;
-    mutable QString m_err;
+    mutable Fault m_err;
     int m_affected = 0;
     int m_depth = 0; // open transactions
 };
@@ -450,7 +452,7 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
         return false;
     QString jet = sqlOrQueryName;
     const QString trimmed = sqlOrQueryName.trimmed();
-    m_c->lookupError.clear();
+    m_c->lookupError = Fault();
     if (!trimmed.contains(u' ')) {
         if (auto q = detail::savedQuerySql(*m_c, trimmed))
             jet = *q;
@@ -488,7 +490,7 @@ bool DatabaseImpl::executeNative(const QString& sqliteSql, const QVariantList& a
     detail::logStatement(sqliteSql, sqliteSql);
     m_c->flushMarks();
     m_c->noteWholeDelete(sqliteSql);
-    QString e;
+    Fault e;
     if (!m_c->exec(sqliteSql, &e, args))
         return fail(e);
     m_affected = sqlite3_changes(m_c->h);
@@ -501,7 +503,7 @@ bool DatabaseImpl::setChangeMarks(const QStringList& tables, const QString& mark
 {
     if (!open())
         return false;
-    QString e;
+    Fault e;
     bool done = m_c->exec(QStringLiteral("SAVEPOINT jetmarks"), &e)
         && m_c->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _jet_marks (tbl TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT)"),
                      &e)
@@ -526,7 +528,7 @@ std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, cons
         return std::nullopt;
     m_c->flushMarks();
     detail::logStatement(sqliteSql, sqliteSql);
-    QString e;
+    Fault e;
     sqlite3_stmt* st = m_c->prepare(sqliteSql, &e);
     if (!st)
         return fail(e), std::nullopt;
@@ -547,9 +549,9 @@ std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
 {
     if (!open())
         return std::nullopt;
-    m_c->lookupError.clear();
+    m_c->lookupError = Fault();
     const jetsql::Translation tr = detail::translateCached(*m_c, jetSql, false);
-    if (!m_c->lookupError.isEmpty())
+    if (!m_c->lookupError.none())
         return fail(m_c->lookupError), std::nullopt;
     if (!tr.ok)
         return fail(tr.error), std::nullopt;
@@ -563,7 +565,7 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, in
     if (!open())
         return nullptr;
     m_c->flushMarks();
-    QString e;
+    Fault e;
     auto rs = detail::openRecordsetOn(m_c, source, type, &e);
     if (!rs)
         fail(e);
@@ -578,7 +580,7 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
         return false;
     const QString src = source.trimmed();
     QString jet = source;
-    m_c->lookupError.clear();
+    m_c->lookupError = Fault();
     if (!src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t')) {
         const QString name = src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src;
         const QString table = detail::tableName(*m_c, name);
@@ -641,7 +643,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
         return std::nullopt;
     const QString actual = detail::tableName(*m_c, name);
     if (actual.isEmpty()) {
-        fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: table '%1'").arg(name)));
+        fail(Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
         return std::nullopt;
     }
     TableDef def;
@@ -739,12 +741,12 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
     return def;
 }
 
-QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter, QString* err) const
+QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const
 {
     const QString name = quoteIdent(f.name);
     if (f.attributes & dbAutoIncrField) {
         if (!inCreate || (counter && *counter) || (f.type != dbLong && f.type != 0)) {
-            *err = QStringLiteral("A counter field can only be created with its table, once, as a long integer");
+            *err = Fault::said(QStringLiteral("A counter field can only be created with its table, once, as a long integer"));
             return QString();
         }
         if (counter)
@@ -753,7 +755,7 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
     }
     const QString decl = detail::declForField(f);
     if (decl.isEmpty()) {
-        *err = QStringLiteral("Invalid field data type %1").arg(f.type);
+        *err = Fault::said(QStringLiteral("Invalid field data type %1").arg(f.type));
         return QString();
     }
     QString sql = name + u' ' + decl;
@@ -777,7 +779,7 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
     return sql;
 }
 
-bool DatabaseImpl::addFieldMeta(const QString& table, const FieldDef& f, QString* err)
+bool DatabaseImpl::addFieldMeta(const QString& table, const FieldDef& f, Fault* err)
 {
     int size = f.size;
     if (f.type == dbText && size <= 0)
@@ -810,13 +812,13 @@ bool DatabaseImpl::createTable(const TableDef& def)
         if (f.name.trimmed().isEmpty() || names.contains(f.name.toUpper()))
             return fail(QStringLiteral("Invalid or repeated field name '%1'").arg(f.name));
         names.insert(f.name.toUpper());
-        QString e;
+        Fault e;
         const QString c = columnSql(f, true, &counter, &e);
         if (c.isEmpty())
             return fail(e);
         cols << c;
     }
-    return atomically([&](QString* e) {
+    return atomically([&](Fault* e) {
         if (!m_c->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(def.name), cols.join(QStringLiteral(", "))), e))
             return false;
         if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_tables (name, attributes, seq) VALUES "
@@ -836,8 +838,8 @@ bool DatabaseImpl::deleteTable(const QString& name)
         return false;
     const QString actual = detail::tableName(*m_c, name);
     if (actual.isEmpty())
-        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: table '%1'").arg(name)));
-    return atomically([&](QString* e) {
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
+    return atomically([&](Fault* e) {
         return m_c->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(actual)), e)
             && m_c->exec(QStringLiteral("DELETE FROM _jet_tables WHERE name = ?1"), e, {actual})
             && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1"), e, {actual})
@@ -854,11 +856,11 @@ bool DatabaseImpl::appendField(const QString& table, const FieldDef& field)
         return fail(QStringLiteral("Invalid field name"));
     if (def->fieldIndex(field.name) >= 0)
         return fail(QStringLiteral("Field '%1' already exists in table '%2'.").arg(field.name, def->name));
-    QString e;
+    Fault e;
     const QString c = columnSql(field, false, nullptr, &e);
     if (c.isEmpty())
         return fail(e);
-    return atomically([&](QString* err) {
+    return atomically([&](Fault* err) {
         return m_c->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(def->name), c), err)
             && addFieldMeta(def->name, field, err);
     });
@@ -871,13 +873,13 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
         return false;
     const FieldDef* f = def->field(field);
     if (!f)
-        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: field '%1'").arg(field)));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(field), ErrorKind::Missing));
     const QString fname = f->name;
     for (const IndexDef& ix : def->indexes) {
         if (ix.fields.contains(fname, Qt::CaseInsensitive) && ix.name.compare(fname, Qt::CaseInsensitive) != 0)
             return fail(QStringLiteral("Cannot delete a field that is part of the index '%1'.").arg(ix.name));
     }
-    return atomically([&](QString* e) {
+    return atomically([&](Fault* e) {
         for (const IndexDef& ix : def->indexes) {
             if (ix.name.compare(fname, Qt::CaseInsensitive) == 0) {
                 sqlite3_stmt* st = m_c->prepare(
@@ -915,12 +917,12 @@ bool DatabaseImpl::setAllowZeroLength(const QString& table, const QString& field
         return false;
     const FieldDef* f = def->field(field);
     if (!f)
-        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: field '%1'").arg(field)));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(field), ErrorKind::Missing));
     if (f->type != dbText && f->type != dbMemo)
         return fail(QStringLiteral("Invalid operation: field '%1' has no allow-zero-length property").arg(f->name));
     FieldDef nf = *f;
     nf.allowZeroLength = allow;
-    QString e;
+    Fault e;
     if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_fields (tbl, fld, type, size, azl, attrs, required) "
                                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                    &e, {def->name, nf.name, nf.type, nf.size, allow ? 1 : 0, nf.attributes, nf.required ? 1 : 0}))
@@ -946,11 +948,11 @@ bool DatabaseImpl::createIndex(const QString& table, const IndexDef& index)
     for (const QString& f : index.fields) {
         const FieldDef* fd = def->field(f);
         if (!fd)
-            return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: field '%1'").arg(f)));
+            return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(f), ErrorKind::Missing));
         cols << quoteIdent(fd->name);
     }
     const QString sqlname = def->name + u'$' + index.name;
-    return atomically([&](QString* e) {
+    return atomically([&](Fault* e) {
         return m_c->exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                              .arg(index.unique || index.primary ? QStringLiteral("UNIQUE ") : QString(),
                                   quoteIdent(sqlname), quoteIdent(def->name), cols.join(QStringLiteral(", "))),
@@ -967,10 +969,10 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
         return false;
     const IndexDef* ix = def->index(indexName);
     if (!ix)
-        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: index '%1'").arg(indexName)));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: index '%1'").arg(indexName), ErrorKind::Missing));
     QString sqlname = ix->name;
     {
-        QString e;
+        Fault e;
         sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), &e);
         if (!st)
             return fail(e);
@@ -981,7 +983,7 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
             sqlname = readValue(st, 0, dbText).toString();
     }
     const QString ixName = ix->name;
-    return atomically([&](QString* e) {
+    return atomically([&](Fault* e) {
         return m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
             && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e, {def->name, ixName});
     });
@@ -1017,7 +1019,7 @@ std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const
         ok();
         return q;
     }
-    fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: query '%1'").arg(name)));
+    fail(Fault::said(QStringLiteral("Item not found in this collection: query '%1'").arg(name), ErrorKind::Missing));
     return std::nullopt;
 }
 
@@ -1033,7 +1035,7 @@ bool DatabaseImpl::createQueryDef(const QString& name, const QString& sql)
     const jetsql::Translation tr = jetsql::translate(sql, {}, false);
     if (!tr.ok)
         return fail(QStringLiteral("Syntax error in query '%1': %2").arg(name, tr.error));
-    QString e;
+    Fault e;
     if (!m_c->exec(QStringLiteral("INSERT INTO _jet_queries (name, sql, seq) VALUES "
                                   "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM _jet_queries))"),
                    &e, {name, sql}))
@@ -1057,12 +1059,13 @@ bool DatabaseImpl::checkIntegrity()
         if (line != QLatin1String("ok"))
             faults << line;
     }
-    const QString stepError = rc == SQLITE_DONE ? QString() : detail::sqliteError(m_c->h);
+    const Fault stepError = rc == SQLITE_DONE ? Fault() : detail::sqliteError(m_c->h);
     sqlite3_finalize(st);
-    if (!stepError.isEmpty())
+    if (!stepError.none())
         return fail(stepError);
     if (!faults.isEmpty())
-        return fail(recordFault(ErrorKind::Damaged, 0, QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; ")))));
+        return fail(Fault::said(QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; "))),
+                                ErrorKind::Damaged));
     return ok();
 }
 
@@ -1070,11 +1073,11 @@ bool DatabaseImpl::deleteQueryDef(const QString& name)
 {
     if (!open())
         return false;
-    QString e;
+    Fault e;
     if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
         return fail(e);
     if (sqlite3_changes(m_c->h) == 0)
-        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: query '%1'").arg(name)));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: query '%1'").arg(name), ErrorKind::Missing));
     return ok();
 }
 
@@ -1103,12 +1106,12 @@ void stampCollation(Conn& c, bool created)
 }
 
 // A fault met while opening, said with the file's name; the same fault as `cause`.
-QString openFault(const QString& path, const QString& cause)
+Fault openFault(const QString& path, const Fault& cause)
 {
-    return recordFaultLike(cause, QStringLiteral("Cannot open database '%1': %2").arg(path, cause));
+    return cause.wrapped(QStringLiteral("Cannot open database '%1': %2").arg(path, cause.text));
 }
 
-std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
+std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
 {
     auto c = std::make_shared<Conn>();
     c->path = path;
@@ -1128,7 +1131,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, QString* err)
     // Tell a database from any other file, and add our definition tables when missing.
     int have = 0;
     {
-        QString e;
+        Fault e;
         sqlite3_stmt* st = c->prepare(
             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                            "('_jet_tables', '_jet_fields', '_jet_indexes', '_jet_queries')"),
@@ -1185,22 +1188,17 @@ bool Database::forEachRow(const QString& source, const ColumnsFn& columns, const
     return rs->lastError().isEmpty();
 }
 
-std::unique_ptr<Database> Database::open(const QString& path, QString* err)
+Esito<std::unique_ptr<Database>> Database::open(const QString& path)
 {
-    if (!QFileInfo(path).isFile()) {
-        if (err)
-            *err = recordFault(ErrorKind::Io, 0, QStringLiteral("Could not find file '%1'.").arg(path));
-        return nullptr;
-    }
-    if (const QString fault = headerFault(path); !fault.isEmpty()) {
-        if (err)
-            *err = openFault(path, fault);
-        return nullptr;
-    }
-    auto c = connect(path, false, err);
+    if (!QFileInfo(path).isFile())
+        return Fault::said(QStringLiteral("Could not find file '%1'.").arg(path), ErrorKind::Io);
+    if (const Fault fault = headerFault(path); !fault.none())
+        return openFault(path, fault);
+    Fault err;
+    auto c = connect(path, false, &err);
     if (!c)
-        return nullptr;
-    return std::make_unique<DatabaseImpl>(std::move(c));
+        return err;
+    return std::unique_ptr<Database>(std::make_unique<DatabaseImpl>(std::move(c)));
 }
 
 ErrorKind kindOfCode(int extendedCode)
@@ -1232,96 +1230,31 @@ ErrorKind kindOfCode(int extendedCode)
     }
 }
 
-namespace {
-// The faults recorded, by text: a text travels from the engine's failing step through
-// the callers' error values, and its kind is found here again when a caller must tell
-// the user why. Bounded: the oldest texts go first.
-struct FaultRecord {
-    QMutex mutex;
-    QHash<QString, Fault> byText;
-    QList<QString> order;
-};
-FaultRecord& faultRecord()
+Esito<std::unique_ptr<Database>> Database::create(const QString& path)
 {
-    static FaultRecord r;
-    return r;
-}
-constexpr int kFaultsKept = 4096;
-} // namespace
-
-QString recordFault(ErrorKind kind, int code, const QString& text)
-{
-    if (text.isEmpty())
-        return text;
-    FaultRecord& r = faultRecord();
-    QMutexLocker lock(&r.mutex);
-    auto it = r.byText.find(text);
-    if (it != r.byText.end()) {
-        it->kind = kind;
-        it->code = code;
-        return text;
-    }
-    if (r.order.size() >= kFaultsKept)
-        r.byText.remove(r.order.takeFirst());
-    r.byText.insert(text, Fault{kind, code, text});
-    r.order.push_back(text);
-    return text;
-}
-
-QString recordFaultLike(const QString& inner, const QString& text)
-{
-    const Fault f = faultOf(inner);
-    return recordFault(f.kind == ErrorKind::None ? ErrorKind::Other : f.kind, f.code, text);
-}
-
-Fault faultOf(const QString& error)
-{
-    if (error.isEmpty())
-        return {};
-    FaultRecord& r = faultRecord();
-    QMutexLocker lock(&r.mutex);
-    const auto it = r.byText.constFind(error);
-    if (it != r.byText.constEnd())
-        return *it;
-    return Fault{ErrorKind::Other, 0, error};
-}
-
-ErrorKind errorKind(const QString& error) { return faultOf(error).kind; }
-
-std::unique_ptr<Database> Database::create(const QString& path, QString* err)
-{
-    if (QFileInfo::exists(path)) {
-        if (err)
-            *err = QStringLiteral("Database '%1' already exists.").arg(path);
-        return nullptr;
-    }
-    auto c = connect(path, true, err);
+    if (QFileInfo::exists(path))
+        return Fault::said(QStringLiteral("Database '%1' already exists.").arg(path));
+    Fault err;
+    auto c = connect(path, true, &err);
     if (!c)
-        return nullptr;
-    return std::make_unique<DatabaseImpl>(std::move(c));
+        return err;
+    return std::unique_ptr<Database>(std::make_unique<DatabaseImpl>(std::move(c)));
 }
 
-bool Database::compact(const QString& src, const QString& dst, QString* err)
+Esito<void> Database::compact(const QString& src, const QString& dst)
 {
-    if (!QFileInfo(src).isFile()) {
-        if (err)
-            *err = recordFault(ErrorKind::Io, 0, QStringLiteral("Could not find file '%1'.").arg(src));
-        return false;
-    }
-    if (QFileInfo::exists(dst)) {
-        if (err)
-            *err = QStringLiteral("Database '%1' already exists.").arg(dst);
-        return false;
-    }
+    if (!QFileInfo(src).isFile())
+        return Fault::said(QStringLiteral("Could not find file '%1'.").arg(src), ErrorKind::Io);
+    if (QFileInfo::exists(dst))
+        return Fault::said(QStringLiteral("Database '%1' already exists.").arg(dst));
     sqlite3* h = nullptr;
     const QByteArray p = QFile::encodeName(src);
     if (sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        if (err)
-            *err = detail::sqliteError(h);
+        const Fault e = detail::sqliteError(h);
         sqlite3_close_v2(h);
-        return false;
+        return e;
     }
-    QString e;
+    Fault e;
     bool ok = configure(h, &e);
     if (ok) {
         sqlite3_stmt* st = nullptr;
@@ -1336,9 +1269,9 @@ bool Database::compact(const QString& src, const QString& dst, QString* err)
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(h);
-    if (!ok && err)
-        *err = recordFaultLike(e, QStringLiteral("Cannot compact '%1' into '%2': %3").arg(src, dst, e));
-    return ok;
+    if (!ok)
+        return e.wrapped(QStringLiteral("Cannot compact '%1' into '%2': %3").arg(src, dst, e.text));
+    return {};
 }
 
 void Database::setLogHook(LogHook hook) { detail::setHook(std::move(hook)); }

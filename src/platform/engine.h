@@ -10,12 +10,21 @@
 // statement is prepared (saved queries in FROM are expanded then, so a structure
 // change can never leave a stale view behind).
 //
-// No function throws. Every failing operation returns false / nullptr / nullopt and
-// leaves a message in lastError(); callers skip the step and go on.
+// Results, one form for the engine and the layers over it (no function throws):
+// * a method of a connection (Database) or of a record set returns its outcome as a
+//   bool, a pointer or an optional (false / nullptr / nullopt when it failed), and the
+//   fault of its last failing call is lastFault() (lastError() is its text);
+// * every other function that can fail for a reason returns db::Esito<T> (esito.h): the
+//   value, or the db::Fault that stopped it.
+// A fault is a value from where it was found (kind, SQLite's extended result code, text);
+// a layer that wraps it in more words keeps its kind and code (Fault::wrapped), and the
+// message a user sees follows the kind, never the words.
 //
 // Values: Null is an invalid QVariant (QVariant().isNull()). Text is QString, yes/no
 // is bool, long/integer/byte are qint64 or int, dates are double day serials counted
 // from 1899-12-30 (time of day as the fraction), double/single/currency are double.
+
+#include "platform/esito.h"
 
 #include <QByteArray>
 #include <QString>
@@ -163,23 +172,25 @@ public:
     virtual bool isOpen() const = 0;
     virtual bool updatable() const = 0;
 
-    virtual QString lastError() const = 0;
+    // The fault of the last call that failed (kind None after one that succeeded).
+    virtual Fault lastFault() const = 0;
+    QString lastError() const { return lastFault().text; }
 };
 
 class Database {
 public:
     virtual ~Database() = default;
 
-    // Opens a database by path: shared, read-write. nullptr on failure (err set).
+    // Opens a database by path: shared, read-write.
     // The file's header is checked first: a file that is empty, not a database, or
     // shorter than its header says fails as damaged instead of opening as an empty
     // database. Cell sizes are checked on every page read from then on, so a damaged
     // page is an error of the statement that reads it.
-    static std::unique_ptr<Database> open(const QString& path, QString* err = nullptr);
+    static Esito<std::unique_ptr<Database>> open(const QString& path);
     // Creates a new, empty database file (fails when the file exists).
-    static std::unique_ptr<Database> create(const QString& path, QString* err = nullptr);
+    static Esito<std::unique_ptr<Database>> create(const QString& path);
     // Writes a compacted copy of src into the new file dst, as Jet's CompactDatabase.
-    static bool compact(const QString& src, const QString& dst, QString* err = nullptr);
+    static Esito<void> compact(const QString& src, const QString& dst);
 
     // Compacts this database's file in place (SQLite's VACUUM): the file keeps its name,
     // so every connection of the program keeps working on it afterwards. Fails inside a
@@ -249,7 +260,9 @@ public:
     // file is damaged or could not be read (lastError() says which).
     virtual bool checkIntegrity() { return true; }
     virtual void close() = 0;
-    virtual QString lastError() const = 0;
+    // The fault of the last call that failed (kind None after one that succeeded).
+    virtual Fault lastFault() const = 0;
+    QString lastError() const { return lastFault().text; }
 
     // Runs an action statement, or a saved action query given by its name.
     virtual bool execute(const QString& sqlOrQueryName, int* rowsAffected = nullptr) = 0;
@@ -306,50 +319,7 @@ QString daySerialLiteral(double serial);
 // A text value as a Jet literal: single quotes, each quote doubled.
 QString sqlText(const QString& value);
 
-// What kind of fault a failed step of the engine met, recorded where it failed: from
-// SQLite's extended result code when SQLite refused, or by the engine itself when it
-// refused for its own reasons. Callers tell the user why a step failed from the kind,
-// never from the wording of the text.
-enum class ErrorKind {
-    None,       // no error
-    Busy,       // another process holds a lock on the file (busy, locked, a lock wait ran out)
-    Damaged,    // the file is no database, or a page of it is damaged (corrupt, notadb)
-    ReadOnly,   // the file or its folder cannot be written (readonly, perm, auth)
-    DiskFull,   // the disk has no room left (full)
-    Io,         // the file could not be read or written, or opened (ioerr, cantopen)
-    Constraint, // a row broke a rule of its table (a key, a field's size or type)
-    Refused,    // the engine refused a value or a statement (a value a field cannot take,
-                // the engine's own records written by a statement)
-    Missing,    // a table, field, index or saved query of that name does not exist
-    Other,      // any other fault of the statement itself (SQL, a closed database)
-};
-
-// One fault: its kind, SQLite's extended result code (0 when the engine itself
-// refused) and the text the caller is handed.
-struct Fault {
-    ErrorKind kind = ErrorKind::None;
-    int code = 0;
-    QString text;
-};
-
 // The kind of an SQLite extended result code.
 ErrorKind kindOfCode(int extendedCode);
-// Records a fault where it happens and returns its text, which is what travels through
-// the callers (lastError(), error out-parameters); faultOf() finds the fault again from
-// that text. The record keeps the most recent distinct texts.
-QString recordFault(ErrorKind kind, int code, const QString& text);
-// Records `text` (an error text of the engine wrapped in more words) as the same fault
-// as `inner`, and returns it.
-QString recordFaultLike(const QString& inner, const QString& text);
-// The fault recorded with this text: kind None for an empty text, Other (code 0) for a
-// text the engine did not record.
-Fault faultOf(const QString& error);
-ErrorKind errorKind(const QString& error);
-// True for the kinds that are faults of the file or of its access, not of the statement.
-inline bool isFileFault(ErrorKind k)
-{
-    return k == ErrorKind::Busy || k == ErrorKind::Damaged || k == ErrorKind::ReadOnly || k == ErrorKind::DiskFull
-        || k == ErrorKind::Io;
-}
 
 } // namespace db

@@ -266,20 +266,20 @@ int sizeFromDecl(const char* decl)
     return ok && n > 0 ? n : 0;
 }
 
-bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, QString* err)
+bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, Fault* err)
 {
     if (v.isNull() || !v.isValid())
         return true;
     auto mismatch = [&] {
         if (err)
-            *err = recordFault(ErrorKind::Refused, 0,
-                               QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field));
+            *err = Fault::said(QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field),
+                               ErrorKind::Refused);
         return false;
     };
     auto overflow = [&] {
         if (err)
-            *err = recordFault(ErrorKind::Refused, 0,
-                               QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field));
+            *err = Fault::said(QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field),
+                               ErrorKind::Refused);
         return false;
     };
     const int id0 = v.typeId();
@@ -384,10 +384,10 @@ QString declForField(const FieldDef& f)
     }
 }
 
-QString sqliteError(sqlite3* h)
+Fault sqliteError(sqlite3* h)
 {
     if (!h)
-        return QStringLiteral("Database is closed");
+        return Fault::said(QStringLiteral("Database is closed"));
     const int code = sqlite3_extended_errcode(h);
     const ErrorKind kind = kindOfCode(code);
     QString msg = QString::fromUtf8(sqlite3_errmsg(h));
@@ -395,17 +395,17 @@ QString sqliteError(sqlite3* h)
     static const QLatin1String sizeCheck("CHECK constraint failed: length(");
     if (msg.startsWith(sizeCheck)) {
         const QString field = msg.mid(sizeCheck.size()).section(u')', 0, 0).remove(u'"');
-        return recordFault(
+        return Fault{
             kind, code,
-            QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field));
+            QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field)};
     }
     // The type check of a number or date field.
     static const QLatin1String typeCheck("CHECK constraint failed: typeof(");
     if (msg.startsWith(typeCheck)) {
         const QString field = msg.mid(typeCheck.size()).section(u')', 0, 0).remove(u'"');
-        return recordFault(kind, code, QStringLiteral("Data type mismatch: the field '%1' takes no text.").arg(field));
+        return Fault{kind, code, QStringLiteral("Data type mismatch: the field '%1' takes no text.").arg(field)};
     }
-    return recordFault(kind, code, msg);
+    return Fault{kind, code, msg};
 }
 
 Conn::~Conn() { close(); }
@@ -425,11 +425,11 @@ void Conn::close()
     }
 }
 
-sqlite3_stmt* Conn::prepare(const QString& sql, QString* err, bool fromCaller)
+sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
 {
     if (!h) {
         if (err)
-            *err = QStringLiteral("Database is closed");
+            *err = Fault::said(QStringLiteral("Database is closed"));
         return nullptr;
     }
     checkUse();
@@ -451,12 +451,12 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err, bool fromCaller)
     preparingCallerStatement = false;
     if (rc != SQLITE_OK) {
         if (err)
-            *err = rc == SQLITE_AUTH && !refusal.isEmpty() ? recordFault(ErrorKind::Refused, rc, refusal) : sqliteError(h);
+            *err = rc == SQLITE_AUTH && !refusal.isEmpty() ? Fault{ErrorKind::Refused, rc, refusal} : sqliteError(h);
         return nullptr;
     }
     if (!st) {
         if (err)
-            *err = QStringLiteral("Empty SQL statement");
+            *err = Fault::said(QStringLiteral("Empty SQL statement"));
         return nullptr;
     }
     if (tail) {
@@ -464,7 +464,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, QString* err, bool fromCaller)
             if (!(*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';')) {
                 sqlite3_finalize(st);
                 if (err)
-                    *err = QStringLiteral("Characters found after end of SQL statement");
+                    *err = Fault::said(QStringLiteral("Characters found after end of SQL statement"));
                 return nullptr;
             }
         }
@@ -524,7 +524,7 @@ void guardBookkeeping(Conn& c)
         sqlite3_set_authorizer(c.h, authorize, &c);
 }
 
-bool Conn::exec(const QString& sql, QString* err, const QVariantList& args)
+bool Conn::exec(const QString& sql, Fault* err, const QVariantList& args)
 {
     sqlite3_stmt* st = prepare(sql, err);
     if (!st)
@@ -806,7 +806,7 @@ jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids
 
 std::optional<QString> savedQuerySql(Conn& c, const QString& name)
 {
-    QString e;
+    Fault e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), &e);
     if (!st) {
         c.lookupError = e;
@@ -824,7 +824,7 @@ std::optional<QString> savedQuerySql(Conn& c, const QString& name)
 
 QString tableName(Conn& c, const QString& name)
 {
-    QString e;
+    Fault e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                 "name = ?1 COLLATE NOCASE AND substr(name, 1, 5) <> '_jet_' "
                                                 "AND substr(name, 1, 7) <> 'sqlite_'"),

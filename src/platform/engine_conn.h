@@ -65,9 +65,9 @@ public:
     // nullptr on failure (err set). `fromCaller` marks a statement whose text came from
     // outside the engine (a program's SQL, translated): the engine's own bookkeeping
     // tables are read-only to it (see guardBookkeeping).
-    sqlite3_stmt* prepare(const QString& sql, QString* err, bool fromCaller = false);
+    sqlite3_stmt* prepare(const QString& sql, Fault* err, bool fromCaller = false);
     // Runs a statement with no rows (DDL, meta writes); false on failure (err set).
-    bool exec(const QString& sql, QString* err, const QVariantList& args = {});
+    bool exec(const QString& sql, Fault* err, const QVariantList& args = {});
     void close();
 
     // Translations of record-set sources (see translateCached): each with the names it
@@ -85,7 +85,7 @@ public:
     // program holding the file, a damaged page); empty when it could. A caller clears it
     // before a step that looks names up: a name that could not be looked up must fail
     // the step with that fault, never be read as "no such query".
-    QString lookupError;
+    Fault lookupError;
 
     // Set while a caller's statement is prepared; why the last one was refused.
     bool preparingCallerStatement = false;
@@ -133,7 +133,7 @@ int sizeFromDecl(const char* decl);
 // cannot hold (text that is no number in a number field, a number outside the type's
 // range) is refused with Jet's message. Null and yes/no values pass unchanged; a text
 // too long for its field is refused when the row is written.
-bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, QString* err);
+bool convertForField(QVariant& v, int jetType, int textSize, const QString& field, Fault* err);
 // Whether convertForField would take the value as it is: Null, a value for a field that is
 // no number or date, a yes/no, a 32-bit whole number for a Long. Saves the copy a
 // conversion needs on the common path.
@@ -163,7 +163,8 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType = 0);
 void bindValueNow(sqlite3_stmt* st, int index, const QVariant& v, int jetType, QByteArray& scratch);
 // Reads a column as the Jet type says (0 = by storage class).
 QVariant readValue(sqlite3_stmt* st, int col, int jetType);
-QString sqliteError(sqlite3* h);
+// The fault of the connection's last failed call, its kind from the extended result code.
+Fault sqliteError(sqlite3* h);
 
 // Resets a cached statement when the scope ends, so no statement stays active.
 struct StmtGuard {
@@ -191,7 +192,7 @@ void setRuleHook(Database::RuleHook hook);
 jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids);
 
 std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type,
-                                           QString* err);
+                                           Fault* err);
 
 // Lookup used by the translator: the SQL text of a saved query, case-insensitively.
 std::optional<QString> savedQuerySql(Conn& c, const QString& name);

@@ -173,7 +173,7 @@ public:
     RecordsetImpl(std::shared_ptr<Conn> c, QString source, int type)
         : m_c(std::move(c)), m_source(std::move(source)), m_type(type) {}
 
-    bool load(QString* err);
+    bool load(Fault* err);
 
     bool bof() const override { return m_bof; }
     bool eof() const override { return m_eof; }
@@ -221,7 +221,7 @@ public:
     QByteArray bookmark() const override
     {
         if (!current()) {
-            m_err = QStringLiteral("No current record.");
+            m_err = Fault::said(QStringLiteral("No current record."));
             return QByteArray();
         }
         return encode(m_rows.serial(m_pos));
@@ -260,13 +260,13 @@ public:
     QVariant value(int i) const override
     {
         if (i < 0 || i >= m_cols.size()) {
-            m_err = recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection."));
+            m_err = Fault::said(QStringLiteral("Item not found in this collection."), ErrorKind::Missing);
             return QVariant();
         }
         if (m_mode != None)
             return m_buf[i];
         if (!current()) {
-            m_err = QStringLiteral("No current record.");
+            m_err = Fault::said(QStringLiteral("No current record."));
             return QVariant();
         }
         qsizetype at = m_rows.at[m_pos];
@@ -280,7 +280,7 @@ public:
     {
         const int i = fieldIndex(name);
         if (i < 0) {
-            m_err = recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: '%1'.").arg(name));
+            m_err = Fault::said(QStringLiteral("Item not found in this collection: '%1'.").arg(name), ErrorKind::Missing);
             return QVariant();
         }
         return value(i);
@@ -290,7 +290,7 @@ public:
     {
         const int i = fieldIndex(name);
         if (i < 0)
-            return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection: '%1'.").arg(name)));
+            return fail(Fault::said(QStringLiteral("Item not found in this collection: '%1'.").arg(name), ErrorKind::Missing));
         return setValue(i, v);
     }
 
@@ -309,7 +309,7 @@ public:
     {
         if (!check())
             return false;
-        QString e;
+        Fault e;
         if (!load(&e))
             return fail(e);
         return ok();
@@ -322,19 +322,21 @@ public:
     }
     bool isOpen() const override { return m_open; }
     bool updatable() const override { return m_updatable; }
-    QString lastError() const override { return m_err; }
+    Fault lastFault() const override { return m_err; }
 
 private:
     enum Mode { None, Editing, Adding };
 
-    bool fail(const QString& e) const
+    bool fail(const Fault& e) const
     {
         m_err = e;
         return false;
     }
+    // A fault of the engine's own words.
+    bool fail(const QString& words) const { return fail(Fault::said(words)); }
     bool ok() const
     {
-        m_err.clear();
+        m_err = Fault();
         return true;
     }
     bool check() const
@@ -521,16 +523,16 @@ private:
     QHash<quint64, EditPlan> m_editPlans; // by the set of fields written (one base table each)
     bool m_noMatch = true;
     QString m_readOnlyReason; // why an editable set opened read-only
-    mutable QString m_err;
+    mutable Fault m_err;
 };
 
-bool RecordsetImpl::load(QString* err)
+bool RecordsetImpl::load(Fault* err)
 {
     Conn& c = *m_c;
     const QString src = m_source.trimmed();
     QString jet = m_source;
     m_tableSet.clear();
-    c.lookupError.clear();
+    c.lookupError = Fault();
     const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
     QString sqlite;
     QStringList ridTables;
@@ -544,13 +546,13 @@ bool RecordsetImpl::load(QString* err)
         } else if (auto q = savedQuerySql(c, src)) {
             jet = *q;
         }
-        if (!c.lookupError.isEmpty()) {
+        if (!c.lookupError.none()) {
             *err = c.lookupError;
             return false;
         }
     }
     if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
-        *err = QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src);
+        *err = Fault::said(QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src));
         return false;
     }
     sqlite3_stmt* st = nullptr;
@@ -560,7 +562,7 @@ bool RecordsetImpl::load(QString* err)
         const bool editable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly;
         jetsql::Translation tr = translateCached(c, jet, editable);
         logStatement(jet, tr.sql);
-        if (!c.lookupError.isEmpty()) {
+        if (!c.lookupError.none()) {
             *err = c.lookupError;
             return false;
         }
@@ -569,14 +571,14 @@ bool RecordsetImpl::load(QString* err)
         if (!st && editable) {
             // The rows are still worth reading when they cannot be tied to their base
             // rows: the set opens read-only and says why when asked to write.
-            const QString why = tr.ok ? *err : tr.error;
+            const QString why = tr.ok ? err->text : tr.error;
             tr = translateCached(c, jet, false);
             logStatement(jet, tr.sql);
             if (tr.ok && (st = c.prepare(tr.sql, err, true)))
                 m_readOnlyReason = why;
         }
         if (!tr.ok) {
-            *err = tr.error;
+            *err = Fault::said(tr.error);
             return false;
         }
         if (!st)
@@ -591,7 +593,7 @@ bool RecordsetImpl::load(QString* err)
     }
     StmtGuard g(st);
     if (sqlite3_column_count(st) == 0) {
-        *err = QStringLiteral("Cannot open a record set on an action statement.");
+        *err = Fault::said(QStringLiteral("Cannot open a record set on an action statement."));
         return false;
     }
     // Columns: hidden rowids first found by name, then the visible ones.
@@ -726,7 +728,7 @@ bool RecordsetImpl::setValue(int i, const QVariant& v)
     if (m_mode == None)
         return fail(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     if (i < 0 || i >= m_cols.size())
-        return fail(recordFault(ErrorKind::Missing, 0, QStringLiteral("Item not found in this collection.")));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection."), ErrorKind::Missing));
     const Column& col = std::as_const(m_cols)[i];
     if (col.rid < 0 || col.baseColumn.isEmpty())
         return fail(QStringLiteral("Field '%1' cannot be updated.").arg(col.name));
@@ -736,7 +738,7 @@ bool RecordsetImpl::setValue(int i, const QVariant& v)
         m_buf[i] = v;
     } else {
         QVariant valore = v;
-        QString e;
+        Fault e;
         if (!convertForField(valore, col.type, col.size, col.name, &e))
             return fail(e);
         m_buf[i] = std::move(valore);
@@ -789,7 +791,7 @@ bool RecordsetImpl::update()
 bool RecordsetImpl::saveEdit()
 {
     Conn& c = *m_c;
-    QString e;
+    Fault e;
     if (!current()) {
         endEdit();
         return fail(QStringLiteral("No current record."));
@@ -872,7 +874,7 @@ QString RecordsetImpl::editSql(const QVector<int>& fields, int t, QVector<int>& 
 bool RecordsetImpl::saveNew()
 {
     Conn& c = *m_c;
-    QString e;
+    Fault e;
     // Adding: all set fields must belong to one base table.
     const QVector<Column>& cols = m_cols;
     const QVector<bool>& dirty = m_dirty;
@@ -1001,7 +1003,7 @@ bool RecordsetImpl::deleteRow()
         }
     if (t < 0)
         return fail(QStringLiteral("Cannot delete: no base row."));
-    QString e;
+    Fault e;
     sqlite3_stmt* st = m_c->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_ridTables[t])), &e);
     if (!st)
         return fail(e);
@@ -1026,7 +1028,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
     const jetsql::Translation tr = jetsql::translateCriteria(criteria, fields, &names);
     if (!tr.ok)
         return fail(tr.error);
-    QString e;
+    Fault e;
     sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true);
     if (!st)
         return fail(e);
@@ -1055,7 +1057,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
 
 } // namespace
 
-std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type, QString* err)
+std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type, Fault* err)
 {
     auto rs = std::make_unique<RecordsetImpl>(std::move(conn), source, type);
     if (!rs->load(err))

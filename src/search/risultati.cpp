@@ -58,7 +58,7 @@ int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuast
     auto sorgente = db.openRecordset(m.captured(3), db::dbOpenSnapshot);
     auto dest = sorgente && def ? db.openRecordset(tabella, db::dbOpenTable) : nullptr;
     if (!dest) {
-        guasto.nota(false, db.lastError());
+        guasto.nota(false, db.lastFault());
         return -1;
     }
     QVector<int> misure;
@@ -69,7 +69,7 @@ int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuast
     int saltate = 0;
     for (; !sorgente->eof(); sorgente->moveNext()) {
         if (!dest->addNew())
-            return guasto.nota(false, dest->lastError()), saltate;
+            return guasto.nota(false, dest->lastFault()), saltate;
         for (int k = 0; k < colonne.size() && k < sorgente->fieldCount(); ++k) {
             QVariant v = sorgente->value(k);
             if (misure[k] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > misure[k])
@@ -77,7 +77,7 @@ int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuast
             dest->setValue(colonne[k], v);
         }
         if (!dest->update()) {
-            const QString errore = dest->lastError();
+            const db::Fault errore = dest->lastFault();
             dest->cancelUpdate();
             if (guasti::eGuastoDelFile(errore))
                 return guasto.nota(false, errore), saltate;
@@ -99,7 +99,7 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
             return false;
         if (db.execute(sql))
             return true;
-        const QString errore = db.lastError();
+        const db::Fault errore = db.lastFault();
         // A work-table insert refused as a whole for one row: the others still count.
         if (!guasti::eGuastoDelFile(errore) && sql.startsWith(QLatin1String("INSERT INTO RISRICERCA"))) {
             const int n = copiaRigaPerRiga(db, sql, g);
@@ -128,7 +128,9 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // One transaction for the whole refill: the removal of duplicates is one statement
     // per group, and each would otherwise wait for the disk on its own. A statement the
     // database refuses is still skipped alone.
-    const bool transazione = g.nota(db.beginTrans(), db.lastError());
+    // The step runs before its fault is read (the order of a call's arguments is not).
+    const auto passo = [&g, &db](bool riuscito) { return g.nota(riuscito, db.lastFault()); };
+    const bool transazione = passo(db.beginTrans());
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty() && !criteri.campoCompleto && tabelle && !g.presente()
         && indice::riempiComparativoParziale(db, criteri.comparativo)) {
@@ -142,13 +144,13 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
                                            testo(*dup, "MARCA"), dup->value(QStringLiteral("IDCATEGORIACAT"))));
             dup->close();
         } else {
-            g.nota(false, db.lastError());
+            g.nota(false, db.lastFault());
         }
     } else if (!(tabelle && !g.presente() && indice::riempiNormale(db, criteri))) {
         esegui(sqlRicercaNormale(criteri));
     }
     // A search the file refused leaves the work table as it was.
-    if (transazione && (g.presente() || !g.nota(db.commitTrans(), db.lastError())))
+    if (transazione && (g.presente() || !passo(db.commitTrans())))
         db.rollback();
     scrittura.reset();
     if (cancellazione && cancellazione->isValid())
@@ -157,7 +159,7 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         return nullptr;
     auto rs = apriRisultati(db);
     if (!rs)
-        g.nota(false, db.lastError());
+        g.nota(false, db.lastFault());
     if (righeSaltate)
         *righeSaltate = saltate;
     return rs;
@@ -181,7 +183,7 @@ void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati, guas
     const bool fatto = db.execute(spuntati ? QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = 1")
                                            : QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = 0"));
     if (guasto)
-        guasto->nota(fatto, db.lastError());
+        guasto->nota(fatto, db.lastFault());
     rileggi(risultati);
 }
 
@@ -189,7 +191,7 @@ void aggiungiALista(db::Database& db, db::Recordset& risultati, guasti::PrimoGua
 {
     const bool fatto = db.execute(QStringLiteral("QAGGLISTA"));
     if (guasto)
-        guasto->nota(fatto, db.lastError());
+        guasto->nota(fatto, db.lastFault());
     rileggi(risultati);
 }
 

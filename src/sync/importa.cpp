@@ -50,9 +50,9 @@ bool chiaveNumerica(QStringView testo, double* valore)
 
 QString letteraleNumero(double d) { return QString::number(d, 'g', 17); }
 
-// True when an engine error is a fault of the file or of its access (held by another
+// True when an engine fault is one of the file or of its access (held by another
 // program, full, read-only, damaged) rather than of the one row or statement.
-bool guastoFile(const QString& errore) { return db::isFileFault(db::errorKind(errore)); }
+bool guastoFile(const db::Fault& guasto) { return guasto.isFileFault(); }
 
 // The registered table's definition, when it is registered in TABELLE and exists.
 // `guasto`, when given, says whether the database failed to answer.
@@ -73,7 +73,7 @@ std::optional<db::TableDef> tabellaRegistrata(db::Database& db, const QString& t
         return std::nullopt;
     auto def = db.tableDef(tabella);
     if (!def && guasto)
-        *guasto = guastoFile(db.lastError());
+        *guasto = guastoFile(db.lastFault());
     return def;
 }
 
@@ -310,13 +310,13 @@ public:
     Scrittura scrivi(db::Recordset& dest, bool modifica, QStringView coppie)
     {
         if (modifica ? !dest.edit() : !dest.addNew())
-            return guastoFile(dest.lastError()) ? Scrittura::Guasto : Scrittura::Persa;
+            return guastoFile(dest.lastFault()) ? Scrittura::Guasto : Scrittura::Persa;
         if (!memorizzaCoppie(dest, coppie)) {
             dest.cancelUpdate();
             return Scrittura::Persa;
         }
         if (!dest.update()) {
-            const bool file = guastoFile(dest.lastError());
+            const bool file = guastoFile(dest.lastFault());
             dest.cancelUpdate();
             return file ? Scrittura::Guasto : Scrittura::Persa;
         }
@@ -390,7 +390,7 @@ bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const
                                                 .arg(def.name, rs.fieldName(campoRiga), letteraleNumero(r.chiave)),
                                             db::dbOpenDynaset);
                 if (!una) {
-                    if (guastoFile(db.lastError()))
+                    if (guastoFile(db.lastFault()))
                         return false;
                     continue;
                 }
@@ -476,7 +476,7 @@ bool AggiornaDataTabella(db::Database& db, const QString& tabellaRichiesta)
         return true;
     const auto def = db.tableDef(riga->value(QStringLiteral("TABELLA")).toString());
     if (!def)
-        return !guastoFile(db.lastError());
+        return !guastoFile(db.lastFault());
     if (!def->field(QStringLiteral("DATAMOD")))
         return true;
     auto massimo =

@@ -19,23 +19,19 @@ QString campo(const char* nome)
     return v.isNull() ? QString() : v.toString();
 }
 
-bool scrivi(std::initializer_list<std::pair<const char*, QString>> valori, QString* errore = nullptr)
+db::Esito<void> scrivi(std::initializer_list<std::pair<const char*, QString>> valori)
 {
-    const auto fallito = [errore] {
-        if (errore)
-            *errore = rsOpzioni ? rsOpzioni->lastError() : QString();
-        return false;
-    };
+    const auto fallito = [] { return rsOpzioni ? rsOpzioni->lastFault() : db::Fault(); };
     if (!rigaPronta() || !rsOpzioni->edit())
         return fallito();
     for (const auto& [nome, valore] : valori)
         rsOpzioni->setValue(QString::fromLatin1(nome), valore);
     if (!rsOpzioni->update()) {
-        fallito();
+        const db::Fault guasto = fallito();
         rsOpzioni->cancelUpdate();
-        return false;
+        return guasto;
     }
-    return true;
+    return {};
 }
 } // namespace
 
@@ -50,9 +46,9 @@ QString proxyMemorizzato()
 
 std::pair<QString, QString> proxyImpostazioni() { return {campo("NOMEPROXY"), campo("PORTAPROXY")}; }
 
-bool memorizzaProxy(const QString& nome, const QString& porta, QString* errore)
+db::Esito<void> memorizzaProxy(const QString& nome, const QString& porta)
 {
-    return scrivi({{"NOMEPROXY", nome}, {"PORTAPROXY", nome.isEmpty() ? QString() : porta}}, errore);
+    return scrivi({{"NOMEPROXY", nome}, {"PORTAPROXY", nome.isEmpty() ? QString() : porta}});
 }
 
 int misuraCampo(const char* nome)
@@ -83,7 +79,7 @@ QString protezionePassword(const QString& password)
 
 bool memorizzaLogin(const QString& utente, const QString& password)
 {
-    return scrivi({{"UID", utente}, {"PWD", protezionePassword(password)}});
+    return scrivi({{"UID", utente}, {"PWD", protezionePassword(password)}}).ok();
 }
 
 } // namespace sinc

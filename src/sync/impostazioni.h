@@ -2,6 +2,8 @@
 // The synchronisation's settings in the settings row OPZIONI: the proxy (NOMEPROXY,
 // PORTAPROXY) and the data-service login (UID, PWD).
 
+#include "platform/esito.h"
+
 #include <QString>
 #include <utility>
 
@@ -12,9 +14,9 @@ namespace sinc {
 QString proxyMemorizzato();
 // NOMEPROXY and PORTAPROXY as stored ("" for Null).
 std::pair<QString, QString> proxyImpostazioni();
-// Stores both (an empty host empties both). False when the row cannot be saved, with
-// the engine's reason in *errore.
-bool memorizzaProxy(const QString& nome, const QString& porta, QString* errore = nullptr);
+// Stores both (an empty host empties both); the engine's fault when the row cannot be
+// saved.
+db::Esito<void> memorizzaProxy(const QString& nome, const QString& porta);
 // The most characters a text field of the settings row holds (its declared size); 0
 // when the row or the field cannot be looked up.
 int misuraCampo(const char* nome);

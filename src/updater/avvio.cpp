@@ -33,7 +33,7 @@ void AvvioUpdate(const QStringList& argomenti)
     Chiavi.LoadKeyFile(files::below(QStringLiteral("Vostrel.cfg")));
 
     // The proxy of the catalogue's settings row, copied into the key file.
-    if (auto db = db::Database::open(files::below(QStringLiteral("\\DB\\Catalogozt.xdb")))) {
+    if (auto db = db::Database::open(files::below(QStringLiteral("\\DB\\Catalogozt.xdb"))).value()) {
         if (auto rs = db->openRecordset(QStringLiteral("SELECT * FROM OPZIONI"))) {
             if (!rs->eof()) {
                 // A value that is not one line (CR, LF, another control character) is

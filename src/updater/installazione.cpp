@@ -204,7 +204,7 @@ bool Installazione::registraNelLog() const
             cambiato = true;
         }
     }
-    return !cambiato || r.scrivi(log);
+    return !cambiato || r.scrivi(log).ok();
 }
 
 bool Installazione::Ripristina()

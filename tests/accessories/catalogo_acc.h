@@ -25,10 +25,12 @@ public:
         for (const char* sotto : {"DB", "Img/Thumb", "Img/Dup_T", "Img/KitOpz_T", "Img/GrChiave_T", "IMMAGINI"})
             QDir(cartella).mkpath(QLatin1String(sotto));
         ImpostaPercorsi(cartella);
-        QString err;
-        db = db::Database::create(PercorsoDB, &err);
-        if (!db || !schema::CreaCatalogo(*db, &err))
-            qFatal("catalogue: %s", qPrintable(err));
+        auto creato = db::Database::create(PercorsoDB);
+        if (!creato.ok())
+            qFatal("catalogue: %s", qPrintable(creato.fault().text));
+        db = std::move(creato).value();
+        if (const db::Esito<void> creata = schema::CreaCatalogo(*db); !creata.ok())
+            qFatal("catalogue: %s", qPrintable(creata.fault().text));
         esegui(QStringLiteral("INSERT INTO DITTE ( IDDITTA, DITTA, ORDINE ) VALUES ( 1, 'VOSTREL', 0 )"));
         esegui(QStringLiteral("INSERT INTO MOD_SERR ( IDMOD_SERR, MOD_SERR, MOD_SERRFRA ) VALUES ( 1, '-', '-' )"));
     }

@@ -191,7 +191,7 @@ private slots:
         // The article index points at the pages whose kits hold the article.
         const clsIndex& codici = f->stampa().IndiceCodici;
         QVERIFY(codici.Count() > 20);
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         for (int e = 1; e <= 20; ++e) {
             const clsCodePag voce = codici.Item(e);
             QSet<qint32> kit;

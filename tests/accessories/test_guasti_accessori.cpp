@@ -26,20 +26,21 @@ private slots:
         BloccoEsterno blocco(PercorsoDB);
         QVERIFY(blocco.attivo());
         QString sql;
-        const KitCodice k = cercaCodice(*cat.db, QStringLiteral("K1"), QString(), &sql);
-        QVERIFY(!k.trovato);
-        QCOMPARE(int(db::errorKind(k.errore)), int(db::ErrorKind::Busy));
+        const db::Esito<KitCodice> k = cercaCodice(*cat.db, QStringLiteral("K1"), QString(), &sql);
+        QVERIFY(!k.ok());
+        QVERIFY(!k.value().trovato);
+        QCOMPARE(int(k.fault().kind), int(db::ErrorKind::Busy));
 
         QCOMPARE(s.GeneraCatalogo(), EsitoStampa::NonScritto);
-        QCOMPARE(int(db::errorKind(s.guastoFile())), int(db::ErrorKind::Busy));
+        QCOMPARE(int(s.guastoFile().kind), int(db::ErrorKind::Busy));
         QVERIFY(traccia->lines().filter(QStringLiteral("BeginDoc")).isEmpty());
         blocco.rilascia();
 
         // Without the lock the same calls find nothing to report.
-        const KitCodice libero = cercaCodice(*cat.db, QStringLiteral("K1"), QString(), &sql);
-        QVERIFY(libero.errore.isEmpty());
+        const db::Esito<KitCodice> libero = cercaCodice(*cat.db, QStringLiteral("K1"), QString(), &sql);
+        QVERIFY(libero.ok());
         s.GeneraCatalogo();
-        QVERIFY(s.guastoFile().isEmpty());
+        QVERIFY(s.guastoFile().none());
         QVERIFY(!traccia->lines().filter(QStringLiteral("BeginDoc")).isEmpty());
     }
 };

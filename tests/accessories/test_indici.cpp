@@ -26,7 +26,7 @@ public:
     {
         QDir(dir.path()).mkpath(QStringLiteral("DB"));
         ImpostaPercorsi(dir.path());
-        db = db::Database::create(PercorsoDB);
+        db = db::Database::create(PercorsoDB).value();
         // The index sections read these saved queries; plain tables stand in for them so
         // that each test writes exactly the rows a section reads.
         QString err;

@@ -100,9 +100,9 @@ void TestCatalogue::initTestCase()
 {
     const QString cartella = buildFixture(m_dir, 120, false);
     QVERIFY(!cartella.isEmpty());
-    QString err;
-    m_db = db::Database::open(fixtureDatabase(cartella), &err);
-    QVERIFY2(m_db, qPrintable(err));
+    auto aperto = db::Database::open(fixtureDatabase(cartella));
+    QVERIFY2(aperto.ok(), qPrintable(aperto.fault().text));
+    m_db = std::move(aperto).value();
 }
 
 void TestCatalogue::soloLeQuerySpedite()
@@ -357,10 +357,11 @@ void TestCatalogue::ricercaUnaRigaPerCombinazione()
     // A hand-made catalogue: profile 1 has two vehicle applications and two countries,
     // profile 2 has neither, profile 3 has one country and no application.
     QTemporaryDir dir;
-    QString err;
-    auto d = db::Database::create(dir.filePath("c.xdb"), &err);
-    QVERIFY2(d, qPrintable(err));
-    QVERIFY2(schema::CreaCatalogo(*d, &err), qPrintable(err));
+    auto creato = db::Database::create(dir.filePath("c.xdb"));
+    QVERIFY2(creato.ok(), qPrintable(creato.fault().text));
+    auto d = std::move(creato).value();
+    const db::Esito<void> catalogo = schema::CreaCatalogo(*d);
+    QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));
     VerificaQuery(*d);
     const char* righe[] = {
         "INSERT INTO CATEGORIECAT ( IDCATEGORIACAT, CATEGORIACAT, CATEGORIACATFRA, ORDINE, DIVISIONI ) VALUES ( 2, 'AUTO', 'AUTO', 1, 2 )",

@@ -20,7 +20,7 @@ namespace {
 QStringList contenuto(const QString& percorso)
 {
     QStringList out;
-    auto d = db::Database::open(percorso);
+    auto d = db::Database::open(percorso).value();
     if (!d)
         return {QStringLiteral("cannot open")};
     for (const QString& t : d->tableNames()) {
@@ -56,7 +56,7 @@ QMap<QString, QByteArray> files(const QString& cartella)
 QStringList valori(const QString& percorso, const QString& sql)
 {
     QStringList out;
-    auto d = db::Database::open(percorso);
+    auto d = db::Database::open(percorso).value();
     auto rs = d ? d->openRecordset(sql, db::dbOpenForwardOnly) : nullptr;
     for (; rs && !rs->eof(); rs->moveNext())
         out << rs->value(0).toString();
@@ -111,7 +111,7 @@ void TestDati::nonSovrascrive()
     const QString percorso = fixtureDatabase(dir.path());
     // The user's data in the installed catalogue: a listed key.
     {
-        auto d = db::Database::open(percorso);
+        auto d = db::Database::open(percorso).value();
         QVERIFY(d && d->execute("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, CODICE ) VALUES ( 'X', 'Y', 1, '12' )"));
     }
     QFile f(percorso);
@@ -119,9 +119,9 @@ void TestDati::nonSovrascrive()
     const QByteArray prima = f.readAll();
     f.close();
 
-    QString err;
-    QVERIFY(!dati::installa(dir.path(), 50, false, &err));
-    QVERIFY(err.contains("exists"));
+    const db::Esito<void> rifiutato = dati::installa(dir.path(), 50, false);
+    QVERIFY(!rifiutato.ok());
+    QVERIFY(rifiutato.fault().text.contains("exists"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), prima);
     f.close();
@@ -131,7 +131,8 @@ void TestDati::nonSovrascrive()
     o.profili = 50;
     o.sovrascrivi = true;
     o.immagini = false;
-    QVERIFY2(dati::installa(o, &err), qPrintable(err));
+    const db::Esito<void> installato = dati::installa(o);
+    QVERIFY2(installato.ok(), qPrintable(installato.fault().text));
     QCOMPARE(valori(percorso, "SELECT Count(*) FROM PROFILI WHERE IDDITTA IN (1, 14)"), QStringList{"50"});
     QCOMPARE(valori(percorso, "SELECT Count(*) FROM LISTA"), QStringList{"0"});
     QVERIFY(!QFile::exists(percorso + ".tmp"));

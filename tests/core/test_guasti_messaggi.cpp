@@ -1,6 +1,6 @@
-// The message told for a fault of the catalogue file follows the fault's recorded kind,
-// whatever its words: the same words recorded as two kinds give two messages, and words
-// of a fault that no failing step recorded are told as an error of the step.
+// The message told for a fault of the catalogue file follows the fault's kind, whatever
+// its words: a fault wrapped in more words keeps its message, the same words as two kinds
+// give two messages, and words alone are told as an error of the step.
 
 #include "core/guasti.h"
 #include "platform/engine.h"
@@ -34,26 +34,55 @@ private slots:
         QFETCH(int, codice);
         QFETCH(int, testo);
         QFETCH(bool, delFile);
-        // Words that say another kind than the one recorded, in a language the old
-        // guess never read.
-        const QString errore = db::recordFault(db::ErrorKind(tipo), codice,
-                                               QStringLiteral("database is locked (tipo %1, ma scritto così)").arg(tipo));
-        SeamsDiProva s;
-        guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), errore);
-        QCOMPARE(s.messaggi.numeri, QVector<int>{testo});
-        QCOMPARE(guasti::eGuastoDelFile(errore), delFile);
-        guasti::PrimoGuasto primo;
-        QVERIFY(!primo.nota(false, errore));
-        QCOMPARE(primo.presente(), delFile);
+        // Words that say another kind than the fault's, in a language the old guess never
+        // read; and the same fault wrapped in more words by a layer above the engine.
+        const db::Fault guasto{db::ErrorKind(tipo), codice,
+                               QStringLiteral("database is locked (tipo %1, ma scritto così)").arg(tipo)};
+        const db::Fault avvolto = guasto.wrapped(QStringLiteral("table X: ") + guasto.text);
+        QCOMPARE(int(avvolto.kind), tipo);
+        QCOMPARE(avvolto.code, codice);
+        for (const db::Fault& f : {guasto, avvolto}) {
+            SeamsDiProva s;
+            guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), f);
+            QCOMPARE(s.messaggi.numeri, QVector<int>{testo});
+            QCOMPARE(guasti::eGuastoDelFile(f), delFile);
+            guasti::PrimoGuasto primo;
+            QVERIFY(!primo.nota(false, f));
+            QCOMPARE(primo.presente(), delFile);
+            if (delFile)
+                QCOMPARE(primo.guasto().text, f.text);
+        }
     }
 
-    void paroleNonRegistrate()
+    // The same words as two faults of different kinds stay two faults: each keeps its
+    // own kind however often the words come again, in whatever order.
+    void stesseParoleTipiDiversi()
+    {
+        const QString parole = QStringLiteral("disk I/O error");
+        const db::Fault occupato{db::ErrorKind::Busy, SQLITE_BUSY, parole};
+        const db::Fault riga{db::ErrorKind::Constraint, SQLITE_CONSTRAINT, parole};
+        SeamsDiProva s;
+        guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), occupato);
+        guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), riga);
+        guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), occupato);
+        QCOMPARE(s.messaggi.numeri, (QVector<int>{1001, 1006, 1001}));
+        guasti::PrimoGuasto primo;
+        primo.nota(false, riga);
+        QVERIFY(!primo.presente());
+        primo.nota(false, occupato);
+        QCOMPARE(int(primo.guasto().kind), int(db::ErrorKind::Busy));
+    }
+
+    // Words alone (no failing step found a kind for them) are an error of the step.
+    void soloParole()
     {
         SeamsDiProva s;
-        const QString parole = QStringLiteral("database is locked (words no step recorded)");
+        const db::Fault parole = db::Fault::said(QStringLiteral("database is locked (words alone)"));
+        QCOMPARE(int(parole.kind), int(db::ErrorKind::Other));
         QVERIFY(!guasti::eGuastoDelFile(parole));
         guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), parole);
         QCOMPARE(s.messaggi.numeri, QVector<int>{1006});
+        QVERIFY(db::Fault::said(QString()).none());
     }
 };
 

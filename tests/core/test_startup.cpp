@@ -117,7 +117,7 @@ private slots:
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
         {
-            auto modello = db::Database::create(c.file(QStringLiteral("DBAux.xdb")));
+            auto modello = db::Database::create(c.file(QStringLiteral("DBAux.xdb"))).value();
             QVERIFY(modello);
             QVERIFY(modello->createTable(db::TableDef{QStringLiteral("NUOVA"), 0,
                                                       {{QStringLiteral("IDNUOVA"), db::dbLong, 4}}, {}}));

@@ -73,14 +73,13 @@ class TestStrutturaDB : public QObject {
         ++n;
         modelloPath = dir.filePath(QStringLiteral("modello%1.xdb").arg(n));
         destPath = dir.filePath(QStringLiteral("dest%1.xdb").arg(n));
-        QString err;
-        auto m = Database::create(modelloPath, &err);
-        if (!m)
-            qFatal("create template: %s", qPrintable(err));
-        auto d = Database::create(destPath, &err);
-        if (!d)
-            qFatal("create target: %s", qPrintable(err));
-        return {std::move(m), std::move(d)};
+        auto m = Database::create(modelloPath);
+        if (!m.ok())
+            qFatal("create template: %s", qPrintable(m.fault().text));
+        auto d = Database::create(destPath);
+        if (!d.ok())
+            qFatal("create target: %s", qPrintable(d.fault().text));
+        return {std::move(m).value(), std::move(d).value()};
     }
 
     static void crea(Database& d, const TableDef& t)
@@ -144,7 +143,7 @@ void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QCOMPARE(dopo->tableNames(), tabellePrima);
     const auto def = dopo->tableDef("ARTICOLI");
@@ -187,7 +186,7 @@ void TestStrutturaDB::tabellaNuova()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QCOMPARE(dopo->tableNames(), QStringList({"ALTRA", "KIT"}));
     const auto def = dopo->tableDef("KIT");
@@ -225,7 +224,7 @@ void TestStrutturaDB::campiInEccesso()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     const auto def = dopo->tableDef("T");
     QVERIFY(def);
@@ -251,7 +250,7 @@ void TestStrutturaDB::campoDiAltroTipo()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     const auto def = dopo->tableDef("T");
     QVERIFY(def);
@@ -279,7 +278,7 @@ void TestStrutturaDB::campoMancanteAggiunto()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     const auto def = dopo->tableDef("PROF_AUTO");
     QVERIFY(def);
@@ -318,7 +317,7 @@ void TestStrutturaDB::tabelleNonOrdinarie()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QVERIFY(!dopo->tableExists("NASCOSTA"));
     QVERIFY(dopo->tableExists("NORMALE"));
@@ -359,7 +358,7 @@ void TestStrutturaDB::query()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, importQuery, importTable));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QStringList trovate;
     for (const QString& nome : dopo->queryNames()) {
@@ -369,7 +368,7 @@ void TestStrutturaDB::query()
     }
     QCOMPARE(trovate, attese);
     // The template is only read.
-    auto modello = Database::open(modelloPath);
+    auto modello = Database::open(modelloPath).value();
     QVERIFY(modello);
     QCOMPARE(modello->queryNames(), QStringList({"QA", "QB"}));
 }
@@ -416,7 +415,7 @@ void TestStrutturaDB::nonApribileLasciaIlDestIntatto()
     QCOMPARE(QFile::exists(destPath), !guasto.startsWith("dest mancante"));
     QCOMPARE(impronta(destPath), prima);
     if (guasto.startsWith("modello")) {
-        auto dopo = Database::open(destPath);
+        auto dopo = Database::open(destPath).value();
         QVERIFY(dopo);
         QCOMPARE(dopo->queryNames(), QStringList({"QDEST"}));
         QCOMPARE(dopo->tableNames(), QStringList({"T"}));
@@ -460,7 +459,7 @@ void TestStrutturaDB::modelloEDestStessoFile()
 
     QVERIFY(AggiornaStrutturaDB(destPath, destPath, true, false));
 
-    auto dopo = Database::open(destPath);
+    auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QCOMPARE(dopo->queryNames(), QStringList({"Q1", "Q2"}));
     QCOMPARE(dopo->queryDef("Q2")->sql, QString("SELECT B FROM T;"));

@@ -43,7 +43,7 @@ public:
     QString path() const override { return d.path(); }
     bool isOpen() const override { return d.isOpen(); }
     void close() override { d.close(); }
-    QString lastError() const override { return d.lastError(); }
+    db::Fault lastFault() const override { return d.lastFault(); }
     bool execute(const QString& sql, int* n) override
     {
         modifiche << "execute " + sql;
@@ -169,11 +169,10 @@ class TestVerificaQuery : public QObject {
     std::unique_ptr<Database> nuovoDb()
     {
         static int n = 0;
-        QString err;
-        auto d = Database::create(dir.filePath(QStringLiteral("cat%1.xdb").arg(++n)), &err);
-        if (!d)
-            qFatal("create: %s", qPrintable(err));
-        return d;
+        auto d = Database::create(dir.filePath(QStringLiteral("cat%1.xdb").arg(++n)));
+        if (!d.ok())
+            qFatal("create: %s", qPrintable(d.fault().text));
+        return std::move(d).value();
     }
 
     // Only the two tables whose fields the procedure ensures, as an older database has them.

@@ -79,7 +79,7 @@ class TestBarra : public QObject {
     std::unique_ptr<Generazione> run(const QString& da, const QString& a)
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("b%1.xdb").arg(++n)));
+        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("b%1.xdb").arg(++n))).value();
         if (!g->dbGenera || !creaTabelle(*g->dbGenera))
             return nullptr;
         for (const char* sql : kRighe)
@@ -270,7 +270,7 @@ private slots:
         // The run's own connection needs a catalogue to open (a missing one ends the
         // run as a fault); the stages below work on their own.
         QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("DB")));
-        QVERIFY(db::Database::create(PercorsoDB));
+        QVERIFY(db::Database::create(PercorsoDB).value());
         auto g = run(QStringLiteral("ABUS"), QStringLiteral("ABUS"));
         g->impostaKit(std::make_unique<KitSenzaFine>());
         g->NomePDF = QStringLiteral("CatalogoZT.PDF");

@@ -138,7 +138,7 @@ private slots:
         // The page plan in the work table: every placed row lies on a page of the file,
         // each category of the ordinary run begins on an even page, and the vehicle
         // categories only use even pages (their guide pages follow).
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral(
             "SELECT IDCATEGORIACAT, PAG FROM RISRICERCA WHERE PAG > 0 ORDER BY ORDINE, IDCATEGORIACAT, PAG"));
         QVERIFY(rs && !rs->eof());

@@ -76,7 +76,7 @@ const QString kVeicoli = QStringLiteral("SELECT * FROM STAMPA WHERE IDCATEGORIAC
 
 int conta(const QString& sql)
 {
-    auto db = db::Database::open(PercorsoDB);
+    auto db = db::Database::open(PercorsoDB).value();
     auto rs = db ? db->openRecordset(sql) : nullptr;
     if (!rs)
         return -1;
@@ -125,7 +125,7 @@ class TestGenera : public QObject {
                           .arg(g.NumPagina)
                           .arg(g.PaginaPerCategoria)
                           .arg(g.QuerySQL, g.QuerySQL2);
-            g.dbGenera = db::Database::open(PercorsoDB);
+            g.dbGenera = db::Database::open(PercorsoDB).value();
             g.dbGenera->execute(QStringLiteral("DELETE FROM RISRICERCA"));
             for (int i = 1; i <= righeDaPreparare; ++i)
                 g.dbGenera->execute(QStringLiteral("INSERT INTO RISRICERCA (PROFILO, IDCATEGORIACAT, PAG) "
@@ -232,7 +232,7 @@ private slots:
         stadiScriptati();
         QVERIFY(conta(QStringLiteral("SELECT * FROM INDICE")) == 0);
         {
-            auto db = db::Database::open(PercorsoDB);
+            auto db = db::Database::open(PercorsoDB).value();
             db->execute(QStringLiteral("INSERT INTO INDICE (PROFILO, PAG) VALUES ('VECCHIO', 9)"));
         }
         consegna();

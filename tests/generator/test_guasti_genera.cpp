@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(s.avviatore.documenti.size(), 1);
         QVERIFY(s.messaggi.numeri.isEmpty());
 
-        auto d = db::Database::open(PercorsoDB);
+        auto d = db::Database::open(PercorsoDB).value();
         QVERIFY(d);
         auto rs = d->openRecordset(QStringLiteral("SELECT TOP 1 IDCATEGORIACAT, CATEGORIACAT FROM RISRICERCA "
                                                   "WHERE PAG > 0 ORDER BY IDCATEGORIACAT"),

@@ -101,7 +101,7 @@ class TestGuidaAuto : public QObject {
     std::unique_ptr<Generazione> run(const QVector<Auto>& righe)
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("g%1.xdb").arg(++n)));
+        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("g%1.xdb").arg(++n))).value();
         if (!g->dbGenera || !creaTabelle(*g->dbGenera))
             return nullptr;
         g->dbGenera->beginTrans();

@@ -114,7 +114,7 @@ class TestGuideE2e : public QObject {
         // INDICE lists pages before the index; each of its codes is in the index; a
         // code that some catalogue or guide page shows is shown on the page the index
         // names (its side column) or on the guide page facing it.
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT DISTINCT PROFILO, PAG FROM INDICE WHERE PAG <> 0"));
         QString testoIndice;
         for (int i = primaIndice; i < pagine.size(); ++i)

@@ -79,7 +79,7 @@ class TestIndice : public QObject {
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
         static int n = 0;
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n)));
+        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n))).value();
         if (!g->dbGenera || !prova::creaStruttura(*g->dbGenera))
             return nullptr;
         g->dbGenera->beginTrans();

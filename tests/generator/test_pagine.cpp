@@ -93,7 +93,7 @@ class TestPagine : public QObject {
     // Values of the work-table row of a profile.
     QVariantMap riga(const QString& profilo)
     {
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM RISRICERCA WHERE PROFILO = '%1'").arg(profilo));
         QVariantMap m;
         if (rs && !rs->eof())
@@ -185,7 +185,7 @@ private slots:
         QVERIFY(generator::PreparaDatiCatalogo(*g));
 
         // Copied: every lock-brand row, the vehicle row with a make only.
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM RISRICERCA"));
         rs->moveLast();
         QCOMPARE(rs->recordCount(), 9);

@@ -128,9 +128,9 @@ void TestCatena::setupRifiuta()
         QVERIFY(installer::apppaths::scrivi("Tessaro02.exe", tmp.path() + "/prima/Tessaro02"));
         dove = tmp.path() + "/nuova";
     }
-    QString err;
-    QVERIFY(!installer::installa(czt, dove, &err));
-    QVERIFY2(err.contains(motivo), qPrintable(err));
+    const db::Esito<void> rifiutato = installer::installa(czt, dove);
+    QVERIFY(!rifiutato.ok());
+    QVERIFY2(rifiutato.fault().text.contains(motivo), qPrintable(rifiutato.fault().text));
     if (dove.startsWith(tmp.path() + "/nuova"))
         QVERIFY(!QFileInfo::exists(dove));
     QVERIFY(!QFileInfo::exists(installer::percorsoVoceMenu()));
@@ -141,8 +141,8 @@ void TestCatena::setupScriveQuelCheServe()
     const QString czt = tmp.path() + "/media/FRA/CZT";
     pacchetto(czt);
     const QString dest = tmp.path() + "/opt/Vo$trel \"prova\"";
-    QString err;
-    QVERIFY2(installer::installa(czt, dest, &err), qPrintable(err));
+    const db::Esito<void> installato = installer::installa(czt, dest);
+    QVERIFY2(installato.ok(), qPrintable(installato.fault().text));
 
     QCOMPARE(tutto(tmp.path() + "/opt"),
              (QStringList{"Vo$trel \"prova\"", "Vo$trel \"prova\"/ST6UNST.LOG", "Vo$trel \"prova\"/Tessaro02",
@@ -171,7 +171,8 @@ void TestCatena::setupScriveQuelCheServe()
 
     // The uninstaller takes it all away again, with the folders the setup made.
     QStringList rimasti;
-    QVERIFY2(installer::rimuoviInstallazione(dest + "/ST6UNST.LOG", &rimasti, &err), qPrintable(err));
+    const db::Esito<void> rimosso = installer::rimuoviInstallazione(dest + "/ST6UNST.LOG", &rimasti);
+    QVERIFY2(rimosso.ok(), qPrintable(rimosso.fault().text));
     QVERIFY2(rimasti.isEmpty(), qPrintable(rimasti.join(", ")));
     QVERIFY(!QFileInfo::exists(tmp.path() + "/opt"));
     QVERIFY(!QFileInfo::exists(installer::percorsoVoceMenu()));
@@ -198,10 +199,10 @@ void TestCatena::uninstallerTogliSoloLeSueCose()
     r.voceMenu = altraVoce;
     r.nomeApp = "Tessaro02.exe";
     r.valoreApp = fuori + "/Tessaro02";
-    QVERIFY(r.scrivi(dest + "/ST6UNST.LOG"));
+    QVERIFY(r.scrivi(dest + "/ST6UNST.LOG").ok());
 
     QStringList rimasti;
-    QVERIFY(installer::rimuoviInstallazione(dest + "/ST6UNST.LOG", &rimasti));
+    QVERIFY(installer::rimuoviInstallazione(dest + "/ST6UNST.LOG", &rimasti).ok());
     QVERIFY(!QFileInfo::exists(dest + "/Tessaro02"));
     QVERIFY(!QFileInfo::exists(dest + "/ST6UNST.LOG"));
     QVERIFY(QFileInfo::exists(fuori + "/prezioso.txt"));
@@ -215,8 +216,8 @@ void TestCatena::uninstallerTogliSoloLeSueCose()
     scrivi(tmp.path() + "/spostato/Tessaro02");
     r.cartella = dest;
     r.file = {tmp.path() + "/spostato/Tessaro02"};
-    QVERIFY(r.scrivi(tmp.path() + "/spostato/ST6UNST.LOG"));
-    QVERIFY(!installer::rimuoviInstallazione(tmp.path() + "/spostato/ST6UNST.LOG", &rimasti));
+    QVERIFY(r.scrivi(tmp.path() + "/spostato/ST6UNST.LOG").ok());
+    QVERIFY(!installer::rimuoviInstallazione(tmp.path() + "/spostato/ST6UNST.LOG", &rimasti).ok());
     QVERIFY(QFileInfo::exists(tmp.path() + "/spostato/Tessaro02"));
 }
 
@@ -247,12 +248,12 @@ void TestCatena::chiaviSuUnaRiga()
     pk.relise = "1.0.0";
     pk.serverHost = "aggiornamento.example\r@Server.IP : 10.6.6.6";
     const QString cfg = tmp.path() + "/Vostrel.cfg";
-    QString err;
-    QVERIFY(!installer::scriviFileChiavi(cfg, installer::vociChiavi(pk), &err));
-    QVERIFY(err.contains("Server.HostName"));
+    const db::Esito<void> rifiutato = installer::scriviFileChiavi(cfg, installer::vociChiavi(pk));
+    QVERIFY(!rifiutato.ok());
+    QVERIFY(rifiutato.fault().text.contains("Server.HostName"));
     QVERIFY(!QFileInfo::exists(cfg));
     pk.serverHost = "aggiornamento.example";
-    QVERIFY(installer::scriviFileChiavi(cfg, installer::vociChiavi(pk), &err));
+    QVERIFY(installer::scriviFileChiavi(cfg, installer::vociChiavi(pk)).ok());
     QCOMPARE(leggi(cfg).count("\r\n"), 6);
 }
 

@@ -27,14 +27,14 @@ public:
             QDir(cartella).mkpath(QLatin1String(sotto));
         shell::setPdfReaderOverride(lettorePdf ? QStringLiteral("/usr/bin/lettore-pdf") : QString());
         ImpostaPercorsi(cartella);
-        QString err;
-        db = db::Database::create(PercorsoDB, &err);
-        if (!db)
-            qFatal("fixture: %s", qPrintable(err));
+        auto creato = db::Database::create(PercorsoDB);
+        if (!creato.ok())
+            qFatal("fixture: %s", qPrintable(creato.fault().text));
+        db = std::move(creato).value();
         // The catalogue's own tables, and of its saved queries the one the list reads
         // (the tests put their own stand-ins for the others).
-        if (!schema::CreaTabelle(*db, &err))
-            qFatal("fixture: %s", qPrintable(err));
+        if (const db::Esito<void> tabelle = schema::CreaTabelle(*db); !tabelle.ok())
+            qFatal("fixture: %s", qPrintable(tabelle.fault().text));
         for (const QuerySpedita& q : QuerySpedite())
             if (q.nome == QLatin1String("QLISTA") && !db->createQueryDef(q.nome, q.sql))
                 qFatal("fixture: %s", qPrintable(db->lastError()));

@@ -21,18 +21,18 @@ private slots:
         const QString percorso = fixtureDatabase(cartella);
         listapers::ListaPersonale lista;
         QVERIFY(lista.apri(percorso));
-        QVERIFY(lista.ultimoErrore().isEmpty());
+        QVERIFY(lista.ultimoGuasto().none());
         {
             BloccoEsterno blocco(percorso);
             QVERIFY(blocco.attivo());
             QVERIFY(!lista.selezionaTutti(true));
-            QCOMPARE(int(db::errorKind(lista.ultimoErrore())), int(db::ErrorKind::Busy));
+            QCOMPARE(int(lista.ultimoGuasto().kind), int(db::ErrorKind::Busy));
             listapers::ListaPersonale altra;
             QVERIFY(!altra.apri(percorso));
-            QCOMPARE(int(db::errorKind(altra.ultimoErrore())), int(db::ErrorKind::Busy));
+            QCOMPARE(int(altra.ultimoGuasto().kind), int(db::ErrorKind::Busy));
         }
         QVERIFY(lista.selezionaTutti(true));
-        QVERIFY(lista.ultimoErrore().isEmpty());
+        QVERIFY(lista.ultimoGuasto().none());
     }
 };
 

@@ -33,7 +33,7 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("STAMPE"));
         ImpostaPercorsi(dir.path());
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
-        dbCatalogo = db::Database::create(PercorsoDB);
+        dbCatalogo = db::Database::create(PercorsoDB).value();
         QString err;
         if (!prova::creaStruttura(*dbCatalogo, {}, &err))
             qFatal("fixture: %s", qPrintable(err));
@@ -51,7 +51,7 @@ public:
     // The stored margins, read through a connection of their own.
     QStringList salvati() const
     {
-        auto db = db::Database::open(PercorsoDB);
+        auto db = db::Database::open(PercorsoDB).value();
         auto rs = db->openRecordset(QStringLiteral("SELECT MARGINE_SX, MARGINE_Sup FROM OPZIONI"));
         return {rs->value(0).isNull() ? QStringLiteral("<null>") : rs->value(0).toString(),
                 rs->value(1).isNull() ? QStringLiteral("<null>") : rs->value(1).toString()};

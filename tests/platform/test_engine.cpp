@@ -78,8 +78,7 @@ private:
         const QString path = freshPath();
         if (pathOut)
             *pathOut = path;
-        QString err;
-        auto d = Database::create(path, &err);
+        auto d = Database::create(path).value();
         if (!d || !d->beginTrans())
             return nullptr;
         bool ok = make(*d, "CATEGORIECAT", {lng("IDCATEGORIACAT"), text("CATEGORIACAT"), lng("ORDINE")})
@@ -316,7 +315,7 @@ private slots:
 
     void textOrder()
     {
-        auto d = Database::create(freshPath());
+        auto d = Database::create(freshPath()).value();
         QVERIFY(d);
         QVERIFY(make(*d, "MODAUTO", {lng("ID"), text("MODAUTO")}));
         const QStringList models{"zeta", "Alfa", "_x", "é", "É2", "e", "3 Serie", "(old)", "ecole", " space", "Ébène"};
@@ -474,7 +473,7 @@ private slots:
     {
         // Enough rows that a set's values span many storage blocks: adds, deletes in the
         // middle and at the ends, and moves keep every row showing its own values.
-        auto d = Database::create(freshPath());
+        auto d = Database::create(freshPath()).value();
         QVERIFY(d && make(*d, "T", {lng("N"), text("S", 10)}));
         const int n = 5000;
         QVERIFY(d->beginTrans());
@@ -565,7 +564,7 @@ private slots:
         QString path;
         auto a = catalogue(&path);
         QVERIFY(a);
-        auto b = Database::open(path);
+        auto b = Database::open(path).value();
         QVERIFY(b);
         // Rows, tables, fields and queries made through one are seen through the other.
         auto rsB = b->openRecordset("SELECT * FROM QAuto");
@@ -598,9 +597,9 @@ private slots:
 
     void definitions()
     {
-        auto d = Database::create(freshPath());
+        auto d = Database::create(freshPath()).value();
         QVERIFY(d);
-        QVERIFY(!Database::create(d->path()));
+        QVERIFY(!Database::create(d->path()).value());
         TableDef t;
         t.name = "T1";
         t.attributes = 0;
@@ -721,10 +720,10 @@ private slots:
         QVERIFY(d);
         QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO) VALUES ('Z')"));
         const QString dst = m_dir.filePath("compacted.xdb");
-        QString err;
-        QVERIFY2(Database::compact(path, dst, &err), qPrintable(err));
-        QVERIFY(!Database::compact(path, dst, &err)); // the new file must not exist yet
-        auto c = Database::open(dst);
+        const Esito<void> compattato = Database::compact(path, dst);
+        QVERIFY2(compattato.ok(), qPrintable(compattato.fault().text));
+        QVERIFY(!Database::compact(path, dst).ok()); // the new file must not exist yet
+        auto c = Database::open(dst).value();
         QVERIFY(c);
         QCOMPARE(c->tableNames(), d->tableNames());
         QCOMPARE(c->queryNames(), d->queryNames());
@@ -740,7 +739,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = buildFixture(dir, 60, false);
         QVERIFY(!folder.isEmpty());
-        auto d = Database::open(fixtureDatabase(folder));
+        auto d = Database::open(fixtureDatabase(folder)).value();
         QVERIFY(d);
         const QString sql = "SELECT * FROM QRICERCA WHERE IDCATEGORIACAT IN (1, 2) ORDER BY IDCATEGORIACAT, IDPROFILO, IDMODAUTO, IDPAESE";
         QStringList snapshot;
@@ -847,14 +846,14 @@ private slots:
         QVERIFY(d->createQueryDef("QLOOP1", "SELECT * FROM QLOOP2"));
         QVERIFY(d->createQueryDef("QLOOP2", "SELECT * FROM QLOOP1"));
         QVERIFY(!d->openRecordset("SELECT * FROM QLOOP1"));
-        QString err;
-        QVERIFY(!Database::open(m_dir.filePath("missing.xdb"), &err));
-        QVERIFY(!err.isEmpty());
+        const auto mancante = Database::open(m_dir.filePath("missing.xdb"));
+        QVERIFY(!mancante.ok() && !mancante.value());
+        QVERIFY(!mancante.fault().text.isEmpty());
         QFile junk(m_dir.filePath("junk.xdb"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write(QByteArray(4096, 'x'));
         junk.close();
-        QVERIFY(!Database::open(junk.fileName(), &err));
+        QVERIFY(!Database::open(junk.fileName()).ok());
         d->close();
         QVERIFY(!d->isOpen());
         QVERIFY(!d->execute("DELETE FROM LISTA"));

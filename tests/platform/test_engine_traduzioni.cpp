@@ -28,7 +28,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("t.xdb"));
-        auto a = Database::create(file);
+        auto a = Database::create(file).value();
         QVERIFY(a);
         QVERIFY(a->createTable({QStringLiteral("T"), 0, {{QStringLiteral("X"), dbLong}}, {}}));
         QVERIFY(a->createTable({QStringLiteral("W"), 0, {{QStringLiteral("X"), dbLong}}, {}}));
@@ -41,7 +41,7 @@ private slots:
         QCOMPARE(primo(*a, sql), QString("1"));
 
         // Another connection changes the nested query.
-        auto b = Database::open(file);
+        auto b = Database::open(file).value();
         QVERIFY(b);
         QVERIFY(b->deleteQueryDef(QStringLiteral("Q")));
         QVERIFY(b->createQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT X + 1 AS X FROM T")));

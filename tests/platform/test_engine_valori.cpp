@@ -21,7 +21,7 @@ class TestEngineValori : public QObject {
 
     std::unique_ptr<Database> crea(const QString& nome)
     {
-        auto d = Database::create(m_dir.filePath(nome));
+        auto d = Database::create(m_dir.filePath(nome)).value();
         if (!d)
             return nullptr;
         TableDef t;
@@ -102,7 +102,7 @@ private slots:
     {
         auto a = crea("attesa.xdb");
         QVERIFY(a);
-        auto b = Database::open(m_dir.filePath("attesa.xdb"));
+        auto b = Database::open(m_dir.filePath("attesa.xdb")).value();
         QVERIFY(b);
         QVERIFY(a->beginTrans());
         QVERIFY(a->execute("INSERT INTO T (ID) VALUES (1)"));
@@ -139,7 +139,7 @@ private slots:
             return v;
         };
         QCOMPARE(stamp(), text::kCollationVersion); // stamped when created; now removed
-        auto d = Database::open(p);
+        auto d = Database::open(p).value();
         QVERIFY(d);
         auto rs = d->openRecordset("SELECT X FROM T ORDER BY X", dbOpenSnapshot);
         QCOMPARE(rs->value(0).toString(), QStringLiteral("A"));

@@ -26,7 +26,7 @@ namespace {
 // A database with one table of `righe` rows, long enough to take many pages.
 bool creaDatabase(const QString& percorso, int righe)
 {
-    auto d = Database::create(percorso);
+    auto d = Database::create(percorso).value();
     if (!d)
         return false;
     TableDef t;
@@ -86,25 +86,62 @@ class TestGuastiMotore : public QObject {
     Q_OBJECT
 
 private slots:
-    // The kind is the one recorded with the text, never read from its words: English
-    // words of a fault that no failing step recorded are no fault of the file, and a
-    // recorded fault keeps its kind whatever its words say.
-    void tipoDalRegistro()
+    // A fault is a value: its kind travels with it, never read from its words. Wrapped in
+    // more words it keeps its kind and code; the same words as two kinds stay two faults.
+    void tipoComeValore()
     {
-        QCOMPARE(int(errorKind(QString())), int(ErrorKind::None));
+        QVERIFY(Fault().none());
+        QVERIFY(Fault::said(QString()).none());
         for (const char* parole : {"database is locked (written by hand)", "attempt to write a readonly database (by hand)",
                                    "database disk image is malformed (by hand)", "disk I/O error (by hand)"})
-            QCOMPARE(int(errorKind(QString::fromLatin1(parole))), int(ErrorKind::Other));
+            QCOMPARE(int(Fault::said(QString::fromLatin1(parole)).kind), int(ErrorKind::Other));
 
-        const QString occupato = recordFault(ErrorKind::Busy, SQLITE_BUSY, QStringLiteral("Il file è in uso altrove"));
-        QCOMPARE(int(errorKind(occupato)), int(ErrorKind::Busy));
-        QCOMPARE(faultOf(occupato).code, SQLITE_BUSY);
-        const QString avvolto = recordFaultLike(occupato, QStringLiteral("Apertura di 'x.xdb': ") + occupato);
-        QCOMPARE(int(errorKind(avvolto)), int(ErrorKind::Busy));
-        QCOMPARE(faultOf(avvolto).code, SQLITE_BUSY);
-        const QString sintassi = recordFault(ErrorKind::Other, SQLITE_ERROR,
-                                             QStringLiteral("database disk image is malformed near \"FROM\""));
-        QCOMPARE(int(errorKind(sintassi)), int(ErrorKind::Other));
+        const Fault occupato{ErrorKind::Busy, SQLITE_BUSY, QStringLiteral("Il file è in uso altrove")};
+        const Fault avvolto = occupato.wrapped(QStringLiteral("Apertura di 'x.xdb': ") + occupato.text);
+        QCOMPARE(int(avvolto.kind), int(ErrorKind::Busy));
+        QCOMPARE(avvolto.code, SQLITE_BUSY);
+        QVERIFY(avvolto.text.startsWith(QLatin1String("Apertura")));
+        QCOMPARE(int(Fault().wrapped(QStringLiteral("x")).kind), int(ErrorKind::Other));
+
+        const Fault sintassi{ErrorKind::Other, SQLITE_ERROR, occupato.text};
+        QCOMPARE(int(occupato.kind), int(ErrorKind::Busy));
+        QCOMPARE(int(sintassi.kind), int(ErrorKind::Other));
+        QVERIFY(occupato.isFileFault() && !sintassi.isFileFault());
+
+        // A result carries the fault it failed with, or its value.
+        const Esito<int> fallito(avvolto);
+        QVERIFY(!fallito.ok());
+        QCOMPARE(int(fallito.fault().kind), int(ErrorKind::Busy));
+        QCOMPARE(fallito.value(), 0);
+        const Esito<int> riuscito(7);
+        QVERIFY(riuscito.ok() && riuscito.fault().none());
+        QCOMPARE(riuscito.value(), 7);
+        QVERIFY(!Esito<void>(Fault()).ok()); // a failure even when its fault says nothing
+        QVERIFY(Esito<void>().ok());
+    }
+
+    // Two connections fail with the same words and different kinds: each keeps its own
+    // fault (a record of faults by their words kept only the last one seen).
+    void stesseParoleDueConnessioni()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        QVERIFY(creaDatabase(p, 3));
+        auto a = Database::open(p).value();
+        auto b = Database::open(p).value();
+        QVERIFY(a && b);
+        // The engine's own "no such query" on one, a statement's fault with the same
+        // words on the other.
+        QVERIFY(!a->deleteQueryDef(QStringLiteral("Nessuna")));
+        QCOMPARE(int(a->lastFault().kind), int(ErrorKind::Missing));
+        const QString parole = a->lastError();
+        QVERIFY2(b->executeNative(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON T BEGIN SELECT RAISE(ABORT, %1); END")
+                                      .arg(sqlText(parole))),
+                 qPrintable(b->lastError()));
+        QVERIFY(!b->execute(QStringLiteral("INSERT INTO T VALUES (77, 'x')")));
+        QCOMPARE(b->lastError(), parole);
+        QCOMPARE(int(b->lastFault().kind), int(ErrorKind::Constraint));
+        QCOMPARE(int(a->lastFault().kind), int(ErrorKind::Missing));
     }
 
     void tipiDeiCodici_data()
@@ -159,23 +196,23 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 3));
-        auto d = Database::open(p);
+        auto d = Database::open(p).value();
         QVERIFY(d);
         IndexDef chiave;
         chiave.name = QStringLiteral("PrimaryKey");
         chiave.fields = {QStringLiteral("ID")};
         chiave.primary = chiave.unique = true;
         QVERIFY2(d->createIndex(QStringLiteral("T"), chiave), qPrintable(d->lastError()));
-        QString errore;
+        Fault f;
         if (caso == QLatin1String("valore")) {
             auto rs = d->openRecordset(QStringLiteral("T"), dbOpenDynaset);
             QVERIFY(rs);
             QVERIFY(rs->addNew());
             QVERIFY(!rs->setValue(QStringLiteral("ID"), QStringLiteral("nove")));
-            errore = rs->lastError();
+            f = rs->lastFault();
         } else if (caso == QLatin1String("query")) {
             QVERIFY(!d->deleteQueryDef(QStringLiteral("Nessuna")));
-            errore = d->lastError();
+            f = d->lastFault();
         } else {
             const QString sql = caso == QLatin1String("chiave") ? QStringLiteral("INSERT INTO T VALUES (1, 'x')")
                 : caso == QLatin1String("lunghezza")
@@ -184,9 +221,8 @@ private slots:
                 : caso == QLatin1String("registri") ? QStringLiteral("DELETE FROM _jet_tables")
                                                     : QStringLiteral("SELEC * FROM T");
             QVERIFY(!d->execute(sql));
-            errore = d->lastError();
+            f = d->lastFault();
         }
-        const Fault f = faultOf(errore);
         QCOMPARE(int(f.kind), tipo);
         QCOMPARE(f.code, codice);
         QVERIFY(!isFileFault(f.kind));
@@ -231,9 +267,9 @@ private slots:
         f.write(contenuto);
         f.close();
 
-        QString errore;
-        QVERIFY(!Database::open(p, &errore));
-        QCOMPARE(int(errorKind(errore)), int(ErrorKind::Damaged));
+        const auto aperto = Database::open(p);
+        QVERIFY(!aperto.ok() && !aperto.value());
+        QCOMPARE(int(aperto.fault().kind), int(ErrorKind::Damaged));
         QCOMPARE(QFileInfo(p).size(), qint64(contenuto.size()));
     }
 
@@ -244,7 +280,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 2000));
-        auto d = Database::open(p);
+        auto d = Database::open(p).value();
         QVERIFY(d);
         QVERIFY(d->checkIntegrity());
         auto tutte = d->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
@@ -262,14 +298,14 @@ private slots:
         f.write(QByteArray(pagina, '\xA5'));
         f.close();
 
-        d = Database::open(p);
+        d = Database::open(p).value();
         QVERIFY2(d, "the header is whole: the file opens");
         auto rs = d->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
         QVERIFY2(!rs, "a damaged page is an error, not fewer rows");
-        QCOMPARE(int(errorKind(d->lastError())), int(ErrorKind::Damaged));
-        QCOMPARE(faultOf(d->lastError()).code & 0xff, SQLITE_CORRUPT);
+        QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Damaged));
+        QCOMPARE(d->lastFault().code & 0xff, SQLITE_CORRUPT);
         QVERIFY(!d->checkIntegrity());
-        QCOMPARE(int(errorKind(d->lastError())), int(ErrorKind::Damaged));
+        QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Damaged));
     }
 
     // Another process holds a write lock: opening, reading and writing each fail as
@@ -279,26 +315,26 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 10));
-        auto prima = Database::open(p);
+        auto prima = Database::open(p).value();
         QVERIFY(prima);
         {
             BloccoEsterno blocco(p);
             QVERIFY(blocco.attivo());
             const int attese = db::otherProgramLockWaitsRunOut();
-            QString errore;
-            QVERIFY(!Database::open(p, &errore));
-            QCOMPARE(int(errorKind(errore)), int(ErrorKind::Busy));
-            QCOMPARE(faultOf(errore).code & 0xff, SQLITE_BUSY);
+            const auto aperto = Database::open(p);
+            QVERIFY(!aperto.ok() && !aperto.value());
+            QCOMPARE(int(aperto.fault().kind), int(ErrorKind::Busy));
+            QCOMPARE(aperto.fault().code & 0xff, SQLITE_BUSY);
             QVERIFY(!prima->openRecordset(QStringLiteral("SELECT * FROM T")));
-            QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
-            QCOMPARE(faultOf(prima->lastError()).code & 0xff, SQLITE_BUSY);
+            QCOMPARE(int(prima->lastFault().kind), int(ErrorKind::Busy));
+            QCOMPARE(prima->lastFault().code & 0xff, SQLITE_BUSY);
             QVERIFY(!prima->execute(QStringLiteral("DELETE FROM T")));
-            QCOMPARE(int(errorKind(prima->lastError())), int(ErrorKind::Busy));
+            QCOMPARE(int(prima->lastFault().kind), int(ErrorKind::Busy));
             // The first call waited for another program (not the minute the engine gives
             // a transaction of its own program); the calls right after it failed at once.
             QCOMPARE(db::otherProgramLockWaitsRunOut() - attese, 1);
         }
-        QVERIFY(Database::open(p));
+        QVERIFY(Database::open(p).value());
         auto rs = prima->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
         QVERIFY(rs);
         rs->moveLast();
@@ -315,10 +351,10 @@ private slots:
         if (::geteuid() == 0)
             QSKIP("permissions do not bind the superuser");
         QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
-        auto d = Database::open(p);
+        auto d = Database::open(p).value();
         QVERIFY(d);
         QVERIFY(!d->execute(QStringLiteral("DELETE FROM T")));
-        QCOMPARE(int(errorKind(d->lastError())), int(ErrorKind::ReadOnly));
+        QCOMPARE(int(d->lastFault().kind), int(ErrorKind::ReadOnly));
         QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
@@ -329,7 +365,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 10));
-        auto d = Database::open(p);
+        auto d = Database::open(p).value();
         QVERIFY(d);
         struct rlimit prima;
         QVERIFY(::getrlimit(RLIMIT_FSIZE, &prima) == 0);
@@ -341,11 +377,11 @@ private slots:
             QSKIP("no file-size limit can be set here");
         }
         const bool fatto = d->execute(QStringLiteral("INSERT INTO T VALUES (99, 'x')"));
-        const QString errore = d->lastError();
+        const Fault errore = d->lastFault();
         ::setrlimit(RLIMIT_FSIZE, &prima);
         std::signal(SIGXFSZ, segnale);
         QVERIFY(!fatto);
-        QVERIFY2(isFileFault(errorKind(errore)), qPrintable(errore));
+        QVERIFY2(errore.isFileFault(), qPrintable(errore.text));
         QVERIFY(d->execute(QStringLiteral("INSERT INTO T VALUES (99, 'x')")));
     }
 
@@ -359,7 +395,7 @@ private slots:
             QSKIP("no file system can be mounted here");
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         {
-            auto d = Database::create(p);
+            auto d = Database::create(p).value();
             QVERIFY(d);
             TableDef t;
             t.name = QStringLiteral("T");
@@ -369,15 +405,15 @@ private slots:
             for (int i = 0; i < 1000 && !pieno; ++i)
                 pieno = !d->execute(QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(QString(4000, u'z')));
             QVERIFY2(pieno, "the small disk filled up");
-            const Fault f = faultOf(d->lastError());
+            const Fault f = d->lastFault();
             QCOMPARE(int(f.kind), int(ErrorKind::DiskFull));
             QCOMPARE(f.code & 0xff, SQLITE_FULL);
         }
         QVERIFY(disco.soloLettura());
-        auto d = Database::open(p);
+        auto d = Database::open(p).value();
         QVERIFY2(d, "a database on a read-only disk is still read");
         QVERIFY(!d->execute(QStringLiteral("INSERT INTO T VALUES (1, 'x')")));
-        const Fault f = faultOf(d->lastError());
+        const Fault f = d->lastFault();
         QCOMPARE(int(f.kind), int(ErrorKind::ReadOnly));
         QCOMPARE(f.code & 0xff, SQLITE_READONLY);
     }

@@ -51,7 +51,7 @@ class TestRegoleConnessione : public QObject {
 
     std::unique_ptr<Database> crea(const QString& nome)
     {
-        auto d = Database::create(m_dir.filePath(nome));
+        auto d = Database::create(m_dir.filePath(nome)).value();
         if (!d)
             return nullptr;
         TableDef t;
@@ -83,7 +83,7 @@ class TestRegoleConnessione : public QObject {
         if (quale == "filo") {
             std::thread([&] { d->openRecordset("SELECT * FROM T", dbOpenSnapshot); }).join();
         } else {
-            auto b = Database::open(d->path());
+            auto b = Database::open(d->path()).value();
             QVERIFY(b);
             attesa(*d, *b, [&b] { b->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot); });
         }
@@ -141,9 +141,9 @@ private slots:
         Registro r;
         auto a = crea("rientro.xdb");
         QVERIFY(a);
-        auto b = Database::open(m_dir.filePath("rientro.xdb"));
+        auto b = Database::open(m_dir.filePath("rientro.xdb")).value();
         QVERIFY(b);
-        auto c = Database::open(m_dir.filePath("rientro.xdb"));
+        auto c = Database::open(m_dir.filePath("rientro.xdb")).value();
         QVERIFY(c);
         bool corso = false;
         QVERIFY2(attesa(*a, *b,

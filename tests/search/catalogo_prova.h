@@ -26,12 +26,12 @@ public:
         for (const char* sotto : {"DB", "Img/Thumb", "Img/Front", "Img/Profili", "IMMAGINI"})
             QDir(cartella).mkpath(QLatin1String(sotto));
         ImpostaPercorsi(cartella);
-        QString err;
-        db = db::Database::create(PercorsoDB, &err);
-        if (!db)
-            qFatal("catalogue: %s", qPrintable(err));
-        if (!schema::CreaCatalogo(*db, &err))
-            qFatal("catalogue: %s", qPrintable(err));
+        auto creato = db::Database::create(PercorsoDB);
+        if (!creato.ok())
+            qFatal("catalogue: %s", qPrintable(creato.fault().text));
+        db = std::move(creato).value();
+        if (const db::Esito<void> creata = schema::CreaCatalogo(*db); !creata.ok())
+            qFatal("catalogue: %s", qPrintable(creata.fault().text));
         VerificaQuery(*db);
         esegui(QStringLiteral("INSERT INTO DITTE ( IDDITTA, DITTA, ORDINE ) VALUES ( 1, 'VOSTREL', 0 )"));
     }

@@ -94,7 +94,7 @@ private slots:
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
         QVERIFY2(!s.messaggi.numeri.contains(73), "the category's other rows are still found");
         QCOMPARE(r.righeRisultato, 3);
-        auto d = db::Database::open(PercorsoDB);
+        auto d = db::Database::open(PercorsoDB).value();
         QVERIFY(d);
         auto rs = d->openRecordset(QStringLiteral("SELECT MARCA FROM RISRICERCA ORDER BY PROFILO"), db::dbOpenSnapshot);
         QVERIFY(rs);

@@ -314,7 +314,7 @@ private slots:
     void cambiamentoAltraConnessione()
     {
         QVERIFY(indice::prepara(*m_cat->db));
-        auto altra = db::Database::open(m_cat->db->path());
+        auto altra = db::Database::open(m_cat->db->path()).value();
         QVERIFY(altra);
         QVERIFY(altra->beginTrans());
         auto rs = altra->openRecordset(QStringLiteral("SELECT * FROM PROFILI WHERE PROFILO = 'AB3'"), db::dbOpenDynaset);

@@ -56,7 +56,7 @@ private slots:
         cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 2, 'FRANCIA', 'FRANCE' )"));
         cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 3, 'ATLANTIDE', NULL )"));
         cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 9, 'AUSTRIA', 'AUTRICHE' )"));
-        dbCatalogo = db::Database::open(PercorsoDB);
+        dbCatalogo = db::Database::open(PercorsoDB).value();
         QVERIFY(dbCatalogo);
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
         QDir(cat->cartella).mkpath(QStringLiteral("STAMPE"));

@@ -195,7 +195,7 @@ private slots:
         QTemporaryDir dir;
         const QString cartella = buildFixture(dir, 60, false);
         QVERIFY(!cartella.isEmpty());
-        auto d = db::Database::open(fixtureDatabase(cartella));
+        auto d = db::Database::open(fixtureDatabase(cartella)).value();
         QVERIFY(d);
 
         struct Riga {

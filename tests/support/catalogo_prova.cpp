@@ -34,7 +34,10 @@ bool creaStruttura(db::Database& db, const QStringList& senzaQuery, QString* err
     if (!db.beginTrans())
         return fallito(db, err, QStringLiteral("begin"));
     QString motivo;
-    bool ok = schema::CreaTabelle(db, &motivo);
+    const auto tabelle = schema::CreaTabelle(db);
+    bool ok = tabelle.ok();
+    if (!ok)
+        motivo = tabelle.fault().text;
     for (const QuerySpedita& q : QuerySpedite()) {
         if (!ok)
             break;
@@ -58,8 +61,14 @@ bool creaStruttura(db::Database& db, const QStringList& senzaQuery, QString* err
 
 std::unique_ptr<db::Database> nuovoCatalogo(const QString& percorso, const QStringList& senzaQuery, QString* err)
 {
-    auto db = db::Database::create(percorso, err);
-    if (!db || !creaStruttura(*db, senzaQuery, err))
+    auto creato = db::Database::create(percorso);
+    if (!creato.ok()) {
+        if (err)
+            *err = creato.fault().text;
+        return nullptr;
+    }
+    auto db = std::move(creato).value();
+    if (!creaStruttura(*db, senzaQuery, err))
         return nullptr;
     return db;
 }

@@ -16,9 +16,8 @@ QString buildFixture(QTemporaryDir& dir, int profiles, bool pictures)
     o.sovrascrivi = true;
     o.immagini = pictures;
     o.guida = pictures;
-    QString err;
-    if (!dati::installa(o, &err)) {
-        QWARN(qPrintable(QStringLiteral("buildFixture: ") + err));
+    if (const db::Esito<void> installato = dati::installa(o); !installato.ok()) {
+        QWARN(qPrintable(QStringLiteral("buildFixture: ") + installato.fault().text));
         return QString();
     }
     return dir.path();

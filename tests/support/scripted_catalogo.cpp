@@ -27,9 +27,13 @@ QByteArray CartellaDiProva::leggi(const QString& relativo) const
 bool CartellaDiProva::creaCatalogo(int righeAccessori, QString* err) const
 {
     QDir().mkpath(file(QStringLiteral("DB")));
-    auto d = db::Database::create(file(QStringLiteral("DB/CatalogoZT.xdb")), err);
-    if (!d)
+    auto creato = db::Database::create(file(QStringLiteral("DB/CatalogoZT.xdb")));
+    if (!creato.ok()) {
+        if (err)
+            *err = creato.fault().text;
         return false;
+    }
+    auto d = std::move(creato).value();
     // The accessory search reads a plain table in place of its saved query, so that a
     // test sets how many rows it finds.
     const QString accessori = QStringLiteral("QRicercaAccessori");
@@ -50,5 +54,5 @@ bool CartellaDiProva::creaCatalogo(int righeAccessori, QString* err) const
 
 std::unique_ptr<db::Database> CartellaDiProva::apri() const
 {
-    return db::Database::open(file(QStringLiteral("DB/CatalogoZT.xdb")));
+    return db::Database::open(file(QStringLiteral("DB/CatalogoZT.xdb"))).value();
 }

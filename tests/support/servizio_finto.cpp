@@ -184,9 +184,13 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
 
 bool ServizioFinto::caricaCatalogo(const QString& percorsoDb, QString* err)
 {
-    auto d = db::Database::open(percorsoDb, err);
-    if (!d)
+    auto aperto = db::Database::open(percorsoDb);
+    if (!aperto.ok()) {
+        if (err)
+            *err = aperto.fault().text;
         return false;
+    }
+    auto d = std::move(aperto).value();
     auto reg = d->openRecordset(QStringLiteral("TABELLE"), db::dbOpenTable);
     if (!reg)
         return false;

@@ -137,8 +137,8 @@ class TestAccesso : public QObject {
         cliente = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
-            if (!d || !schema::CreaCatalogo(*d))
+            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
+            if (!d || !schema::CreaCatalogo(*d).ok())
                 return nullptr;
             if (!d->execute(QStringLiteral("UPDATE OPZIONI SET NOMEPROXY = %1, PORTAPROXY = %2")
                                 .arg(db::sqlText(nomeProxy), db::sqlText(portaProxy))))

@@ -63,8 +63,8 @@ class TestCodaImmagini : public QObject {
         cliente = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
-            if (!d || !schema::CreaCatalogo(*d))
+            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
+            if (!d || !schema::CreaCatalogo(*d).ok())
                 return nullptr;
             for (const auto& [foto, tipo, data] : coda)
                 if (!d->execute(QStringLiteral("INSERT INTO FOTOCOPY (FOTO, TIPO, DATAMOD) VALUES (%1, %2, %3)")

@@ -53,8 +53,8 @@ private slots:
         registraFinestreSincronia();
         cartella = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cartella->filePath("DB"));
-        auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb"));
-        QVERIFY(d && schema::CreaCatalogo(*d));
+        auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb")).value();
+        QVERIFY(d && schema::CreaCatalogo(*d).ok());
         d.reset();
         servizio->impostaAmbiente();
         QVERIFY(AvvioDati(cartella->path()) == EsitoAvvio::Continua);

@@ -73,10 +73,10 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.filePath("DB"));
         files::setProgramFolder(m_dir.path());
-        d = db::Database::create(m_dir.filePath("DB/CatalogoZT.xdb"));
+        d = db::Database::create(m_dir.filePath("DB/CatalogoZT.xdb")).value();
         QVERIFY(d);
-        QString err;
-        QVERIFY2(schema::CreaCatalogo(*d, &err), qPrintable(err));
+        const db::Esito<void> catalogo = schema::CreaCatalogo(*d);
+        QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));
         db::TableDef t;
         t.name = "PROVA";
         t.fields = {{"IDPROVA", db::dbLong}, {"SINO", db::dbBoolean}, {"LUNGO", db::dbLong}, {"INTERO", db::dbInteger},
@@ -390,7 +390,7 @@ private slots:
     void compattazione()
     {
         scrivi("DB/DBAux.XDB");
-        auto altra = db::Database::open(m_dir.filePath("DB/CatalogoZT.xdb"));
+        auto altra = db::Database::open(m_dir.filePath("DB/CatalogoZT.xdb")).value();
         QVERIFY(altra);
         QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (1, 'A')"));
         QVERIFY(CompattaDatabase(*d));

@@ -35,8 +35,8 @@ class TestLogin : public QObject {
         cartella = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cartella->filePath("DB"));
         {
-            auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb"));
-            if (!d || !schema::CreaCatalogo(*d))
+            auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb")).value();
+            if (!d || !schema::CreaCatalogo(*d).ok())
                 return false;
         }
         servizio->impostaAmbiente();

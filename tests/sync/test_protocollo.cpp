@@ -134,10 +134,10 @@ private slots:
     void fuzz()
     {
         QTemporaryDir dir;
-        auto d = db::Database::create(dir.filePath("f.xdb"));
+        auto d = db::Database::create(dir.filePath("f.xdb")).value();
         QVERIFY(d);
-        QString err;
-        QVERIFY2(schema::CreaCatalogo(*d, &err), qPrintable(err));
+        const db::Esito<void> catalogo = schema::CreaCatalogo(*d);
+        QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));
         // Fields of the types the catalogue's PROFILI lacks, so that every conversion of
         // a page's values is driven too.
         const QVector<db::FieldDef> altri{

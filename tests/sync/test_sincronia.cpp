@@ -102,8 +102,8 @@ class TestSincronia : public QObject {
             : std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         if (vuoto) {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb"));
-            if (!d || !schema::CreaCatalogo(*d))
+            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
+            if (!d || !schema::CreaCatalogo(*d).ok())
                 return nullptr;
         } else if (!QFile::copy(dbSorgente, cliente->filePath("DB/CatalogoZT.xdb"))) {
             return nullptr;
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(w->PBAgg->value(), 0);
         QCOMPARE(servizio->richieste.value(0), QStringLiteral("Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
         QCOMPARE(servizio->inattese, 0);
-        auto sorg = db::Database::open(dbSorgente);
+        auto sorg = db::Database::open(dbSorgente).value();
         QVERIFY(sorg);
         const QStringList atteso = catalogo(*sorg);
         QVERIFY(atteso.size() > 100);
@@ -481,7 +481,7 @@ private slots:
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
         QVERIFY(attendi(80));
-        auto sorg = db::Database::open(dbSorgente);
+        auto sorg = db::Database::open(dbSorgente).value();
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
     }
 
@@ -596,7 +596,7 @@ private slots:
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
         QVERIFY(attendi(80));
-        auto sorg = db::Database::open(dbSorgente);
+        auto sorg = db::Database::open(dbSorgente).value();
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
     }
 };

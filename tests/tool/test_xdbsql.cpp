@@ -44,10 +44,10 @@ Result runTool(const QStringList& args, const QByteArray& input = {})
 QString buildCatalogue(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("Catalogo.xdb"));
-    QString err;
-    auto database = db::Database::create(path, &err);
-    if (!database)
-        qFatal("create: %s", qPrintable(err));
+    auto creato = db::Database::create(path);
+    if (!creato.ok())
+        qFatal("create: %s", qPrintable(creato.fault().text));
+    auto database = std::move(creato).value();
     db::TableDef t;
     t.name = QStringLiteral("ARTICOLI");
     t.fields = {
@@ -82,7 +82,7 @@ QString buildCatalogue(const QTemporaryDir& dir)
 // Values of the first column of a select, read through the engine, comma-joined.
 QString column(const QString& path, const QString& sql)
 {
-    auto database = db::Database::open(path);
+    auto database = db::Database::open(path).value();
     if (!database)
         return QStringLiteral("<cannot open>");
     auto rs = database->openRecordset(sql);
@@ -237,9 +237,9 @@ void TestXdbsql::millionRowsInLittleMemory()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("Grande.xdb"));
     {
-        QString err;
-        auto database = db::Database::create(path, &err);
-        QVERIFY2(database, qPrintable(err));
+        auto creato = db::Database::create(path);
+        QVERIFY2(creato.ok(), qPrintable(creato.fault().text));
+        auto database = std::move(creato).value();
         db::TableDef t;
         t.name = QStringLiteral("NUMERI");
         t.fields = {{QStringLiteral("ID"), db::dbLong, 4}, {QStringLiteral("NOME"), db::dbText, 50}};

@@ -214,7 +214,7 @@ bool TestAggiornamento::esegui(const QStringList& argomenti, int ms)
 
 void TestAggiornamento::avvio()
 {
-    db::Database::open(fixtureDatabase(cartella()))
+    db::Database::open(fixtureDatabase(cartella())).value()
         ->execute("UPDATE OPZIONI SET NOMEPROXY = 'proxy.lan', PORTAPROXY = '3128'");
     scrivi(p("Vostrel.cfg"), fileChiavi());
     AvvioUpdate({"/A", "/C"});
@@ -229,7 +229,7 @@ void TestAggiornamento::avvio()
     QCOMPARE(PercorsoTemp, cartella() + "/Temp/");
     QVERIFY(leggi(p("Vostrel.cfg")).endsWith("@Proxy.Name : proxy.lan\r\n@Proxy.Port : 3128\r\n"));
 
-    db::Database::open(fixtureDatabase(cartella()))->execute("UPDATE OPZIONI SET NOMEPROXY = ''");
+    db::Database::open(fixtureDatabase(cartella())).value()->execute("UPDATE OPZIONI SET NOMEPROXY = ''");
     AvvioUpdate({"/a"});
     QVERIFY(!Automatico);
     QCOMPARE(IndirizzoConnessione, QString("127.0.0.1"));
@@ -274,7 +274,7 @@ void TestAggiornamento::aggiornamentoCompleto()
     // A template database with a table the catalogue lacks.
     const QString modello = p("modello.xdb");
     {
-        auto d = db::Database::create(modello);
+        auto d = db::Database::create(modello).value();
         QVERIFY(d);
         db::TableDef t;
         t.name = "NUOVA";
@@ -316,7 +316,7 @@ void TestAggiornamento::aggiornamentoCompleto()
     QCOMPARE(leggi(p("Backup/Tessaro02")), QByteArray("old program"));
     QCOMPARE(leggi(p("Doc/Leggimi.txt")), leggimi);
     QVERIFY(!QFile::exists(p("Backup/Catalogo.xdb"))); // a merged database is never backed up
-    QVERIFY(db::Database::open(fixtureDatabase(cartella()))->tableDef("NUOVA").has_value());
+    QVERIFY(db::Database::open(fixtureDatabase(cartella())).value()->tableDef("NUOVA").has_value());
     QVERIFY(!QDir(p("Temp")).exists());
     QCOMPARE(leggi(p("Vostrel.cfg")),
              "@Application.Name : Vostrel_SPA\r\n@Application.Relise : 1.0.3\r\n"
@@ -333,7 +333,7 @@ void TestAggiornamento::copiaFallitaRipristina()
 {
     const QString modello = p("modello.xdb");
     {
-        auto d = db::Database::create(modello);
+        auto d = db::Database::create(modello).value();
         db::TableDef t;
         t.name = "NUOVA";
         t.fields = {{"IDNUOVA", db::dbLong}};
@@ -358,7 +358,7 @@ void TestAggiornamento::copiaFallitaRipristina()
     QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
     QVERIFY(!QFile::exists(p("Nuova/x.txt")));
     QCOMPARE(leggi(fixtureDatabase(cartella())), dbPrima);
-    QVERIFY(!db::Database::open(fixtureDatabase(cartella()))->tableDef("NUOVA").has_value());
+    QVERIFY(!db::Database::open(fixtureDatabase(cartella())).value()->tableDef("NUOVA").has_value());
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     // The main program still starts, on the old release.
@@ -393,23 +393,23 @@ void TestAggiornamento::unioneIncompleta()
     // created: the merge goes on, and says that it left something out.
     const QString modello = p("modello.xdb"), bersaglio = p("bersaglio.xdb");
     {
-        auto m = db::Database::create(modello);
+        auto m = db::Database::create(modello).value();
         db::TableDef t;
         t.name = "QX";
         t.fields = {{"ID", db::dbLong}};
         QVERIFY(m->createTable(t));
         t.name = "BUONA";
         QVERIFY(m->createTable(t));
-        auto b = db::Database::create(bersaglio);
+        auto b = db::Database::create(bersaglio).value();
         QVERIFY(b->createQueryDef("QX", "SELECT 1 AS UNO"));
     }
     bool ogniPasso = true;
     QVERIFY(AggiornaStrutturaDB(modello, bersaglio, false, false, &ogniPasso));
     QVERIFY(!ogniPasso);
-    QVERIFY(db::Database::open(bersaglio)->tableDef("BUONA").has_value());
+    QVERIFY(db::Database::open(bersaglio).value()->tableDef("BUONA").has_value());
     // The same template into an empty database: every step succeeds.
     const QString vuoto = p("vuoto.xdb");
-    db::Database::create(vuoto).reset();
+    db::Database::create(vuoto).value().reset();
     QVERIFY(AggiornaStrutturaDB(modello, vuoto, false, false, &ogniPasso));
     QVERIFY(ogniPasso);
 }
@@ -591,8 +591,8 @@ void TestAggiornamento::cartellaInstallata()
                                    + "\nServer.HostName=aggiornamenti.prova\nProgramma=Tessaro02\n");
     scrivi(czt + "/Tessaro02", "#!/bin/sh\nexit 3\n");
     const QString prog = cartella() + "/installato";
-    QString err;
-    QVERIFY2(installer::installa(czt, prog, &err), qPrintable(err));
+    const db::Esito<void> installato = installer::installa(czt, prog);
+    QVERIFY2(installato.ok(), qPrintable(installato.fault().text));
     files::setProgramFolder(prog);
     QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 1.0.0\r\n"));
 
@@ -635,7 +635,7 @@ void TestAggiornamento::cartellaInstallata()
         QVERIFY2(log.file.contains(prog + f), qPrintable(f));
     QVERIFY(log.cartelleCreate.contains(prog + "/DLL"));
     QStringList rimasti;
-    QVERIFY(installer::rimuoviInstallazione(prog + "/ST6UNST.LOG", &rimasti));
+    QVERIFY(installer::rimuoviInstallazione(prog + "/ST6UNST.LOG", &rimasti).ok());
     for (const QString f : {"/DLL/a.dll", "/DLL", "/Strumenti/strumento", "/Doc/Leggimi.txt", "/Tessaro02"})
         QVERIFY2(!QFileInfo::exists(prog + f), qPrintable(f));
 }
@@ -780,7 +780,7 @@ void TestAggiornamento::proxyNonSuUnaRiga()
 {
     // A proxy name from the catalogue that would add lines to the key file is refused:
     // the file keeps one entry a line, and no key of the value's own appears.
-    db::Database::open(fixtureDatabase(cartella()))
+    db::Database::open(fixtureDatabase(cartella())).value()
         ->execute("UPDATE OPZIONI SET NOMEPROXY = 'proxy.lan\r\n@Server.HostName : cattivo.example', "
                   "PORTAPROXY = '3128'");
     scrivi(p("Vostrel.cfg"), fileChiavi());

@@ -578,7 +578,7 @@ void FrmRicercaAccessori::activate()
 {
     rsRisultati.reset();
     criteri.impostaDatabase(nullptr);
-    dbAccessori = db::Database::open(PercorsoDB);
+    dbAccessori = db::Database::open(PercorsoDB).value();
     criteri.impostaDatabase(dbAccessori.get());
     PSx->hide();
     PDx->hide();
@@ -671,8 +671,8 @@ void FrmRicercaAccessori::EseguiRicerca()
     if (!rs) {
         nascondiSlot();
         // A catalogue that cannot be read is said as such, never as "no product".
-        if (guasti::eGuastoDelFile(conn->lastError()))
-            guasti::segnala(PercorsoDB, conn->lastError());
+        if (guasti::eGuastoDelFile(conn->lastFault()))
+            guasti::segnala(PercorsoDB, conn->lastFault());
         return;
     }
     rs->moveLast();
@@ -761,12 +761,13 @@ void FrmRicercaAccessori::RicercaCodice()
     FThumb->hide();
     if (!conn)
         return;
-    const KitCodice k = cercaCodice(*conn, criteri.codice.testo, criteri.comparativo.testo, &SQLRicerca);
+    const db::Esito<KitCodice> cercato = cercaCodice(*conn, criteri.codice.testo, criteri.comparativo.testo, &SQLRicerca);
     svuotaDettaglio();
-    if (guasti::eGuastoDelFile(k.errore)) {
-        guasti::segnala(PercorsoDB, k.errore);
+    if (guasti::eGuastoDelFile(cercato.fault())) {
+        guasti::segnala(PercorsoDB, cercato.fault());
         return;
     }
+    const KitCodice& k = cercato.value();
     if (!k.trovato) {
         seams::messaggi().messaggio(73);
         return;

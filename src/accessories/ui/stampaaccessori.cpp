@@ -82,7 +82,7 @@ void FrmStampaAccessori::Form_Activate()
     // The earlier document, set aside before the run, takes its name back.
     controllipdf::ripristinaDocumento(run_.FilePDF);
     hide();
-    if (!run_.guastoFile().isEmpty()) {
+    if (!run_.guastoFile().none()) {
         guasti::segnala(PercorsoDB, run_.guastoFile());
         return;
     }

@@ -104,7 +104,7 @@ void FrmComparativi2::Activate()
     Didascalie();
     {
         // A connection of its own, released once the list is read.
-        const std::unique_ptr<db::Database> db = db::Database::open(PercorsoDB);
+        const std::unique_ptr<db::Database> db = db::Database::open(PercorsoDB).value();
         scelta_.carica(db.get());
     }
     scelta_.azzera();

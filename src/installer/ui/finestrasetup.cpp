@@ -50,9 +50,8 @@ void FinestraSetup::PSfoglia_Click()
 
 void FinestraSetup::PInstalla_Click()
 {
-    QString err;
-    if (!installa(cartellaSetup_, Cartella->text(), &err)) {
-        domande_.avvisa(err);
+    if (const db::Esito<void> installato = installa(cartellaSetup_, Cartella->text()); !installato.ok()) {
+        domande_.avvisa(installato.fault().text);
         return;
     }
     domande_.avvisa(QStringLiteral("The catalogue is installed in %1.\nStart it from the desktop's menu (Vostrel).")

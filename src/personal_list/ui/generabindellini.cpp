@@ -88,8 +88,9 @@ void GeneraBindellini::hideEvent(QHideEvent* e)
 
 void GeneraBindellini::Form_Activate()
 {
-    run_.ErroreDati.clear();
-    run_.dbBindellini = db::Database::open(PercorsoDB, &run_.ErroreDati);
+    auto aperto = db::Database::open(PercorsoDB);
+    run_.ErroreDati = aperto.fault();
+    run_.dbBindellini = std::move(aperto).value();
     PB1->setValue(0);
     repaint();
 

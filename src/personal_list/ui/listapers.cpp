@@ -515,6 +515,6 @@ void ListaPers::ImgP_DblClick(int k)
 
 void ListaPers::segnalaGuasto()
 {
-    if (guasti::eGuastoDelFile(m_lista.ultimoErrore()))
-        guasti::segnala(PercorsoDB, m_lista.ultimoErrore());
+    if (guasti::eGuastoDelFile(m_lista.ultimoGuasto()))
+        guasti::segnala(PercorsoDB, m_lista.ultimoGuasto());
 }

@@ -178,8 +178,8 @@ void Margini::PStampa_Click()
     // The margins are stored whatever the checks below decide.
     // A store the file refuses (read-only, full, busy) is said; the print goes on.
     if (!listapers::salvaMargini(rsOpzioni.get(), MargineSx->text(), MargineSup->text()) && rsOpzioni
-        && guasti::eGuastoDelFile(rsOpzioni->lastError()))
-        guasti::segnala(PercorsoDB, rsOpzioni->lastError());
+        && guasti::eGuastoDelFile(rsOpzioni->lastFault()))
+        guasti::segnala(PercorsoDB, rsOpzioni->lastFault());
     hide();
     if (!listapers::controlliBindellini(listapers::percorsoBindellini(), PercorsoAcrobat))
         return;

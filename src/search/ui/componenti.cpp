@@ -355,7 +355,7 @@ void PannelloDettaglio::zoom()
 
 bool PannelloDettaglio::consegnaAccessori(const QString& duplicatrice)
 {
-    auto conn = db::Database::open(PercorsoDB);
+    auto conn = db::Database::open(PercorsoDB).value();
     if (!conn)
         return false;
     const QString codice = ValDettCodice->text();

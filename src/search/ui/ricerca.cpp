@@ -229,8 +229,9 @@ void Ricerca::activate()
     FSost->caricaFreccia();
     rsRisultati.reset();
     criteri.impostaDatabase(nullptr);
-    erroreApertura.clear();
-    dbRicerca = db::Database::open(PercorsoDB, &erroreApertura);
+    auto aperto = db::Database::open(PercorsoDB);
+    erroreApertura = aperto.fault();
+    dbRicerca = std::move(aperto).value();
     // A catalogue that cannot be opened is said now, not shown as empty lists.
     if (!dbRicerca)
         guasti::segnala(PercorsoDB, erroreApertura);

@@ -77,7 +77,7 @@ public:
     // --- State ---
     ricerca::Criteri criteri;
     std::unique_ptr<db::Database> dbRicerca;
-    QString erroreApertura; // why dbRicerca could not be opened
+    db::Fault erroreApertura; // why dbRicerca could not be opened
     std::unique_ptr<db::Recordset> rsRisultati;
     int righeRisultato = 0;
     qint16 PaginaCorrente = 0;

@@ -85,7 +85,7 @@ db::Database* RicercaStampa::riapri()
 {
     if (dbRicerca)
         dbRicerca->close();
-    dbRicerca = db::Database::open(PercorsoDB);
+    dbRicerca = db::Database::open(PercorsoDB).value();
     return dbRicerca.get();
 }
 
@@ -269,8 +269,9 @@ void RicercaStampa::CostruisciQueryStampa()
     FThumb->nascondiColonne();
 
     rsRisultati.reset();
-    QString errore;
-    m_dbRisultati = db::Database::open(PercorsoDB, &errore);
+    auto aperto = db::Database::open(PercorsoDB);
+    db::Fault errore = aperto.fault();
+    m_dbRisultati = std::move(aperto).value();
     if (m_dbRisultati) {
         // The same rows, in the same order, from the search's own tables when they can
         // be used; else from the query over the catalogue.
@@ -280,7 +281,7 @@ void RicercaStampa::CostruisciQueryStampa()
         if (!rsRisultati)
             rsRisultati = m_dbRisultati->openRecordset(QuerySQL, db::dbOpenDynaset);
         if (!rsRisultati)
-            errore = m_dbRisultati->lastError();
+            errore = m_dbRisultati->lastFault();
     }
     LRicerca->hide();
     LAttendere->hide();

@@ -96,9 +96,8 @@ void OpzioniConn::PApplica_Click()
         }
     }
     // Nor is a change said to apply after a restart when it was not stored.
-    QString errore;
-    if (!sinc::memorizzaProxy(nome, porta, &errore)) {
-        guasti::segnala(PercorsoDB, errore);
+    if (const db::Esito<void> memorizzato = sinc::memorizzaProxy(nome, porta); !memorizzato.ok()) {
+        guasti::segnala(PercorsoDB, memorizzato.fault());
         return;
     }
     // Applied at once, host and port, to every transfer control of the program.
