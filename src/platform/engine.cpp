@@ -290,6 +290,17 @@ public:
     std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QString> translate(const QString& jetSql) override;
     bool setChangeMarks(const QStringList& tables, const QString& markSql) override;
+    bool setTriggersEnabled(bool on) override
+    {
+        if (!open())
+            return false;
+        int now = -1;
+        if (sqlite3_db_config(m_c->h, SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &now) != SQLITE_OK
+            || now != (on ? 1 : 0))
+            return fail(QStringLiteral("The connection's triggers cannot be turned %1.")
+                            .arg(on ? QStringLiteral("on") : QStringLiteral("off")));
+        return ok();
+    }
     bool compactInPlace() override
     {
         if (!open())

@@ -228,6 +228,14 @@ public:
         (void)markSql;
         return false;
     }
+    // Whether this connection runs the file's triggers (on by default; the setting is the
+    // connection's own and lasts until it is set again). Off only around a bulk write of
+    // the program's own that no trigger of the table could change, and on again after it.
+    virtual bool setTriggersEnabled(bool on)
+    {
+        (void)on;
+        return false;
+    }
     // The SQLite text of a Jet statement, saved queries expanded as when it is prepared;
     // nullopt when it cannot be translated.
     virtual std::optional<QString> translate(const QString& jetSql)

@@ -17,7 +17,7 @@ namespace {
 bool g_abilitato = true;
 
 // Raise with every change to the tables' layout or to how they are filled.
-constexpr int Versione = 5;
+constexpr int Versione = 6;
 
 // The rows of the normal search without any criterion, in the search's own order: the
 // statement the search runs, with no condition but the brand pattern that admits every
@@ -78,6 +78,7 @@ const char* const Tabelle[] = {
     "DROP TABLE IF EXISTS _ric_codici",
     "DROP TABLE IF EXISTS _ric_stampa",
     "DROP TABLE IF EXISTS _ric_stampa_filtri",
+    "DROP TABLE IF EXISTS _ric_misure",
     "CREATE TABLE _ric_comp (SEQ INTEGER PRIMARY KEY, PROFILO TEXT COLLATE JET, MARCA TEXT COLLATE JET, "
     "FRONTALE, IDCATEGORIACAT, TESTO TEXT, GRUPPO INTEGER)",
 };
@@ -155,8 +156,8 @@ bool attuale(db::Database& db, const Piano& p)
         return false;
     const auto tabelle = db.nativeValue(QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('_ric_gruppi', '_ric_filtri', "
-        "'_ric_comp', '_ric_codici', '_ric_stampa', '_ric_stampa_filtri')"));
-    return tabelle && tabelle->toLongLong() == 6;
+        "'_ric_comp', '_ric_codici', '_ric_stampa', '_ric_stampa_filtri', '_ric_misure')"));
+    return tabelle && tabelle->toLongLong() == 7;
 }
 
 bool costruisci(db::Database& db, const Piano& p)
@@ -199,6 +200,14 @@ bool costruisci(db::Database& db, const Piano& p)
     if (!n(QStringLiteral("CREATE TABLE _ric_codici AS SELECT GRUPPO, TESTO, min(SEQ) AS SEQ FROM _ric_comp "
                           "GROUP BY GRUPPO, TESTO")))
         return false;
+    // What the rows copied into RISRICERCA hold at most: its checks refuse a text longer
+    // than its field and a text in a number field (see CopiaFidata).
+    if (!n(QStringLiteral("CREATE TABLE _ric_misure AS SELECT max(lp) AS LPROFILO, max(lm) AS LMARCA, "
+                          "max(t) AS TESTI FROM (SELECT max(length(PROFILO)) AS lp, max(length(MARCA)) AS lm, "
+                          "max(typeof(FRONTALE) = 'text' OR typeof(IDCATEGORIACAT) = 'text') AS t FROM _ric_gruppi "
+                          "UNION ALL SELECT max(length(PROFILO)), max(length(MARCA)), "
+                          "max(typeof(FRONTALE) = 'text' OR typeof(IDCATEGORIACAT) = 'text') FROM _ric_comp)")))
+        return false;
     // The print selection's: every column compares by the search's text rules (the
     // text ones need them; the others hold no text).
     QStringList colonne;
@@ -223,6 +232,100 @@ bool costruisci(db::Database& db, const Piano& p)
 }
 
 bool haValore(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+// The columns a search writes into RISRICERCA; every other one keeps its default.
+const char* const ColonneScritte[] = {"PROFILO", "MARCA", "FRONTALE", "IDCATEGORIACAT"};
+
+// Whether every row of the search tables passes RISRICERCA's checks as they stand: the
+// engine gives a text field a check of its size and a number field one that refuses a
+// text; the columns a search leaves empty pass theirs with Null.
+bool righeEntrano(db::Database& db)
+{
+    const std::optional<db::TableDef> def = db.tableDef(QStringLiteral("RISRICERCA"));
+    if (!def)
+        return false;
+    const auto misure = db.openRecordset(QStringLiteral("SELECT LPROFILO, LMARCA, TESTI FROM _ric_misure"),
+                                         db::dbOpenSnapshot);
+    if (!misure || misure->eof() || misure->value(2).isNull() || misure->value(2).toLongLong() != 0)
+        return false;
+    const auto testoEntra = [&](const char* nome, const QVariant& piuLungo) {
+        const db::FieldDef* f = def->field(QLatin1String(nome));
+        if (!f)
+            return false;
+        if (f->type == db::dbMemo)
+            return true;
+        return f->type == db::dbText && piuLungo.toLongLong() <= (f->size > 0 ? f->size : 255);
+    };
+    const auto numero = [&](const char* nome) {
+        const db::FieldDef* f = def->field(QLatin1String(nome));
+        return f && f->type != db::dbText && f->type != db::dbMemo && f->type != db::dbBoolean;
+    };
+    return testoEntra("PROFILO", misure->value(0)) && testoEntra("MARCA", misure->value(1)) && numero("FRONTALE")
+           && numero("IDCATEGORIACAT");
+}
+
+// Whether no trigger of RISRICERCA can change a row a search inserts: its only insert
+// triggers are the engine's yes/no ones, of columns the search does not write, which
+// default to 0 (the trigger then has nothing to do).
+bool triggerInerti(db::Database& db)
+{
+    auto trigger = db.openRecordset(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'RISRICERCA' "
+                       "COLLATE NOCASE"),
+        db::dbOpenSnapshot);
+    auto colonne = db.openRecordset(QStringLiteral("SELECT name, dflt_value FROM pragma_table_info('RISRICERCA')"),
+                                    db::dbOpenSnapshot);
+    if (!trigger || !colonne)
+        return false;
+    QHash<QString, QString> predefiniti;
+    for (; !colonne->eof(); colonne->moveNext())
+        predefiniti.insert(colonne->value(0).toString().toUpper(), colonne->value(1).toString());
+    static const QRegularExpression siNo(QStringLiteral("^_jet_yn_RISRICERCA_(\\w+)_([iu])$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (; !trigger->eof(); trigger->moveNext()) {
+        const QRegularExpressionMatch m = siNo.match(trigger->value(0).toString());
+        if (!m.hasMatch())
+            return false;
+        if (m.captured(2).compare(QLatin1String("u"), Qt::CaseInsensitive) == 0)
+            continue; // fires on an update only
+        const QString campo = m.captured(1).toUpper();
+        for (const char* c : ColonneScritte)
+            if (campo == QLatin1String(c))
+                return false;
+        if (predefiniti.value(campo, QStringLiteral("?")) != QLatin1String("0"))
+            return false;
+    }
+    return true;
+}
+
+// The copy of the search tables' rows into RISRICERCA without the per-row work that
+// cannot change its outcome: the checks, when every row is known to pass them, and the
+// yes/no trigger, when it has nothing to do. They make up about half of a large copy.
+// Whatever is not known to hold stays on; both settings come back when the copy ends.
+class CopiaFidata {
+public:
+    explicit CopiaFidata(db::Database& db) : m_db(db)
+    {
+        if (righeEntrano(db))
+            m_controlli = db.executeNative(QStringLiteral("PRAGMA ignore_check_constraints = 1"));
+        if (triggerInerti(db))
+            m_trigger = db.setTriggersEnabled(false);
+    }
+    ~CopiaFidata()
+    {
+        if (m_controlli)
+            m_db.executeNative(QStringLiteral("PRAGMA ignore_check_constraints = 0"));
+        if (m_trigger)
+            m_db.setTriggersEnabled(true);
+    }
+    CopiaFidata(const CopiaFidata&) = delete;
+    CopiaFidata& operator=(const CopiaFidata&) = delete;
+
+private:
+    db::Database& m_db;
+    bool m_controlli = false;
+    bool m_trigger = false;
+};
 
 } // namespace
 
@@ -284,6 +387,7 @@ bool riempiNormale(db::Database& db, const CriteriSql& c)
             sql += QStringLiteral(" AND instr(g.PFOLD, ") + arg(db::text::fold(c.codice)) + QStringLiteral(") > 0");
     }
     sql += QStringLiteral(" ORDER BY g.ORD");
+    const CopiaFidata copia(db);
     return db.executeNative(sql, args);
 }
 
@@ -291,6 +395,7 @@ bool riempiComparativoParziale(db::Database& db, const QString& codice)
 {
     // The first row of each product, brand and category, in reading order (by
     // competitor code first, then by own code): the one the removal of duplicates keeps.
+    const CopiaFidata copia(db);
     return db.executeNative(
         QStringLiteral("INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) "
                        "SELECT c.PROFILO, c.MARCA, c.FRONTALE, c.IDCATEGORIACAT FROM _ric_comp c WHERE c.SEQ IN ("

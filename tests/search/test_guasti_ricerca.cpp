@@ -68,14 +68,24 @@ private slots:
         QVERIFY(spunta->isChecked());
     }
 
+    void marcaTroppoLunga_data()
+    {
+        QTest::addColumn<QString>("comparativo");
+        QTest::newRow("criteria") << QString();
+        QTest::newRow("partial competitor code") << QStringLiteral("c");
+    }
+
     void marcaTroppoLunga()
     {
+        QFETCH(QString, comparativo);
         SeamsDiProva s;
         CatalogoProva cat;
         cat.categoria(3, QStringLiteral("cadenas"), 1);
         cat.pubblica(QStringLiteral("K1"), QStringLiteral("ALFA"), 3, 10);
         cat.pubblica(QStringLiteral("K2"), QStringLiteral("BETA"), 3, 11);
         cat.pubblica(QStringLiteral("K3"), QStringLiteral("GAMMA"), 3, 12);
+        for (const char* k : {"K1", "K2", "K3"})
+            cat.comparativo(QString::fromLatin1(k), QStringLiteral("RIVALE"), QStringLiteral("C") + QLatin1String(k));
         // A brand longer than its field, written past the engine's checks as a damaged
         // or foreign copy of the catalogue could hold it.
         const QString lunga = QStringLiteral("B").repeated(80);
@@ -91,6 +101,8 @@ private slots:
         Ricerca r;
         r.show();
         r.activate();
+        if (!comparativo.isEmpty())
+            r.criteri.impostaComparativo(comparativo);
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
         QVERIFY2(!s.messaggi.numeri.contains(73), "the category's other rows are still found");
         QCOMPARE(r.righeRisultato, 3);

@@ -285,6 +285,39 @@ private slots:
         QCOMPARE(leggi(indice::sqlRisultatoStampa(c)), proprie);
     }
 
+    // The copy into RISRICERCA leaves out only what cannot change a row: a trigger of the
+    // table that is not the engine's own still runs for every row a search inserts, and
+    // afterwards the connection checks and triggers every write again.
+    void copiaFidata()
+    {
+        db::Database& d = *m_cat->db;
+        QVERIFY(d.executeNative(QStringLiteral("CREATE TABLE prova_righe (id INTEGER)")));
+        QVERIFY(d.executeNative(QStringLiteral("CREATE TRIGGER prova_copia AFTER INSERT ON RISRICERCA "
+                                               "BEGIN INSERT INTO prova_righe VALUES (NEW.IDRISRICERCA); END")));
+        CriteriSql proprio = tutto();
+        proprio.codice = QStringLiteral("1");
+        CriteriSql comp = tutto();
+        comp.comparativo = QStringLiteral("r1");
+        for (const CriteriSql& c : {proprio, comp}) {
+            QVERIFY(d.executeNative(QStringLiteral("DELETE FROM prova_righe")));
+            const Esito e = cerca(*m_cat, c, true);
+            QVERIFY(e.dalleTabelle);
+            QVERIFY(e.conteggio > 5);
+            QCOMPARE(d.nativeValue(QStringLiteral("SELECT count(*) FROM prova_righe"))->toInt(), e.conteggio);
+            confronta(c);
+        }
+        QVERIFY(d.executeNative(QStringLiteral("DROP TRIGGER prova_copia")));
+        QVERIFY(d.executeNative(QStringLiteral("DROP TABLE prova_righe")));
+
+        QVERIFY(cerca(*m_cat, proprio, true).dalleTabelle);
+        // The yes/no trigger turns a written 7 into 1; a text longer than its field is refused.
+        QVERIFY(d.executeNative(QStringLiteral("INSERT INTO RISRICERCA (PROFILO, SELEZIONATO) VALUES ('Z', 7)")));
+        QCOMPARE(d.nativeValue(QStringLiteral("SELECT SELEZIONATO FROM RISRICERCA WHERE PROFILO = 'Z'"))->toInt(), 1);
+        QVERIFY(!d.executeNative(QStringLiteral("INSERT INTO RISRICERCA (PROFILO) VALUES (?1)"),
+                                 {QStringLiteral("L").repeated(51)}));
+        QVERIFY(d.executeNative(QStringLiteral("DELETE FROM RISRICERCA")));
+    }
+
     // A catalogue row written after the tables were built is found by the next search.
     void cambiamentoVisto()
     {
