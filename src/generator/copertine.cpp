@@ -9,6 +9,7 @@
 // it (a size of 0 x 0), so no 1 x 1 copy is left in the page's corner.
 
 #include "generator/dimensioni.h"
+#include "generator/traccia.h"
 #include "generator/generazione.h"
 #include "generator/primitives.h"
 
@@ -54,8 +55,10 @@ void StampaCopertineCategoria(Generazione& g, const QString& categoria)
 {
     for (int n = 0; n < kCopertinePerCategoria; ++n) {
         const QString percorso = inImmagini(nomeCopertina(categoria, n));
-        if (percorso.isEmpty())
+        if (percorso.isEmpty()) {
+            qCInfo(lcGenerator) << "a cover skipped: no picture" << nomeCopertina(categoria, n);
             continue;
+        }
         // A cover that exists but cannot be read still takes the page the pagination
         // reserved for it.
         g.PDF().StartPageEx(kLarghezzaPaginaKit, kAltezzaPaginaKit, 0);

@@ -1,4 +1,5 @@
 #include "sync/sincronizzazione.h"
+#include "sync/traccia.h"
 
 #include "core/modulomain.h"
 #include "core/seams.h"
@@ -371,8 +372,10 @@ Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
     for (bool ok = !coda->eof(); ok && !coda->eof(); ok = coda->moveNext()) {
         const QString foto = coda->value(iFoto).toString();
         const QString tipo = coda->value(iTipo).toString();
-        if (m_mancate.contains({foto, tipo}))
+        if (m_mancate.contains({foto, tipo})) {
+            qCInfo(lcSync) << "a picture passed over in this run: it failed before" << tipo << foto;
             continue;
+        }
         QString locale, remota;
         if (cartellaTipo(tipo, &locale, &remota) && files::isSafeName(foto) && !foto.contains(u':')
             && !foto.contains(QLatin1String(".."))) {
@@ -384,6 +387,7 @@ Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
         }
         // Never fetched: the same name and kind under a later stamp goes with it. One
         // that cannot be removed is passed over in this run.
+        qCInfo(lcSync) << "a picture never fetched: its name or kind would leave its folder" << tipo << foto;
         if (!db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
                              .arg(db::sqlText(foto), db::sqlText(tipo))))
             m_mancate.insert({foto, tipo});
@@ -422,6 +426,8 @@ void Sincronizzazione::immagineArrivata(bool completa)
         && db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
                            .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
     if (!tolta) {
+        qCInfo(lcSync) << "a picture not stored, left in the queue:" << m_tipoCorrente << m_fotoCorrente
+                       << (dati.isEmpty() ? "nothing received" : scritta ? "its queue entry stays" : "its file was not written");
         m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
         ++ImmaginiMancate;
     }
