@@ -320,11 +320,11 @@ public:
         if (modifica ? !dest.edit() : !dest.addNew()) {
             if (guastoFile(dest.lastError()))
                 return Scrittura::Guasto;
-            qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << dest.lastError();
+            qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << chiave(coppie) << dest.lastError();
             return Scrittura::Persa;
         }
         if (!memorizzaCoppie(dest, coppie)) {
-            qCInfo(lcSync) << "a row of" << m_tabella << "not stored: its key cannot be stored" << coppie.left(40);
+            qCInfo(lcSync) << "a row of" << m_tabella << "not stored: its key cannot be stored" << chiave(coppie);
             dest.cancelUpdate();
             return Scrittura::Persa;
         }
@@ -333,13 +333,16 @@ public:
             const bool file = guastoFile(errore);
             dest.cancelUpdate();
             if (!file)
-                qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << errore << coppie.left(40);
+                qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << chiave(coppie) << errore;
             return file ? Scrittura::Guasto : Scrittura::Persa;
         }
         return Scrittura::Salvata;
     }
 
 private:
+    // The row's first pair, its key, to name the row in the trace.
+    static QStringView chiave(QStringView coppie) { return coppie.left(coppie.indexOf(u'|')); }
+
     // Puts the pairs of a row into the edit buffer of `dest`. False when the key, the
     // first pair, cannot be stored: the row is lost rather than stored without its key.
     bool memorizzaCoppie(db::Recordset& dest, QStringView coppie)
