@@ -45,6 +45,8 @@ void registra(Generazione& g, ImmagineFissa& voce, const QString& nome)
         return;
     const QSize d = DimensioniImmagine(percorso);
     voce.IDBitmap = g.PDF().DrawBitmapFile(0, 0, 0, 0, percorso);
+    if (voce.IDBitmap == 0)
+        qCInfo(lcGenerator) << "a decoration passed over: it cannot be read" << percorso;
     voce.Altezza = d.height();
     voce.Larghezza = d.width();
 }
@@ -65,7 +67,8 @@ void StampaCopertineCategoria(Generazione& g, const QString& categoria)
         RegistraImmagini(g);
         const QSize d = DimensioniImmagine(percorso);
         // At its own size: a cover of 1150 x 1652 pixels fills the page exactly.
-        g.PDF().DrawBitmapFile(0, 0, d.width(), d.height(), percorso);
+        if (g.PDF().DrawBitmapFile(0, 0, d.width(), d.height(), percorso) == 0)
+            qCInfo(lcGenerator) << "a cover left blank: it cannot be read" << percorso;
         g.PDF().EndPage();
         ++g.NumPagina;
     }
