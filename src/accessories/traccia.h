@@ -1,6 +1,7 @@
 #pragma once
-// The accessories' trace of the steps they skipped: a list left unfilled, a picture passed over or not read.
-// Off by default and written nowhere; QT_LOGGING_RULES="vo.accessories.info=true" turns it on.
+// The accessories' trace of the steps they skipped: a list left unfilled, a picture page
+// or a picture passed over. Off by default and written nowhere;
+// QT_LOGGING_RULES="vo.accessories.info=true" turns it on.
 
 #include <QLoggingCategory>
 

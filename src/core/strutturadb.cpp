@@ -122,7 +122,8 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
         const bool tolto = dest.deleteField(nomeDest, campoDest.name);
         tabDest = dest.tableDef(nomeDest);
         if (!tolto || (tabDest && tabDest->fields.size() >= prima)) {
-            qCInfo(lcCore) << "a field the template lacks kept:" << nomeDest << campoDest.name << ":" << dest.lastError();
+            qCInfo(lcCore) << "a field the template lacks kept:" << nomeDest << campoDest.name << ":"
+                           << dest.lastError();
             ++pos; // a field the engine keeps is tolerated: nothing the template needs is missing
         }
     }

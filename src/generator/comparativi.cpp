@@ -3,8 +3,8 @@
 // the two fixed columns of the cylinder guide.
 
 #include "generator/barracolonna.h"
-#include "generator/traccia.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 
 #include "platform/engine_text.h"
 

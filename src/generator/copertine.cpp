@@ -9,9 +9,9 @@
 // it (a size of 0 x 0), so no 1 x 1 copy is left in the page's corner.
 
 #include "generator/dimensioni.h"
-#include "generator/traccia.h"
 #include "generator/generazione.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 
 #include "core/modulomain.h"
 #include "platform/files.h"

@@ -9,10 +9,10 @@
 // index through a connection of its own.
 
 #include "generator/blocchi.h"
-#include "generator/traccia.h"
 #include "generator/dimensioni.h"
 #include "generator/generazione.h"
 #include "generator/impaginazione.h"
+#include "generator/traccia.h"
 
 #include "core/guasti.h"
 #include "core/modulomain.h"

@@ -3,9 +3,9 @@
 // on the catalogue page, with the key's transponder, devices and cross references.
 
 #include "generator/generazione.h"
-#include "generator/traccia.h"
 #include "generator/guidaautosql.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 #include "platform/engine_text.h"
 #include "platform/textmetrics.h"
 
@@ -88,7 +88,8 @@ void IntestazioneGuidaAuto(Generazione& g, const Colonne& c, qint16 pagina, qint
     for (int i = 0; i <= 13; ++i) {
         const int n = ImmagineColonna(i, categoria);
         if (n < 0 || n >= int(g.ImmGAuto.size())) {
-            qCInfo(lcGenerator) << "a column picture of the car guide skipped: none for column" << i << "of" << categoria;
+            qCInfo(lcGenerator) << "a column picture of the car guide skipped: none for column" << i << "of"
+                                << categoria;
             continue;
         }
         const ImmagineFissa& imm = g.ImmGAuto[std::size_t(n)];

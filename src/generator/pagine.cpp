@@ -6,9 +6,9 @@
 // guide page (vehicle categories) or the side column.
 
 #include "generator/generazione.h"
-#include "generator/traccia.h"
 #include "generator/impaginazione.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 
 #include "core/modulomain.h"
 #include "platform/files.h"

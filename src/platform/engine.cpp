@@ -2,8 +2,8 @@
 
 #include "platform/engine_attesa.h"
 #include "platform/engine_conn.h"
-#include "platform/engine_traccia.h"
 #include "platform/engine_text.h"
+#include "platform/engine_traccia.h"
 #include "platform/jetsql.h"
 
 #include <QCoreApplication>
@@ -1103,7 +1103,8 @@ void stampCollation(Conn& c, bool created)
     sql += "INSERT OR REPLACE INTO _jet_meta (key, value) VALUES ('collation', "
         + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
     if (sqlite3_exec(c.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        qCInfo(lcEngine) << "the text indexes of" << c.path << "are left for the next opening:" << detail::sqliteError(c.h);
+        qCInfo(lcEngine) << "the text indexes of" << c.path
+                         << "are left for the next opening:" << detail::sqliteError(c.h);
         sqlite3_exec(c.h, "ROLLBACK TO jetcoll; RELEASE jetcoll;", nullptr, nullptr, nullptr);
     }
 }

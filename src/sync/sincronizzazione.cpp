@@ -387,7 +387,8 @@ Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
         }
         // Never fetched: the same name and kind under a later stamp goes with it. One
         // that cannot be removed is passed over in this run.
-        qCInfo(lcSync) << "a picture never fetched: its kind is unknown or its name would leave its folder" << tipo << foto;
+        qCInfo(lcSync) << "a picture never fetched: its kind is unknown or its name would leave its folder" << tipo
+                       << foto;
         if (!db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
                              .arg(db::sqlText(foto), db::sqlText(tipo))))
             m_mancate.insert({foto, tipo});
@@ -429,10 +430,10 @@ void Sincronizzazione::immagineArrivata(bool completa)
                            .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
     if (!tolta) {
         qCInfo(lcSync) << "a picture left in the queue:" << m_tipoCorrente << m_fotoCorrente
-                       << (dati.isEmpty()  ? QStringLiteral("nothing received")
-                               : !scritta  ? QStringLiteral("its file was not written")
-                               : db        ? QStringLiteral("its entry cannot be removed: ") + db->lastError()
-                                           : QStringLiteral("no catalogue open"));
+                       << (dati.isEmpty() ? QStringLiteral("nothing received")
+                           : !scritta     ? QStringLiteral("its file was not written")
+                           : db           ? QStringLiteral("its entry cannot be removed: ") + db->lastError()
+                                          : QStringLiteral("no catalogue open"));
         m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
         ++ImmaginiMancate;
     }

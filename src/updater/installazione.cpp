@@ -153,8 +153,7 @@ Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
             return Esito::Fallito;
         }
     }
-    if (!conserva(destinazione) || !creaCartella(QFileInfo(destinazione).path())
-        || !copia(sorgente, destinazione)) {
+    if (!conserva(destinazione) || !creaCartella(QFileInfo(destinazione).path()) || !copia(sorgente, destinazione)) {
         qCInfo(lcUpdater) << "a file not installed: it cannot be copied into place" << destinazione;
         return Esito::Fallito;
     }
@@ -184,8 +183,8 @@ Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
     const QString modello = Sorgente(*f, *s);
     if (d.tipo != DestinazioneRisolta::Tipo::Programma || d.cartella() || modello.isEmpty()
         || !QFileInfo(modello).isFile()) {
-        qCInfo(lcUpdater) << "a database not merged: no template or no destination in the program folder"
-                          << s->FileName << s->Destination;
+        qCInfo(lcUpdater) << "a database not merged: no template or no destination in the program folder" << s->FileName
+                          << s->Destination;
         return Esito::Fallito;
     }
     if (!conserva(d.percorso)) {

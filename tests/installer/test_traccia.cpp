@@ -30,9 +30,10 @@ class TestTraccia : public QObject {
         QVERIFY(tocca(base + QStringLiteral("/fuori.txt")));
         QFile log(prog + QStringLiteral("/ST6UNST.LOG"));
         QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write(QStringLiteral("Vostrel install log\nFolder: %1\nFile: %1/dentro.txt\nFile: %2/fuori.txt\nnessuna voce\n")
-                      .arg(prog, base)
-                      .toUtf8());
+        log.write(
+            QStringLiteral("Vostrel install log\nFolder: %1\nFile: %1/dentro.txt\nFile: %2/fuori.txt\nnessuna voce\n")
+                .arg(prog, base)
+                .toUtf8());
         log.close();
         QStringList rimasti;
         QVERIFY(installer::rimuoviInstallazione(log.fileName(), &rimasti));
@@ -57,8 +58,10 @@ private slots:
         saltaPassi();
         const QStringList r = traccia.di("vo.installer");
         QCOMPARE(r.size(), 2);
-        QVERIFY2(r[0].contains(QLatin1String("not read")) && r[0].contains(QLatin1String("nessuna voce")), qPrintable(r[0]));
-        QVERIFY2(r[1].contains(QLatin1String("not a file of the program folder")) && r[1].contains(QLatin1String("fuori.txt")),
+        QVERIFY2(r[0].contains(QLatin1String("not read")) && r[0].contains(QLatin1String("nessuna voce")),
+                 qPrintable(r[0]));
+        QVERIFY2(r[1].contains(QLatin1String("not a file of the program folder"))
+                     && r[1].contains(QLatin1String("fuori.txt")),
                  qPrintable(r[1]));
     }
 };

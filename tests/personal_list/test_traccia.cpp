@@ -43,7 +43,8 @@ private slots:
         saltaPassi();
         const QStringList r = traccia.di("vo.personal_list");
         QCOMPARE(r.size(), 2);
-        QVERIFY2(r[0].contains(QLatin1String("vuoto.xdb")) && r[0].contains(QLatin1String("no such table")), qPrintable(r[0]));
+        QVERIFY2(r[0].contains(QLatin1String("vuoto.xdb")) && r[0].contains(QLatin1String("no such table")),
+                 qPrintable(r[0]));
         QVERIFY2(r[1].contains(QLatin1String("manca.xdb")) && r[1].contains(QLatin1String("cannot be opened")),
                  qPrintable(r[1]));
     }

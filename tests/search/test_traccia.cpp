@@ -49,7 +49,8 @@ private slots:
         saltaPassi();
         const QStringList r = traccia.di("vo.search");
         QCOMPARE(r.size(), 3);
-        QVERIFY2(r[0].contains(QLatin1String("no file")) && r[0].contains(QLatin1String("SENZAFOTO")), qPrintable(r[0]));
+        QVERIFY2(r[0].contains(QLatin1String("no file")) && r[0].contains(QLatin1String("SENZAFOTO")),
+                 qPrintable(r[0]));
         QVERIFY2(r[1].contains(QLatin1String("not a picture")) && r[1].contains(QLatin1String("ROTTA.jpg")),
                  qPrintable(r[1]));
         // The engine's own reason follows the step.

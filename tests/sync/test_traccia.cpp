@@ -27,7 +27,8 @@ class TestTraccia : public QObject {
         QString p = QStringLiteral("0\r\nIDPROFILO=x1|PROFILO=BADKEY|\r\nNOSUCH=4|PROFILO=NOFIELD|\r\n"
                                    "IDPROFILO=20|PROFILO=GOOD|\r\n");
         QCOMPARE(sinc::ImportaRighe(*d, QStringLiteral("PROFILI"), p), 0);
-        QVERIFY(d->execute(QStringLiteral("INSERT INTO ELIMINATI (TABELLA, NOMECAMPO, ID) VALUES ('PROFILI', 'NOSUCH', 20)")));
+        QVERIFY(d->execute(
+            QStringLiteral("INSERT INTO ELIMINATI (TABELLA, NOMECAMPO, ID) VALUES ('PROFILI', 'NOSUCH', 20)")));
         sinc::ApplicaEliminazioni(*d);
         auto rs = d->openRecordset(QStringLiteral("PROFILI"), db::dbOpenDynaset);
         QVERIFY(rs);
@@ -66,8 +67,10 @@ private slots:
         saltaPassi();
         const QStringList sinc = traccia.di("vo.sync");
         QCOMPARE(sinc.size(), 3);
-        QVERIFY2(sinc[0].contains(QLatin1String("no number")) && sinc[0].contains(QLatin1String("x1")), qPrintable(sinc[0]));
-        QVERIFY2(sinc[1].contains(QLatin1String("PROFILI")) && sinc[1].contains(QLatin1String("NOSUCH")), qPrintable(sinc[1]));
+        QVERIFY2(sinc[0].contains(QLatin1String("no number")) && sinc[0].contains(QLatin1String("x1")),
+                 qPrintable(sinc[0]));
+        QVERIFY2(sinc[1].contains(QLatin1String("PROFILI")) && sinc[1].contains(QLatin1String("NOSUCH")),
+                 qPrintable(sinc[1]));
         QVERIFY2(sinc[2].startsWith(QLatin1String("a deletion skipped")) && sinc[2].contains(QLatin1String("NOSUCH")),
                  qPrintable(sinc[2]));
         const QStringList motore = traccia.di("vo.engine");
@@ -94,7 +97,8 @@ private slots:
         QVERIFY2(sinc[0].contains(QLatin1String("PROFILI")) && sinc[0].contains(QLatin1String("IDDITTA"))
                      && sinc[0].contains(QLatin1String("conversion")),
                  qPrintable(sinc[0]));
-        auto rs = d->openRecordset(QStringLiteral("SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 21"), db::dbOpenSnapshot);
+        auto rs = d->openRecordset(QStringLiteral("SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 21"),
+                                   db::dbOpenSnapshot);
         QVERIFY(rs && !rs->eof());
     }
 };

@@ -3,11 +3,11 @@
 // line saying what and why. A line of the key file is named by its number only: its
 // text may be a setting's value.
 
+#include "support/traccia.h"
 #include "updater/avvio.h"
 #include "updater/chiavi.h"
 #include "updater/installazione.h"
 #include "updater/manifesto.h"
-#include "support/traccia.h"
 
 #include <QFile>
 #include <QTemporaryDir>
