@@ -357,7 +357,7 @@ private:
                 continue;
             const int f = m_campi.indice(c.nome);
             if (f < 0) {
-                qCInfo(lcSync) << "a value of" << m_tabella << "skipped: no field" << c.nome;
+                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: no field" << c.nome;
                 continue;
             }
             bool scritto = false;
@@ -366,10 +366,11 @@ private:
                 // A value the field cannot hold leaves it as it was.
                 scritto = v.isValid() && dest.setValue(f, v);
                 if (!scritto && v.isValid())
-                    qCInfo(lcSync) << "a value of" << m_tabella << "skipped: the field" << c.nome
+                    qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: the field" << c.nome
                                    << "refused it:" << dest.lastError();
             } else {
-                qCInfo(lcSync) << "a value of" << m_tabella << "skipped: longer than the field" << c.nome << "holds";
+                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: longer than the field"
+                               << c.nome << "holds";
             }
             if (chiave && !scritto)
                 return false;
