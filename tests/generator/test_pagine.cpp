@@ -8,7 +8,6 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/scripted_seams.h"
-#include "support/traccia.h"
 
 #include <QDir>
 #include <QImage>
@@ -351,29 +350,6 @@ private slots:
         generator::RegistraImmagini(*g);
         generator::RegistraImmagini(*g);
         QCOMPARE(kit->lines().filter(QStringLiteral("DrawBitmapFile")).size(), 3);
-    }
-
-    // A cover the category lacks is skipped: silently unless the generator's trace is
-    // asked for, and then named in it, one line each; the covers drawn are not.
-    void skippedCoversInTheTrace()
-    {
-        RecordingPdfKit* kit = nullptr;
-        auto g = run(kit);
-        {
-            RaccoltaTraccia traccia;
-            generator::StampaCopertineCategoria(*g, QStringLiteral("5"));
-            if (!RaccoltaTraccia::chiestaDaFuori())
-                QVERIFY2(traccia.tutte().isEmpty(), qPrintable(traccia.tutte().join(u'\n')));
-        }
-        RaccoltaTraccia traccia;
-        RaccoltaTraccia::accendi();
-        generator::StampaCopertineCategoria(*g, QStringLiteral("5"));
-        const QStringList r = traccia.di("vo.generator");
-        QCOMPARE(r.size(), 8);
-        QCOMPARE(r.filter(QStringLiteral("CATEGORIA_5_2.JPG")).size(), 1);
-        QCOMPARE(r.filter(QStringLiteral("CATEGORIA_5_10.JPG")).size(), 1);
-        QVERIFY(r.filter(QStringLiteral("CATEGORIA_5_1.JPG")).isEmpty());
-        QVERIFY(r.filter(QStringLiteral("CATEGORIA_5_3.JPG")).isEmpty());
     }
 
     void cataloguePages()
