@@ -1,4 +1,5 @@
 #include "accessories/criteriaccessori.h"
+#include "accessories/traccia.h"
 
 #include "core/testi.h"
 #include "platform/engine.h"
@@ -149,8 +150,10 @@ bool CriteriAccessori::riempi(ListaScelta& lista, const QString& sql, const QStr
     if (primaVoce)
         lista.aggiungi(*primaVoce, qint32(0));
     auto rs = m_db->openRecordset(sql, db::dbOpenForwardOnly);
-    if (!rs)
+    if (!rs) {
+        qCInfo(lcAccessories) << "a list of criteria left unfilled:" << m_db->lastError() << sql.left(80);
         return false;
+    }
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant nome = rs->value(colonnaNome);
         if (saltaMancanti && nome.isNull())
@@ -159,8 +162,10 @@ bool CriteriAccessori::riempi(ListaScelta& lista, const QString& sql, const QStr
             continue;
         bool ok = false;
         const qint32 id = rs->value(colonnaId).toInt(&ok);
-        if (!ok)
+        if (!ok) {
+            qCInfo(lcAccessories) << "a list of criteria cut short: an id is no number" << rs->value(colonnaId);
             return false; // an id that is no number ends the fill like a failing read
+        }
         const QString testo = nome.isNull() ? QString() : nome.toString();
         lista.aggiungi(maiuscolo ? testo.toUpper() : testo, id);
     }

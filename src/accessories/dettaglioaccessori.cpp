@@ -1,4 +1,5 @@
 #include "accessories/dettaglioaccessori.h"
+#include "accessories/traccia.h"
 
 #include "core/testi.h"
 
@@ -66,8 +67,10 @@ QVector<RigaDettaglio> leggiRighe(db::Database& db, const QString& sql)
 {
     QVector<RigaDettaglio> righe;
     auto rs = db.openRecordset(sql, db::dbOpenForwardOnly);
-    if (!rs)
+    if (!rs) {
+        qCInfo(lcAccessories) << "the accessories of a product not listed:" << db.lastError();
         return righe;
+    }
     const int nome = rs->fieldIndex(QStringLiteral("GR_CHIAVE") + QLatin1String(CodiceLingua));
     const auto testo = [&](const char* c) {
         const QVariant v = rs->value(QLatin1String(c));

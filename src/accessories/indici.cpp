@@ -1,4 +1,5 @@
 #include "accessories/indici.h"
+#include "accessories/traccia.h"
 
 #include "accessories/catalogo.h"
 #include "accessories/stampa.h"
@@ -226,8 +227,10 @@ void StampaTipoParte(StampaAccessori& s, const TabellaFrese& t, int cima, int ba
     // A missing picture leaves only the picture out.
     const int x = vicino(((t[2].Sinistra - t[1].Sinistra - immagine.Width) / 2.0) / Fattore);
     const int y = vicino((((basso - cima - immagine.Height) / 2.0) + cima) / Fattore);
-    pdf.DrawBitmapFile(x, y, immagine.Width, immagine.Height,
-                       files::fileIn(PercorsoTipoParte_G, immagine.Name + QStringLiteral(".jpg")));
+    if (pdf.DrawBitmapFile(x, y, immagine.Width, immagine.Height,
+                           files::fileIn(PercorsoTipoParte_G, immagine.Name + QStringLiteral(".jpg")))
+        == 0)
+        qCInfo(lcAccessories) << "a part-type picture passed over: it cannot be read" << immagine.Name;
     for (int w = 1; w <= 20; ++w) {
         if (t[w].Sinistra == 0)
             continue;

@@ -1,4 +1,5 @@
 #include "accessories/stampa.h"
+#include "accessories/traccia.h"
 
 #include "accessories/indici.h"
 #include "core/guasti.h"
@@ -170,8 +171,10 @@ void StampaAccessori::AggiungiPagineImmagine(const QString& Prefisso)
     for (int i = 0; i <= 5; ++i) {
         const QString file = files::fileIn(cartellaImmagini.isEmpty() ? PercorsoImmaginiAcc : cartellaImmagini,
                                            Prefisso + u'_' + QString::number(i) + QStringLiteral(".jpg"));
-        if (!esisteFile(file))
+        if (!esisteFile(file)) {
+            qCInfo(lcAccessories) << "a picture page passed over: no file" << file;
             continue;
+        }
         clsPag p;
         p.PageType = PaginaImmagine;
         p.Img.Name = file;
@@ -267,7 +270,8 @@ EsitoStampa StampaAccessori::CreaPDF()
         }
         switch (pagina.PageType) {
         case PaginaImmagine:
-            pdf.DrawBitmapFile(0, 0, geometria.LarghezzaPagina, geometria.AltezzaPagina, pagina.Img.Name);
+            if (pdf.DrawBitmapFile(0, 0, geometria.LarghezzaPagina, geometria.AltezzaPagina, pagina.Img.Name) == 0)
+                qCInfo(lcAccessories) << "a picture page left blank: the picture cannot be read" << pagina.Img.Name;
             if (NumeroPagina > 0)
                 ++NumeroPagina;
             break;
@@ -331,7 +335,8 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
     DisegnaCornice(pagina, i);
 
     const auto disegna = [&pdf](const clsImg& img) {
-        pdf.DrawBitmapFile(img.Left, img.Top, img.Width, img.Height, img.Name);
+        if (pdf.DrawBitmapFile(img.Left, img.Top, img.Width, img.Height, img.Name) == 0)
+            qCInfo(lcAccessories) << "a picture passed over: it cannot be read" << img.Name;
     };
     // A grey rule between two kits of a group: across the kits and the machine
     // column, with a small gap at each column edge (on pages without the key-group

@@ -1,4 +1,5 @@
 #include "core/modulomain.h"
+#include "core/traccia.h"
 
 #include "core/controllipdf.h"
 #include "core/guasti.h"
@@ -81,9 +82,15 @@ bool eliminaNonForzato(const QString& percorso)
     QFileInfo fi(percorso);
     if (!fi.exists())
         return false;
-    if (!(QFile::permissions(percorso) & QFileDevice::WriteOwner))
+    if (!(QFile::permissions(percorso) & QFileDevice::WriteOwner)) {
+        qCInfo(lcCore) << "a file not removed: it is read-only" << percorso;
         return false;
-    return QFile::remove(percorso);
+    }
+    QFile file(percorso);
+    if (file.remove())
+        return true;
+    qCInfo(lcCore) << "a file not removed:" << percorso << ":" << file.errorString();
+    return false;
 }
 
 // Held for the whole run: one instance per program folder, since two would share the
@@ -216,8 +223,10 @@ void RegistraTabella(const QString& tabella, const QString& chiave)
         if (rs->addNew()) {
             rs->setValue(QStringLiteral("TABELLA"), tabella);
             rs->setValue(QStringLiteral("ID"), chiave);
-            if (!rs->update())
+            if (!rs->update()) {
+                qCInfo(lcCore) << "a table not registered:" << tabella << ":" << rs->lastError();
                 rs->cancelUpdate();
+            }
         }
     }
     rs->close();

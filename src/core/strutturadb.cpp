@@ -1,4 +1,5 @@
 #include "core/strutturadb.h"
+#include "core/traccia.h"
 
 #include <QVector>
 
@@ -37,6 +38,9 @@ Modello leggiModello(const db::Database& dbModello)
         const std::optional<db::TableDef> def = dbModello.tableDef(nome);
         // An unreadable definition is passed over like a system table: comparing the
         // target against nothing would drop every one of its fields.
+        if (!def)
+            qCInfo(lcCore) << "a table of the template passed over: its definition cannot be read" << nome << ":"
+                           << dbModello.lastError();
         if (!def || def->attributes != 0)
             continue;
         m.tabelle.append(*def);
@@ -44,6 +48,8 @@ Modello leggiModello(const db::Database& dbModello)
     for (const QString& nome : dbModello.queryNames()) {
         const std::optional<db::QueryDef> q = dbModello.queryDef(nome);
         if (!q) {
+            qCInfo(lcCore) << "the template's queries passed over: one cannot be read" << nome << ":"
+                           << dbModello.lastError();
             m.queryLette = false;
             break;
         }
@@ -62,8 +68,10 @@ void creaTabella(db::Database& dest, const db::TableDef& tabModello, bool& riusc
         CopiaProprietaCampo(campoModello, nuova.fields.last());
     }
     // Empty, without indexes; a failure leaves it missing.
-    if (!dest.createTable(nuova))
+    if (!dest.createTable(nuova)) {
+        qCInfo(lcCore) << "a table not created:" << nuova.name << ":" << dest.lastError();
         riuscito = false;
+    }
 }
 
 void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest,
@@ -73,6 +81,8 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
     for (const db::FieldDef& campoModello : tabModello.fields) {
         const std::optional<db::TableDef> tabDest = dest.tableDef(nomeDest);
         if (!tabDest) {
+            qCInfo(lcCore) << "the fields of a table not aligned: its definition cannot be read" << nomeDest << ":"
+                           << dest.lastError();
             riuscito = false;
             return;
         }
@@ -82,6 +92,7 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
             continue;
         }
         if (!dest.appendField(nomeDest, nuovoCampo(campoModello))) {
+            qCInfo(lcCore) << "a field not added:" << nomeDest << campoModello.name << ":" << dest.lastError();
             riuscito = false;
             continue;
         }
@@ -110,8 +121,11 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
         const int prima = tabDest->fields.size();
         const bool tolto = dest.deleteField(nomeDest, campoDest.name);
         tabDest = dest.tableDef(nomeDest);
-        if (!tolto || (tabDest && tabDest->fields.size() >= prima))
+        if (!tolto || (tabDest && tabDest->fields.size() >= prima)) {
+            qCInfo(lcCore) << "a field the template lacks kept:" << nomeDest << campoDest.name << ":"
+                           << dest.lastError();
             ++pos; // a field the engine keeps is tolerated: nothing the template needs is missing
+        }
     }
 }
 
@@ -124,14 +138,19 @@ void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryMode
     QStringList nomi = dest.queryNames();
     while (resistenti < nomi.size()) {
         const int prima = nomi.size();
-        const bool tolta = dest.deleteQueryDef(nomi.at(resistenti));
+        const QString nome = nomi.at(resistenti);
+        const bool tolta = dest.deleteQueryDef(nome);
         nomi = dest.queryNames();
-        if (!tolta || nomi.size() >= prima)
+        if (!tolta || nomi.size() >= prima) {
+            qCInfo(lcCore) << "a query not deleted:" << nome << ":" << dest.lastError();
             ++resistenti; // tolerated, as a field the engine keeps
+        }
     }
     for (const db::QueryDef& q : queryModello)
-        if (!dest.createQueryDef(q.name, q.sql)) // a failure leaves it missing
+        if (!dest.createQueryDef(q.name, q.sql)) { // a failure leaves it missing
+            qCInfo(lcCore) << "a query not created:" << q.name << ":" << dest.lastError();
             riuscito = false;
+        }
 }
 
 } // namespace
@@ -152,7 +171,9 @@ void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
     if (campoModello.allowZeroLength == campoDest.allowZeroLength)
         return;
     // Fails for types without the flag; that step is simply skipped.
-    dbDest.setAllowZeroLength(tabellaDest, campoDest.name, campoModello.allowZeroLength);
+    if (!dbDest.setAllowZeroLength(tabellaDest, campoDest.name, campoModello.allowZeroLength))
+        qCInfo(lcCore) << "the zero-length flag of a field left as it was:" << tabellaDest << campoDest.name << ":"
+                       << dbDest.lastError();
 }
 
 bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,

@@ -4,6 +4,7 @@
 
 #include "generator/barracolonna.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 
 #include "platform/engine_text.h"
 
@@ -93,8 +94,10 @@ const CodiciComparativi* Codici(Generazione& g, bool perProfilo)
     for (; !rs->eof(); rs->moveNext()) {
         // A row without page, category or brand never passes a page's selection.
         const QVariant pagina = rs->value(0), categoria = rs->value(1), marca = rs->value(2);
-        if (pagina.isNull() || categoria.isNull() || marca.isNull())
+        if (pagina.isNull() || categoria.isNull() || marca.isNull()) {
+            qCInfo(lcGenerator) << "a row of the cross-reference skipped: no page, category or brand";
             continue;
+        }
         CodiciComparativi::Riga r;
         r.pagina = pagina.toInt();
         r.categoria = categoria.toInt();

@@ -11,6 +11,7 @@
 #include "generator/dimensioni.h"
 #include "generator/generazione.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 
 #include "core/modulomain.h"
 #include "platform/files.h"
@@ -44,6 +45,8 @@ void registra(Generazione& g, ImmagineFissa& voce, const QString& nome)
         return;
     const QSize d = DimensioniImmagine(percorso);
     voce.IDBitmap = g.PDF().DrawBitmapFile(0, 0, 0, 0, percorso);
+    if (voce.IDBitmap == 0)
+        qCInfo(lcGenerator) << "a decoration passed over: it cannot be read" << percorso;
     voce.Altezza = d.height();
     voce.Larghezza = d.width();
 }
@@ -54,15 +57,18 @@ void StampaCopertineCategoria(Generazione& g, const QString& categoria)
 {
     for (int n = 0; n < kCopertinePerCategoria; ++n) {
         const QString percorso = inImmagini(nomeCopertina(categoria, n));
-        if (percorso.isEmpty())
+        if (percorso.isEmpty()) {
+            qCInfo(lcGenerator) << "a cover skipped: no picture" << nomeCopertina(categoria, n);
             continue;
+        }
         // A cover that exists but cannot be read still takes the page the pagination
         // reserved for it.
         g.PDF().StartPageEx(kLarghezzaPaginaKit, kAltezzaPaginaKit, 0);
         RegistraImmagini(g);
         const QSize d = DimensioniImmagine(percorso);
         // At its own size: a cover of 1150 x 1652 pixels fills the page exactly.
-        g.PDF().DrawBitmapFile(0, 0, d.width(), d.height(), percorso);
+        if (g.PDF().DrawBitmapFile(0, 0, d.width(), d.height(), percorso) == 0)
+            qCInfo(lcGenerator) << "a cover left blank: it cannot be read" << percorso;
         g.PDF().EndPage();
         ++g.NumPagina;
     }

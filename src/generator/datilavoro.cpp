@@ -12,6 +12,7 @@
 #include "generator/dimensioni.h"
 #include "generator/generazione.h"
 #include "generator/impaginazione.h"
+#include "generator/traccia.h"
 
 #include "core/guasti.h"
 #include "core/modulomain.h"
@@ -126,6 +127,8 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
     for (; !sorgente->eof(); sorgente->moveNext()) {
         const QVariant marca = iMarca >= 0 ? sorgente->value(iMarca) : QVariant();
         const bool salta = saltaSenzaMarca && (marca.isNull() || marca.toString().isEmpty());
+        if (salta)
+            qCInfo(lcGenerator) << "a row skipped: no brand";
         if (!salta && lavoro && lavoro->addNew()) {
             for (size_t k = 0; k < n; ++k) {
                 if (a[k] < 0)
@@ -138,6 +141,7 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
             // A row still refused is passed over alone and counted; a fault of the
             // file ends the run.
             if (!lavoro->update()) {
+                qCInfo(lcGenerator) << "a row not copied to the work table:" << lavoro->lastError();
                 if (!g.Guasto.nota(false, lavoro->lastFault()) && !guasti::eGuastoDelFile(lavoro->lastFault()))
                     ++g.RigheNonCopiate;
                 lavoro->cancelUpdate();

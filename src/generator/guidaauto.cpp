@@ -5,6 +5,7 @@
 #include "generator/generazione.h"
 #include "generator/guidaautosql.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 #include "platform/engine_text.h"
 #include "platform/textmetrics.h"
 
@@ -86,8 +87,11 @@ void IntestazioneGuidaAuto(Generazione& g, const Colonne& c, qint16 pagina, qint
 
     for (int i = 0; i <= 13; ++i) {
         const int n = ImmagineColonna(i, categoria);
-        if (n < 0 || n >= int(g.ImmGAuto.size()))
+        if (n < 0 || n >= int(g.ImmGAuto.size())) {
+            qCInfo(lcGenerator) << "a column picture of the car guide skipped: none for column" << i << "of"
+                                << categoria;
             continue;
+        }
         const ImmagineFissa& imm = g.ImmGAuto[std::size_t(n)];
         pdf.DrawBitmapClone(arrotonda(((c[i + 1] - c[i]) - imm.Larghezza) / 2.0 + c[i]), i == 0 ? 25 : 55,
                             imm.Larghezza, imm.Altezza, imm.IDBitmap);
@@ -210,8 +214,10 @@ void DatiGuidaAuto::leggi(db::Database& db)
         for (; !rs->eof(); rs->moveNext()) {
             // A line without category or page never passes a page's selection.
             const QVariant categoria = valore(iCat), pagina = valore(iPagina);
-            if (categoria.isNull() || pagina.isNull())
+            if (categoria.isNull() || pagina.isNull()) {
+                qCInfo(lcGenerator) << "a line of the car guide skipped: no category or page";
                 continue;
+            }
             RigaGuida r;
             r.categoria = categoria.toInt();
             r.pagina = pagina.toInt();
@@ -249,8 +255,10 @@ void DatiGuidaAuto::leggi(db::Database& db)
                                    db::dbOpenSnapshot))
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant codice = rs->value(3);
-            if (codice.isNull())
+            if (codice.isNull()) {
+                qCInfo(lcGenerator) << "a line of the car guide skipped: no code";
                 continue;
+            }
             const QString k = chiave(rs->value(0).toString(), rs->value(1).toInt(), rs->value(2).toInt());
             if (!codici.contains(k))
                 codici.insert(k, codice.toString());

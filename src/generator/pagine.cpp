@@ -8,6 +8,7 @@
 #include "generator/generazione.h"
 #include "generator/impaginazione.h"
 #include "generator/primitives.h"
+#include "generator/traccia.h"
 
 #include "core/modulomain.h"
 #include "platform/files.h"
@@ -79,8 +80,8 @@ bool stessoBlocco(const RigaPagine& a, const RigaPagine& b)
 // a plain file name draws nothing.
 void disegnaImmagine(pdfkit::PdfKit& kit, double x, double y, int w, int h, const QString& percorso)
 {
-    if (!percorso.isEmpty())
-        kit.DrawBitmapFile(arrotonda(x), arrotonda(y), w, h, percorso);
+    if (!percorso.isEmpty() && kit.DrawBitmapFile(arrotonda(x), arrotonda(y), w, h, percorso) == 0)
+        qCInfo(lcGenerator) << "a picture passed over: missing or unreadable" << percorso;
 }
 
 class Pagine {

@@ -1,4 +1,5 @@
 #include "installer/registro.h"
+#include "installer/traccia.h"
 
 #include "installer/apppaths.h"
 
@@ -69,8 +70,11 @@ bool RegistroInstallazione::leggi(const QString& percorso, RegistroInstallazione
     *r = RegistroInstallazione();
     for (const QString& riga : righe) {
         const qsizetype due = riga.indexOf(QStringLiteral(": "));
-        if (due <= 0)
+        if (due <= 0) {
+            if (!riga.trimmed().isEmpty() && &riga != &righe.first())
+                qCInfo(lcInstaller) << "a line of the install log not read:" << riga.left(80) << "in" << percorso;
             continue;
+        }
         const QString chiave = riga.left(due);
         const QString valore = riga.mid(due + 2);
         if (chiave == QLatin1String("Folder"))
@@ -137,11 +141,15 @@ db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* ri
         if (p.isEmpty() || !esiste(p))
             continue;
         if (!dentro(p, base) || p == base || (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())) {
+            qCInfo(lcInstaller) << "a file of the install log left: not a file of the program folder" << x;
             resta(x);
             continue;
         }
-        if (!QFile::remove(p))
+        QFile f(p);
+        if (!f.remove()) {
+            qCInfo(lcInstaller) << "a file of the install log left:" << x << ":" << f.errorString();
             resta(x);
+        }
     }
 
     // The desktop entry that starts this folder's program.
@@ -156,15 +164,20 @@ db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* ri
                 && QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).contains(
                     QStringLiteral("Path=") + valoreDesktop(base));
         }
-        if (!nostra || !QFile::remove(r.voceMenu))
+        if (!nostra || !QFile::remove(r.voceMenu)) {
+            qCInfo(lcInstaller) << "the desktop entry left:" << r.voceMenu
+                                << (nostra ? "it cannot be removed" : "it does not start this folder's program");
             resta(r.voceMenu);
+        }
     }
 
     // The registration, when it still names this installation.
     if (!r.nomeApp.isEmpty()) {
         const QString p = conCartellaCanonica(r.valoreApp);
-        if (!p.isEmpty() && dentro(p, base) && !apppaths::rimuovi(r.nomeApp, r.valoreApp))
+        if (!p.isEmpty() && dentro(p, base) && !apppaths::rimuovi(r.nomeApp, r.valoreApp)) {
+            qCInfo(lcInstaller) << "the program's registration left:" << r.nomeApp;
             resta(r.nomeApp);
+        }
     }
 
     // Folders the setup created, innermost first, each only when empty.
@@ -177,13 +190,17 @@ db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* ri
             continue;
         // The program folder and what the setup made above it to reach it.
         if (!dentro(p, base) && !dentro(base, p)) {
+            qCInfo(lcInstaller) << "a folder of the install log left: not on the program folder's path" << c;
             resta(c);
             continue;
         }
         if (QDir(p).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            if (!QDir().rmdir(p))
+            if (!QDir().rmdir(p)) {
+                qCInfo(lcInstaller) << "a folder of the install log left: it cannot be removed" << c;
                 resta(c);
+            }
         } else if (p == base) {
+            qCInfo(lcInstaller) << "the program folder left: it is not empty" << c;
             resta(c);
         }
     }

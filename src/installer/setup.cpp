@@ -1,4 +1,5 @@
 #include "installer/setup.h"
+#include "installer/traccia.h"
 
 #include "installer/apppaths.h"
 #include "installer/cartelle.h"
@@ -48,9 +49,11 @@ struct Fatto {
     void annulla() const
     {
         for (auto it = file.crbegin(); it != file.crend(); ++it)
-            QFile::remove(*it);
+            if (!QFile::remove(*it))
+                qCInfo(lcInstaller) << "a file of the failed setup not removed:" << *it;
         for (auto it = cartelle.crbegin(); it != cartelle.crend(); ++it)
-            QDir().rmdir(*it);
+            if (!QDir().rmdir(*it))
+                qCInfo(lcInstaller) << "a folder of the failed setup not removed:" << *it;
     }
 };
 

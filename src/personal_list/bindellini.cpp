@@ -1,4 +1,5 @@
 #include "personal_list/bindellini.h"
+#include "personal_list/traccia.h"
 
 #include "core/modulomain.h"
 #include "generator/dimensioni.h"
@@ -145,6 +146,9 @@ void Bindellini::DisegnaBindellino(int X, int Y, const QString& nomeImmagine, co
     const int Hf = dimFronte.isValid() ? dimFronte.height() : 0;
     const int Wp = dimProfilo.isValid() ? dimProfilo.width() : 0;
     const int Hp = dimProfilo.isValid() ? dimProfilo.height() : 0;
+    for (const auto& [file, dim] : {std::pair(fileFronte, dimFronte), std::pair(fileProfilo, dimProfilo)})
+        if (!file.isEmpty() && !dim.isValid())
+            qCInfo(lcPersonalList) << "a picture of a label passed over: it cannot be read" << file;
     if (dimFronte.isValid())
         pdf.DrawBitmapFile(vicino(Xs + (LarghezzaBindellino - Wf) / 2.0), vicino(Ys + 30), Wf, Hf, fileFronte);
     if (dimProfilo.isValid())

@@ -1,4 +1,5 @@
 #include "personal_list/comparativi.h"
+#include "personal_list/traccia.h"
 
 #include "platform/engine.h"
 
@@ -16,8 +17,11 @@ QStringList leggiDitteComparativi(const QString& percorsoDb, bool* letto)
         *letto = false;
     auto db = db::Database::open(percorsoDb).value();
     auto rs = db ? db->openRecordset(sqlDitteComparativi(), db::dbOpenSnapshot) : nullptr;
-    if (!rs)
+    if (!rs) {
+        qCInfo(lcPersonalList) << "the competitors' firms not read from" << percorsoDb << ":"
+                               << (db ? db->lastError() : QStringLiteral("the database cannot be opened"));
         return ditte;
+    }
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant ditta = rs->value(0);
         if (ditta.isNull() || ditta.toString().isEmpty())

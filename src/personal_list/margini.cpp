@@ -1,4 +1,5 @@
 #include "personal_list/margini.h"
+#include "personal_list/traccia.h"
 
 #include "core/controllipdf.h"
 #include "core/seams.h"
@@ -71,6 +72,7 @@ bool salvaMargini(db::Recordset* opzioni, const QString& sinistro, const QString
     if (opzioni->setValue(QStringLiteral("MARGINE_SX"), sinistro)
         && opzioni->setValue(QStringLiteral("MARGINE_Sup"), superiore) && opzioni->update())
         return true;
+    qCInfo(lcPersonalList) << "the label margins not saved:" << opzioni->lastError();
     opzioni->cancelUpdate();
     return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/engine_attesa.h"
 #include "platform/engine_conn.h"
 #include "platform/engine_text.h"
+#include "platform/engine_traccia.h"
 #include "platform/jetsql.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,8 @@
 #include <cstring>
 
 namespace db {
+
+Q_LOGGING_CATEGORY(lcEngine, "vo.engine", QtWarningMsg)
 
 using detail::bindValue;
 using detail::Conn;
@@ -168,6 +171,7 @@ int busyWait(void* context, int attempt)
         if (since.elapsed() > otherProgramWaitMs.load(std::memory_order_relaxed)) {
             held.insert(c->path, now + kPause);
             otherProgramWaitsRunOut.fetch_add(1, std::memory_order_relaxed);
+            qCInfo(lcEngine) << "the wait for another program's lock ran out:" << c->path;
             return 0;
         }
     } else if (since.elapsed() > 60000) {
@@ -1112,8 +1116,11 @@ void stampCollation(Conn& c, bool created)
         sql += "REINDEX JET; ";
     sql += "INSERT OR REPLACE INTO _jet_meta (key, value) VALUES ('collation', "
         + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
-    if (sqlite3_exec(c.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(c.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        qCInfo(lcEngine) << "the text indexes of" << c.path
+                         << "are left for the next opening:" << detail::sqliteError(c.h).text;
         sqlite3_exec(c.h, "ROLLBACK TO jetcoll; RELEASE jetcoll;", nullptr, nullptr, nullptr);
+    }
 }
 
 // A fault met while opening, said with the file's name; the same fault as `cause`.

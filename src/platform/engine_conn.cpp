@@ -1,4 +1,5 @@
 #include "platform/engine_conn.h"
+#include "platform/engine_traccia.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -271,12 +272,14 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
     if (v.isNull() || !v.isValid())
         return true;
     auto mismatch = [&] {
+        qCInfo(lcEngine) << "a value refused by the field" << field;
         if (err)
             *err = Fault::said(QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field),
                                ErrorKind::Refused);
         return false;
     };
     auto overflow = [&] {
+        qCInfo(lcEngine) << "a value too large for the field" << field;
         if (err)
             *err = Fault::said(QStringLiteral("Overflow: the value does not fit the field '%1'.").arg(field),
                                ErrorKind::Refused);
@@ -512,6 +515,7 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
     auto* c = static_cast<Conn*>(context);
     if (!c->preparingCallerStatement)
         return SQLITE_OK;
+    qCInfo(lcEngine) << "a statement refused: it writes the engine's own records" << name;
     c->refusal = QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
                      .arg(QString::fromUtf8(name));
     return SQLITE_DENY;

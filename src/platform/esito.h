@@ -11,6 +11,7 @@
 // fault that stopped it. No exceptions: ok() says which, fault() is the fault (kind None
 // when it succeeded), value() the value (a default value after a fault).
 
+#include <QDebug>
 #include <QString>
 
 #include <type_traits>
@@ -63,6 +64,12 @@ struct Fault {
     bool none() const { return kind == ErrorKind::None; }
     bool isFileFault() const { return db::isFileFault(kind); }
 };
+
+// A fault in a trace or a debug message: its words.
+inline QDebug operator<<(QDebug d, const Fault& f)
+{
+    return d << f.text;
+}
 
 // The outcome of a step that yields a T: the value, or the fault.
 template <class T>

@@ -1,4 +1,5 @@
 #include "search/criteribase.h"
+#include "search/traccia.h"
 
 #include "core/testi.h"
 #include "search/sqlricerca.h"
@@ -108,8 +109,10 @@ void CriteriBase::aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const Q
     if (!d)
         return;
     auto rs = d->openRecordset(sql, db::dbOpenDynaset);
-    if (!rs)
+    if (!rs) {
+        qCInfo(lcSearch) << "a list of criteria left unfilled:" << d->lastError() << sql.left(80);
         return;
+    }
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant v = rs->value(colonna);
         if (v.isNull() || (saltaVuoti && v.toString().isEmpty()))
@@ -125,8 +128,10 @@ void CriteriBase::caricaCategorie(db::Database* d, bool saltaNulli)
     if (!d)
         return;
     auto rs = d->openRecordset(sqlCategorie(), db::dbOpenDynaset);
-    if (!rs)
+    if (!rs) {
+        qCInfo(lcSearch) << "the list of categories left unfilled:" << d->lastError();
         return;
+    }
     const QString colonna = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant nome = rs->value(colonna);

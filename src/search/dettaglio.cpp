@@ -1,4 +1,5 @@
 #include "search/dettaglio.h"
+#include "search/traccia.h"
 
 #include "core/modulomain.h"
 #include "core/testi.h"
@@ -109,11 +110,15 @@ std::optional<QImage> immagineZoom(const QString& codice)
     const QString f = files::fileIn(PercorsoProfili, codice + QStringLiteral(".jpg"));
     // Only a regular file is a picture, opened without waiting.
     const std::optional<QByteArray> dati = files::readRegular(f);
-    if (!dati)
+    if (!dati) {
+        qCInfo(lcSearch) << "a profile picture not shown: no file to read" << codice;
         return std::nullopt;
+    }
     QImage img = QImage::fromData(*dati);
-    if (img.isNull())
+    if (img.isNull()) {
+        qCInfo(lcSearch) << "a profile picture not shown: not a picture" << f;
         return std::nullopt;
+    }
     return img;
 }
 

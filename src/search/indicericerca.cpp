@@ -1,4 +1,5 @@
 #include "search/indicericerca.h"
+#include "search/traccia.h"
 
 #include "platform/engine.h"
 #include "platform/engine_text.h"
@@ -345,6 +346,8 @@ bool prepara(db::Database& db)
         return false;
     if (costruisci(db, *p) && db.commitTrans())
         return true;
+    // The search then runs on the catalogue's own tables, with the same result.
+    qCInfo(lcSearch) << "the search's own tables not rebuilt:" << db.lastError();
     db.rollback();
     return false;
 }

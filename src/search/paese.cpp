@@ -1,4 +1,5 @@
 #include "search/paese.h"
+#include "search/traccia.h"
 
 #include "core/testi.h"
 
@@ -15,8 +16,10 @@ QVector<VocePaese> leggiPaesi(db::Database* d)
     if (!d)
         return out;
     auto rs = d->openRecordset(sqlPaesiCatalogo(), db::dbOpenDynaset);
-    if (!rs)
+    if (!rs) {
+        qCInfo(lcSearch) << "the list of countries left unfilled:" << d->lastError();
         return out;
+    }
     const QString colonna = QStringLiteral("PAESE") + QLatin1String(CodiceLingua);
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant nome = rs->value(colonna);

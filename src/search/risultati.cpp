@@ -1,4 +1,5 @@
 #include "search/risultati.h"
+#include "search/traccia.h"
 
 #include "core/modulomain.h"
 #include "search/indicericerca.h"
@@ -81,6 +82,7 @@ int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuast
             dest->cancelUpdate();
             if (guasti::eGuastoDelFile(errore))
                 return guasto.nota(false, errore), saltate;
+            qCInfo(lcSearch) << "a row of" << tabella << "not copied:" << errore;
             ++saltate;
         }
     }
@@ -108,6 +110,8 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
                 return true;
             }
         }
+        if (!guasti::eGuastoDelFile(errore))
+            qCInfo(lcSearch) << "a statement of the search skipped:" << errore << sql.left(80);
         return g.nota(false, errore);
     };
     // The search's own tables, brought up to date first (they are rebuilt after the

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "sync/protocollo.h"
+#include "sync/traccia.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -205,18 +206,24 @@ Pagina leggiPagina(QStringView testo, qsizetype inizio, bool fotocopy)
         const QStringView riga = testo.mid(pos, fine - pos);
         pos = fine + 2;
         const qsizetype barra = riga.indexOf(u'|');
-        if (barra < 0)
+        if (barra < 0) {
+            qCInfo(lcSync) << "a row of the page skipped: no complete pair" << riga.left(40);
             continue; // no complete pair, no key
+        }
         const Coppia k = coppia(riga.left(barra));
-        if (!k.valida)
+        if (!k.valida) {
+            qCInfo(lcSync) << "a row of the page skipped: its key pair has no '='" << riga.left(barra).left(40);
             continue;
+        }
         Riga r;
         r.chiaveNome = k.nome;
         r.chiaveValore = k.valore;
         r.coppie = riga;
         if (!fotocopy) {
-            if (!chiaveNumerica(k.valore, &r.chiave))
+            if (!chiaveNumerica(k.valore, &r.chiave)) {
+                qCInfo(lcSync) << "a row of the page skipped: its key is no number" << k.nome << k.valore.left(40);
                 continue;
+            }
             p.chiavi.push_back(r.chiave);
         }
         if (p.nomeChiave.isEmpty())
@@ -293,7 +300,8 @@ enum class Scrittura { Salvata, Persa, Guasto };
 // for a row keyed by another column, a set of its own.
 class Scrittore {
 public:
-    Scrittore(const db::TableDef& def, db::Recordset& rs) : m_campi(rs), m_tipi(rs.fieldCount()), m_misure(rs.fieldCount())
+    Scrittore(const db::TableDef& def, db::Recordset& rs)
+        : m_tabella(def.name), m_campi(rs), m_tipi(rs.fieldCount()), m_misure(rs.fieldCount())
     {
         for (int i = 0; i < m_tipi.size(); ++i) {
             m_tipi[i] = rs.fieldType(i);
@@ -309,21 +317,32 @@ public:
     // row that cannot be saved fails alone, unless the database itself failed.
     Scrittura scrivi(db::Recordset& dest, bool modifica, QStringView coppie)
     {
-        if (modifica ? !dest.edit() : !dest.addNew())
-            return guastoFile(dest.lastFault()) ? Scrittura::Guasto : Scrittura::Persa;
+        if (modifica ? !dest.edit() : !dest.addNew()) {
+            if (guastoFile(dest.lastFault()))
+                return Scrittura::Guasto;
+            qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << chiave(coppie) << dest.lastError();
+            return Scrittura::Persa;
+        }
         if (!memorizzaCoppie(dest, coppie)) {
+            qCInfo(lcSync) << "a row of" << m_tabella << "not stored: its key cannot be stored" << chiave(coppie);
             dest.cancelUpdate();
             return Scrittura::Persa;
         }
         if (!dest.update()) {
-            const bool file = guastoFile(dest.lastFault());
+            const db::Fault errore = dest.lastFault();
+            const bool file = guastoFile(errore);
             dest.cancelUpdate();
+            if (!file)
+                qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << chiave(coppie) << errore.text;
             return file ? Scrittura::Guasto : Scrittura::Persa;
         }
         return Scrittura::Salvata;
     }
 
 private:
+    // The row's first pair, its key, to name the row in the trace.
+    static QStringView chiave(QStringView coppie) { return coppie.left(coppie.indexOf(u'|')); }
+
     // Puts the pairs of a row into the edit buffer of `dest`. False when the key, the
     // first pair, cannot be stored: the row is lost rather than stored without its key.
     bool memorizzaCoppie(db::Recordset& dest, QStringView coppie)
@@ -337,13 +356,21 @@ private:
             if (!c.valida)
                 continue;
             const int f = m_campi.indice(c.nome);
-            if (f < 0)
+            if (f < 0) {
+                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: no field" << c.nome;
                 continue;
+            }
             bool scritto = false;
             if (m_misure[f] <= 0 || c.valore.size() <= m_misure[f]) { // too long: the field keeps its value
                 const QVariant v = valorePerCampo(m_tipi[f], c.valore);
                 // A value the field cannot hold leaves it as it was.
                 scritto = v.isValid() && dest.setValue(f, v);
+                if (!scritto && v.isValid())
+                    qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: the field" << c.nome
+                                   << "refused it:" << dest.lastError();
+            } else {
+                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: longer than the field"
+                               << c.nome << "holds";
             }
             if (chiave && !scritto)
                 return false;
@@ -351,6 +378,7 @@ private:
         return true;
     }
 
+    QString m_tabella;
     NomiCampi m_campi;
     QVector<int> m_tipi;
     QVector<int> m_misure; // text fields: their size
@@ -376,8 +404,10 @@ bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const
     Scrittore scrittore(def, rs);
     for (const Riga& r : pagina.righe) {
         const int campoRiga = scrittore.indice(r.chiaveNome);
-        if (campoRiga < 0)
+        if (campoRiga < 0) {
+            qCInfo(lcSync) << "a row of" << def.name << "skipped: its key names no field" << r.chiaveNome;
             continue; // the key names no local field
+        }
         bool modifica = false;
         if (!fotocopy) {
             if (campoRiga == indiceChiave) {
@@ -392,6 +422,7 @@ bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const
                 if (!una) {
                     if (guastoFile(db.lastFault()))
                         return false;
+                    qCInfo(lcSync) << "a row of" << def.name << "not stored: its look-up failed:" << db.lastError();
                     continue;
                 }
                 if (!una->eof()) {
@@ -434,6 +465,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     if (!def) {
         // A table this catalogue does not hold has nothing to store; a database that
         // could not say has stored nothing.
+        qCInfo(lcSync) << "a page of" << tabellaRichiesta << "skipped:"
+                       << (guasto ? "the database could not say whether it holds the table" : "no such table here");
         memorizzataOk = !guasto;
         pagina.clear();
         return flag;
@@ -542,8 +575,10 @@ void ApplicaEliminazioni(db::Database& db)
         const auto def = tabellaRegistrata(db, v.tabella);
         const db::FieldDef* campo = def ? def->field(v.campo) : nullptr;
         double id = 0;
-        if (!campo || v.id.isNull() || !chiaveNumerica(v.id.toString(), &id))
+        if (!campo || v.id.isNull() || !chiaveNumerica(v.id.toString(), &id)) {
+            qCInfo(lcSync) << "a deletion skipped: it names no field or key of" << v.tabella << v.campo << v.id;
             continue;
+        }
         const QString dove = QStringLiteral(" WHERE [%1] = %2").arg(campo->name, letteraleNumero(id));
         if (v.tabella == QLatin1String("CORRISPONDENZE")) {
             // The front picture and its thumbnail go only when no other row uses them.
@@ -571,9 +606,11 @@ void ApplicaEliminazioni(db::Database& db)
                     eliminaImmagine("\\IMG\\PROFILI\\", profilo);
             }
         }
-        db.execute(QStringLiteral("DELETE FROM [%1]").arg(def->name) + dove);
+        if (!db.execute(QStringLiteral("DELETE FROM [%1]").arg(def->name) + dove))
+            qCInfo(lcSync) << "a deletion of" << def->name << "skipped:" << db.lastError();
     }
-    db.execute(QStringLiteral("DELETE FROM ELIMINATI"));
+    if (!db.execute(QStringLiteral("DELETE FROM ELIMINATI")))
+        qCInfo(lcSync) << "the deletion list not emptied:" << db.lastError();
 }
 
 bool CompattaDatabase(db::Database& db)

@@ -1,4 +1,5 @@
 #include "sync/sincronizzazione.h"
+#include "sync/traccia.h"
 
 #include "core/modulomain.h"
 #include "core/seams.h"
@@ -371,8 +372,10 @@ Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
     for (bool ok = !coda->eof(); ok && !coda->eof(); ok = coda->moveNext()) {
         const QString foto = coda->value(iFoto).toString();
         const QString tipo = coda->value(iTipo).toString();
-        if (m_mancate.contains({foto, tipo}))
+        if (m_mancate.contains({foto, tipo})) {
+            qCInfo(lcSync) << "a picture passed over in this run: it failed before" << tipo << foto;
             continue;
+        }
         QString locale, remota;
         if (cartellaTipo(tipo, &locale, &remota) && files::isSafeName(foto) && !foto.contains(u':')
             && !foto.contains(QLatin1String(".."))) {
@@ -384,6 +387,8 @@ Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
         }
         // Never fetched: the same name and kind under a later stamp goes with it. One
         // that cannot be removed is passed over in this run.
+        qCInfo(lcSync) << "a picture never fetched: its kind is unknown or its name would leave its folder" << tipo
+                       << foto;
         if (!db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
                              .arg(db::sqlText(foto), db::sqlText(tipo))))
             m_mancate.insert({foto, tipo});
@@ -416,12 +421,19 @@ void Sincronizzazione::immagineArrivata(bool completa)
         QDir().mkpath(QFileInfo(destinazione).absolutePath());
         QSaveFile f(destinazione);
         scritta = f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size() && f.commit();
+        if (!scritta)
+            qCInfo(lcSync) << "a picture not written:" << destinazione << ":" << f.errorString();
     }
     db::Database* db = catalogo();
     const bool tolta = scritta && db
         && db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
                            .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
     if (!tolta) {
+        qCInfo(lcSync) << "a picture left in the queue:" << m_tipoCorrente << m_fotoCorrente
+                       << (dati.isEmpty() ? QStringLiteral("nothing received")
+                           : !scritta     ? QStringLiteral("its file was not written")
+                           : db           ? QStringLiteral("its entry cannot be removed: ") + db->lastError()
+                                          : QStringLiteral("no catalogue open"));
         m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
         ++ImmaginiMancate;
     }

@@ -1,4 +1,5 @@
 #include "updater/chiavi.h"
+#include "updater/traccia.h"
 
 #include "updater/modulomain.h"
 
@@ -57,13 +58,21 @@ void KeyCollection::LoadKeyFile(const QString& FileName)
         if (nuovo.open(QIODevice::Append))
             nuovo.close();
     }
-    if (f.open(QIODevice::ReadOnly)) {
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCInfo(lcUpdater) << "the key file not read:" << FileName << ":" << f.errorString();
+    } else {
         const QStringList linee = righe(daAnsi(f.readAll()));
+        int numero = 0;
         for (const QString& linea : linee) {
+            ++numero;
             const qsizetype p = linea.indexOf(QLatin1Char(':')) + 1; // from 1; 0 = none
             const qsizetype lunghezzaNome = p - 3;
-            if (lunghezzaNome <= 0)
+            if (lunghezzaNome <= 0) {
+                // Only where: a line of the key file may carry a setting's value.
+                if (!linea.trimmed().isEmpty())
+                    qCInfo(lcUpdater) << "a line of the key file not read: no name" << FileName << "line" << numero;
                 continue;
+            }
             const QString nome = linea.mid(1, lunghezzaNome);
             const qsizetype lunghezzaValore = linea.size() - lunghezzaNome - 4;
             const QString valore = lunghezzaValore > 0 ? linea.right(lunghezzaValore) : QString();

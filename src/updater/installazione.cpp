@@ -1,4 +1,5 @@
 #include "updater/installazione.h"
+#include "updater/traccia.h"
 
 #include "core/strutturadb.h"
 #include "installer/cartelle.h"
@@ -119,33 +120,47 @@ Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
     if (!s)
         return Esito::Fallito;
     const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
-    if (d.tipo == DestinazioneRisolta::Tipo::Sistema)
+    if (d.tipo == DestinazioneRisolta::Tipo::Sistema) {
+        qCInfo(lcUpdater) << "a file skipped: its destination is a system folder" << s->FileName << s->Destination;
         return Esito::Saltato;
+    }
     const QString nome = percorsoRelativoSicuro(s->FileName);
-    if (d.tipo != DestinazioneRisolta::Tipo::Programma || nome.isEmpty())
+    if (d.tipo != DestinazioneRisolta::Tipo::Programma || nome.isEmpty()) {
+        qCInfo(lcUpdater) << "a file not installed: its name or destination leaves the program folder" << s->FileName
+                          << s->Destination;
         return Esito::Fallito;
+    }
     QString destinazione = d.percorso;
     if (d.cartella()) {
         // A folder: the file under its own name.
         destinazione = files::resolveCase(destinazione + nome.mid(nome.lastIndexOf(QLatin1Char('/')) + 1));
     }
-    if (QDir::cleanPath(destinazione) == QDir::cleanPath(files::programFolder()) || QFileInfo(destinazione).isDir())
+    if (QDir::cleanPath(destinazione) == QDir::cleanPath(files::programFolder()) || QFileInfo(destinazione).isDir()) {
+        qCInfo(lcUpdater) << "a file not installed: its destination is a folder" << destinazione;
         return Esito::Fallito;
+    }
 
     const QString sorgente = Sorgente(*f, *s);
     // Every listed file must be there once the downloads and unpacking are done.
-    if (sorgente.isEmpty() || !QFileInfo(sorgente).isFile())
+    if (sorgente.isEmpty() || !QFileInfo(sorgente).isFile()) {
+        qCInfo(lcUpdater) << "a file not installed: it was not downloaded or unpacked" << s->FileName;
         return Esito::Fallito;
+    }
     if (s->Backup && QFileInfo(destinazione).isFile()) {
         const QString copiaBackup = PercorsoBackup + nome;
-        if (!QDir().mkpath(QFileInfo(copiaBackup).path()) || !copia(destinazione, copiaBackup))
+        if (!QDir().mkpath(QFileInfo(copiaBackup).path()) || !copia(destinazione, copiaBackup)) {
+            qCInfo(lcUpdater) << "a file not installed: its backup copy cannot be made" << copiaBackup;
             return Esito::Fallito;
+        }
     }
-    if (!conserva(destinazione) || !creaCartella(QFileInfo(destinazione).path())
-        || !copia(sorgente, destinazione))
+    if (!conserva(destinazione) || !creaCartella(QFileInfo(destinazione).path()) || !copia(sorgente, destinazione)) {
+        qCInfo(lcUpdater) << "a file not installed: it cannot be copied into place" << destinazione;
         return Esito::Fallito;
-    if ((s->FileType == QLatin1String("EXE") || eseguibile(sorgente)) && !rendiEseguibile(destinazione))
+    }
+    if ((s->FileType == QLatin1String("EXE") || eseguibile(sorgente)) && !rendiEseguibile(destinazione)) {
+        qCInfo(lcUpdater) << "a file not installed: it cannot be made executable" << destinazione;
         return Esito::Fallito;
+    }
     return Esito::Installato;
 }
 
@@ -161,18 +176,27 @@ Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
     if (!s)
         return Esito::Fallito;
     const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
-    if (d.tipo == DestinazioneRisolta::Tipo::Sistema)
+    if (d.tipo == DestinazioneRisolta::Tipo::Sistema) {
+        qCInfo(lcUpdater) << "a database skipped: its destination is a system folder" << s->FileName << s->Destination;
         return Esito::Saltato;
+    }
     const QString modello = Sorgente(*f, *s);
     if (d.tipo != DestinazioneRisolta::Tipo::Programma || d.cartella() || modello.isEmpty()
-        || !QFileInfo(modello).isFile())
+        || !QFileInfo(modello).isFile()) {
+        qCInfo(lcUpdater) << "a database not merged: no template or no destination in the program folder" << s->FileName
+                          << s->Destination;
         return Esito::Fallito;
-    if (!conserva(d.percorso))
+    }
+    if (!conserva(d.percorso)) {
+        qCInfo(lcUpdater) << "a database not merged: its copy for undoing cannot be made" << d.percorso;
         return Esito::Fallito;
+    }
     bool ogniPasso = false;
-    return AggiornaStrutturaDB(modello, d.percorso, s->ImportQuery, s->ImportTable, &ogniPasso) && ogniPasso
-        ? Esito::Installato
-        : Esito::Fallito;
+    const bool unito = AggiornaStrutturaDB(modello, d.percorso, s->ImportQuery, s->ImportTable, &ogniPasso);
+    if (!unito || !ogniPasso)
+        qCInfo(lcUpdater) << "a database not merged:" << d.percorso
+                          << (unito ? "a step of the merge failed" : "a database cannot be opened");
+    return unito && ogniPasso ? Esito::Installato : Esito::Fallito;
 }
 
 QStringList Installazione::fileAggiunti() const
@@ -212,14 +236,20 @@ bool Installazione::Ripristina()
     bool ok = true;
     // The latest change first.
     for (auto it = conservate_.rbegin(); it != conservate_.rend(); ++it) {
-        if (it->copia.isEmpty())
-            ok = (QFile::remove(it->destinazione) || !QFileInfo::exists(it->destinazione)) && ok;
-        else {
+        if (it->copia.isEmpty()) {
+            const bool tolto = QFile::remove(it->destinazione) || !QFileInfo::exists(it->destinazione);
+            if (!tolto)
+                qCInfo(lcUpdater) << "a file the update added not removed:" << it->destinazione;
+            ok = tolto && ok;
+        } else {
             // The content and the access rights it had (the install may have added
             // execute rights).
             struct stat st;
             const bool modo = ::stat(QFile::encodeName(it->copia).constData(), &st) == 0;
-            ok = copiaFileSicura(it->copia, it->destinazione) && ok;
+            const bool rimesso = copiaFileSicura(it->copia, it->destinazione);
+            if (!rimesso)
+                qCInfo(lcUpdater) << "a file the update replaced not put back:" << it->destinazione;
+            ok = rimesso && ok;
             if (modo)
                 ::chmod(QFile::encodeName(it->destinazione).constData(), st.st_mode & 07777);
         }
@@ -227,7 +257,8 @@ bool Installazione::Ripristina()
     conservate_.clear();
     // The folders it made, innermost first, when nothing else is in them.
     for (auto it = cartelle_.crbegin(); it != cartelle_.crend(); ++it)
-        QDir().rmdir(*it);
+        if (!QDir().rmdir(*it))
+            qCInfo(lcUpdater) << "a folder the update made left: it is not empty or cannot be removed" << *it;
     cartelle_.clear();
     return ok;
 }

@@ -1,0 +1,5 @@
+#include "accessories/traccia.h"
+
+namespace accessori {
+Q_LOGGING_CATEGORY(lcAccessories, "vo.accessories", QtWarningMsg)
+}

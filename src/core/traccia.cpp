@@ -1,0 +1,3 @@
+#include "core/traccia.h"
+
+Q_LOGGING_CATEGORY(lcCore, "vo.core", QtWarningMsg)

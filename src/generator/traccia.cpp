@@ -1,0 +1,5 @@
+#include "generator/traccia.h"
+
+namespace generator {
+Q_LOGGING_CATEGORY(lcGenerator, "vo.generator", QtWarningMsg)
+}

@@ -1,0 +1,5 @@
+#include "installer/traccia.h"
+
+namespace installer {
+Q_LOGGING_CATEGORY(lcInstaller, "vo.installer", QtWarningMsg)
+}

@@ -1,0 +1,5 @@
+#include "updater/traccia.h"
+
+namespace updater {
+Q_LOGGING_CATEGORY(lcUpdater, "vo.updater", QtWarningMsg)
+}
