@@ -589,7 +589,7 @@ sqlite3_stmt* RecordsetImpl::prepareRead(QString* err, QStringList& ridTables)
         if (!table.isEmpty()) {
             m_tableSet = table;
             sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
-                         .arg(quoteIdent(jetsql::hiddenPrefix() + table.toUpper()), quoteIdent(table));
+                         .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()), quoteIdent(table));
             ridTables << table.toUpper();
         } else if (auto q = savedQuerySql(c, src)) {
             jet = *q;
