@@ -29,9 +29,11 @@ function(vo_library target)
   if(_src)
     add_library(${target} STATIC ${_src} ${_hdr})
     _vo_publish_headers(${target} PUBLIC ${_hdr})
-    # Qt's strictness on the libraries' own code: no connection that narrows an
-    # argument, nothing Qt deprecated up to 6.4 (the oldest Qt the program builds with).
-    target_compile_definitions(${target} PRIVATE QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    # Qt's strictness on the libraries' own code: no text from a C string without
+    # saying its encoding, no connection that narrows an argument, nothing Qt deprecated
+    # up to 6.4 (the oldest Qt the program builds with).
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII
+                                                 QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
                                                  QT_DISABLE_DEPRECATED_UP_TO=0x060400)
     target_link_libraries(${target} PUBLIC ${A_LIBS})
   else()

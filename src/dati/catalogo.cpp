@@ -519,7 +519,7 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
         const bool perVeicolo = veicolo(categoria);
         const int gruppo = std::min(quanti - idProfilo + 1, caso.su(60) ? 1 : (caso.su(75) ? 2 : 3));
         const int numero = ++numeroPerCategoria[categoria];
-        QString base = QStringLiteral("%1%2").arg(QLatin1String(cat->prefisso)).arg(numero * 3 + caso.tra(0, 2), 3, 10, QChar('0'));
+        QString base = QStringLiteral("%1%2").arg(QLatin1String(cat->prefisso)).arg(numero * 3 + caso.tra(0, 2), 3, 10, QLatin1Char('0'));
         // Emergency blades of smart keys carry the word in their code (the car guide
         // names them so).
         if (categoria == 2 && caso.su(6))
@@ -809,8 +809,8 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
         for (int i = 0; i < n; ++i) {
             const int tipo = caso.tra(1, 5);
             const bool fresa = tipo == 2 || tipo == 3;
-            const QString art = QStringLiteral("%1%2%3").arg(k.id, 2, 10, QChar('0')).arg(QChar("RFCTG"[tipo - 1])).arg(idParte, 3, 10, QChar('0'));
-            const QString mod = QStringLiteral("%1%2").arg(QChar("RFCTG"[tipo - 1])).arg(10 + idParte);
+            const QString art = QStringLiteral("%1%2%3").arg(k.id, 2, 10, QLatin1Char('0')).arg(QLatin1Char("RFCTG"[tipo - 1])).arg(idParte, 3, 10, QLatin1Char('0'));
+            const QString mod = QStringLiteral("%1%2").arg(QLatin1Char("RFCTG"[tipo - 1])).arg(10 + idParte);
             const QVariant niente;
             if (fresa)
                 SCRIVI(parti, idParte, art, tipo, mod, caso.tra(1, 3), caso.tra(1, 3), niente, double(caso.tra(70, 100)),
@@ -828,7 +828,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
             for (int ditta : {2, 3}) {
                 if (!caso.su(80))
                     continue;
-                SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(ditta == 2 ? "SL" : "OR").arg(idParte * 13 % 997 + 100),
+                SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(QLatin1String(ditta == 2 ? "SL" : "OR")).arg(idParte * 13 % 997 + 100),
                        ditta);
                 SCRIVI(assComp, idComp, idComp, idParte);
                 ++idComp;
@@ -935,13 +935,13 @@ bool scriviSerie(db::Database& db, db::Fault* err)
     // Every fitting is printed: in both lists mostly, some only in one.
     QStringList chiavi(pubblicati.begin(), pubblicati.end());
     std::sort(chiavi.begin(), chiavi.end(), [](const QString& a, const QString& b) {
-        const auto pa = a.split('|'), pb = b.split('|');
+        const auto pa = a.split(u'|'), pb = b.split(u'|');
         return pa[0].toInt() != pb[0].toInt() ? pa[0].toInt() < pb[0].toInt() : pa[1].toInt() < pb[1].toInt();
     });
     Tavola pubb(db, err, "ASS_PUBB_OPZ", "IDASS_PUBB_OPZ, IDGR_OPZ, IDDUPLICATRICE, FILTRO");
     int idPubb = 1;
     for (const QString& c : chiavi) {
-        const auto parti = c.split('|');
+        const auto parti = c.split(u'|');
         const int r = caso.tra(0, 9);
         const QString filtro = r < 7 ? QStringLiteral("T") : (r < 9 ? QStringLiteral("G") : QStringLiteral("D"));
         SCRIVI(pubb, idPubb++, parti[0].toInt(), parti[1].toInt(), filtro);
@@ -1072,13 +1072,13 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
             const int n = caso.tra(1, 4);
             for (int a = 0; a < n; ++a) {
                 const int tipo = caso.tra(1, 5);
-                const QString art = QStringLiteral("A%1%2").arg(idParte, 5, 10, QChar('0')).arg(QChar("RFCTG"[tipo - 1]));
-                SCRIVI(parti, idParte, art, tipo, QStringLiteral("%1%2").arg(QChar("RFCTG"[tipo - 1])).arg(idParte % 97));
+                const QString art = QStringLiteral("A%1%2").arg(idParte, 5, 10, QLatin1Char('0')).arg(QLatin1Char("RFCTG"[tipo - 1]));
+                SCRIVI(parti, idParte, art, tipo, QStringLiteral("%1%2").arg(QLatin1Char("RFCTG"[tipo - 1])).arg(idParte % 97));
                 SCRIVI(articoli, idArt++, idKit, idParte);
                 for (int ditta : {2, 3}) {
                     if (!caso.su(70))
                         continue;
-                    SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(ditta == 2 ? "SL" : "OR").arg(idParte * 7 % 9973 + 1000),
+                    SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(QLatin1String(ditta == 2 ? "SL" : "OR")).arg(idParte * 7 % 9973 + 1000),
                            ditta);
                     SCRIVI(assComp, idAss++, idComp, idParte);
                     ++idComp;

@@ -258,7 +258,7 @@ QString ynTrigger(const QString& table, const QString& field, bool insert)
 {
     const QString t = quoteIdent(table);
     const QString f = quoteIdent(field);
-    const QString name = quoteIdent(QStringLiteral("_jet_yn_%1_%2_%3").arg(table, field, insert ? "i" : "u"));
+    const QString name = quoteIdent(QStringLiteral("_jet_yn_%1_%2_%3").arg(table, field, QLatin1String(insert ? "i" : "u")));
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 IS NULL OR NEW.%4 NOT IN (0, 1) "
                           "BEGIN UPDATE %3 SET %4 = CASE WHEN NEW.%4 IS NULL OR NEW.%4 = 0 THEN 0 ELSE 1 END "
                           "WHERE rowid = NEW.rowid; END")

@@ -293,9 +293,10 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
     if (whole || real) {
         double d = 0;
         const int id = v.typeId();
-        if (id == QMetaType::Bool) {
-            return true; // written as 0 / 1, as before
-        } else if (id == QMetaType::QString || id == QMetaType::QByteArray) {
+        // Yes/no is written as 0 / 1, as before; a date value as it is.
+        if (id == QMetaType::Bool || id == QMetaType::QDate || id == QMetaType::QDateTime)
+            return true;
+        if (id == QMetaType::QString || id == QMetaType::QByteArray) {
             const QString s = v.toString().trimmed();
             bool ok = false;
             // A plain number (the common case of rows arriving as text) is read without
@@ -322,8 +323,6 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
                     return true; // a date written as text: the column's own check decides
                 return mismatch();
             }
-        } else if (id == QMetaType::QDate || id == QMetaType::QDateTime) {
-            return true;
         } else {
             bool ok = false;
             d = v.toDouble(&ok);

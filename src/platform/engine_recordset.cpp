@@ -491,6 +491,18 @@ private:
         if (m_rows.unread(r))
             readBack(r);
     }
+    // load(), in steps: the statement that reads the set (a table's rows with their
+    // rowids, or a query as translated; `ridTables` receives the base tables whose
+    // rowids it carries); the set's columns from its result (`rids` and `ridCols`: the
+    // base tables whose rowid the result holds, and where; true when a column can be
+    // written); every row, numbered from `serial` on; the columns taken as the set's
+    // own, with their names, base tables and shared cells.
+    sqlite3_stmt* prepareRead(Fault* err, QStringList& ridTables);
+    static bool describeColumns(sqlite3_stmt* st, const QStringList& ridTables, QVector<Column>& cols,
+                                QStringList& rids, QVector<int>& ridCols);
+    bool readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVector<int>& ridCols, RowStore& rows,
+                  quint32& serial, Fault* err);
+    void adoptColumns(const QVector<Column>& cols, const QStringList& rids);
     void readBack(int r) const;
     // Update(), for a row being edited and for one being added.
     bool saveEdit();
@@ -528,6 +540,45 @@ private:
 
 bool RecordsetImpl::load(Fault* err)
 {
+    QStringList ridTables;
+    sqlite3_stmt* st = prepareRead(err, ridTables);
+    if (!st)
+        return false;
+    StmtGuard g(st);
+    if (sqlite3_column_count(st) == 0) {
+        *err = Fault::said(QStringLiteral("Cannot open a record set on an action statement."));
+        return false;
+    }
+    QVector<Column> cols;
+    QStringList rids;
+    QVector<int> ridCols;
+    const bool anyWritable = describeColumns(st, ridTables, cols, rids, ridCols);
+    RowStore rows;
+    quint32 serial = m_nextSerial;
+    if (!readRows(st, cols, ridCols, rows, serial, err))
+        return false;
+    // Done with the statement: reset it before preparing others (which may evict it).
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    g.st = nullptr;
+    m_nextSerial = serial;
+    adoptColumns(cols, rids);
+    m_editPlans.clear();
+    m_readBack.clear();
+    m_rows = std::move(rows);
+    m_updatable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly && (anyWritable || !m_tableSet.isEmpty());
+    if (m_type == dbOpenForwardOnly)
+        m_updatable = false;
+    m_open = true;
+    endEdit();
+    m_deletedCurrent = false;
+    m_noMatch = true;
+    place(0);
+    return true;
+}
+
+sqlite3_stmt* RecordsetImpl::prepareRead(Fault* err, QStringList& ridTables)
+{
     Conn& c = *m_c;
     const QString src = m_source.trimmed();
     QString jet = m_source;
@@ -535,25 +586,24 @@ bool RecordsetImpl::load(Fault* err)
     c.lookupError = Fault();
     const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
     QString sqlite;
-    QStringList ridTables;
     if (single) {
         const QString table = tableName(c, src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src);
         if (!table.isEmpty()) {
             m_tableSet = table;
             sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
-                         .arg(quoteIdent(jetsql::hiddenPrefix() + table.toUpper()), quoteIdent(table));
+                         .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()), quoteIdent(table));
             ridTables << table.toUpper();
         } else if (auto q = savedQuerySql(c, src)) {
             jet = *q;
         }
         if (!c.lookupError.none()) {
             *err = c.lookupError;
-            return false;
+            return nullptr;
         }
     }
     if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
         *err = Fault::said(QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src));
-        return false;
+        return nullptr;
     }
     sqlite3_stmt* st = nullptr;
     m_readOnlyReason.clear();
@@ -564,7 +614,7 @@ bool RecordsetImpl::load(Fault* err)
         logStatement(jet, tr.sql);
         if (!c.lookupError.none()) {
             *err = c.lookupError;
-            return false;
+            return nullptr;
         }
         if (tr.ok)
             st = c.prepare(tr.sql, err, true);
@@ -579,25 +629,24 @@ bool RecordsetImpl::load(Fault* err)
         }
         if (!tr.ok) {
             *err = Fault::said(tr.error);
-            return false;
+            return nullptr;
         }
         if (!st)
-            return false;
-        sqlite = tr.sql;
+            return nullptr;
         ridTables = tr.rowidTables;
     } else {
         logStatement(m_source, sqlite);
         st = c.prepare(sqlite, err);
         if (!st)
-            return false;
+            return nullptr;
     }
-    StmtGuard g(st);
-    if (sqlite3_column_count(st) == 0) {
-        *err = Fault::said(QStringLiteral("Cannot open a record set on an action statement."));
-        return false;
-    }
+    return st;
+}
+
+bool RecordsetImpl::describeColumns(sqlite3_stmt* st, const QStringList& ridTables, QVector<Column>& cols,
+                                    QStringList& rids, QVector<int>& ridCols)
+{
     // Columns: hidden rowids first found by name, then the visible ones.
-    QVector<Column> cols;
     QHash<QString, int> ridResult; // upper base table -> result column
     const int n = sqlite3_column_count(st);
     for (int i = 0; i < n; ++i) {
@@ -623,8 +672,6 @@ bool RecordsetImpl::load(Fault* err)
             col.baseColumn = QString::fromUtf8(o);
         cols.push_back(col);
     }
-    QStringList rids;
-    QVector<int> ridCols;
     for (const QString& t : std::as_const(ridTables)) {
         if (ridResult.contains(t)) {
             rids << t;
@@ -639,11 +686,16 @@ bool RecordsetImpl::load(Fault* err)
                 anyWritable = true;
         }
     }
-    RowStore rows;
+    return anyWritable;
+}
+
+bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVector<int>& ridCols, RowStore& rows,
+                             quint32& serial, Fault* err)
+{
+    Conn& c = *m_c;
     rows.nc = int(cols.size());
     rows.nt = int(ridCols.size());
     int rc;
-    quint32 serial = m_nextSerial;
     // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         for (Column& col : cols) {
@@ -657,7 +709,7 @@ bool RecordsetImpl::load(Fault* err)
                 }
             }
         }
-        for (int rid : std::as_const(ridCols))
+        for (int rid : ridCols)
             rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
         rows.serials.push_back(serial++);
         rows.at.push_back(qsizetype(rows.vals.size() - rows.nc));
@@ -666,11 +718,12 @@ bool RecordsetImpl::load(Fault* err)
         *err = sqliteError(c.h);
         return false;
     }
-    // Done with the statement: reset it before preparing others (which may evict it).
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
-    g.st = nullptr;
-    m_nextSerial = serial;
+    return true;
+}
+
+void RecordsetImpl::adoptColumns(const QVector<Column>& cols, const QStringList& rids)
+{
+    Conn& c = *m_c;
     m_cols = cols;
     m_index.clear();
     for (int k = m_cols.size() - 1; k >= 0; --k)
@@ -707,18 +760,6 @@ bool RecordsetImpl::load(Fault* err)
                 if (m_cols[c].rid == m_cols[k].rid
                     && m_cols[c].baseColumn.compare(m_cols[k].baseColumn, Qt::CaseInsensitive) == 0)
                     m_sameCell[k] << c;
-    m_editPlans.clear();
-    m_readBack.clear();
-    m_rows = std::move(rows);
-    m_updatable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly && (anyWritable || !m_tableSet.isEmpty());
-    if (m_type == dbOpenForwardOnly)
-        m_updatable = false;
-    m_open = true;
-    endEdit();
-    m_deletedCurrent = false;
-    m_noMatch = true;
-    place(0);
-    return true;
 }
 
 bool RecordsetImpl::setValue(int i, const QVariant& v)

@@ -296,7 +296,7 @@ QVector<Tok> rewriteConcat(const QVector<Tok>& in)
                 if (depth == 0)
                     break;
                 --depth;
-            } else if (depth == 0 && isConcatBoundary(toks[j]) && !(toks[j].k == Kind::Op && toks[j].text == "&")) {
+            } else if (depth == 0 && isConcatBoundary(toks[j]) && !(toks[j].k == Kind::Op && toks[j].text == QLatin1String("&"))) {
                 break;
             }
             start = j;
@@ -1261,7 +1261,7 @@ private:
             }
             m_pieces[it.piece] = (it.piece == 0 ? QString() : QStringLiteral(" ")) + u'(' + tr.sql + u')';
             for (const QString& r : tr.rowidTables) {
-                hidden << QStringLiteral("%1.%2").arg(quoteIdent(it.alias), quoteIdent(hiddenPrefix() + r));
+                hidden << QStringLiteral("%1.%2").arg(quoteIdent(it.alias), quoteIdent(QString::fromLatin1(hiddenPrefix()) + r));
                 order << r;
                 seen[r]++;
             }
@@ -1274,7 +1274,7 @@ private:
                 if (done.contains(base))
                     continue;
                 done.insert(base);
-                const QString name = quoteIdent(hiddenPrefix() + base);
+                const QString name = quoteIdent(QString::fromLatin1(hiddenPrefix()) + base);
                 if (seen.value(base) > 1 || hidden[k].isEmpty()) {
                     cols << QStringLiteral("NULL AS ") + name; // the same table twice: no way to tell rows apart
                 } else {

@@ -70,6 +70,35 @@ void dici(const QString& riga)
     std::fflush(stdout);
 }
 
+// Says, once the program has handled a change of the window state of the zoom or of the
+// main window, whether each is minimised as this program sees it: "STATO <zoom> <main
+// window>".
+class StatoFinestre : public QObject {
+public:
+    StatoFinestre(QWidget* zoom, QWidget* principale) : QObject(zoom), m_zoom(zoom), m_principale(principale)
+    {
+        zoom->installEventFilter(this);
+        principale->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowStateChange)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    dici(QStringLiteral("STATO %1 %2")
+                             .arg(m_zoom->isMinimized() ? 1 : 0)
+                             .arg(m_principale->isMinimized() ? 1 : 0));
+                },
+                Qt::QueuedConnection);
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QWidget* m_zoom;
+    QWidget* m_principale;
+};
+
 QDialog* dialogo(const QString& nome)
 {
     if (nome == QLatin1String("frmComparativi2"))
@@ -86,6 +115,7 @@ void passo(int i)
         ZoomProfilo* z = ZoomProfilo::finestra();
         z->Stretch = false;
         z->ImpostaImmagine(quadro);
+        new StatoFinestre(z, Principale::istanza());
         QTimer::singleShot(300, z, [z] {
             dici(QStringLiteral("ZOOM 0x%1 0x%2")
                      .arg(z->winId(), 0, 16)
@@ -247,7 +277,10 @@ private slots:
         // Either the zoom stays (the main window behind it is not left blocked by a
         // window nobody sees) or both went down together.
         QTRY_VERIFY_WITH_TIMEOUT(stato(zoom).contains(QLatin1String("Iconic")) == stato(principale).contains(QLatin1String("Iconic")), 5000);
-        QTest::qWait(300);
+        // When both went down: once the program has handled that (and so asked for
+        // anything it does in answer), they still agree.
+        if (stato(zoom).contains(QLatin1String("Iconic")))
+            QVERIFY2(attendi(QStringLiteral("^STATO 1 1$")).hasMatch(), qPrintable(uscita));
         QCOMPARE(stato(zoom).contains(QLatin1String("Iconic")), stato(principale).contains(QLatin1String("Iconic")));
         qInfo() << "after the minimise request: zoom" << stato(zoom).simplified() << "main window" << stato(principale).simplified();
         // Restoring the main window brings the zoom back with it, and the zoom closes.

@@ -208,8 +208,14 @@ private slots:
         QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
         QVERIFY2(t.ErroreUltimo.contains(QLatin1String("dati.example")), qPrintable(t.ErroreUltimo));
         QVERIFY(!t.ErroreUltimo.contains(QLatin1String("segreta")));
-        QTest::qWait(200);
-        QCOMPARE(s.richieste.size(), 1);
+        // A request sent after the refusal, through the same proxy, arrives behind
+        // anything the refused one could have let out: once it has arrived, the refused
+        // address has had every chance to reach the server.
+        spia.clear();
+        QVERIFY(t.Execute(QString::fromLatin1(s.base() + "/sonda")));
+        QCOMPARE(fine(t, spia), QList<int>{transfer::icResponseCompleted});
+        QCOMPARE(s.richieste.size(), 2);
+        QVERIFY(s.richieste[1].contains("/sonda"));
         QVERIFY(!s.richieste.join().contains("dati.example"));
     }
 

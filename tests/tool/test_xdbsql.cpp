@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -273,8 +274,22 @@ void TestXdbsql::millionRowsInLittleMemory()
         leggi();
     }
     QVERIFY2(p.state() == QProcess::Running, qPrintable(QString::fromUtf8(p.readAllStandardError())));
-    // The rest of the output is far more than a pipe holds: the tool waits for it to be read.
-    QThread::msleep(200);
+    // The rest of the output is far more than a pipe holds: the tool waits for it to be
+    // read. Once it waits in its write on the pipe, whatever it keeps is kept.
+    const auto inAttesaSullaPipe = [&p] {
+        QFile wchan(QStringLiteral("/proc/%1/wchan").arg(p.processId()));
+        if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("pipe_write"))
+            return true;
+        // Where the kernel hides the wait channel: a write on the standard output
+        // (system call 1 on x86-64) still in progress.
+        QFile chiamata(QStringLiteral("/proc/%1/syscall").arg(p.processId()));
+        return chiamata.open(QIODevice::ReadOnly) && chiamata.readAll().startsWith("1 0x1 ");
+    };
+    // Polled without running the event loop, which would let QProcess read the pipe.
+    const QDeadlineTimer limite(60000);
+    while (!inAttesaSullaPipe() && p.state() == QProcess::Running && !limite.hasExpired())
+        QThread::msleep(10);
+    QVERIFY(inAttesaSullaPipe());
     qint64 piccoKb = -1;
     {
         QFile stato(QStringLiteral("/proc/%1/status").arg(p.processId()));
