@@ -16,19 +16,19 @@
 
 #include "accessories/stampa.h"
 #include "accessories/ui/scduplicatrice.h"
-#include "platform/engine.h"
-#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
+#include "dati/catalogo.h"
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -213,7 +213,8 @@ int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
                 const qint32 dup = r[i].IDDUPLICATRICE;
                 macchine += r[i].H_IMG_DUPLICATRICE;
                 ++quante;
-                while (i < r.size() && r[i].IDGR_CHIAVE == gruppo && r[i].IDKIT_OPZ == kit && r[i].IDDUPLICATRICE == dup)
+                while (i < r.size() && r[i].IDGR_CHIAVE == gruppo && r[i].IDKIT_OPZ == kit
+                       && r[i].IDDUPLICATRICE == dup)
                     ++i;
             }
             const long stanzaKit = std::max(altezzaKit, macchine + (quante - 1) * 10 + 20);
@@ -439,11 +440,13 @@ int main(int argc, char** argv)
                 tRighe, tPagine - tRighe, secondi - tPagine);
     std::printf("index sections: %.3f s (cutter index %.3f s, alphabetical %.3f s, competitors %.3f s), %.0f %% of the "
                 "catalogue without them (goal <= 20 %%)\n",
-                tIndici, tFrese, tAlfabetici, tComparativi, secondi > tIndici ? 100 * tIndici / (secondi - tIndici) : 0.0);
+                tIndici, tFrese, tAlfabetici, tComparativi,
+                secondi > tIndici ? 100 * tIndici / (secondi - tIndici) : 0.0);
     std::printf("pdf size: %.1f MB\n", dimensione / 1e6);
     std::printf("reading the embedded pictures: %.3f s from disk, %.3f s from the page cache\n", lettura, letturaCache);
     std::printf("time / reading the pictures from disk: %.2f x (goal <= 3)\n", lettura > 0 ? secondi / lettura : 0.0);
-    std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0, 2 * dimensione / 1048576.0);
+    std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0,
+                2 * dimensione / 1048576.0);
     std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);
     return 0;
 }

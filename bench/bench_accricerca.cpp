@@ -14,8 +14,8 @@
 //   bench_accricerca [profiles=20000] [runs=9] [searches=1234 (the numbers of the searches to run)]
 
 #include "accessories/ui/frmricercaaccessori.h"
-#include "dati/catalogo.h"
 #include "core/modulomain.h"
+#include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
 #include "support/scripted_seams.h"
@@ -119,19 +119,19 @@ int main(int argc, char** argv)
     // The handed-over key: the profile, machine and brand with the most lock systems.
     auto conn = db::Database::open(PercorsoDB).value();
     QString cProf, cDup, cMarca;
-    if (auto rs = conn->openRecordset(
-            QStringLiteral("SELECT PROFILO, DUPLICATRICE, MARCA, Count(*) FROM QRicercaAccessori "
-                           "GROUP BY PROFILO, DUPLICATRICE, MARCA ORDER BY Count(*) DESC"),
-            db::dbOpenSnapshot);
+    if (auto rs = conn->openRecordset(QStringLiteral(
+                                          "SELECT PROFILO, DUPLICATRICE, MARCA, Count(*) FROM QRicercaAccessori "
+                                          "GROUP BY PROFILO, DUPLICATRICE, MARCA ORDER BY Count(*) DESC"),
+                                      db::dbOpenSnapshot);
         rs && !rs->eof()) {
         cProf = rs->value(0).toString().toUpper();
         cDup = rs->value(1).toString();
         cMarca = rs->value(2).toString().toUpper();
     }
     conn.reset();
-    const QString comparativo = primo(QStringLiteral(
-        "SELECT C.COMPARATIVO_PARTE FROM QCOMPARATIVI_ACC AS C INNER JOIN QRicercaAccessori AS A ON "
-        "C.ART_PARTE = A.ART_PARTE"));
+    const QString comparativo = primo(
+        QStringLiteral("SELECT C.COMPARATIVO_PARTE FROM QCOMPARATIVI_ACC AS C INNER JOIN QRicercaAccessori AS A ON "
+                       "C.ART_PARTE = A.ART_PARTE"));
 
     SeamsDiProva seams;
     FrmRicercaAccessori w;

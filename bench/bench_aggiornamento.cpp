@@ -21,8 +21,8 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace updater;
@@ -85,12 +85,21 @@ Tempi conCliente(ServerAggiornamento& s, const QString& cartella, qint64 n)
     d.porta = QString::number(s.porta());
     d.nomeHost = QStringLiteral("aggiornamenti.prova");
     c.setDestinazione(d);
-    c.richiesta = Richiesta{QStringLiteral("GET"), d.nomeHost, QStringLiteral("files/Dati.zip"),
-                            QStringLiteral("Dati.zip"), QStringLiteral("software=Vostrel_SPA&relise=1.0.2"),
-                            {}, false, 100, true};
+    c.richiesta = Richiesta{QStringLiteral("GET"),
+                            d.nomeHost,
+                            QStringLiteral("files/Dati.zip"),
+                            QStringLiteral("Dati.zip"),
+                            QStringLiteral("software=Vostrel_SPA&relise=1.0.2"),
+                            {},
+                            false,
+                            100,
+                            true};
     QEventLoop loop;
     bool ok = false;
-    QObject::connect(&c, &ClienteHttp::completato, &loop, [&] { ok = true; loop.quit(); });
+    QObject::connect(&c, &ClienteHttp::completato, &loop, [&] {
+        ok = true;
+        loop.quit();
+    });
     QObject::connect(&c, &ClienteHttp::fallito, &loop, [&] { loop.quit(); });
     QElapsedTimer t;
     t.start();
@@ -204,10 +213,13 @@ int main(int argc, char** argv)
     const double mc = mediana(cliente), mp = mediana(piano);
     const double cc = mediana(cpuCliente), cp = mediana(cpuPiano);
     std::printf("download 100 MB: %.2f x (goal <= 1.3)  [wall, median of %d: client %.0f ms, "
-                "plain socket %.0f ms]\n", mc / mp, giri, mc, mp);
+                "plain socket %.0f ms]\n",
+                mc / mp, giri, mc, mp);
     std::printf("download 100 MB, receiving thread's CPU: %.2f x (goal <= 1.3)  [client %.0f ms, "
-                "plain socket %.0f ms]\n", cc / cp, cc, cp);
+                "plain socket %.0f ms]\n",
+                cc / cp, cc, cp);
     std::printf("peak memory growth: 10 MB download %.1f MB, 100 MB download %.1f MB "
-                "(goal: independent of the size)\n", piccoPiccolo / 1024.0, piccoGrande / 1024.0);
+                "(goal: independent of the size)\n",
+                piccoPiccolo / 1024.0, piccoGrande / 1024.0);
     return 0;
 }

@@ -5,9 +5,9 @@
 //
 //   bench_catalogo [profiles] [folder]   (a folder is kept and reused when given)
 
-#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
+#include "dati/catalogo.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -204,7 +204,8 @@ int main(int argc, char** argv)
         cPrepara(true);
         const bool r = reali.PreparaDatiCatalogo(x);
         cPrepara(false);
-        std::fprintf(stderr, "after the work table: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0, picco() / 1024.0);
+        std::fprintf(stderr, "after the work table: rss %.1f MB, peak %.1f MB\n", residente() / 1024.0,
+                     picco() / 1024.0);
         return r;
     };
     g.stadi.GeneraPagineCatalogo = [=](generator::Generazione& x, qint16& n, bool c) {

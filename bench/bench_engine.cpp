@@ -122,11 +122,14 @@ void makeJoinDb(const QString& path)
         d->createTable(t);
     };
     table(QStringLiteral("DITTE"), {{QStringLiteral("IDDITTA"), dbLong}, {QStringLiteral("DITTA"), dbText, 50}});
-    table(QStringLiteral("PROFILI"), {{QStringLiteral("IDPROFILO"), dbLong}, {QStringLiteral("PROFILO"), dbText, 20},
+    table(QStringLiteral("PROFILI"), {{QStringLiteral("IDPROFILO"), dbLong},
+                                      {QStringLiteral("PROFILO"), dbText, 20},
                                       {QStringLiteral("IDDITTA"), dbLong}});
-    table(QStringLiteral("PUBBLICAZIONI"), {{QStringLiteral("IDPROFILO"), dbLong}, {QStringLiteral("IDCATEGORIACAT"), dbLong},
+    table(QStringLiteral("PUBBLICAZIONI"), {{QStringLiteral("IDPROFILO"), dbLong},
+                                            {QStringLiteral("IDCATEGORIACAT"), dbLong},
                                             {QStringLiteral("NOVITA"), dbBoolean}});
-    table(QStringLiteral("CATEGORIECAT"), {{QStringLiteral("IDCATEGORIACAT"), dbLong}, {QStringLiteral("CATEGORIACAT"), dbText, 50}});
+    table(QStringLiteral("CATEGORIECAT"),
+          {{QStringLiteral("IDCATEGORIACAT"), dbLong}, {QStringLiteral("CATEGORIACAT"), dbText, 50}});
     d->beginTrans();
     for (int i = 0; i < 20; ++i)
         d->execute(QStringLiteral("INSERT INTO DITTE VALUES (%1, 'Firm %1')").arg(i));
@@ -151,14 +154,17 @@ void makeJoinDb(const QString& path)
     d->execute(QStringLiteral("CREATE INDEX IXP ON PROFILI (IDPROFILO)"));
     d->execute(QStringLiteral("CREATE INDEX IXU ON PUBBLICAZIONI (IDPROFILO)"));
     d->commitTrans();
-    d->createQueryDef(QStringLiteral("Q1"), QStringLiteral("SELECT PROFILI.IDPROFILO, PROFILI.PROFILO, DITTE.DITTA FROM "
-                                                           "PROFILI INNER JOIN DITTE ON PROFILI.IDDITTA = DITTE.IDDITTA;"));
-    d->createQueryDef(QStringLiteral("Q2"), QStringLiteral("SELECT Q1.IDPROFILO, Q1.PROFILO, Q1.DITTA, PUBBLICAZIONI.IDCATEGORIACAT, "
-                                                           "PUBBLICAZIONI.NOVITA FROM Q1 INNER JOIN PUBBLICAZIONI ON "
-                                                           "Q1.IDPROFILO = PUBBLICAZIONI.IDPROFILO;"));
-    d->createQueryDef(QStringLiteral("Q3"), QStringLiteral("SELECT Q2.PROFILO, Q2.DITTA, Q2.NOVITA, CATEGORIECAT.CATEGORIACAT "
-                                                           "FROM Q2 INNER JOIN CATEGORIECAT ON Q2.IDCATEGORIACAT = "
-                                                           "CATEGORIECAT.IDCATEGORIACAT;"));
+    d->createQueryDef(QStringLiteral("Q1"),
+                      QStringLiteral("SELECT PROFILI.IDPROFILO, PROFILI.PROFILO, DITTE.DITTA FROM "
+                                     "PROFILI INNER JOIN DITTE ON PROFILI.IDDITTA = DITTE.IDDITTA;"));
+    d->createQueryDef(QStringLiteral("Q2"),
+                      QStringLiteral("SELECT Q1.IDPROFILO, Q1.PROFILO, Q1.DITTA, PUBBLICAZIONI.IDCATEGORIACAT, "
+                                     "PUBBLICAZIONI.NOVITA FROM Q1 INNER JOIN PUBBLICAZIONI ON "
+                                     "Q1.IDPROFILO = PUBBLICAZIONI.IDPROFILO;"));
+    d->createQueryDef(QStringLiteral("Q3"),
+                      QStringLiteral("SELECT Q2.PROFILO, Q2.DITTA, Q2.NOVITA, CATEGORIECAT.CATEGORIACAT "
+                                     "FROM Q2 INNER JOIN CATEGORIECAT ON Q2.IDCATEGORIACAT = "
+                                     "CATEGORIECAT.IDCATEGORIACAT;"));
 }
 
 [[gnu::noinline]] double readThroughLayer(const QString& path, int* count)
@@ -166,7 +172,8 @@ void makeJoinDb(const QString& path)
     auto d = Database::open(path).value();
     CpuTimer timer;
     timer.start();
-    auto rs = d->openRecordset(QStringLiteral("SELECT PROFILO, DITTA, NOVITA, CATEGORIACAT FROM Q3 WHERE NOVITA = TRUE"));
+    auto rs = d->openRecordset(
+        QStringLiteral("SELECT PROFILO, DITTA, NOVITA, CATEGORIACAT FROM Q3 WHERE NOVITA = TRUE"));
     int n = 0;
     qsizetype sum = 0;
     while (rs && !rs->eof()) {
@@ -185,11 +192,10 @@ void makeJoinDb(const QString& path)
     sqlite3* h = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
     // The collation exists only in the layer; declare a stand-in so the schema loads.
-    sqlite3_create_collation(h, "JET", SQLITE_UTF8, nullptr,
-                             [](void*, int na, const void* a, int nb, const void* b) {
-                                 const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
-                                 return c ? c : na - nb;
-                             });
+    sqlite3_create_collation(h, "JET", SQLITE_UTF8, nullptr, [](void*, int na, const void* a, int nb, const void* b) {
+        const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+        return c ? c : na - nb;
+    });
     CpuTimer timer;
     timer.start();
     sqlite3_stmt* st = nullptr;

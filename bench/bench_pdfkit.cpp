@@ -115,8 +115,7 @@ int main(int argc, char** argv)
     }
     const qint64 pdfBytes = QFileInfo(pdf).size();
 
-    std::printf("pdfkit_jpeg_read_seconds: %.3f (%d files, %.1f MB)\n", readBest, kPictures,
-                jpegBytes / 1e6);
+    std::printf("pdfkit_jpeg_read_seconds: %.3f (%d files, %.1f MB)\n", readBest, kPictures, jpegBytes / 1e6);
     std::printf("pdfkit_write_seconds: %.3f (%d pages)\n", kitBest, kPictures / kPerPage);
     std::printf("pdfkit_time_vs_read: %.2fx (goal <= 3x)\n", kitBest / readBest);
     std::printf("pdfkit_size_vs_jpeg: %.3fx (goal <= 1.05x)\n", double(pdfBytes) / double(jpegBytes));

@@ -18,8 +18,8 @@
 //
 //   bench_search [profiles=20000] [runs=9] [searches=123456 (the numbers of the searches to run)]
 
-#include "dati/catalogo.h"
 #include "core/modulomain.h"
+#include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
 #include "search/indicericerca.h"
@@ -29,9 +29,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -96,7 +96,8 @@ QStringList righeLavoro(const QString& file)
     db::text::registerOn(h);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(h, "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM RISRICERCA ORDER BY IDRISRICERCA",
-                           -1, &st, nullptr) == SQLITE_OK)
+                           -1, &st, nullptr)
+        == SQLITE_OK)
         while (sqlite3_step(st) == SQLITE_ROW)
             out << QStringLiteral("%1|%2|%3|%4")
                        .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),

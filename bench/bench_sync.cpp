@@ -12,21 +12,21 @@
 // The files lie in TMPDIR (default /tmp): on a disk every page's commit waits for its
 // flush, in memory (TMPDIR=/dev/shm) only the work is measured.
 
-#include "dati/catalogo.h"
 #include "core/modulomain.h"
 #include "core/schema.h"
+#include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
+#include "search/indicericerca.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
-#include "search/indicericerca.h"
 #include "sync/sincronizzazione.h"
 
 #include <sqlite3.h>
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -64,8 +64,9 @@ struct Tabella {
         for (int i = 0; i < tab.colonne; ++i)
             p << "?";
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(), -1,
-                               &st, nullptr)
+        if (sqlite3_prepare_v2(h,
+                               ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(),
+                               -1, &st, nullptr)
             != SQLITE_OK) {
             std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(h));
             continue;
@@ -116,17 +117,25 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
         Tabella tab;
         tab.nome = t;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t + "\"").toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t + "\"").toUtf8().constData(), -1, &st, nullptr)
+            != SQLITE_OK)
             continue;
         tab.colonne = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             QVector<QVariant> r(tab.colonne);
             for (int i = 0; i < tab.colonne; ++i) {
                 switch (sqlite3_column_type(st, i)) {
-                case SQLITE_INTEGER: r[i] = qint64(sqlite3_column_int64(st, i)); break;
-                case SQLITE_FLOAT: r[i] = sqlite3_column_double(st, i); break;
-                case SQLITE_TEXT: r[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); break;
-                default: break;
+                case SQLITE_INTEGER:
+                    r[i] = qint64(sqlite3_column_int64(st, i));
+                    break;
+                case SQLITE_FLOAT:
+                    r[i] = sqlite3_column_double(st, i);
+                    break;
+                case SQLITE_TEXT:
+                    r[i] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+                    break;
+                default:
+                    break;
                 }
             }
             tab.righe.push_back(r);
@@ -265,14 +274,16 @@ int main(int argc, char** argv)
         tempiSync << finePagine;
         tempiGrezzi << tg;
         rapporti << finePagine / tg;
-        std::printf("run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows); "
-                    "with the search's tables %.3f s (processor %.3f s)\n",
-                    g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe, conTabelle, cpuTabelle);
+        std::printf(
+            "run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows); "
+            "with the search's tables %.3f s (processor %.3f s)\n",
+            g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe, conTabelle, cpuTabelle);
         std::fflush(stdout);
     }
-    std::printf("first synchronisation of %d profiles (%lld rows, pages of at most %d rows and 500,000 bytes): median %.3f s, %.0f requests/s; "
-                "raw inserts median %.3f s\n",
-                profili, righe, perPagina, mediana(tempiSync), richieste / mediana(tempiSync), mediana(tempiGrezzi));
+    std::printf(
+        "first synchronisation of %d profiles (%lld rows, pages of at most %d rows and 500,000 bytes): median %.3f s, %.0f requests/s; "
+        "raw inserts median %.3f s\n",
+        profili, righe, perPagina, mediana(tempiSync), richieste / mediana(tempiSync), mediana(tempiGrezzi));
     std::printf("first synchronisation: ratio %.2f x (goal <= 3)\n", mediana(rapporti));
     std::printf("the search's tables cost the first synchronisation %+.1f%% of its time, %+.1f%% of its processor "
                 "time (goal: less than 10%%)\n",

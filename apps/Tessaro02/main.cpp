@@ -4,9 +4,9 @@
 #include "core/seams.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
-#include "finestre_programma.h"
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
+#include "finestre_programma.h"
 #include "platform/carattere.h"
 #include "platform/lingua.h"
 

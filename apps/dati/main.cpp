@@ -54,6 +54,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "dati: %s\n", qPrintable(installato.fault().text));
         return 1;
     }
-    std::printf("dati: catalogue installed in %s\n", qPrintable(QDir::toNativeSeparators(QDir(o.cartella).absolutePath())));
+    std::printf("dati: catalogue installed in %s\n",
+                qPrintable(QDir::toNativeSeparators(QDir(o.cartella).absolutePath())));
     return 0;
 }

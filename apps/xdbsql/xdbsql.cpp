@@ -64,8 +64,8 @@ QString formatValue(const QVariant& v, int fieldType)
     const int id = v.metaType().id();
     if (id == QMetaType::Bool || fieldType == db::dbBoolean)
         return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    if (fieldType == db::dbDate && (id == QMetaType::Double || id == QMetaType::Float
-                                    || id == QMetaType::LongLong || id == QMetaType::Int))
+    if (fieldType == db::dbDate
+        && (id == QMetaType::Double || id == QMetaType::Float || id == QMetaType::LongLong || id == QMetaType::Int))
         return db::daySerialLiteral(v.toDouble());
     if (id == QMetaType::Float || (id == QMetaType::Double && fieldType == db::dbSingle))
         return QString::number(v.toDouble(), 'g', 7);

@@ -35,10 +35,7 @@ void Geometria::ImpostaColonne(qint32 tipoPagina)
     }
 }
 
-qint32 Geometria::TopGruppo(qint32 riga) const
-{
-    return vicino((riga + AltezzaFascia) / Fattore + ScostamentoGruppo);
-}
+qint32 Geometria::TopGruppo(qint32 riga) const { return vicino((riga + AltezzaFascia) / Fattore + ScostamentoGruppo); }
 
 qint32 Geometria::RigaFissa(int j) const
 {
@@ -390,7 +387,8 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
             // group with it among groups without), beside its kits at the far side of
             // the kits' room, no wider than the room their widest picture leaves.
             if (conColonna || !G.ColGrChiave) {
-                G.Img.Left = pari ? g.RientroGruppo : vicino((g.LarghezzaPagina - g.ColonnaGruppi) / Fattore + g.RientroGruppo);
+                G.Img.Left = pari ? g.RientroGruppo
+                                  : vicino((g.LarghezzaPagina - g.ColonnaGruppi) / Fattore + g.RientroGruppo);
             } else {
                 const qint32 destra = pari ? g.PAGE_PDFWidth - g.RientroGruppo
                                            : vicino((g.LarghezzaPagina - g.ColonnaDup) / Fattore) - g.RientroGruppo;

@@ -42,22 +42,22 @@ inline constexpr double Fattore = 1.015; // drawing units per page pixel
 
 // The page geometry, set at the start of every run (ImpostaPagina).
 struct Geometria {
-    qint16 LarghezzaPagina = 0; // 1169: drawing width of a page (195 mm)
-    qint16 AltezzaPagina = 0;   // 1678: drawing height (280 mm)
-    qint16 Risoluzione = 0;     // 150 dots per inch
-    qint16 RighePagina = 0;     // 2 key-group rows per page
-    qint16 AltezzaFascia = 0;   // 42: foot band, header band, gap between rows
-    qint16 AltezzaRigaAcc = 0;  // 776: height of one key-group row
-    qint16 MetaPagina = 0;      // 584: axis of the mirrored column rules
-    qint16 ColonnaGruppi = 0;   // 300: key-group column from the outer edge (type 2; else 0)
-    qint16 ColonnaDup = 0;      // 480: outer edge to the end of the machine column (type 2; else 180)
-    double SpazioKit = 0;       // 20: gap below every kit
-    qint16 SpazioDup = 0;       // 10: gap between two machine pictures
-    qint16 ScostamentoDup = 0;  // 0
-    qint16 RientroDup = 0;      // 2
-    qint16 RientroGruppo = 0;   // 2
+    qint16 LarghezzaPagina = 0;   // 1169: drawing width of a page (195 mm)
+    qint16 AltezzaPagina = 0;     // 1678: drawing height (280 mm)
+    qint16 Risoluzione = 0;       // 150 dots per inch
+    qint16 RighePagina = 0;       // 2 key-group rows per page
+    qint16 AltezzaFascia = 0;     // 42: foot band, header band, gap between rows
+    qint16 AltezzaRigaAcc = 0;    // 776: height of one key-group row
+    qint16 MetaPagina = 0;        // 584: axis of the mirrored column rules
+    qint16 ColonnaGruppi = 0;     // 300: key-group column from the outer edge (type 2; else 0)
+    qint16 ColonnaDup = 0;        // 480: outer edge to the end of the machine column (type 2; else 180)
+    double SpazioKit = 0;         // 20: gap below every kit
+    qint16 SpazioDup = 0;         // 10: gap between two machine pictures
+    qint16 ScostamentoDup = 0;    // 0
+    qint16 RientroDup = 0;        // 2
+    qint16 RientroGruppo = 0;     // 2
     qint16 ScostamentoGruppo = 0; // 0
-    qint16 RientroKit = 0;      // 4
+    qint16 RientroKit = 0;        // 4
     // The kit's page: nearest(1169 / 1.015) x nearest(1678 / 1.015) = 1152 x 1653 pixels.
     qint32 PAGE_PDFWidth = 0;
     qint32 PAGE_PDFHeight = 0;

@@ -91,8 +91,9 @@ QString sqlMarche(qint32 categoria, std::optional<qint32> marcaAuto, std::option
 QString sqlSistemi(qint32 categoria, qint32 marca, std::optional<qint32> marcaAuto, std::optional<qint32> duplicatrice)
 {
     const QString nome = QStringLiteral("MOD_SERR") + lingua();
-    return QStringLiteral("SELECT IDMOD_SERR, %1 FROM QRicercaAccessori WHERE (IDCAT_ST_OPZ = %2) AND (IDMARCA = %3)%4%5 "
-                          "GROUP BY IDMOD_SERR, %1 HAVING IDMOD_SERR > 1 ORDER BY %1")
+    return QStringLiteral(
+               "SELECT IDMOD_SERR, %1 FROM QRicercaAccessori WHERE (IDCAT_ST_OPZ = %2) AND (IDMARCA = %3)%4%5 "
+               "GROUP BY IDMOD_SERR, %1 HAVING IDMOD_SERR > 1 ORDER BY %1")
         .arg(nome)
         .arg(categoria)
         .arg(marca)
@@ -141,8 +142,8 @@ std::optional<qint32> CriteriAccessori::filtroMarcaAuto() const
 }
 
 bool CriteriAccessori::riempi(ListaScelta& lista, const QString& sql, const QString& colonnaId,
-                              const QString& colonnaNome, const QString* primaVoce, bool maiuscolo,
-                              bool saltaMancanti, bool saltaVuoti)
+                              const QString& colonnaNome, const QString* primaVoce, bool maiuscolo, bool saltaMancanti,
+                              bool saltaVuoti)
 {
     if (!m_db)
         return false; // no database: the list keeps what it held
@@ -256,7 +257,7 @@ void CriteriAccessori::CaricaDuplicatrici(const QString& sql, bool primaVoce)
 void CriteriAccessori::scegli(ListaScelta& lista, int indice)
 {
     if (indice < 0 || indice >= lista.conteggio())
-        return; // an index outside the list changes nothing
+        return;              // an index outside the list changes nothing
     lista.seleziona(indice); // a choice of the entry already selected runs its handling too
     if (&lista == &categorie)
         clickCategorie();

@@ -24,7 +24,7 @@
 namespace accessori {
 
 // Fixed ids.
-inline constexpr qint32 CategoriaVeicoli = 1; // reached through a vehicle make
+inline constexpr qint32 CategoriaVeicoli = 1;  // reached through a vehicle make
 inline constexpr qint32 CategoriaGenerica = 5; // accessories of a machine only
 inline constexpr qint32 PerMarca = 1;          // search types
 inline constexpr qint32 PerDuplicatrice = 2;
@@ -61,8 +61,7 @@ QString sqlCategorie();
 // Every vehicle make (category 1 by lock brand), or those of one machine.
 QString sqlMarcheAuto(std::optional<qint32> duplicatrice = std::nullopt);
 QString sqlMarche(qint32 categoria, std::optional<qint32> marcaAuto, std::optional<qint32> duplicatrice);
-QString sqlSistemi(qint32 categoria, qint32 marca, std::optional<qint32> marcaAuto,
-                   std::optional<qint32> duplicatrice);
+QString sqlSistemi(qint32 categoria, qint32 marca, std::optional<qint32> marcaAuto, std::optional<qint32> duplicatrice);
 // By lock brand: the machines of a brand (and system); generic category: QRICERCAGENERICI.
 QString sqlDuplicatrici(qint32 categoria, std::optional<qint32> marca, std::optional<qint32> sistema);
 QString sqlDuplicatriciGeneriche(qint32 categoria);

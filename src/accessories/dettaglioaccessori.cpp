@@ -14,7 +14,8 @@ const char* const kColonneGruppo = "THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE, H_THUMB_
 
 QString colonneChiave()
 {
-    return QStringLiteral("%1, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVESPA, GR_CHIAVEFRA, GR_CHIAVETED, %2, IDMOD_SERR, IDMARCA")
+    return QStringLiteral(
+               "%1, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVESPA, GR_CHIAVEFRA, GR_CHIAVETED, %2, IDMOD_SERR, IDMARCA")
         .arg(QLatin1String(kColonneKit), QLatin1String(kColonneGruppo));
 }
 

@@ -17,15 +17,15 @@
 namespace accessori {
 
 // Panel geometry (pixels).
-inline constexpr int AltezzaVista = 381;      // viewport FDettaglio(1)
-inline constexpr int LarghezzaTela = 594;     // canvas FDettaglio(0)
+inline constexpr int AltezzaVista = 381;  // viewport FDettaglio(1)
+inline constexpr int LarghezzaTela = 594; // canvas FDettaglio(0)
 inline constexpr int LeftKit = 1;
 inline constexpr int LeftGruppo = 452;
-inline constexpr int XRegola = 450;           // LineVert
+inline constexpr int XRegola = 450; // LineVert
 inline constexpr int TopRegola = 25;
-inline constexpr int SepDa = 4, SepA = 447;   // x ends of LineSep
+inline constexpr int SepDa = 4, SepA = 447;               // x ends of LineSep
 inline constexpr int PassoPiccolo = 20, PassoGrande = 70; // VSDett
-inline constexpr qint32 NessunGruppo = 2;     // IDGR_CHIAVE: no key group
+inline constexpr qint32 NessunGruppo = 2;                 // IDGR_CHIAVE: no key group
 
 // One row read for a detail.
 struct RigaDettaglio {
@@ -47,7 +47,7 @@ struct RichiestaDettaglio {
     bool generico = false;
     std::optional<qint32> categoria;
     std::optional<qint32> marca;
-    QString duplicatrice;   // the machine name selected in the machine list
+    QString duplicatrice; // the machine name selected in the machine list
 };
 // Nullopt when the query cannot be built (an identifier that is no number, a list
 // without selection): the detail then shows an empty canvas.

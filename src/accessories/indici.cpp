@@ -89,8 +89,14 @@ std::unique_ptr<RigheComparativi> leggiComparativi(db::Recordset* rs)
                   cDitta = rs->fieldIndex(QStringLiteral("DITTACOMP"));
         const auto valore = [&rs](int c) { return c < 0 ? QVariant() : rs->value(c); };
         for (; !rs->eof(); rs->moveNext()) {
-            RigheComparativi::Riga r{valore(cTipo),  valore(cCodice), valore(cModello), valore(cArticolo),
-                                     valore(cDitta).toString(), {}, {}, {}};
+            RigheComparativi::Riga r{valore(cTipo),
+                                     valore(cCodice),
+                                     valore(cModello),
+                                     valore(cArticolo),
+                                     valore(cDitta).toString(),
+                                     {},
+                                     {},
+                                     {}};
             r.tipoMaiuscolo = r.tipo.toString().toUpper();
             r.chiaveTipo = r.tipo.toString().toUtf8();
             r.chiaveCodice = r.codice.toString().toUtf8();
@@ -389,8 +395,8 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
                 const QVariant v = rs->value(f);
                 const bool trattino = v.isNull() || zero(v);
                 s.ScriviTestoAcc(t[std::size_t(i)].Sinistra, t[std::size_t(i) + 1].Sinistra, rigaY + 4,
-                                 trattino ? QStringLiteral("-") : v.toString(), trattino ? 1 : t[std::size_t(i)].Allineamento,
-                                 kArial, 8, kNero);
+                                 trattino ? QStringLiteral("-") : v.toString(),
+                                 trattino ? 1 : t[std::size_t(i)].Allineamento, kArial, 8, kNero);
             }
         }
         const QString marca = rs->value(QStringLiteral("MARCA")).toString().trimmed();
@@ -418,9 +424,7 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
 QString elencoPagine(const QString& pag, double larghezza, const StampaAccessori& s)
 {
     QStringList numeri = pag.trimmed().split(u' ', Qt::SkipEmptyParts);
-    const auto entra = [&](const QString& t) {
-        return (larghezza - s.LarghezzaTesto(t, kArial, 8)) / 2 > 0;
-    };
+    const auto entra = [&](const QString& t) { return (larghezza - s.LarghezzaTesto(t, kArial, 8)) / 2 > 0; };
     QString testo = numeri.join(u'-');
     if (entra(testo))
         return testo;
@@ -437,10 +441,10 @@ void StampaIndice(StampaAccessori& s, qint16& pag, const QString& campoIndice, c
     const QString titolo = TitoloIndiceAcc.isEmpty() ? TestoRisorsa(118) : TitoloIndiceAcc;
     const auto intestazione = [&] {
         IntestazioneGriglia(s, pag, numColonne, titolo, [&](int k, int p) {
-            s.ScriviTestoAcc(k * p + 6, vicino((k + 0.5) * p), g.AltezzaFascia + 2, QStringLiteral("REF."), 0, kArial, 8,
-                             kNero);
-            s.ScriviTestoAcc((k + 1) * p - MmInPixel(30, 150), (k + 1) * p, g.AltezzaFascia + 2, QStringLiteral("PAG."), 0,
-                             kArial, 8, kNero);
+            s.ScriviTestoAcc(k * p + 6, vicino((k + 0.5) * p), g.AltezzaFascia + 2, QStringLiteral("REF."), 0, kArial,
+                             8, kNero);
+            s.ScriviTestoAcc((k + 1) * p - MmInPixel(30, 150), (k + 1) * p, g.AltezzaFascia + 2, QStringLiteral("PAG."),
+                             0, kArial, 8, kNero);
         });
     };
     std::unique_ptr<RigheLette> rs;
@@ -651,8 +655,9 @@ void LetturaIndici::leggi(const QString& database)
         std::unique_ptr<RigheLette> righe;
         std::unique_ptr<RigheComparativi> lista;
         {
-            const std::unique_ptr<db::Recordset> rs =
-                connessione ? connessione->openRecordset(v.sql, db::dbOpenForwardOnly) : nullptr;
+            const std::unique_ptr<db::Recordset> rs = connessione
+                                                          ? connessione->openRecordset(v.sql, db::dbOpenForwardOnly)
+                                                          : nullptr;
             if (v.comparativi)
                 lista = leggiComparativi(rs.get());
             else

@@ -30,7 +30,7 @@
 namespace db {
 class Database;
 class Recordset;
-}
+} // namespace db
 
 namespace accessori {
 
@@ -55,7 +55,7 @@ public:
 
 private:
     QStringList colonne_;
-    std::vector<int> prima_; // by column: the first column of the same name in any case
+    std::vector<int> prima_;       // by column: the first column of the same name in any case
     std::vector<QVariant> valori_; // row after row
     std::size_t righe_ = 0;
     std::size_t riga_ = 0;
@@ -128,8 +128,8 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
 
 // One column of the cutter index's tables.
 struct ColonnaFrese {
-    QString Campo;        // QINDICEFRESE column shown; empty: none
-    qint32 Sinistra = 0;  // left edge; the column ends at the next one's
+    QString Campo;       // QINDICEFRESE column shown; empty: none
+    qint32 Sinistra = 0; // left edge; the column ends at the next one's
     qint32 Allineamento = 1;
     QString Intestazione; // header
 };

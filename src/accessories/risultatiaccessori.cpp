@@ -14,10 +14,7 @@ namespace {
 
 QString sistemaLingua() { return QStringLiteral("MOD_SERR") + QLatin1String(CodiceLingua); }
 
-QString colonneChiave()
-{
-    return QStringLiteral("PROFILO, FRONTALE, IDMARCA, MARCA, IDMOD_SERR, ") + sistemaLingua();
-}
+QString colonneChiave() { return QStringLiteral("PROFILO, FRONTALE, IDMARCA, MARCA, IDMOD_SERR, ") + sistemaLingua(); }
 
 bool esiste(const QString& f) { return !f.isEmpty() && QFileInfo(f).isFile(); }
 
@@ -61,7 +58,8 @@ std::optional<QString> sqlCriteri(const SceltaCriteri& s)
 
 QString sqlArticoloComparativo(const QString& comparativo)
 {
-    return QStringLiteral("SELECT ART_PARTE FROM QCOMPARATIVI_ACC WHERE COMPARATIVO_PARTE = %1").arg(db::sqlText(comparativo));
+    return QStringLiteral("SELECT ART_PARTE FROM QCOMPARATIVI_ACC WHERE COMPARATIVO_PARTE = %1")
+        .arg(db::sqlText(comparativo));
 }
 
 QString sqlKitArticolo(const QString& articolo)
@@ -110,10 +108,7 @@ db::Esito<KitCodice> cercaCodice(db::Database& db, const QString& codice, const 
 
 int numeroPagine(int righe) { return righe / PerPagina + (righe % PerPagina ? 1 : 0); }
 
-QString contatore(int pagina, int righe)
-{
-    return QStringLiteral("%1 / %2").arg(pagina + 1).arg(numeroPagine(righe));
-}
+QString contatore(int pagina, int righe) { return QStringLiteral("%1 / %2").arg(pagina + 1).arg(numeroPagine(righe)); }
 
 QVector<int> leftImmagini(int k)
 {

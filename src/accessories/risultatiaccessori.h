@@ -24,9 +24,9 @@ enum class TipoRicerca { Criteri, Macchine, Consegna };
 // What the criteria search reads of the lists: the selected ids (nullopt: none selected).
 struct SceltaCriteri {
     std::optional<qint32> categoria;
-    std::optional<qint32> marcaAuto;   // 0 = " TOUTES"
+    std::optional<qint32> marcaAuto; // 0 = " TOUTES"
     std::optional<qint32> marca;
-    std::optional<qint32> sistema;     // 0 = " TOUS"
+    std::optional<qint32> sistema; // 0 = " TOUS"
     std::optional<qint32> duplicatrice;
     bool duplicatriceDopoPrima = false; // the machine list's selection lies after its first entry
 };
@@ -52,7 +52,8 @@ struct KitCodice {
 // The article code (from the competitor code when it holds text, which wins over the
 // own code), then the first kit picture of that article. SQLRicerca gets the kit query.
 // The engine's fault when a query could not be run.
-db::Esito<KitCodice> cercaCodice(db::Database& db, const QString& codice, const QString& comparativo, QString* sqlRicerca);
+db::Esito<KitCodice> cercaCodice(db::Database& db, const QString& codice, const QString& comparativo,
+                                 QString* sqlRicerca);
 
 // --- Pages ---
 
@@ -67,11 +68,11 @@ inline constexpr int ScartoEtichette = 75;
 
 // One filled slot.
 struct Slot {
-    QString immagine;  // the thumbnail, or \Img\Thumb\blank.JPG when it does not exist
-    QString marca;     // LMarca caption: PROFILO, or DUPLICATRICE of a machine
-    QString tagMarca;  // IDDUPLICATRICE of a machine result, else empty
-    QString prof;      // LProf caption: the lock system's name (empty for system 1 or a machine)
-    QString tagProf;   // IDMOD_SERR of a key result, else empty
+    QString immagine; // the thumbnail, or \Img\Thumb\blank.JPG when it does not exist
+    QString marca;    // LMarca caption: PROFILO, or DUPLICATRICE of a machine
+    QString tagMarca; // IDDUPLICATRICE of a machine result, else empty
+    QString prof;     // LProf caption: the lock system's name (empty for system 1 or a machine)
+    QString tagProf;  // IDMOD_SERR of a key result, else empty
 };
 
 struct Pagina {

@@ -188,8 +188,8 @@ void StampaAccessori::CostruisciCatalogo()
         const char* prefisso;
         TipoPagina tipo;
     } indici[] = {
-        {"SG_SepIdxFrese", PaginaIndiceFrese}, {"SG_SepIdxCod", PaginaIndiceCodici},
-        {"SG_SepIdxMar", PaginaIndiceGruppi},  {"SG_SepIdxComp1", PaginaComparativi2},
+        {"SG_SepIdxFrese", PaginaIndiceFrese},  {"SG_SepIdxCod", PaginaIndiceCodici},
+        {"SG_SepIdxMar", PaginaIndiceGruppi},   {"SG_SepIdxComp1", PaginaComparativi2},
         {"SG_SepIdxComp2", PaginaComparativi3},
     };
     lettura_.reset();
@@ -292,8 +292,8 @@ EsitoStampa StampaAccessori::CreaPDF()
         case PaginaIndiceGruppi:
             ++NumeroPagina;
             if (sezioni.StampaIndice)
-                sezioni.StampaIndice(*this, NumeroPagina, QStringLiteral("GR_CHIAVE") + QString::fromLatin1(CodiceLingua),
-                                     IndiceGruppi, 2);
+                sezioni.StampaIndice(*this, NumeroPagina,
+                                     QStringLiteral("GR_CHIAVE") + QString::fromLatin1(CodiceLingua), IndiceGruppi, 2);
             break;
         case PaginaComparativi2:
             ++NumeroPagina;

@@ -33,15 +33,15 @@ class Avanzamento {
 public:
     virtual ~Avanzamento() = default;
     virtual void messaggio(const QString& testo) = 0; // LMsg, repainted at once
-    virtual void massimo(int valore) = 0;            // PB1: value 0, this maximum
+    virtual void massimo(int valore) = 0;             // PB1: value 0, this maximum
     virtual void passo() = 0;                         // PB1 + 1
 };
 
 enum class EsitoStampa {
-    Scritto,        // the document is written
-    NessunTipo,     // CatalogueType neither 0 nor 1: no document
-    MotoreFermo,    // the PDF kit does not start: no document
-    NonScritto,     // the document could not be begun, drawn or finished: no file
+    Scritto,     // the document is written
+    NessunTipo,  // CatalogueType neither 0 nor 1: no document
+    MotoreFermo, // the PDF kit does not start: no document
+    NonScritto,  // the document could not be begun, drawn or finished: no file
 };
 
 class StampaAccessori;
@@ -110,9 +110,8 @@ public:
     // Writes `Testo` on one line between X1 and X2 at Y, cut at its end until it fits.
     // Allineamento 0 left, 1 centred, 2 right; a Null text or another alignment
     // writes nothing.
-    void ScriviTestoAcc(int X1, int X2, double Y, const QVariant& Testo, qint32 Allineamento,
-                        const QString& Carattere, int Dimensione, qint32 Colore, int Grassetto = 0,
-                        int Corsivo = 0, int Sottolineato = 0);
+    void ScriviTestoAcc(int X1, int X2, double Y, const QVariant& Testo, qint32 Allineamento, const QString& Carattere,
+                        int Dimensione, qint32 Colore, int Grassetto = 0, int Corsivo = 0, int Sottolineato = 0);
     void DisegnaRettangoloAcc(int X1, int Y1, int X2, int Y2, qint32 ColoreBordo, int Spessore, bool Pieno,
                               qint32 ColoreRiempimento);
     void DisegnaLineaAcc(int X1, int Y1, int X2, int Y2, qint32 Colore, int Spessore);

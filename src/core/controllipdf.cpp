@@ -41,8 +41,8 @@ void ripristinaInterrotti(const QString& cartella)
 {
     static const QLatin1String suffisso(".precedente");
     const QDir d(cartella);
-    const QStringList nascosti =
-        d.entryList({QStringLiteral(".*") + suffisso}, QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
+    const QStringList nascosti = d.entryList({QStringLiteral(".*") + suffisso},
+                                             QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
     for (const QString& n : nascosti) {
         const QString nome = n.mid(1, n.size() - 1 - suffisso.size());
         if (nome.isEmpty())

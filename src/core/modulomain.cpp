@@ -130,8 +130,7 @@ db::Esito<void> apriCatalogo()
         rsOpzioni = dbCatalogo->openRecordset(QStringLiteral("OPZIONI"), db::dbOpenTable);
         // A catalogue without its settings row still serves searches; only a fault
         // of the file stops the program.
-        guasto = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastFault()) ? db::Fault()
-                                                                               : dbCatalogo->lastFault();
+        guasto = rsOpzioni || !guasti::eGuastoDelFile(dbCatalogo->lastFault()) ? db::Fault() : dbCatalogo->lastFault();
     }
     if (!guasto.none()) {
         rsOpzioni.reset();
@@ -200,9 +199,8 @@ void AggiornaUpdater()
     QFile::remove(temporaneo);
     if (!QFile::copy(pendente, temporaneo))
         return;
-    QFile::setPermissions(temporaneo, QFile::permissions(pendente) | QFileDevice::ReadOwner
-                                          | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+    QFile::setPermissions(temporaneo, QFile::permissions(pendente) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
     if (::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(updater).constData()) != 0) {
         QFile::remove(temporaneo);
@@ -215,8 +213,8 @@ void RegistraTabella(const QString& tabella, const QString& chiave)
 {
     if (!dbCatalogo)
         return;
-    auto rs = dbCatalogo->openRecordset(
-        QStringLiteral("SELECT * FROM TABELLE WHERE TABELLA = ") + db::sqlText(tabella));
+    auto rs = dbCatalogo->openRecordset(QStringLiteral("SELECT * FROM TABELLE WHERE TABELLA = ")
+                                        + db::sqlText(tabella));
     if (!rs)
         return;
     if (rs->bof() && rs->eof()) {
@@ -240,8 +238,8 @@ bool CorreggiDataFoto()
     const QString b = db::daySerialLiteral(db::toDaySerial(2012, 6, 4, 10, 0, 0));
     const QString c = db::daySerialLiteral(db::toDaySerial(2012, 6, 4, 10, 0, 1));
     const QString sql = QStringLiteral("UPDATE TABELLE SET DATAMOD = ") + a
-        + QStringLiteral(" WHERE (TABELLA = 'FOTOCOPY') AND (DATAMOD >= ") + b
-        + QStringLiteral(") AND (DATAMOD <= ") + c + QStringLiteral(")");
+                        + QStringLiteral(" WHERE (TABELLA = 'FOTOCOPY') AND (DATAMOD >= ") + b
+                        + QStringLiteral(") AND (DATAMOD <= ") + c + QStringLiteral(")");
     if (!dbCatalogo->execute(sql))
         return false; // the picture removal below belongs to the same one-off step
     const QString obsoleta = files::fileIn(PercorsoImmaginiAcc, QStringLiteral("SG_SepFronte_0.jpg"));
@@ -280,9 +278,8 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     }
 
     // Only the last level is created: without \Img\ the creations fail silently.
-    for (const QString* cartella : {&PercorsoGrChiave_G, &PercorsoGrChiave_T, &PercorsoKitOpz_G,
-                                    &PercorsoKitOpz_T, &PercorsoDup_G, &PercorsoDup_T,
-                                    &PercorsoTipoParte_G, &PercorsoTipoParte_T}) {
+    for (const QString* cartella : {&PercorsoGrChiave_G, &PercorsoGrChiave_T, &PercorsoKitOpz_G, &PercorsoKitOpz_T,
+                                    &PercorsoDup_G, &PercorsoDup_T, &PercorsoTipoParte_G, &PercorsoTipoParte_T}) {
         const QString p = senzaSeparatoreFinale(*cartella);
         if (!QFileInfo(p).isDir())
             QDir().mkdir(p);
@@ -331,7 +328,4 @@ QString CartellaDiLavoro(const QString& percorso)
     return i < 0 ? QString() : percorso.left(i + 1);
 }
 
-void ApriDocumento(const QString& percorso)
-{
-    seams::avviatore().apriDocumento(percorso, CartellaDiLavoro(percorso));
-}
+void ApriDocumento(const QString& percorso) { seams::avviatore().apriDocumento(percorso, CartellaDiLavoro(percorso)); }

@@ -31,10 +31,10 @@ const Tabella kTabelle[] = {
     {"PROFILI", "IDPROFILO", "IDPROFILO:L PROFILO:T50 IDDITTA:L DATAMOD:D", "PROFILO IDDITTA"},
     // Front picture of a profile: picture number, order in its front group, name of
     // the profile picture.
-    {"CORRISPONDENZE", "IDCORRISPONDENZA",
-     "IDCORRISPONDENZA:L IDPROFILO:L FRONTALE:L ORDINE:L PROFILO:T50 DATAMOD:D", "IDPROFILO FRONTALE"},
-    {"CATEGORIECAT", "IDCATEGORIACAT",
-     "IDCATEGORIACAT:L CATEGORIACAT:T50+ ORDINE:L BARRA:T50 DIVISIONI:L DATAMOD:D", ""},
+    {"CORRISPONDENZE", "IDCORRISPONDENZA", "IDCORRISPONDENZA:L IDPROFILO:L FRONTALE:L ORDINE:L PROFILO:T50 DATAMOD:D",
+     "IDPROFILO FRONTALE"},
+    {"CATEGORIECAT", "IDCATEGORIACAT", "IDCATEGORIACAT:L CATEGORIACAT:T50+ ORDINE:L BARRA:T50 DIVISIONI:L DATAMOD:D",
+     ""},
     {"PUBBLICAZIONI", "IDPUBBLICAZIONE",
      "IDPUBBLICAZIONE:L IDPROFILO:L IDCATEGORIACAT:L NOVITA:B DATAPUB:D POSIZIONE:L DATAMOD:D",
      "IDPROFILO,IDCATEGORIACAT DATAPUB"},
@@ -43,8 +43,7 @@ const Tabella kTabelle[] = {
     {"PROF_MARCHE", "IDPROF_MARCA", "IDPROF_MARCA:L IDPROFILO:L IDMARCA:L IDCATEGORIACAT:L DATAMOD:D",
      "IDPROFILO,IDCATEGORIACAT IDMARCA,IDCATEGORIACAT"},
     // Other names of a brand in a category; PRINCIPALE: the name is itself a main brand.
-    {"MARCHESOST", "IDMARCASOST",
-     "IDMARCASOST:L IDMARCA:L IDCATEGORIACAT:L SOSTITUTIVO:T50 PRINCIPALE:B DATAMOD:D",
+    {"MARCHESOST", "IDMARCASOST", "IDMARCASOST:L IDMARCA:L IDCATEGORIACAT:L SOSTITUTIVO:T50 PRINCIPALE:B DATAMOD:D",
      "IDMARCA,IDCATEGORIACAT SOSTITUTIVO,IDCATEGORIACAT"},
     // Vehicle applications.
     {"CATEGORIE", "IDCATEGORIA", "IDCATEGORIA:L CATEGORIA:T50 DATAMOD:D", ""},
@@ -53,23 +52,20 @@ const Tabella kTabelle[] = {
     {"UTILIZZI", "IDUTILIZZO", "IDUTILIZZO:L UTILIZZO:T50 DATAMOD:D", ""},
     {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL", "IDPROF_CAT_UTIL:L IDCATEGORIA:L IDUTILIZZO:L DATAMOD:D",
      "IDCATEGORIA IDUTILIZZO"},
-    {"PROF_AUTO_UTIL", "IDPROF_AUTO_UTIL",
-     "IDPROF_AUTO_UTIL:L IDPROFILO:L IDPROF_AUTO:L IDPROF_CAT_UTIL:L DATAMOD:D",
+    {"PROF_AUTO_UTIL", "IDPROF_AUTO_UTIL", "IDPROF_AUTO_UTIL:L IDPROFILO:L IDPROF_AUTO:L IDPROF_CAT_UTIL:L DATAMOD:D",
      "IDPROFILO IDPROF_AUTO IDPROF_CAT_UTIL"},
     {"PROF_AUTO", "IDPROF_AUTO",
      "IDPROF_AUTO:L IDMARCAAUTO:L IDMODAUTO:L IDTRANSPONDER:L TCODE:T50 HEAD:T50 V21:T50 "
      "V21_DECRYPT:T50 V32_SOLVENA:T50 BORDO_AUTO:T50 DATAMOD:D",
      "IDMARCAAUTO IDMODAUTO IDTRANSPONDER"},
     {"MARCHEAUTO", "IDMARCAAUTO", "IDMARCAAUTO:L MARCAAUTO:T50 DATAMOD:D", "MARCAAUTO"},
-    {"MODAUTO", "IDMODAUTO", "IDMODAUTO:L IDMARCAAUTO:L MODAUTO:T50 ANNODA:L ANNOA:L DATAMOD:D",
-     "IDMARCAAUTO MODAUTO"},
+    {"MODAUTO", "IDMODAUTO", "IDMODAUTO:L IDMARCAAUTO:L MODAUTO:T50 ANNODA:L ANNOA:L DATAMOD:D", "IDMARCAAUTO MODAUTO"},
     {"TRANSPONDER", "IDTRANSPONDER",
      "IDTRANSPONDER:L TRANSPONDER:T50 TIPO:T50 DUPV21:T50 CLONABILE:T50 PINCODE:T50 "
      "TELECOMANDO:T50 NOTE:T255 DATAMOD:D",
      ""},
     // Cross references: the brand's profile, the competitor's profile, the transponder.
-    {"COMPARATIVI", "IDCOMPARAZIONE",
-     "IDCOMPARAZIONE:L IDPROFILO:L IDCOMPARATIVO:L IDTRANSPONDER:L DATAMOD:D",
+    {"COMPARATIVI", "IDCOMPARAZIONE", "IDCOMPARAZIONE:L IDPROFILO:L IDCOMPARATIVO:L IDTRANSPONDER:L DATAMOD:D",
      "IDPROFILO IDCOMPARATIVO"},
     {"PAESI", "IDPAESE", "IDPAESE:L PAESE:T50+ DATAMOD:D", ""},
     {"PROF_PAESI", "IDPROF_PAESE", "IDPROF_PAESE:L IDPROFILO:L IDPAESE:L DATAMOD:D", "IDPROFILO IDPAESE"},
@@ -79,15 +75,14 @@ const Tabella kTabelle[] = {
      "W_IMG_DUPLICATRICE:L THUMB_DUPLICATRICE:T50 H_THUMB_DUPLICATRICE:L W_THUMB_DUPLICATRICE:L "
      "DATAMOD:D",
      "DUPLICATRICE"},
-    {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE",
-     "IDASS_DUP_CHIAVE:L IDDUPLICATRICE:L IDPROFILO:L DATAMOD:D", "IDDUPLICATRICE IDPROFILO"},
+    {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE", "IDASS_DUP_CHIAVE:L IDDUPLICATRICE:L IDPROFILO:L DATAMOD:D",
+     "IDDUPLICATRICE IDPROFILO"},
 
     // Accessories and spare parts.
     {"CAT_ST_OPZ", "IDCAT_ST_OPZ", "IDCAT_ST_OPZ:L CAT_ST_OPZ:T50+ ORDINE:L DATAMOD:D", ""},
     {"MOD_SERR", "IDMOD_SERR", "IDMOD_SERR:L MOD_SERR:T50+ DATAMOD:D", ""},
     // A lock series: a profile of a lock brand and lock system (and vehicle make).
-    {"SERIE_SERR", "IDSERIE_SERR",
-     "IDSERIE_SERR:L IDPROFILO:L IDMARCA:L IDMOD_SERR:L IDMARCAAUTO:L DATAMOD:D",
+    {"SERIE_SERR", "IDSERIE_SERR", "IDSERIE_SERR:L IDPROFILO:L IDMARCA:L IDMOD_SERR:L IDMARCAAUTO:L DATAMOD:D",
      "IDPROFILO IDMARCA IDMOD_SERR IDMARCAAUTO"},
     {"GR_CHIAVI", "IDGR_CHIAVE",
      "IDGR_CHIAVE:L GR_CHIAVE:T50+ ORDINE:L COL_GRCHIAVE:B IMG_GR_CHIAVE:T50 H_IMG_GR_CHIAVE:L "
@@ -101,16 +96,15 @@ const Tabella kTabelle[] = {
     {"GR_OPZ", "IDGR_OPZ", "IDGR_OPZ:L IDCAT_ST_OPZ:L IDGR_CHIAVE:L IDKIT_OPZ:L DATAMOD:D",
      "IDCAT_ST_OPZ IDGR_CHIAVE IDKIT_OPZ"},
     // An option group fits a lock series on a machine.
-    {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL",
-     "IDGR_OPZ_UTIL:L IDGR_OPZ:L IDSERIE_SERR:L IDDUPLICATRICE:L DATAMOD:D",
+    {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL", "IDGR_OPZ_UTIL:L IDGR_OPZ:L IDSERIE_SERR:L IDDUPLICATRICE:L DATAMOD:D",
      "IDGR_OPZ IDSERIE_SERR IDDUPLICATRICE"},
     // A generic option group of a machine (no key profile).
     {"DUPLICAZIONI", "IDDUPLICAZIONE", "IDDUPLICAZIONE:L IDGR_OPZ:L IDDUPLICATRICE:L DATAMOD:D",
      "IDGR_OPZ IDDUPLICATRICE"},
     // An option group printed with a machine: FILTRO T both lists, G accessories
     // catalogue only, D machine lists only.
-    {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ",
-     "IDASS_PUBB_OPZ:L IDGR_OPZ:L IDDUPLICATRICE:L FILTRO:T1 DATAMOD:D", "IDGR_OPZ IDDUPLICATRICE"},
+    {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ", "IDASS_PUBB_OPZ:L IDGR_OPZ:L IDDUPLICATRICE:L FILTRO:T1 DATAMOD:D",
+     "IDGR_OPZ IDDUPLICATRICE"},
     {"TIPO_PARTI", "IDTIPO_PARTE",
      "IDTIPO_PARTE:L TIPO_PARTE:T50+ TIPO_INDICE:L IMG_TIPO_PARTE:T50 H_IMG_TIPO_PARTE:L "
      "W_IMG_TIPO_PARTE:L DATAMOD:D",
@@ -125,14 +119,12 @@ const Tabella kTabelle[] = {
      "N_TAGLIENTI:L PIANO_PUNTA:R SPESSORE:R W_GAMBO:R W_TAGLIENTE:R DATAMOD:D",
      "ART_PARTE IDTIPO_PARTE"},
     // The articles of a kit.
-    {"GR_ARTICOLI", "IDGR_ARTICOLO", "IDGR_ARTICOLO:L IDKIT_OPZ:L IDPARTE:L DATAMOD:D",
-     "IDKIT_OPZ IDPARTE"},
+    {"GR_ARTICOLI", "IDGR_ARTICOLO", "IDGR_ARTICOLO:L IDKIT_OPZ:L IDPARTE:L DATAMOD:D", "IDKIT_OPZ IDPARTE"},
     // A competitor's part code (firm in IDDITTACOMP, a DITTE id) and the article it matches.
-    {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE",
-     "IDCOMPARATIVO_PARTE:L COMPARATIVO_PARTE:T50 IDDITTACOMP:L DATAMOD:D",
+    {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE", "IDCOMPARATIVO_PARTE:L COMPARATIVO_PARTE:T50 IDDITTACOMP:L DATAMOD:D",
      "COMPARATIVO_PARTE IDDITTACOMP"},
-    {"ASS_COMP_ACC", "IDASS_COMP_ACC",
-     "IDASS_COMP_ACC:L IDCOMPARATIVO_PARTE:L IDPARTE:L DATAMOD:D", "IDCOMPARATIVO_PARTE IDPARTE"},
+    {"ASS_COMP_ACC", "IDASS_COMP_ACC", "IDASS_COMP_ACC:L IDCOMPARATIVO_PARTE:L IDPARTE:L DATAMOD:D",
+     "IDCOMPARATIVO_PARTE IDPARTE"},
 
     // Synchronisation bookkeeping.
     {"TABELLE", "TABELLA", "TABELLA:T50 ID:T50 DATAMOD:D", ""},
@@ -141,8 +133,7 @@ const Tabella kTabelle[] = {
     {"ELIMINATI", "IDELIMINATO", "IDELIMINATO:C TABELLA:T50 NOMECAMPO:T50 ID:L DATAMOD:D", ""},
 
     // Settings row.
-    {"OPZIONI", "",
-     "UID:T50 PWD:T255 NOMEPROXY:T255 PORTAPROXY:T50 MARGINE_SX:T50 MARGINE_Sup:T50", ""},
+    {"OPZIONI", "", "UID:T50 PWD:T255 NOMEPROXY:T255 PORTAPROXY:T50 MARGINE_SX:T50 MARGINE_Sup:T50", ""},
 
     // Work tables: search result and generator work table, personal list, index.
     {"RISRICERCA", "IDRISRICERCA",
@@ -151,8 +142,7 @@ const Tabella kTabelle[] = {
      "IDDITTA:L DIMFW:L DIMFH:L DIMPW:L DIMPH:L POSFX:R POSFY:R POSPX:R POSPY:R PAG:L RIGA:L "
      "NBR:L DIMBW:L POSBX:R POSBY:R",
      "PROFILO,MARCA,IDCATEGORIACAT IDPROFILO PAG"},
-    {"LISTA", "IDLISTA",
-     "IDLISTA:C PROFILO:T50 MARCA:T50 IDCATEGORIACAT:L CODICE:T4 SELEZIONATO:B",
+    {"LISTA", "IDLISTA", "IDLISTA:C PROFILO:T50 MARCA:T50 IDCATEGORIACAT:L CODICE:T4 SELEZIONATO:B",
      "PROFILO,MARCA,IDCATEGORIACAT"},
     {"INDICE", "IDINDICE", "IDINDICE:C PROFILO:T50 PAG:L", "PROFILO"},
 };
@@ -165,19 +155,36 @@ db::FieldDef campo(const QString& voce, QString* errore)
     const QString tipo = voce.mid(due + 1);
     const QChar t = tipo.isEmpty() ? QChar(u'?') : tipo.at(0);
     switch (t.unicode()) {
-    case 'L': f.type = db::dbLong; break;
-    case 'I': f.type = db::dbInteger; break;
-    case 'R': f.type = db::dbDouble; break;
-    case 'B': f.type = db::dbBoolean; break;
-    case 'D': f.type = db::dbDate; break;
-    case 'M': f.type = db::dbMemo; f.allowZeroLength = true; break;
-    case 'C': f.type = db::dbLong; f.attributes = db::dbAutoIncrField; break;
+    case 'L':
+        f.type = db::dbLong;
+        break;
+    case 'I':
+        f.type = db::dbInteger;
+        break;
+    case 'R':
+        f.type = db::dbDouble;
+        break;
+    case 'B':
+        f.type = db::dbBoolean;
+        break;
+    case 'D':
+        f.type = db::dbDate;
+        break;
+    case 'M':
+        f.type = db::dbMemo;
+        f.allowZeroLength = true;
+        break;
+    case 'C':
+        f.type = db::dbLong;
+        f.attributes = db::dbAutoIncrField;
+        break;
     case 'T':
         f.type = db::dbText;
         f.size = tipo.size() > 1 ? tipo.mid(1).toInt() : 255;
         f.allowZeroLength = true;
         break;
-    default: *errore = QStringLiteral("bad column description %1").arg(voce);
+    default:
+        *errore = QStringLiteral("bad column description %1").arg(voce);
     }
     return f;
 }
@@ -192,8 +199,8 @@ db::Fault fallito(const db::Database& db, const QString& cosa)
 
 const QStringList& suffissiLingua()
 {
-    static const QStringList s{QString(), QStringLiteral("ENG"), QStringLiteral("FRA"),
-                               QStringLiteral("TED"), QStringLiteral("SPA")};
+    static const QStringList s{QString(), QStringLiteral("ENG"), QStringLiteral("FRA"), QStringLiteral("TED"),
+                               QStringLiteral("SPA")};
     return s;
 }
 

@@ -19,10 +19,7 @@ namespace {
 // error: fail loudly rather than answer on the user's behalf.
 class MessaggiNonInstallati : public Messaggi {
 public:
-    void messaggio(int numero, Icona) override
-    {
-        qFatal("message %d shown with no message seam installed", numero);
-    }
+    void messaggio(int numero, Icona) override { qFatal("message %d shown with no message seam installed", numero); }
     Risposta domanda(int numero, Pulsanti, Icona) override
     {
         qFatal("question %d asked with no message seam installed", numero);

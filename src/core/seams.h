@@ -66,7 +66,8 @@ public:
     // Starts `programma` with its arguments, each a separate argument (never a command
     // string), in the working folder when one is given. False when it could not start.
     virtual bool avviaProgramma(const QString& programma, const QStringList& argomenti,
-                                const QString& cartellaLavoro = {}) = 0;
+                                const QString& cartellaLavoro = {})
+        = 0;
     // Opens the document with the desktop's default program for its type, in
     // `cartellaLavoro` (empty: the current folder).
     virtual bool apriDocumento(const QString& percorso, const QString& cartellaLavoro) = 0;

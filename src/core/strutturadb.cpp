@@ -7,10 +7,7 @@
 
 namespace {
 
-bool haFlagZeroLength(int tipo)
-{
-    return tipo == db::dbText || tipo == db::dbMemo;
-}
+bool haFlagZeroLength(int tipo) { return tipo == db::dbText || tipo == db::dbMemo; }
 
 // What a new field receives from the template: name, type and size. Nothing else
 // (no required flag, no counter attribute: a counter arrives as a plain long).
@@ -26,9 +23,9 @@ db::FieldDef nuovoCampo(const db::FieldDef& campoModello)
 // Everything the merge needs of the template, read before the target is touched, so
 // that a template that turns out unreadable half-way cannot cost the target anything.
 struct Modello {
-    QVector<db::TableDef> tabelle;    // ordinary tables, in collection order
-    QVector<db::QueryDef> query;      // in collection order
-    bool queryLette = true;           // false when a listed query could not be read
+    QVector<db::TableDef> tabelle; // ordinary tables, in collection order
+    QVector<db::QueryDef> query;   // in collection order
+    bool queryLette = true;        // false when a listed query could not be read
 };
 
 Modello leggiModello(const db::Database& dbModello)
@@ -74,8 +71,7 @@ void creaTabella(db::Database& dest, const db::TableDef& tabModello, bool& riusc
     }
 }
 
-void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest,
-                  bool& riuscito)
+void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest, bool& riuscito)
 {
     // The template's fields, in the template's order.
     for (const db::FieldDef& campoModello : tabModello.fields) {
@@ -129,8 +125,7 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
     }
 }
 
-void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryModello,
-                      bool& riuscito)
+void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryModello, bool& riuscito)
 {
     // Delete the first query of the collection until none is left; one that cannot be
     // deleted stays, and the loop goes on with the one after it.
@@ -162,8 +157,8 @@ void CopiaProprietaCampo(const db::FieldDef& campoModello, db::FieldDef& campoDe
     campoDest.allowZeroLength = campoModello.allowZeroLength;
 }
 
-void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
-                         const QString& tabellaDest, const db::FieldDef& campoDest)
+void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest, const QString& tabellaDest,
+                         const db::FieldDef& campoDest)
 {
     if (campoModello.type != campoDest.type)
         return;
@@ -176,8 +171,8 @@ void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
                        << dbDest.lastError();
 }
 
-bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
-                         bool ImportTable, bool* ogniPasso)
+bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery, bool ImportTable,
+                         bool* ogniPasso)
 {
     bool riuscito = true;
     Q_UNUSED(ImportTable); // accepted for the updater's manifest; has no effect

@@ -32,8 +32,8 @@
 // query could not be created, or the template's queries could not be read. Surplus
 // fields and queries the engine keeps do not count. The updater undoes an update whose
 // merge left something out.
-bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
-                         bool ImportTable, bool* ogniPasso = nullptr);
+bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery, bool ImportTable,
+                         bool* ogniPasso = nullptr);
 
 // Copies the one field property the merge carries over: when both fields have the same
 // type code, the target field's allow-zero-length flag becomes the template field's.
@@ -42,5 +42,5 @@ bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath,
 // On a field definition not yet stored (a table about to be created):
 void CopiaProprietaCampo(const db::FieldDef& campoModello, db::FieldDef& campoDest);
 // On a stored field `campoDest` of the table `tabellaDest` of `dbDest`:
-void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
-                         const QString& tabellaDest, const db::FieldDef& campoDest);
+void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest, const QString& tabellaDest,
+                         const db::FieldDef& campoDest);

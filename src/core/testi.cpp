@@ -90,7 +90,8 @@ const char* const kTesti[] = {
     /*  78 */ "Il y a de nouvelles donnees disponibles. Proceder avec l'actualisation ?",
     /*  79 */ "Actualisation pas disponible !",
     /*  80 */ "Actualisation completee avec succes. Vous vouleez actualiser le catalogue local ?",
-    /*  81 */ "Il est imposible de creer le document imprimable. Pour actualiser le catalogue, installez avant Acrobat Reader inclus dans le CD et selectionner \"Generer\" dans le menu \"Imprimer\"",
+    /*  81 */
+    "Il est imposible de creer le document imprimable. Pour actualiser le catalogue, installez avant Acrobat Reader inclus dans le CD et selectionner \"Generer\" dans le menu \"Imprimer\"",
     /*  82 */ "ACTUALISER LA TABLE |1 / |2",
     /*  83 */ "ACTUALISER LA IMAGE |1 / |2",
     /*  84 */ "ACTUALISATION COMPLETEE !",
@@ -112,7 +113,8 @@ const char* const kTesti[] = {
     /* 100 */ "Mise à jour du software",
     /* 101 */ "Vérifier s'il ya des mise à jour dans le server",
     /* 102 */ "Catalogue des clés transpondeurs",
-    /* 103 */ "Mise à jour disponible; procéder avec le download? (Attention! On doit etre des administrateurs du système pour faire un correcte mise à jour du catalogue.)",
+    /* 103 */
+    "Mise à jour disponible; procéder avec le download? (Attention! On doit etre des administrateurs du système pour faire un correcte mise à jour du catalogue.)",
     /* 104 */ "Mise à jour disponible; procéder avec le download?",
     /* 105 */ "Choisissez la duplicatrices",
     /* 106 */ "TYPE DE RECHERCHE",

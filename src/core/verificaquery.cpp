@@ -18,10 +18,7 @@ QString normalizza(QString sql)
     return sql.mid(inizio, fine - inizio);
 }
 
-bool manca(const db::Database& d, const QString& nome)
-{
-    return !d.queryDef(nome).has_value();
-}
+bool manca(const db::Database& d, const QString& nome) { return !d.queryDef(nome).has_value(); }
 
 // Creates the query when it is missing; otherwise keeps it when its text matches the
 // program's and replaces it when not. A stored copy that cannot be deleted keeps its

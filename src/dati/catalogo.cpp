@@ -1,8 +1,8 @@
 #include "dati/catalogo.h"
 
+#include "core/schema.h"
 #include "dati/immagini.h"
 #include "dati/modello.h"
-#include "core/schema.h"
 #include "platform/engine.h"
 
 #if __has_include("core/verificaquery.h")
@@ -106,10 +106,10 @@ private:
     bool m_datamod;
 };
 
-#define SCRIVI(t, ...)                                                                              \
-    do {                                                                                          \
-        if (!(t)({__VA_ARGS__}))                                                                  \
-            return false;                                                                         \
+#define SCRIVI(t, ...)                                                                                                 \
+    do {                                                                                                               \
+        if (!(t)({__VA_ARGS__}))                                                                                       \
+            return false;                                                                                              \
     } while (0)
 
 // --- Fixed data ------------------------------------------------------------------------
@@ -125,26 +125,53 @@ struct Categoria {
 };
 
 const Categoria kCategorie[] = {
-    {1, {"CILINDRI", "CYLINDER KEYS", "CLÉS POUR CYLINDRES", "ZYLINDERSCHLÜSSEL", "LLAVES DE CILINDRO"},
-     4, "BLU", 3, "CY", 30},
+    {1,
+     {"CILINDRI", "CYLINDER KEYS", "CLÉS POUR CYLINDRES", "ZYLINDERSCHLÜSSEL", "LLAVES DE CILINDRO"},
+     4,
+     "BLU",
+     3,
+     "CY",
+     30},
     {2, {"AUTO", "CAR KEYS", "CLÉS AUTO", "AUTOSCHLÜSSEL", "LLAVES DE COCHE"}, 1, "ROSSO", 2, "AU", 22},
-    {3, {"CASSEFORTI", "SAFE KEYS", "CLÉS DE COFFRES-FORTS", "TRESORSCHLÜSSEL", "LLAVES DE CAJA FUERTE"},
-     6, "GRIGIO", 2, "CF", 6},
-    {4, {"MOBILI E CASSETTE POSTALI", "FURNITURE AND MAILBOX KEYS", "CLÉS POUR MEUBLES ET BOÎTES AUX LETTRES",
-         "MÖBEL- UND BRIEFKASTENSCHLÜSSEL", "LLAVES PARA MUEBLES Y BUZONES"},
-     5, "VERDE", 3, "MB", 14},
-    {5, {"DOPPIA MAPPA", "DOUBLE BIT KEYS", "CLÉS À DOUBLE PANNETON", "DOPPELBARTSCHLÜSSEL",
-         "LLAVES DE DOBLE PALETÓN"},
-     7, "MARRONE", 1, "DM", 6},
-    {6, {"USO INTERNO", "INTERNAL USE", "USAGE INTERNE", "INTERNER GEBRAUCH", "USO INTERNO"}, 9, "NERO", 3,
-     "IN", 2},
+    {3,
+     {"CASSEFORTI", "SAFE KEYS", "CLÉS DE COFFRES-FORTS", "TRESORSCHLÜSSEL", "LLAVES DE CAJA FUERTE"},
+     6,
+     "GRIGIO",
+     2,
+     "CF",
+     6},
+    {4,
+     {"MOBILI E CASSETTE POSTALI", "FURNITURE AND MAILBOX KEYS", "CLÉS POUR MEUBLES ET BOÎTES AUX LETTRES",
+      "MÖBEL- UND BRIEFKASTENSCHLÜSSEL", "LLAVES PARA MUEBLES Y BUZONES"},
+     5,
+     "VERDE",
+     3,
+     "MB",
+     14},
+    {5,
+     {"DOPPIA MAPPA", "DOUBLE BIT KEYS", "CLÉS À DOUBLE PANNETON", "DOPPELBARTSCHLÜSSEL", "LLAVES DE DOBLE PALETÓN"},
+     7,
+     "MARRONE",
+     1,
+     "DM",
+     6},
+    {6, {"USO INTERNO", "INTERNAL USE", "USAGE INTERNE", "INTERNER GEBRAUCH", "USO INTERNO"}, 9, "NERO", 3, "IN", 2},
     {7, {"MOTO", "MOTORCYCLE KEYS", "CLÉS MOTO", "MOTORRADSCHLÜSSEL", "LLAVES DE MOTO"}, 2, "ARANCIO", 2, "MT", 8},
-    {8, {"VEICOLI INDUSTRIALI", "COMMERCIAL VEHICLE KEYS", "CLÉS VÉHICULES UTILITAIRES", "NUTZFAHRZEUGSCHLÜSSEL",
-         "LLAVES DE VEHÍCULOS INDUSTRIALES"},
-     3, "GIALLO", 2, "VI", 6},
-    {9, {"GUSCI TELECOMANDO", "REMOTE KEY SHELLS", "COQUES DE TÉLÉCOMMANDE", "FERNBEDIENUNGSGEHÄUSE",
-         "CARCASAS DE MANDO"},
-     8, "VIOLA", 3, "GT", 6},
+    {8,
+     {"VEICOLI INDUSTRIALI", "COMMERCIAL VEHICLE KEYS", "CLÉS VÉHICULES UTILITAIRES", "NUTZFAHRZEUGSCHLÜSSEL",
+      "LLAVES DE VEHÍCULOS INDUSTRIALES"},
+     3,
+     "GIALLO",
+     2,
+     "VI",
+     6},
+    {9,
+     {"GUSCI TELECOMANDO", "REMOTE KEY SHELLS", "COQUES DE TÉLÉCOMMANDE", "FERNBEDIENUNGSGEHÄUSE", "CARCASAS DE MANDO"},
+     8,
+     "VIOLA",
+     3,
+     "GT",
+     6},
 };
 
 bool veicolo(int categoria) { return categoria == 2 || categoria == 7 || categoria == 8 || categoria == 9; }
@@ -152,10 +179,10 @@ bool veicolo(int categoria) { return categoria == 2 || categoria == 7 || categor
 // Lock brands (ids 1..30). The vehicle makes are brands too (ids 31..42): vehicle keys
 // are listed under the make they open.
 const char* const kMarche[] = {
-    "ALBA",     "ARGO",     "BORGHI",  "BRAVA",      "CASALI", "CORONA",    "D'ANGELO", "DELTA LOCK",
-    "DOGE",     "ETNA",     "EUROSAFE", "FENICE",    "FERRI & FIGLI", "GARDA", "HELIOS", "IRIDE",
-    "JOLLY",    "KRONOS",   "LIGURIA", "MERANO",     "NOVA",   "OMEGA SAFE", "PALLADIO", "QUADRA",
-    "ROCCA",    "SIRIO",    "TITANO",  "URBIS",      "VEGA",   "ZENIT",
+    "ALBA",  "ARGO",   "BORGHI",   "BRAVA",  "CASALI",        "CORONA",     "D'ANGELO", "DELTA LOCK",
+    "DOGE",  "ETNA",   "EUROSAFE", "FENICE", "FERRI & FIGLI", "GARDA",      "HELIOS",   "IRIDE",
+    "JOLLY", "KRONOS", "LIGURIA",  "MERANO", "NOVA",          "OMEGA SAFE", "PALLADIO", "QUADRA",
+    "ROCCA", "SIRIO",  "TITANO",   "URBIS",  "VEGA",          "ZENIT",
 };
 constexpr int kNumMarche = int(sizeof(kMarche) / sizeof(kMarche[0]));
 
@@ -163,12 +190,18 @@ constexpr int kNumMarche = int(sizeof(kMarche) / sizeof(kMarche[0]));
 QVector<int> marcheDi(int categoria)
 {
     switch (categoria) {
-    case 1: return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 18, 19, 20, 22, 23, 25, 27, 28, 29};
-    case 3: return {5, 8, 10, 11, 17, 21, 24, 26};
-    case 4: return {0, 2, 4, 9, 13, 16, 19, 20, 23, 27};
-    case 5: return {3, 10, 14, 17, 21, 24, 26, 29};
-    case 6: return {1, 6, 12, 22};
-    default: return {};
+    case 1:
+        return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 18, 19, 20, 22, 23, 25, 27, 28, 29};
+    case 3:
+        return {5, 8, 10, 11, 17, 21, 24, 26};
+    case 4:
+        return {0, 2, 4, 9, 13, 16, 19, 20, 23, 27};
+    case 5:
+        return {3, 10, 14, 17, 21, 24, 26, 29};
+    case 6:
+        return {1, 6, 12, 22};
+    default:
+        return {};
     }
 }
 
@@ -187,15 +220,47 @@ struct MarcaAuto {
 const QVector<MarcaAuto>& marcheAuto()
 {
     static const QVector<MarcaAuto> m = {
-        {1, "AQUILA", {{"300", 1996, 2004}, {"ALBATROS", 2001, 2009}, {"Ardea", 2005, 0}, {"eAquila", 2019, 0}, {"VENTO", 1989, 1997}}},
-        {2, "BORA", {{"2 PORTE", 1992, 1999}, {"BREZZA", 1998, 2006}, {"Cirro", 2004, 2012}, {"SW 4X4", 2008, 0}, {"xLine", 2015, 0}}},
-        {3, "CERVO", {{"CAPRIOLO", 1994, 2002}, {"DAINO", 2000, 2010}, {"9.0", 2006, 0}, {"Furgone", 2003, 0}, {"ALCE VAN", 2010, 0}}},
-        {4, "DAMA", {{"REGINA", 1990, 1998}, {"Torre", 1997, 2005}, {"ALFIERE", 2002, 0}, {"4 CAVALLI", 2009, 0}, {"pedina", 2016, 0}}},
+        {1,
+         "AQUILA",
+         {{"300", 1996, 2004},
+          {"ALBATROS", 2001, 2009},
+          {"Ardea", 2005, 0},
+          {"eAquila", 2019, 0},
+          {"VENTO", 1989, 1997}}},
+        {2,
+         "BORA",
+         {{"2 PORTE", 1992, 1999},
+          {"BREZZA", 1998, 2006},
+          {"Cirro", 2004, 2012},
+          {"SW 4X4", 2008, 0},
+          {"xLine", 2015, 0}}},
+        {3,
+         "CERVO",
+         {{"CAPRIOLO", 1994, 2002},
+          {"DAINO", 2000, 2010},
+          {"9.0", 2006, 0},
+          {"Furgone", 2003, 0},
+          {"ALCE VAN", 2010, 0}}},
+        {4,
+         "DAMA",
+         {{"REGINA", 1990, 1998},
+          {"Torre", 1997, 2005},
+          {"ALFIERE", 2002, 0},
+          {"4 CAVALLI", 2009, 0},
+          {"pedina", 2016, 0}}},
         {5, "ELAN", {{"E1", 1995, 2003}, {"E2", 2001, 2011}, {"EXTRA", 2004, 0}, {"Motion", 2012, 0}}},
-        {6, "FALCO", {{"PELLEGRINO", 1993, 2001}, {"Gheppio", 1999, 2008}, {"NIBBIO", 2005, 0}, {"FURGONE 35", 2007, 0}, {"128", 0, 0}}},
+        {6,
+         "FALCO",
+         {{"PELLEGRINO", 1993, 2001},
+          {"Gheppio", 1999, 2008},
+          {"NIBBIO", 2005, 0},
+          {"FURGONE 35", 2007, 0},
+          {"128", 0, 0}}},
         {7, "GRIFO", {{"ALATO", 1998, 2006}, {"Leone", 2003, 0}, {"6 POSTI", 2008, 0}, {"iGrifo", 2018, 0}}},
         {8, "ISARCO", {{"ADIGE", 1991, 1999}, {"BRENTA", 1998, 2007}, {"Piave", 2006, 0}, {"2000 GT", 1999, 2003}}},
-        {9, "LAMPO MOTO", {{"125 SPRINT", 1997, 2005}, {"SCOOTER 50", 2000, 0}, {"Tuono", 2006, 0}, {"ENDURO 600", 2003, 2011}}},
+        {9,
+         "LAMPO MOTO",
+         {{"125 SPRINT", 1997, 2005}, {"SCOOTER 50", 2000, 0}, {"Tuono", 2006, 0}, {"ENDURO 600", 2003, 2011}}},
         {10, "MISTRAL", {{"M 250", 1996, 2004}, {"BREZZA 125", 2002, 0}, {"Raffica", 2008, 0}}},
         {11, "NEMBO TRUCKS", {{"N 35", 1995, 2005}, {"N 75", 2002, 0}, {"STRADALE 440", 2006, 0}}},
         {12, "ORIONE", {{"CACCIATORE", 1994, 2004}, {"Cintura 3.5", 2005, 0}, {"RIGEL", 2010, 0}}},
@@ -207,11 +272,16 @@ const QVector<MarcaAuto>& marcheAuto()
 QVector<int> marcheAutoDi(int categoria)
 {
     switch (categoria) {
-    case 2: return {1, 2, 3, 4, 5, 6, 7, 8};
-    case 7: return {9, 10, 1};
-    case 8: return {11, 12, 3, 6};
-    case 9: return {1, 2, 3, 4, 5, 6, 7, 8};
-    default: return {};
+    case 2:
+        return {1, 2, 3, 4, 5, 6, 7, 8};
+    case 7:
+        return {9, 10, 1};
+    case 8:
+        return {11, 12, 3, 6};
+    case 9:
+        return {1, 2, 3, 4, 5, 6, 7, 8};
+    default:
+        return {};
     }
 }
 
@@ -221,8 +291,8 @@ struct CategoriaAuto {
     const char* nome;
     int categoriaCat;
 };
-const CategoriaAuto kCategorieAuto[] = {
-    {1, "AUTOVETTURE", 2}, {2, "MOTOCICLI", 7}, {3, "VEICOLI COMMERCIALI", 8}, {4, "TELECOMANDI", 9}};
+const CategoriaAuto kCategorieAuto[]
+    = {{1, "AUTOVETTURE", 2}, {2, "MOTOCICLI", 7}, {3, "VEICOLI COMMERCIALI", 8}, {4, "TELECOMANDI", 9}};
 
 int categoriaAutoDi(int categoriaCat)
 {
@@ -285,11 +355,13 @@ struct Ditta {
 // Firm 1 is the brand itself (its older codes appear as cross references); 2 and 6 are
 // the car guide's fixed columns; 14 holds the brand's reserved blanks, never printed.
 const Ditta kDitte[] = {
-    {1, "VOSTREL", 0, "V"},          {2, "SILCA", 1, "SL"},       {3, "ORSOLINI", 3, "OR"},
-    {4, "KLAVO", 4, "K"},            {5, "TREMONTI", 5, "TR"},    {6, "J M A", 2, "JM"},
-    {7, "BRENTA KEYS", 6, "BK"},     {8, "DUCALE", 7, "DU"},      {9, "ZAFFIRO", 8, "Z"},
-    {10, "ALPICHIAVI", 9, "AP"},     {11, "NORDA", 10, "NR"},     {12, "CLAVIS NOVA", 11, "CN"},
-    {13, "FERROLUX", 12, "FX"},      {14, "VOSTREL RISERVATI", 99, "VR"},
+    {1, "VOSTREL", 0, "V"},      {2, "SILCA", 1, "SL"},
+    {3, "ORSOLINI", 3, "OR"},    {4, "KLAVO", 4, "K"},
+    {5, "TREMONTI", 5, "TR"},    {6, "J M A", 2, "JM"},
+    {7, "BRENTA KEYS", 6, "BK"}, {8, "DUCALE", 7, "DU"},
+    {9, "ZAFFIRO", 8, "Z"},      {10, "ALPICHIAVI", 9, "AP"},
+    {11, "NORDA", 10, "NR"},     {12, "CLAVIS NOVA", 11, "CN"},
+    {13, "FERROLUX", 12, "FX"},  {14, "VOSTREL RISERVATI", 99, "VR"},
 };
 
 struct Duplicatrice {
@@ -298,8 +370,8 @@ struct Duplicatrice {
     int genere; // 0 flat keys, 1 laser, 2 double bit
 };
 const Duplicatrice kDuplicatrici[] = {
-    {1, "ALFA 2000", 0}, {2, "BETA LASER", 1}, {3, "CROMA", 0},  {4, "DUETTO", 0},
-    {5, "ERGO 3", 0},    {6, "FUTURA", 1},     {7, "GEMMA", 2},  {8, "IDRA PLUS", 1},
+    {1, "ALFA 2000", 0}, {2, "BETA LASER", 1}, {3, "CROMA", 0}, {4, "DUETTO", 0},
+    {5, "ERGO 3", 0},    {6, "FUTURA", 1},     {7, "GEMMA", 2}, {8, "IDRA PLUS", 1},
 };
 
 QVector<int> duplicatriciPer(int categoria)
@@ -357,7 +429,8 @@ bool scriviFisse(db::Database& db, ModelloDati& modello, db::Fault* err)
         for (const Utilizzo& u : kUtilizzi)
             SCRIVI(catUtil, c.id * 10 + u.id, c.id, u.id);
 
-    Tavola transponder(db, err, "TRANSPONDER", "IDTRANSPONDER, TRANSPONDER, TIPO, DUPV21, CLONABILE, PINCODE, TELECOMANDO, NOTE");
+    Tavola transponder(db, err, "TRANSPONDER",
+                       "IDTRANSPONDER, TRANSPONDER, TIPO, DUPV21, CLONABILE, PINCODE, TELECOMANDO, NOTE");
     for (const Transponder& t : kTransponder) {
         const bool nessuno = t.id == 1;
         SCRIVI(transponder, t.id, QString::fromLatin1(t.nome), QString::fromLatin1(t.tipo),
@@ -519,7 +592,9 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
         const bool perVeicolo = veicolo(categoria);
         const int gruppo = std::min(quanti - idProfilo + 1, caso.su(60) ? 1 : (caso.su(75) ? 2 : 3));
         const int numero = ++numeroPerCategoria[categoria];
-        QString base = QStringLiteral("%1%2").arg(QLatin1String(cat->prefisso)).arg(numero * 3 + caso.tra(0, 2), 3, 10, QLatin1Char('0'));
+        QString base = QStringLiteral("%1%2")
+                           .arg(QLatin1String(cat->prefisso))
+                           .arg(numero * 3 + caso.tra(0, 2), 3, 10, QLatin1Char('0'));
         // Emergency blades of smart keys carry the word in their code (the car guide
         // names them so).
         if (categoria == 2 && caso.su(6))
@@ -535,8 +610,8 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
         const double dataPub = db::toDaySerial(anno, mese, caso.tra(1, 28));
 
         // Brands (lock brands, or the makes a vehicle key opens).
-        QVector<int> marche;   // MARCHE ids
-        QVector<int> makes;    // MARCHEAUTO ids, vehicle keys only
+        QVector<int> marche; // MARCHE ids
+        QVector<int> makes;  // MARCHEAUTO ids, vehicle keys only
         if (perVeicolo) {
             const QVector<int> pool = marcheAutoDi(categoria);
             const int n = caso.su(70) ? 1 : 2;
@@ -568,7 +643,7 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
         fd.veicolo = perVeicolo;
         fd.seme = caso.prossimo();
         fd.marca = marche.first() > 30 ? QString::fromLatin1(marcheAuto()[marche.first() - 31].nome)
-                                      : QString::fromUtf8(kMarche[marche.first() - 1]);
+                                       : QString::fromUtf8(kMarche[marche.first() - 1]);
 
         const char* const varianti[] = {"", "R", "L"};
         for (int g = 0; g < gruppo; ++g) {
@@ -619,7 +694,8 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
                             const bool conTr = tr != 1;
                             SCRIVI(profAuto, app, a, a * 100 + mod + 1, tr,
                                    conTr ? QStringLiteral("T%1%2").arg(tr).arg(QChar('A' + mod)) : QString(),
-                                   conTr ? (tr >= 7 ? QStringLiteral("-") : QStringLiteral("HX%1").arg(tr * 10 + mod)) : QString(),
+                                   conTr ? (tr >= 7 ? QStringLiteral("-") : QStringLiteral("HX%1").arg(tr * 10 + mod))
+                                         : QString(),
                                    QString::fromLatin1(conTr ? kTransponder[tr - 1].dupv21 : ""),
                                    conTr ? QString::fromLatin1(tr <= 6 ? "SI" : "NO") : QString(),
                                    conTr ? QString::fromLatin1(tr <= 5 ? "SI" : "NO") : QString(),
@@ -649,7 +725,9 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
                 ditte << 1;
             for (int d : ditte) {
                 const int n = ++numeroPerDitta[d];
-                const QString cod = QStringLiteral("%1%2").arg(QLatin1String(kDitte[d - 1].prefisso)).arg(100 + n * 7 % 9000 + n / 1300 * 9000);
+                const QString cod = QStringLiteral("%1%2")
+                                        .arg(QLatin1String(kDitte[d - 1].prefisso))
+                                        .arg(100 + n * 7 % 9000 + n / 1300 * 9000);
                 for (int tr : transponderUsati) {
                     const QString codice = tr == 1 ? cod : cod + QStringLiteral("T%1").arg(tr);
                     bool ok = true;
@@ -683,13 +761,16 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
     const Voce5 catSt[] = {
         {1, {"AUTO", "CAR", "AUTO", "AUTO", "COCHE"}},
         {2, {"CILINDRI", "CYLINDERS", "CYLINDRES", "ZYLINDER", "CILINDROS"}},
-        {3, {"CASSEFORTI E MOBILI", "SAFES AND FURNITURE", "COFFRES-FORTS ET MEUBLES", "TRESORE UND MÖBEL",
-             "CAJAS FUERTES Y MUEBLES"}},
+        {3,
+         {"CASSEFORTI E MOBILI", "SAFES AND FURNITURE", "COFFRES-FORTS ET MEUBLES", "TRESORE UND MÖBEL",
+          "CAJAS FUERTES Y MUEBLES"}},
         {4, {"DOPPIA MAPPA", "DOUBLE BIT", "DOUBLE PANNETON", "DOPPELBART", "DOBLE PALETÓN"}},
-        {5, {"ACCESSORI GENERICI", "GENERIC ACCESSORIES", "ACCESSOIRES GÉNÉRIQUES", "ALLGEMEINES ZUBEHÖR",
-             "ACCESORIOS GENÉRICOS"}},
+        {5,
+         {"ACCESSORI GENERICI", "GENERIC ACCESSORIES", "ACCESSOIRES GÉNÉRIQUES", "ALLGEMEINES ZUBEHÖR",
+          "ACCESORIOS GENÉRICOS"}},
     };
-    Tavola catStT(db, err, "CAT_ST_OPZ", "IDCAT_ST_OPZ, CAT_ST_OPZ, CAT_ST_OPZENG, CAT_ST_OPZFRA, CAT_ST_OPZTED, CAT_ST_OPZSPA, ORDINE");
+    Tavola catStT(db, err, "CAT_ST_OPZ",
+                  "IDCAT_ST_OPZ, CAT_ST_OPZ, CAT_ST_OPZENG, CAT_ST_OPZFRA, CAT_ST_OPZTED, CAT_ST_OPZSPA, ORDINE");
     modello.accCategorie = QStringList(6);
     for (const Voce5& v : catSt) {
         SCRIVI(catStT, v.id, QString::fromUtf8(v.nome[0]), QString::fromUtf8(v.nome[1]), QString::fromUtf8(v.nome[2]),
@@ -721,13 +802,16 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
         {2, {"-", "-", "-", "-", "-"}, 9, false},
         {3, {"CHIAVI LASER", "LASER KEYS", "CLÉS LASER", "LASERSCHLÜSSEL", "LLAVES LÁSER"}, 2, true},
         {4, {"CHIAVI A PUNTINI", "DIMPLE KEYS", "CLÉS À POINTS", "BOHRMULDENSCHLÜSSEL", "LLAVES DE PUNTOS"}, 3, true},
-        {5, {"CHIAVI DOPPIA MAPPA", "DOUBLE BIT KEYS", "CLÉS À DOUBLE PANNETON", "DOPPELBARTSCHLÜSSEL",
-             "LLAVES DE DOBLE PALETÓN"},
-         4, false},
+        {5,
+         {"CHIAVI DOPPIA MAPPA", "DOUBLE BIT KEYS", "CLÉS À DOUBLE PANNETON", "DOPPELBARTSCHLÜSSEL",
+          "LLAVES DE DOBLE PALETÓN"},
+         4,
+         false},
     };
-    Tavola gruppiT(db, err, "GR_CHIAVI",
-                   "IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVEFRA, GR_CHIAVETED, GR_CHIAVESPA, ORDINE, COL_GRCHIAVE, "
-                   "IMG_GR_CHIAVE, H_IMG_GR_CHIAVE, W_IMG_GR_CHIAVE, THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE");
+    Tavola gruppiT(
+        db, err, "GR_CHIAVI",
+        "IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVEFRA, GR_CHIAVETED, GR_CHIAVESPA, ORDINE, COL_GRCHIAVE, "
+        "IMG_GR_CHIAVE, H_IMG_GR_CHIAVE, W_IMG_GR_CHIAVE, THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE");
     for (const Gruppo& g : gruppi) {
         const QString img = QStringLiteral("GRC%1").arg(g.id);
         SCRIVI(gruppiT, g.id, QString::fromUtf8(g.nome[0]), QString::fromUtf8(g.nome[1]), QString::fromUtf8(g.nome[2]),
@@ -744,14 +828,15 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
         int h;
     };
     const Kit kit[] = {
-        {1, "GANASCIA UNIVERSALE G1", 150}, {2, "KIT LASER L2", 190},     {3, "FRESA E TASTATORE P3", 130},
-        {4, "ADATTATORE A PUNTINI", 140},  {5, "KIT DOPPIA MAPPA D5", 170}, {6, "MORSETTO AUTO M6", 150},
-        {7, "KIT CASSEFORTI C7", 160},     {8, "SPAZZOLA E CALIBRI", 120},  {9, "KIT MANUTENZIONE", 140},
+        {1, "GANASCIA UNIVERSALE G1", 150}, {2, "KIT LASER L2", 190},        {3, "FRESA E TASTATORE P3", 130},
+        {4, "ADATTATORE A PUNTINI", 140},   {5, "KIT DOPPIA MAPPA D5", 170}, {6, "MORSETTO AUTO M6", 150},
+        {7, "KIT CASSEFORTI C7", 160},      {8, "SPAZZOLA E CALIBRI", 120},  {9, "KIT MANUTENZIONE", 140},
         {10, "GANASCIA TUBOLARE T10", 150},
     };
-    Tavola kitT(db, err, "KIT_OPZ",
-                "IDKIT_OPZ, KIT_OPZ, ORDINE, IMG_KIT_OPZ, H_IMG_KIT_OPZ, W_IMG_KIT_OPZ, THUMB_KIT_OPZ, H_THUMB_KIT_OPZ, "
-                "W_THUMB_KIT_OPZ");
+    Tavola kitT(
+        db, err, "KIT_OPZ",
+        "IDKIT_OPZ, KIT_OPZ, ORDINE, IMG_KIT_OPZ, H_IMG_KIT_OPZ, W_IMG_KIT_OPZ, THUMB_KIT_OPZ, H_THUMB_KIT_OPZ, "
+        "W_THUMB_KIT_OPZ");
     for (const Kit& k : kit) {
         const QString img = QStringLiteral("KIT%1").arg(k.id);
         SCRIVI(kitT, k.id, QString::fromLatin1(k.nome), k.id, img, k.h, 280, img, k.h / 2, 140);
@@ -797,9 +882,10 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
 
     // Articles: each kit holds two to four; cutters carry their measures.
     Caso caso(0xACCu);
-    Tavola parti(db, err, "PARTI",
-                 "IDPARTE, ART_PARTE, IDTIPO_PARTE, MODELLO, IDMAT_UTENSILE, IDTAGLIENTE, IDPISTONE, ANGOLO, D_ESTERNO, "
-                 "D_FORO, D_GAMBO, D_TAGLIENTE, INTERASSE, KCM, N_TAGLIENTI, PIANO_PUNTA, SPESSORE, W_GAMBO, W_TAGLIENTE");
+    Tavola parti(
+        db, err, "PARTI",
+        "IDPARTE, ART_PARTE, IDTIPO_PARTE, MODELLO, IDMAT_UTENSILE, IDTAGLIENTE, IDPISTONE, ANGOLO, D_ESTERNO, "
+        "D_FORO, D_GAMBO, D_TAGLIENTE, INTERASSE, KCM, N_TAGLIENTI, PIANO_PUNTA, SPESSORE, W_GAMBO, W_TAGLIENTE");
     Tavola articoli(db, err, "GR_ARTICOLI", "IDGR_ARTICOLO, IDKIT_OPZ, IDPARTE");
     Tavola compParti(db, err, "COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE, COMPARATIVO_PARTE, IDDITTACOMP");
     Tavola assComp(db, err, "ASS_COMP_ACC", "IDASS_COMP_ACC, IDCOMPARATIVO_PARTE, IDPARTE");
@@ -809,16 +895,19 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
         for (int i = 0; i < n; ++i) {
             const int tipo = caso.tra(1, 5);
             const bool fresa = tipo == 2 || tipo == 3;
-            const QString art = QStringLiteral("%1%2%3").arg(k.id, 2, 10, QLatin1Char('0')).arg(QLatin1Char("RFCTG"[tipo - 1])).arg(idParte, 3, 10, QLatin1Char('0'));
+            const QString art = QStringLiteral("%1%2%3")
+                                    .arg(k.id, 2, 10, QLatin1Char('0'))
+                                    .arg(QLatin1Char("RFCTG"[tipo - 1]))
+                                    .arg(idParte, 3, 10, QLatin1Char('0'));
             const QString mod = QStringLiteral("%1%2").arg(QLatin1Char("RFCTG"[tipo - 1])).arg(10 + idParte);
             const QVariant niente;
             if (fresa)
-                SCRIVI(parti, idParte, art, tipo, mod, caso.tra(1, 3), caso.tra(1, 3), niente, double(caso.tra(70, 100)),
-                       double(std::div(caso.tra(60, 80), 2).quot), 12.7, tipo == 3 ? QVariant(6.0) : niente,
-                       tipo == 3 ? QVariant(double(caso.tra(15, 30)) / 10) : niente, double(caso.tra(30, 60)) / 2,
-                       QString::fromLatin1(kDuplicatrici[(idParte % 8)].nome), caso.tra(12, 36), 0.5,
-                       tipo == 2 ? QVariant(double(caso.tra(20, 40)) / 10) : niente, tipo == 3 ? QVariant(40.0) : niente,
-                       double(caso.tra(10, 30)) / 10);
+                SCRIVI(parti, idParte, art, tipo, mod, caso.tra(1, 3), caso.tra(1, 3), niente,
+                       double(caso.tra(70, 100)), double(std::div(caso.tra(60, 80), 2).quot), 12.7,
+                       tipo == 3 ? QVariant(6.0) : niente, tipo == 3 ? QVariant(double(caso.tra(15, 30)) / 10) : niente,
+                       double(caso.tra(30, 60)) / 2, QString::fromLatin1(kDuplicatrici[(idParte % 8)].nome),
+                       caso.tra(12, 36), 0.5, tipo == 2 ? QVariant(double(caso.tra(20, 40)) / 10) : niente,
+                       tipo == 3 ? QVariant(40.0) : niente, double(caso.tra(10, 30)) / 10);
             else
                 SCRIVI(parti, idParte, art, tipo, mod, niente, niente, tipo == 4 ? QVariant(caso.tra(1, 2)) : niente,
                        tipo == 4 ? QVariant(double(caso.tra(70, 100))) : niente, niente, niente,
@@ -828,8 +917,10 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
             for (int ditta : {2, 3}) {
                 if (!caso.su(80))
                     continue;
-                SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(QLatin1String(ditta == 2 ? "SL" : "OR")).arg(idParte * 13 % 997 + 100),
-                       ditta);
+                SCRIVI(
+                    compParti, idComp,
+                    QStringLiteral("%1-%2").arg(QLatin1String(ditta == 2 ? "SL" : "OR")).arg(idParte * 13 % 997 + 100),
+                    ditta);
                 SCRIVI(assComp, idComp, idComp, idParte);
                 ++idComp;
             }
@@ -842,7 +933,7 @@ bool scriviAccessori(db::Database& db, ModelloDati& modello, db::Fault* err)
         int id, cat, gruppo, kit;
     };
     const Opz opz[] = {
-        {1, 1, 3, 2}, {2, 1, 3, 6}, {3, 1, 1, 6}, {4, 2, 1, 1}, {5, 2, 4, 4}, {6, 2, 1, 3},
+        {1, 1, 3, 2}, {2, 1, 3, 6},  {3, 1, 1, 6}, {4, 2, 1, 1},  {5, 2, 4, 4},  {6, 2, 1, 3},
         {7, 3, 1, 7}, {8, 3, 2, 10}, {9, 4, 5, 5}, {10, 5, 2, 8}, {11, 5, 2, 9}, {12, 2, 2, 10},
     };
     Tavola opzT(db, err, "GR_OPZ", "IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ");
@@ -862,10 +953,12 @@ bool scriviSerie(db::Database& db, db::Fault* err)
     };
     QVector<Pubblicato> scelti;
     {
-        auto rs = db.openRecordset(QStringLiteral(
-            "SELECT PROF_MARCHE.IDPROFILO, PROF_MARCHE.IDCATEGORIACAT, PROF_MARCHE.IDMARCA FROM PROF_MARCHE "
-            "INNER JOIN PROFILI ON PROF_MARCHE.IDPROFILO = PROFILI.IDPROFILO WHERE PROFILI.IDDITTA = 1 "
-            "ORDER BY PROF_MARCHE.IDPROF_MARCA"), db::dbOpenForwardOnly);
+        auto rs = db.openRecordset(
+            QStringLiteral(
+                "SELECT PROF_MARCHE.IDPROFILO, PROF_MARCHE.IDCATEGORIACAT, PROF_MARCHE.IDMARCA FROM PROF_MARCHE "
+                "INNER JOIN PROFILI ON PROF_MARCHE.IDPROFILO = PROFILI.IDPROFILO WHERE PROFILI.IDDITTA = 1 "
+                "ORDER BY PROF_MARCHE.IDPROF_MARCA"),
+            db::dbOpenForwardOnly);
         if (!rs) {
             *err = db.lastFault();
             return false;
@@ -882,11 +975,20 @@ bool scriviSerie(db::Database& db, db::Fault* err)
     // Accessory category of a key category and its option groups.
     auto opzioniPer = [](int categoria) -> QVector<int> {
         switch (categoria) {
-        case 2: case 7: case 8: case 9: return {1, 2, 3};
-        case 1: return {4, 5, 6, 12};
-        case 3: case 4: return {7, 8};
-        case 5: return {9};
-        default: return {};
+        case 2:
+        case 7:
+        case 8:
+        case 9:
+            return {1, 2, 3};
+        case 1:
+            return {4, 5, 6, 12};
+        case 3:
+        case 4:
+            return {7, 8};
+        case 5:
+            return {9};
+        default:
+            return {};
         }
     };
     Caso caso(0x5E41Eu);
@@ -905,7 +1007,8 @@ bool scriviSerie(db::Database& db, db::Fault* err)
         QVector<int> macchine;
         {
             auto rs = db.openRecordset(QStringLiteral("SELECT IDDUPLICATRICE FROM ASS_DUP_CHIAVI WHERE IDPROFILO = %1 "
-                                                      "ORDER BY IDASS_DUP_CHIAVE").arg(p.id),
+                                                      "ORDER BY IDASS_DUP_CHIAVE")
+                                           .arg(p.id),
                                        db::dbOpenForwardOnly);
             if (!rs) {
                 *err = db.lastFault();
@@ -986,8 +1089,9 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
 {
     const auto prossimo = [&db](const char* tabella, const char* chiave) {
         int n = 1;
-        if (auto rs = db.openRecordset(QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(chiave), QLatin1String(tabella)),
-                                       db::dbOpenForwardOnly))
+        if (auto rs = db.openRecordset(
+                QStringLiteral("SELECT MAX(%1) FROM %2").arg(QLatin1String(chiave), QLatin1String(tabella)),
+                db::dbOpenForwardOnly))
             if (!rs->eof())
                 n = rs->value(0).toInt() + 1;
         return n;
@@ -1019,12 +1123,14 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
     int idComp = prossimo("COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE");
     int idAss = prossimo("ASS_COMP_ACC", "IDASS_COMP_ACC");
 
-    Tavola gruppiT(db, err, "GR_CHIAVI",
-                   "IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVEFRA, GR_CHIAVETED, GR_CHIAVESPA, ORDINE, COL_GRCHIAVE, "
-                   "IMG_GR_CHIAVE, H_IMG_GR_CHIAVE, W_IMG_GR_CHIAVE, THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE");
-    Tavola kitT(db, err, "KIT_OPZ",
-                "IDKIT_OPZ, KIT_OPZ, ORDINE, IMG_KIT_OPZ, H_IMG_KIT_OPZ, W_IMG_KIT_OPZ, THUMB_KIT_OPZ, H_THUMB_KIT_OPZ, "
-                "W_THUMB_KIT_OPZ");
+    Tavola gruppiT(
+        db, err, "GR_CHIAVI",
+        "IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEENG, GR_CHIAVEFRA, GR_CHIAVETED, GR_CHIAVESPA, ORDINE, COL_GRCHIAVE, "
+        "IMG_GR_CHIAVE, H_IMG_GR_CHIAVE, W_IMG_GR_CHIAVE, THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE, W_THUMB_GR_CHIAVE");
+    Tavola kitT(
+        db, err, "KIT_OPZ",
+        "IDKIT_OPZ, KIT_OPZ, ORDINE, IMG_KIT_OPZ, H_IMG_KIT_OPZ, W_IMG_KIT_OPZ, THUMB_KIT_OPZ, H_THUMB_KIT_OPZ, "
+        "W_THUMB_KIT_OPZ");
     Tavola opzT(db, err, "GR_OPZ", "IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ");
     Tavola pubb(db, err, "ASS_PUBB_OPZ", "IDASS_PUBB_OPZ, IDGR_OPZ, IDDUPLICATRICE, FILTRO");
     Tavola parti(db, err, "PARTI", "IDPARTE, ART_PARTE, IDTIPO_PARTE, MODELLO");
@@ -1041,8 +1147,8 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
         for (int l = 0; l < 5; ++l)
             nomi[l] = QString::fromUtf8(f.nome[l]) + QStringLiteral(" S%1").arg(serie);
         const QString img = QStringLiteral("GRC%1").arg(idGruppo);
-        SCRIVI(gruppiT, idGruppo, nomi[0], nomi[1], nomi[2], nomi[3], nomi[4], 10 + k, f.colonna, img, 160, 260, img, 60,
-               110);
+        SCRIVI(gruppiT, idGruppo, nomi[0], nomi[1], nomi[2], nomi[3], nomi[4], 10 + k, f.colonna, img, 160, 260, img,
+               60, 110);
         modello.accessori.append({QStringLiteral("GrChiave_G"), img, 260, 160, nomi[2], 0});
         modello.accessori.append({QStringLiteral("GrChiave_T"), img, 110, 60, nomi[2], 0});
         const int categoria = 1 + (k * 5) / gruppi; // the groups spread over the five categories in order
@@ -1050,7 +1156,8 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
         const int quanti = k + 1 == gruppi ? std::max(1, kitTotali - kit) : caso.tra(1, 9);
         for (int q = 0; q < quanti; ++q, ++kit) {
             const int idKit = idKit0 + kit;
-            const QString nomeKit = QStringLiteral("%1 K%2").arg(QString::fromUtf8(pezzi[caso.tra(0, int(std::size(pezzi)) - 1)]))
+            const QString nomeKit = QStringLiteral("%1 K%2")
+                                        .arg(QString::fromUtf8(pezzi[caso.tra(0, int(std::size(pezzi)) - 1)]))
                                         .arg(idKit);
             const int h = caso.su(5) ? caso.tra(600, 900) : caso.tra(11, 26) * 10;
             const int w = caso.tra(30, 60) * 10;
@@ -1064,7 +1171,8 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
             const int primo = caso.tra(0, int(std::size(kDuplicatrici)) - 1);
             for (int m = 0; m < macchine; ++m) {
                 const int r = caso.tra(0, 9);
-                const QString filtro = r < 7 ? QStringLiteral("T") : (r < 9 ? QStringLiteral("G") : QStringLiteral("D"));
+                const QString filtro = r < 7 ? QStringLiteral("T")
+                                             : (r < 9 ? QStringLiteral("G") : QStringLiteral("D"));
                 SCRIVI(pubb, idPubb++, idOpz, kDuplicatrici[(primo + m) % std::size(kDuplicatrici)].id, filtro);
             }
             ++idOpz;
@@ -1072,13 +1180,18 @@ bool scriviGammaAccessori(db::Database& db, int profili, ModelloDati& modello, d
             const int n = caso.tra(1, 4);
             for (int a = 0; a < n; ++a) {
                 const int tipo = caso.tra(1, 5);
-                const QString art = QStringLiteral("A%1%2").arg(idParte, 5, 10, QLatin1Char('0')).arg(QLatin1Char("RFCTG"[tipo - 1]));
-                SCRIVI(parti, idParte, art, tipo, QStringLiteral("%1%2").arg(QLatin1Char("RFCTG"[tipo - 1])).arg(idParte % 97));
+                const QString art
+                    = QStringLiteral("A%1%2").arg(idParte, 5, 10, QLatin1Char('0')).arg(QLatin1Char("RFCTG"[tipo - 1]));
+                SCRIVI(parti, idParte, art, tipo,
+                       QStringLiteral("%1%2").arg(QLatin1Char("RFCTG"[tipo - 1])).arg(idParte % 97));
                 SCRIVI(articoli, idArt++, idKit, idParte);
                 for (int ditta : {2, 3}) {
                     if (!caso.su(70))
                         continue;
-                    SCRIVI(compParti, idComp, QStringLiteral("%1-%2").arg(QLatin1String(ditta == 2 ? "SL" : "OR")).arg(idParte * 7 % 9973 + 1000),
+                    SCRIVI(compParti, idComp,
+                           QStringLiteral("%1-%2")
+                               .arg(QLatin1String(ditta == 2 ? "SL" : "OR"))
+                               .arg(idParte * 7 % 9973 + 1000),
                            ditta);
                     SCRIVI(assComp, idAss++, idComp, idParte);
                     ++idComp;
@@ -1110,9 +1223,11 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, db::Fau
     // Each step's writers flush their last rows when the step ends, so its errors are
     // in *err only then.
     const bool ok = scriviFisse(db, modello, err) && err->none() && scriviSostitutivi(db, err) && err->none()
-        && scriviProfili(db, profili, modello, err) && err->none() && scriviAccessori(db, modello, err)
-        && err->none() && scriviSerie(db, err) && err->none() && scriviMiniatureAccessori(db, modello, err)
-        && scriviGammaAccessori(db, profili, modello, err) && err->none() && db.execute(QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
+                    && scriviProfili(db, profili, modello, err) && err->none() && scriviAccessori(db, modello, err)
+                    && err->none() && scriviSerie(db, err) && err->none() && scriviMiniatureAccessori(db, modello, err)
+                    && scriviGammaAccessori(db, profili, modello, err) && err->none()
+                    && db.execute(
+                        QStringLiteral("UPDATE TABELLE SET DATAMOD = %1").arg(db::daySerialLiteral(stampa())));
     if (!ok) {
         if (err->none())
             *err = db.lastFault();

@@ -17,11 +17,11 @@
 namespace dati {
 
 struct Opzioni {
-    QString cartella;        // the program folder
-    int profili = 400;       // the brand's own key blanks (competitors' codes come on top)
+    QString cartella;         // the program folder
+    int profili = 400;        // the brand's own key blanks (competitors' codes come on top)
     bool sovrascrivi = false; // replace an existing catalogue database
-    bool immagini = true;    // pictures and decorations; false: the database alone
-    bool guida = true;       // Help.PDF in the program folder (only with pictures)
+    bool immagini = true;     // pictures and decorations; false: the database alone
+    bool guida = true;        // Help.PDF in the program folder (only with pictures)
 };
 
 // Installs the catalogue, or says what stopped it. Refuses when the database exists and

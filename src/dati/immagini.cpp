@@ -7,10 +7,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
+#include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QPageSize>
 
 #include <algorithm>
 #include <atomic>
@@ -209,8 +209,12 @@ QImage disegnaFronte(const FrontaleDati& f)
         p.setPen(QPen(QColor(60, 60, 60), 1.2));
         p.setBrush(metallo(testa, ottone));
         switch (forma) {
-        case 0: p.drawEllipse(testa); break;
-        case 1: p.drawRoundedRect(testa, 18, 18); break;
+        case 0:
+            p.drawEllipse(testa);
+            break;
+        case 1:
+            p.drawRoundedRect(testa, 18, 18);
+            break;
         case 2: {
             QPainterPath t;
             t.moveTo(testa.center().x(), testa.top());
@@ -221,7 +225,9 @@ QImage disegnaFronte(const FrontaleDati& f)
             p.drawPath(t);
             break;
         }
-        default: p.drawRoundedRect(testa, 40, 30); break;
+        default:
+            p.drawRoundedRect(testa, 40, 30);
+            break;
         }
         p.setBrush(Qt::white);
         p.drawEllipse(QPointF(testa.center().x(), testa.top() + 20), 8, 8);
@@ -661,7 +667,7 @@ QByteArray gif(const QImage& img, const QVector<QRgb>& tavolozza)
             int migliore = 0, distanza = INT_MAX;
             for (int i = 0; i < tavolozza.size(); ++i) {
                 const int d = std::abs(qRed(px) - qRed(tavolozza[i])) + std::abs(qGreen(px) - qGreen(tavolozza[i]))
-                    + std::abs(qBlue(px) - qBlue(tavolozza[i]));
+                              + std::abs(qBlue(px) - qBlue(tavolozza[i]));
                 if (d < distanza) {
                     distanza = d;
                     migliore = i;
@@ -750,14 +756,16 @@ bool scriviGuida(const QString& percorso, QString* err)
     for (const Voce& v : voci) {
         const QString testo = QString::fromUtf8(v.testo);
         p.setFont(carattere(26));
-        const QRect misura = p.boundingRect(QRect(pagina.left() + 20, 0, pagina.width() - 20, 2000), Qt::TextWordWrap, testo);
+        const QRect misura = p.boundingRect(QRect(pagina.left() + 20, 0, pagina.width() - 20, 2000), Qt::TextWordWrap,
+                                            testo);
         if (y + 60 + misura.height() > pagina.bottom()) {
             pdf.newPage();
             y = pagina.top();
         }
         p.setPen(kBlu);
         p.setFont(carattere(32));
-        p.drawText(QRect(pagina.left(), y, pagina.width(), 50), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(v.titolo));
+        p.drawText(QRect(pagina.left(), y, pagina.width(), 50), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(v.titolo));
         y += 56;
         p.setPen(Qt::black);
         p.setFont(carattere(26));
@@ -794,11 +802,11 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
         return db::Fault::said(QStringLiteral("drawing the pictures needs a QGuiApplication"));
     const auto file = [](const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); };
     const QDir radice(cartella);
-    const QStringList cartelle{QStringLiteral("Img/Front"),      QStringLiteral("Img/Thumb"),
-                               QStringLiteral("Img/Profili"),    QStringLiteral("Img/GrChiave_G"),
-                               QStringLiteral("Img/GrChiave_T"), QStringLiteral("Img/KitOpz_G"),
-                               QStringLiteral("Img/KitOpz_T"),   QStringLiteral("Img/Dup_G"),
-                               QStringLiteral("Img/Dup_T"),      QStringLiteral("Img/TipoParte_G"),
+    const QStringList cartelle{QStringLiteral("Img/Front"),       QStringLiteral("Img/Thumb"),
+                               QStringLiteral("Img/Profili"),     QStringLiteral("Img/GrChiave_G"),
+                               QStringLiteral("Img/GrChiave_T"),  QStringLiteral("Img/KitOpz_G"),
+                               QStringLiteral("Img/KitOpz_T"),    QStringLiteral("Img/Dup_G"),
+                               QStringLiteral("Img/Dup_T"),       QStringLiteral("Img/TipoParte_G"),
                                QStringLiteral("Img/TipoParte_T"), QStringLiteral("IMMAGINI")};
     for (const QString& c : cartelle) {
         if (!radice.mkpath(c))
@@ -832,17 +840,21 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
     }
     immagine(disegnaVuota, in(QStringLiteral("Img/Thumb"), QStringLiteral("blank.JPG")));
     for (const ImmagineAccessorio& a : modello.accessori)
-        immagine([a] { return disegnaAccessorio(a); }, in(QStringLiteral("Img/") + a.cartella, a.nome + QStringLiteral(".jpg")));
+        immagine([a] { return disegnaAccessorio(a); },
+                 in(QStringLiteral("Img/") + a.cartella, a.nome + QStringLiteral(".jpg")));
 
     // Decorations of the printed catalogues.
     const QString imm = QStringLiteral("IMMAGINI");
-    auto marchio = [] { return logo(kMarchioL, kMarchioA, QStringLiteral("VOTRE MARQUE"), QStringLiteral("Options > Marque")); };
+    auto marchio = [] {
+        return logo(kMarchioL, kMarchioA, QStringLiteral("VOTRE MARQUE"), QStringLiteral("Options > Marque"));
+    };
     immagine([] { return freccia(14, 10, Qt::white); }, in(imm, QStringLiteral("FRECCIA.JPG")));
     immagine([] { return freccia(18, 12, Qt::white); }, in(imm, QStringLiteral("GAuto_FRECCIA.JPG")));
     immagine(barraMarche, in(imm, QStringLiteral("BARRAMARCHE.JPG")));
     immagine([] { return barraPiede(true); }, in(imm, QStringLiteral("BARRAPAGSX.JPG")));
     immagine([] { return barraPiede(false); }, in(imm, QStringLiteral("BARRAPAGDX.JPG")));
-    immagine([] { return logo(kLogoL, kLogoA, QStringLiteral("VOSTREL"), QString()); }, in(imm, QStringLiteral("MARCHIOZT.JPG")));
+    immagine([] { return logo(kLogoL, kLogoA, QStringLiteral("VOSTREL"), QString()); },
+             in(imm, QStringLiteral("MARCHIOZT.JPG")));
     immagine(marchio, in(imm, QStringLiteral("MarchioVar_Default.jpg")));
     immagine(marchio, in(imm, QStringLiteral("MarchioVar.jpg")));
     // The search windows' jump arrow, a GIF of 23 x 8 pixels on the panels' grey.
@@ -862,10 +874,12 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
     // guide's (category "0"), and the separators of the accessories catalogue. The
     // opening separator is numbered 1: start-up deletes an old SG_SepFronte_0.jpg.
     auto intera = [&](int l, int a, QColor colore, const QString& titolo, const QString& sotto, const QString& nome) {
-        immagine([=] {
-            Caso caso(qHash(nome));
-            return pagina(l, a, colore, titolo, sotto, caso);
-        }, in(imm, nome));
+        immagine(
+            [=] {
+                Caso caso(qHash(nome));
+                return pagina(l, a, colore, titolo, sotto, caso);
+            },
+            in(imm, nome));
     };
     for (int c = 0; c < modello.categorieFr.size(); ++c) {
         const QString titolo = c == 0 ? QStringLiteral("CLÉS TRANSPONDEURS") : modello.categorieFr[c];
@@ -879,8 +893,10 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
     const QString firma = QStringLiteral("VOSTREL");
     intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("ACCESSOIRES ET PIÈCES DE RECHANGE"), firma,
            QStringLiteral("SG_SepFronte_1.jpg"));
-    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES FRAISES"), firma, QStringLiteral("SG_SepIdxFrese_0.jpg"));
-    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES RÉFÉRENCES"), firma, QStringLiteral("SG_SepIdxCod_0.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES FRAISES"), firma,
+           QStringLiteral("SG_SepIdxFrese_0.jpg"));
+    intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES RÉFÉRENCES"), firma,
+           QStringLiteral("SG_SepIdxCod_0.jpg"));
     intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("INDEX DES GROUPES DE CLÉS"), firma,
            QStringLiteral("SG_SepIdxMar_0.jpg"));
     intera(kPaginaAccL, kPaginaAccA, kBlu, QStringLiteral("CORRESPONDANCES SILCA"), firma,

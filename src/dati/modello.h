@@ -55,8 +55,8 @@ struct ImmagineAccessorio {
 struct ModelloDati {
     QVector<FrontaleDati> frontali;
     QVector<ImmagineAccessorio> accessori;
-    QStringList categorie;   // index = IDCATEGORIACAT, Italian names (for covers)
-    QStringList categorieFr; // French names
+    QStringList categorie;    // index = IDCATEGORIACAT, Italian names (for covers)
+    QStringList categorieFr;  // French names
     QStringList accCategorie; // index = IDCAT_ST_OPZ, French names (separator pages)
 };
 

@@ -27,7 +27,7 @@ struct StileCornice {
     double dimensioneNumero = 15; // page number size
     bool numeroGrassetto = false;
     int yNumero = 156;
-    QString intestazione;           // the heading at x + 5, y 201
+    QString intestazione; // the heading at x + 5, y 201
     double dimensioneIntestazione = 8;
     bool intestazioneDopoLogo = false; // written after the foot logo instead of before the pictures
 };

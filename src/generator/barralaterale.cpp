@@ -114,8 +114,7 @@ DatiBarre& Barre(Generazione& g)
 
 } // namespace
 
-std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& da, const QString& a,
-                                                qint16 categoria)
+std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& da, const QString& a, qint16 categoria)
 {
     if (!g.dbGenera)
         return std::nullopt;
@@ -201,7 +200,8 @@ void DisegnaBarraLaterale(Generazione& g, qint16 pagina, qint16 categoria)
             if (s.principale)
                 pdf.DrawBitmapClone(x + 5, 177 + 17 * i + 4, freccia.Larghezza, freccia.Altezza, freccia.IDBitmap);
             pdf.TextOut(xTesto, arrotonda((178 + 17 * i) * kScala),
-                        AdattaAllaColonna(pagina, xTesto, 7, QStringLiteral("   ") + s.sostitutivo.toString().left(20)));
+                        AdattaAllaColonna(pagina, xTesto, 7,
+                                          QStringLiteral("   ") + s.sostitutivo.toString().left(20)));
             ++i;
         }
     }

@@ -176,11 +176,16 @@ Disposizione DisponiSerpentina(const DatiBlocco& b)
 Disposizione Disponi(int posizione, const DatiBlocco& b)
 {
     switch (posizione) {
-    case 2: return DisponiGriglia(b);
-    case 3: return DisponiColonna(b);
-    case 4: return DisponiAngolo(b);
-    case 5: return DisponiSerpentina(b);
-    default: return DisponiLaterale(b);
+    case 2:
+        return DisponiGriglia(b);
+    case 3:
+        return DisponiColonna(b);
+    case 4:
+        return DisponiAngolo(b);
+    case 5:
+        return DisponiSerpentina(b);
+    default:
+        return DisponiLaterale(b);
     }
 }
 

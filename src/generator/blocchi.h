@@ -15,11 +15,11 @@ namespace generator {
 
 // What an arrangement knows of a block.
 struct DatiBlocco {
-    int AltezzaProfilo = 0;    // PH: tallest profile picture of the block
-    int LarghezzaProfilo = 0;  // PW: widest profile picture of the block
-    int AltezzaFronte = 0;     // FH
-    int LarghezzaFronte = 0;   // FW
-    int Divisione = 0;         // rows of blocks per page of the block's category
+    int AltezzaProfilo = 0;     // PH: tallest profile picture of the block
+    int LarghezzaProfilo = 0;   // PW: widest profile picture of the block
+    int AltezzaFronte = 0;      // FH
+    int LarghezzaFronte = 0;    // FW
+    int Divisione = 0;          // rows of blocks per page of the block's category
     std::vector<int> larghezze; // each row's own profile width (DIMPW), in block order
 };
 

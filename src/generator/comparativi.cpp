@@ -27,7 +27,7 @@ struct CodiciComparativi {
     struct Riga {
         qint32 pagina = 0;
         qint32 categoria = 0;
-        qint32 marca = kNull;   // the work-table row's brand
+        qint32 marca = kNull; // the work-table row's brand
         qint32 profilo = kNull;
         qint32 ditta = kNull;   // the firm's name in upper case
         qint32 codice = kNull;  // its code for the profile
@@ -116,12 +116,11 @@ const CodiciComparativi* Codici(Generazione& g, bool perProfilo)
 // The rows of one page: its category, its brands from `da` to `a` in the database's
 // text order, as the page's own query would select them.
 std::vector<const CodiciComparativi::Riga*> RighePagina(const CodiciComparativi& codici, qint16 pagina,
-                                                         qint16 categoria, const QString& da, const QString& a)
+                                                        qint16 categoria, const QString& da, const QString& a)
 {
     using Riga = CodiciComparativi::Riga;
-    const auto [inizio, fine] = std::equal_range(
-        codici.righe.begin(), codici.righe.end(), Riga{pagina},
-        [](const Riga& x, const Riga& y) { return x.pagina < y.pagina; });
+    const auto [inizio, fine] = std::equal_range(codici.righe.begin(), codici.righe.end(), Riga{pagina},
+                                                 [](const Riga& x, const Riga& y) { return x.pagina < y.pagina; });
     QHash<qint32, bool> nelleMarche;
     std::vector<const Riga*> righe;
     for (auto it = inizio; it != fine; ++it) {
@@ -143,8 +142,8 @@ std::vector<const CodiciComparativi::Riga*> RighePagina(const CodiciComparativi&
 // consecutive rows starting at `i`, which is left on the first row of the next
 // profile. A code that is Null leaves its column as it was, "-" unless an earlier row
 // of the profile gave one.
-void LeggiGruppo(const CodiciComparativi& codici, const std::vector<const CodiciComparativi::Riga*>& righe,
-                 size_t& i, std::array<ColonnaConfronto, 4>& colonne, int ultimaColonna, QString* profilo)
+void LeggiGruppo(const CodiciComparativi& codici, const std::vector<const CodiciComparativi::Riga*>& righe, size_t& i,
+                 std::array<ColonnaConfronto, 4>& colonne, int ultimaColonna, QString* profilo)
 {
     const auto testo = [&](qint32 n) { return n == CodiciComparativi::kNull ? QString() : codici.testi[size_t(n)]; };
     const qint32 questo = righe[i]->profilo;
@@ -292,7 +291,8 @@ void DisegnaBarraComparativiFissi(Generazione& g, qint16 pagina, qint16 categori
             pdf.DrawBitmapClone(x + 5, arrotonda(177 + kRigaCodici * r + 2), freccia.Larghezza, freccia.Altezza,
                                 freccia.IDBitmap);
             pdf.TextOut(sinistra, yRiga(178, r),
-                        AdattaAllaColonna(pagina, sinistra, 6, QStringLiteral("   ") + s->sostitutivo.toString().left(20)));
+                        AdattaAllaColonna(pagina, sinistra, 6,
+                                          QStringLiteral("   ") + s->sostitutivo.toString().left(20)));
         }
         r += 1.5;
     }

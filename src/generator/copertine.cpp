@@ -89,8 +89,8 @@ void RegistraImmagini(Generazione& g)
     if (g.ImmaginiRegistrate)
         return;
     // Ids of an earlier document are never reused.
-    g.ImmFreccia = g.ImmGAutoFreccia = g.ImmBarraMarche = g.ImmBarraPagSx = g.ImmBarraPagDx =
-        g.ImmMarchioVar = g.ImmMarchioZT = ImmagineFissa{};
+    g.ImmFreccia = g.ImmGAutoFreccia = g.ImmBarraMarche = g.ImmBarraPagSx = g.ImmBarraPagDx = g.ImmMarchioVar
+        = g.ImmMarchioZT = ImmagineFissa{};
     g.ImmSerrCat.fill(ImmagineFissa{});
     g.ImmGAuto.fill(ImmagineFissa{});
 

@@ -33,8 +33,8 @@ namespace {
 // (DIVISIONE): with any other value its rows would have no row height to be drawn
 // in, so they stay in the work table without sizes, block or page, like the rows of
 // categories 0 and 6 and of firm 14, and the run goes on with the others.
-#define VO_FILTRO_ORDINATE                                                                        \
-    "WHERE (IDCATEGORIACAT > 0) AND (IDCATEGORIACAT <> 6) AND (IDDITTA <> 14) AND (DIVISIONE >= 1) " \
+#define VO_FILTRO_ORDINATE                                                                                             \
+    "WHERE (IDCATEGORIACAT > 0) AND (IDCATEGORIACAT <> 6) AND (IDDITTA <> 14) AND (DIVISIONE >= 1) "                   \
     "AND (DIVISIONE <= 3)"
 // The row key last: rows alike in every other key keep one order from read to read.
 const char* const kOrdinate = "SELECT * FROM RISRICERCA " VO_FILTRO_ORDINATE
@@ -104,17 +104,23 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
     const QString categoria = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
     // The columns by position, looked up once: (work-table column, print-query column).
     const std::pair<const char*, QString> nomi[] = {
-        {"IDPROFILO", QStringLiteral("IDPROFILO")}, {"IDCATEGORIACAT", QStringLiteral("IDCATEGORIACAT")},
-        {"CATEGORIACAT", categoria},                {"PROFILO", QStringLiteral("PROFILO")},
-        {"FRONTALE", QStringLiteral("FRONTALE")},   {"BARRA", QStringLiteral("BARRA")},
-        {"DIVISIONE", QStringLiteral("DIVISIONI")}, {"POSIZIONE", QStringLiteral("POSIZIONE")},
-        {"ORDINE", QStringLiteral("ORDINE")},       {"ORDINEF", QStringLiteral("ORDINEF")},
-        {"JPGPROFILO", QStringLiteral("JPGPROFILO")}, {"MARCA", colonnaMarca},
+        {"IDPROFILO", QStringLiteral("IDPROFILO")},
+        {"IDCATEGORIACAT", QStringLiteral("IDCATEGORIACAT")},
+        {"CATEGORIACAT", categoria},
+        {"PROFILO", QStringLiteral("PROFILO")},
+        {"FRONTALE", QStringLiteral("FRONTALE")},
+        {"BARRA", QStringLiteral("BARRA")},
+        {"DIVISIONE", QStringLiteral("DIVISIONI")},
+        {"POSIZIONE", QStringLiteral("POSIZIONE")},
+        {"ORDINE", QStringLiteral("ORDINE")},
+        {"ORDINEF", QStringLiteral("ORDINEF")},
+        {"JPGPROFILO", QStringLiteral("JPGPROFILO")},
+        {"MARCA", colonnaMarca},
     };
     constexpr size_t n = std::size(nomi);
     int da[n], a[n], misura[n];
-    const std::optional<db::TableDef> tabella =
-        g.dbGenera ? g.dbGenera->tableDef(QStringLiteral("RISRICERCA")) : std::nullopt;
+    const std::optional<db::TableDef> tabella = g.dbGenera ? g.dbGenera->tableDef(QStringLiteral("RISRICERCA"))
+                                                           : std::nullopt;
     for (size_t k = 0; k < n; ++k) {
         da[k] = sorgente->fieldIndex(nomi[k].second);
         a[k] = lavoro ? lavoro->fieldIndex(QString::fromLatin1(nomi[k].first)) : -1;

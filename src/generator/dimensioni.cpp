@@ -47,7 +47,7 @@ int leggiJpeg(QFile& f, QSize& dimensioni)
         if (lunghezza < 2)
             return 0;
         const bool frame = marcatore >= 0xC0 && marcatore <= 0xCF && marcatore != 0xC4 && marcatore != 0xC8
-            && marcatore != 0xCC;
+                           && marcatore != 0xCC;
         if (frame) {
             uchar h[5];
             if (lunghezza < 7 || f.read(reinterpret_cast<char*>(h), 5) != 5)
@@ -86,7 +86,7 @@ int leggiJpegInizio(const uchar* b, qint64 n, QSize& dimensioni)
         if (lunghezza < 2)
             return 0;
         const bool frame = marcatore >= 0xC0 && marcatore <= 0xCF && marcatore != 0xC4 && marcatore != 0xC8
-            && marcatore != 0xCC;
+                           && marcatore != 0xCC;
         if (frame) {
             if (lunghezza < 7 || p + 7 > n)
                 return 0;
@@ -106,8 +106,8 @@ QSize DimensioniImmagine(const QString& percorso)
     // A size beyond any picture's is a damaged or hostile header: a missing picture.
     const auto sensata = [](QSize d) {
         return d.isValid() && d.width() <= pdfkit::kMaxPictureSide && d.height() <= pdfkit::kMaxPictureSide
-            ? d
-            : QSize(0, 0);
+                   ? d
+                   : QSize(0, 0);
     };
     {
         // Only a regular file is a picture: a FIFO under a picture's name would block

@@ -23,8 +23,7 @@ constexpr int kPuntiPerPollice = 150;
 
 } // namespace
 
-Generazione::Generazione(std::unique_ptr<pdfkit::PdfKit> kit)
-    : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
+Generazione::Generazione(std::unique_ptr<pdfkit::PdfKit> kit) : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
 {
     Gruppi.resize(kMaxGruppi + 2);
     RighePagina.resize(kMaxPagine + 1);
@@ -208,10 +207,10 @@ void ContaRecord(Generazione& g)
 {
     if (!g.dbGenera)
         return;
-    auto rs = g.dbGenera->openRecordset(
-        QStringLiteral("SELECT DISTINCT FRONTALE, MARCA, IDCATEGORIACAT FROM RISRICERCA "
-                       "WHERE (IDDITTA <> 14) ORDER BY FRONTALE"),
-        db::dbOpenSnapshot);
+    auto rs = g.dbGenera->openRecordset(QStringLiteral(
+                                            "SELECT DISTINCT FRONTALE, MARCA, IDCATEGORIACAT FROM RISRICERCA "
+                                            "WHERE (IDDITTA <> 14) ORDER BY FRONTALE"),
+                                        db::dbOpenSnapshot);
     if (!rs)
         return;
     if (!rs->eof())

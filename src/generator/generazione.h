@@ -43,7 +43,7 @@ class Avanzamento {
 public:
     virtual ~Avanzamento() = default;
     virtual void impostaMessaggio(const QString& testo) = 0; // LMsg
-    virtual void impostaMassimo(int massimo) = 0;             // PB1 maximum
+    virtual void impostaMassimo(int massimo) = 0;            // PB1 maximum
     virtual int massimo() const = 0;
     // PB1 value. A value outside 0..maximum is refused and the value stays as it was
     // (the old bar raised an error there, which the stages skipped).
@@ -138,26 +138,26 @@ public:
     Generazione& operator=(const Generazione&) = delete;
 
     // --- Print hand-off (set by the callers through the window) -------------------
-    qint16 Carb = 0;             // category selector; kept, used by no stage
-    QString NomePDF;             // file name in \STAMPE\ below the program folder
-    QString QuerySQL;            // rows listed by lock brand ("" = none)
+    qint16 Carb = 0;              // category selector; kept, used by no stage
+    QString NomePDF;              // file name in \STAMPE\ below the program folder
+    QString QuerySQL;             // rows listed by lock brand ("" = none)
     bool SoloTransponder = false; // transponder-only guide
-    QString QuerySQL2;           // rows listed by car make ("" = none)
-    QString QuerySQL_Trans;      // transponder rows by car make (transponder-only runs)
+    QString QuerySQL2;            // rows listed by car make ("" = none)
+    QString QuerySQL_Trans;       // transponder rows by car make (transponder-only runs)
 
     // --- Run state ---------------------------------------------------------------
-    qint16 TipoStampa = 0;        // side-column kind: 0 fitting brands, 1 chosen columns, 2 fixed columns
-    qint16 NumPagina = 1;         // number of the next page to be written
-    bool PaginaPerCategoria = true; // a new category starts a new page (False: transponder-only)
-    bool ImmaginiRegistrate = false; // the picture registry is filled for this document
-    std::unique_ptr<db::Database> dbGenera;     // the stages' connection (opened by PreparaDatiCatalogo)
+    qint16 TipoStampa = 0;                  // side-column kind: 0 fitting brands, 1 chosen columns, 2 fixed columns
+    qint16 NumPagina = 1;                   // number of the next page to be written
+    bool PaginaPerCategoria = true;         // a new category starts a new page (False: transponder-only)
+    bool ImmaginiRegistrate = false;        // the picture registry is filled for this document
+    std::unique_ptr<db::Database> dbGenera; // the stages' connection (opened by PreparaDatiCatalogo)
     std::unique_ptr<db::Recordset> rsRisRicerca; // the ordered work-table rows, updatable
-    qint32 FineBlocchi = 1;       // one more than the number of blocks (any number of them)
-    qint16 TotGruppi = 0;         // picture groups of the run (ContaRecord)
-    qint16 UltimaPagina = 0;      // page of the last block (pagination)
-    QString MarcaIniziale;        // first brand of the catalogue page being drawn
-    QString MarcaFinale;          // brand of the last row drawn on it
-    std::array<ColonnaConfronto, 4> Colonne; // columns 1 to 3; element 0 unused
+    qint32 FineBlocchi = 1;                      // one more than the number of blocks (any number of them)
+    qint16 TotGruppi = 0;                        // picture groups of the run (ContaRecord)
+    qint16 UltimaPagina = 0;                     // page of the last block (pagination)
+    QString MarcaIniziale;                       // first brand of the catalogue page being drawn
+    QString MarcaFinale;                         // brand of the last row drawn on it
+    std::array<ColonnaConfronto, 4> Colonne;     // columns 1 to 3; element 0 unused
     // The competitor codes of the cross-reference columns, read once on the run's first
     // page that shows them; emptied at the start of every run.
     std::shared_ptr<CodiciComparativi> Comparativi;
@@ -183,8 +183,8 @@ public:
     std::vector<std::array<RigaPagina, kRighePerPagina + 1>> RighePagina;
 
     // Picture registry (filled by RegistraImmagini once per document).
-    ImmagineFissa ImmFreccia, ImmGAutoFreccia, ImmBarraMarche, ImmBarraPagSx, ImmBarraPagDx,
-        ImmMarchioVar, ImmMarchioZT;
+    ImmagineFissa ImmFreccia, ImmGAutoFreccia, ImmBarraMarche, ImmBarraPagSx, ImmBarraPagDx, ImmMarchioVar,
+        ImmMarchioZT;
     std::array<ImmagineFissa, 31> ImmSerrCat; // by category id 1..30; 0 stays absent
     std::array<ImmagineFissa, 26> ImmGAuto;   // GAuto_0 .. GAuto_25
 

@@ -19,15 +19,25 @@ namespace generator {
 namespace {
 
 constexpr int kGrigio = 0xCCCCCC;
-constexpr int kPrimaRiga = 120;    // top of the first row
+constexpr int kPrimaRiga = 120; // top of the first row
 constexpr int kAltezzaRiga = 20;
 constexpr int kRighePerPagina = 75; // row units of a page
 
 using Colonne = std::array<int, 15>;
 
 const char* const kTitoli[13] = {
-    "For:", "Year", "ZT reference", "HX Head", "Transp.  type", "ID", "V21", "V21 + Korvina",
-    "V32 Korvina Solvena", "V32\r\n+\r\nHX60", "Original device", "Various application",
+    "For:",
+    "Year",
+    "ZT reference",
+    "HX Head",
+    "Transp.  type",
+    "ID",
+    "V21",
+    "V21 + Korvina",
+    "V32 Korvina Solvena",
+    "V32\r\n+\r\nHX60",
+    "Original device",
+    "Various application",
     "Cross reference of substitute\r\n(where available)",
 };
 
@@ -38,10 +48,14 @@ int ImmagineColonna(int colonna, qint16 categoria)
     if (base < 0)
         return colonna;
     switch (categoria) {
-    case 2: return base;
-    case 7: return base + 1;
-    case 8: return base + 2;
-    default: return -1;
+    case 2:
+        return base;
+    case 7:
+        return base + 1;
+    case 8:
+        return base + 2;
+    default:
+        return -1;
     }
 }
 

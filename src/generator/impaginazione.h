@@ -28,10 +28,10 @@ int larghezzaRiga(int categoria);
 
 // A block as the pagination sees it.
 struct BloccoPagina {
-    int larghezza = 0;  // LarghezzaBlocco
-    QString marca;      // Marca
-    int categoria = 0;  // IDCATEGORIACAT of its rows
-    int divisione = 1;  // rows of blocks per page of its category (1 to 3)
+    int larghezza = 0; // LarghezzaBlocco
+    QString marca;     // Marca
+    int categoria = 0; // IDCATEGORIACAT of its rows
+    int divisione = 1; // rows of blocks per page of its category (1 to 3)
 };
 
 // Where a block goes.

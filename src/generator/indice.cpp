@@ -126,8 +126,7 @@ void GeneraIndice(Generazione& g)
         pdf.SetTextAttr(QStringLiteral("Arial"), 8, false, false, false);
         if (!p.profilo.isEmpty())
             pdf.TextOut(arrotonda(kLarghezzaColonnaIndice * kScala * p.colonna + 5), y + 2, p.profilo);
-        pdf.TextOut(arrotonda(kLarghezzaColonnaIndice * kScala * p.colonna + kMetaColonnaIndice + 5), y + 2,
-                    p.pagine);
+        pdf.TextOut(arrotonda(kLarghezzaColonnaIndice * kScala * p.colonna + kMetaColonnaIndice + 5), y + 2, p.pagine);
     }
     pdf.EndPage();
     ++g.NumPagina;

@@ -14,7 +14,7 @@ namespace generator {
 inline constexpr double kLarghezzaColonnaIndice = 287.625; // a quarter of 1150.5
 inline constexpr double kMetaColonnaIndice = 143.8125;
 inline constexpr int kAltezzaRigaIndice = 20;
-inline constexpr int kPrimaRigaIndice = 3;  // rows 0..2: title band and column heads
+inline constexpr int kPrimaRigaIndice = 3; // rows 0..2: title band and column heads
 inline constexpr int kUltimaRigaIndice = 80;
 inline constexpr int kUltimaRigaLettera = 77; // a letter box takes three rows
 inline constexpr int kColonneIndice = 4;

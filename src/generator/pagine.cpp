@@ -40,9 +40,9 @@ std::vector<RigaPagine> leggi(db::Recordset& rs)
 {
     auto c = [&rs](const char* nome) { return rs.fieldIndex(QString::fromLatin1(nome)); };
     const int cPag = c("PAG"), cRiga = c("RIGA"), cCat = c("IDCATEGORIACAT"), cDiv = c("DIVISIONE"),
-              cFront = c("FRONTALE"), cMarca = c("MARCA"), cJpg = c("JPGPROFILO"), cBx = c("POSBX"),
-              cBy = c("POSBY"), cFx = c("POSFX"), cFy = c("POSFY"), cPx = c("POSPX"), cPy = c("POSPY"),
-              cFw = c("DIMFW"), cFh = c("DIMFH"), cPw = c("DIMPW"), cPh = c("DIMPH"), cBw = c("DIMBW");
+              cFront = c("FRONTALE"), cMarca = c("MARCA"), cJpg = c("JPGPROFILO"), cBx = c("POSBX"), cBy = c("POSBY"),
+              cFx = c("POSFX"), cFy = c("POSFY"), cPx = c("POSPX"), cPy = c("POSPY"), cFw = c("DIMFW"),
+              cFh = c("DIMFH"), cPw = c("DIMPW"), cPh = c("DIMPH"), cBw = c("DIMBW");
     std::vector<RigaPagine> righe;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         RigaPagine r;
@@ -180,10 +180,17 @@ void Pagine::finePagina()
         return;
     }
     switch (g.TipoStampa) {
-    case 0: DisegnaBarraLaterale(g, pagina, categoria); break;
-    case 1: DisegnaBarraComparativi(g, pagina, categoria); break;
-    case 2: DisegnaBarraComparativiFissi(g, pagina, categoria); break;
-    default: break; // no side column
+    case 0:
+        DisegnaBarraLaterale(g, pagina, categoria);
+        break;
+    case 1:
+        DisegnaBarraComparativi(g, pagina, categoria);
+        break;
+    case 2:
+        DisegnaBarraComparativiFissi(g, pagina, categoria);
+        break;
+    default:
+        break; // no side column
     }
     kit.EndPage();
     ++g.NumPagina;

@@ -23,10 +23,7 @@ int adatta(double x1, double x2, double s, QString& testo, bool wholeWhenEqual)
 
 } // namespace
 
-int arrotonda(double v)
-{
-    return int(std::nearbyint(v));
-}
+int arrotonda(double v) { return int(std::nearbyint(v)); }
 
 QString TagliaPerEntrare(const QString& testo, const std::function<bool(const QString&)>& entra)
 {
@@ -71,16 +68,14 @@ void DisegnaRettangolo(pdfkit::PdfKit& kit, double x1, double y1, double x2, dou
     kit.LineTo(sc(ix1), sc(iy1));
 }
 
-void DisegnaLinea(pdfkit::PdfKit& kit, double x1, double y1, double x2, double y2, int colore,
-                  int spessore)
+void DisegnaLinea(pdfkit::PdfKit& kit, double x1, double y1, double x2, double y2, int colore, int spessore)
 {
     kit.SetPenAttr(0, spessore, colore);
     kit.MoveTo(arrotonda(x1 * kScala), arrotonda(y1 * kScala));
     kit.LineTo(arrotonda(x2 * kScala), arrotonda(y2 * kScala));
 }
 
-void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, QString& testo,
-                 int allineamento)
+void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, QString& testo, int allineamento)
 {
     const int w = adatta(x1, x2, s, testo, false);
     double x = x1;
@@ -89,8 +84,8 @@ void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, 
     kit.TextOut(arrotonda(x * kScala), arrotonda(y), testo);
 }
 
-void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s,
-                 const QVariant& valore, int allineamento)
+void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, const QVariant& valore,
+                 int allineamento)
 {
     QString testo = valore.toString();
     ScriviTesto(kit, x1, x2, y, s, testo, allineamento);

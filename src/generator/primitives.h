@@ -57,18 +57,16 @@ void DisegnaRettangolo(pdfkit::PdfKit& kit, double x1, double y1, double x2, dou
 
 // One line from (x1, y1) to (x2, y2), both ends scaled, with a solid pen of that
 // colour and width that stays in force.
-void DisegnaLinea(pdfkit::PdfKit& kit, double x1, double y1, double x2, double y2, int colore,
-                  int spessore);
+void DisegnaLinea(pdfkit::PdfKit& kit, double x1, double y1, double x2, double y2, int colore, int spessore);
 
 // Writes the text fitted between x1 and x2 (cut at its end, a character at a time,
 // until it is strictly narrower than the span) at y: alignment 0 left at x1,
 // 1 centred. Only x is scaled. The caller sets the font at size s beforehand; the
 // variable form hands the fitted text back.
-void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, QString& testo,
-                 int allineamento);
+void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, QString& testo, int allineamento);
 // The same for any value, written in its text form (a number as its digits).
-void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s,
-                 const QVariant& valore, int allineamento);
+void ScriviTesto(pdfkit::PdfKit& kit, double x1, double x2, double y, double s, const QVariant& valore,
+                 int allineamento);
 
 // The scaled x at which the text, fitted between x1 and x2 (a text exactly as wide
 // as the span stays whole), starts when centred; unrounded. Hands the fitted text

@@ -10,10 +10,10 @@ void SceltaDitte::carica(db::Database* db)
     azzera();
     if (!db)
         return;
-    auto rs = db->openRecordset(
-        QStringLiteral("SELECT DITTA, ORDINE FROM QCOMPARATIVI WHERE (NOT DITTA IS NULL) AND NOT "
-                       "(DITTA LIKE 'VOSTREL') GROUP BY DITTA, ORDINE ORDER BY ORDINE ASC"),
-        db::dbOpenSnapshot);
+    auto rs = db->openRecordset(QStringLiteral(
+                                    "SELECT DITTA, ORDINE FROM QCOMPARATIVI WHERE (NOT DITTA IS NULL) AND NOT "
+                                    "(DITTA LIKE 'VOSTREL') GROUP BY DITTA, ORDINE ORDER BY ORDINE ASC"),
+                                db::dbOpenSnapshot);
     if (!rs)
         return;
     for (; !rs->eof(); rs->moveNext())
@@ -78,7 +78,7 @@ QStringList SceltaDitte::nomiScelti() const
 QString SceltaDitte::didascaliaScelte() const
 {
     return TestoRisorsa(123) + QStringLiteral(" (") + QString::number(NumScelte) + QStringLiteral(" / ")
-        + QString::number(MaxScelte) + QStringLiteral(")");
+           + QString::number(MaxScelte) + QStringLiteral(")");
 }
 
 } // namespace generator

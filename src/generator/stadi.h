@@ -114,8 +114,8 @@ struct Stadi {
     // The stages above.
     static Stadi predefiniti()
     {
-        return {&generator::PreparaDatiCatalogo, &generator::GeneraPagineCatalogo,
-                &generator::StampaCopertineCategoria, &generator::GeneraIndice};
+        return {&generator::PreparaDatiCatalogo, &generator::GeneraPagineCatalogo, &generator::StampaCopertineCategoria,
+                &generator::GeneraIndice};
     }
 };
 

@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 QStringList cartelleDatiLauncher()
 {
-    return {QStringLiteral("DB"), QStringLiteral("IMG"), QStringLiteral("IMMAGINI"), QStringLiteral("DLL"),
+    return {QStringLiteral("DB"),     QStringLiteral("IMG"),    QStringLiteral("IMMAGINI"), QStringLiteral("DLL"),
             QStringLiteral("STAMPE"), QStringLiteral("BACKUP"), QStringLiteral("TEMP")};
 }
 
 QStringList cartelleDatiUninstall()
 {
-    return {QStringLiteral("IMG"), QStringLiteral("DB"), QStringLiteral("IMMAGINI"), QStringLiteral("STAMPE"),
+    return {QStringLiteral("IMG"), QStringLiteral("DB"),     QStringLiteral("IMMAGINI"), QStringLiteral("STAMPE"),
             QStringLiteral("DLL"), QStringLiteral("Backup"), QStringLiteral("Temp")};
 }
 
@@ -64,7 +64,7 @@ bool eInstallazione(const QString& cartella, const QString& programma)
     if (canonica.isEmpty() || QDir(canonica).isRoot() || eCartellaDiCasa(canonica))
         return false;
     return contieneFile(canonica, nomeProgramma()) || (!programma.isEmpty() && contieneFile(canonica, programma))
-        || contieneFile(canonica, nomeLog());
+           || contieneFile(canonica, nomeLog());
 }
 
 namespace {

@@ -9,8 +9,8 @@ namespace installer {
 
 // The data folders of an installation, in the order the launcher deletes them and in
 // the order the uninstaller does.
-QStringList cartelleDatiLauncher();   // DB IMG IMMAGINI DLL STAMPE BACKUP TEMP
-QStringList cartelleDatiUninstall();  // IMG DB IMMAGINI STAMPE DLL Backup Temp
+QStringList cartelleDatiLauncher();  // DB IMG IMMAGINI DLL STAMPE BACKUP TEMP
+QStringList cartelleDatiUninstall(); // IMG DB IMMAGINI STAMPE DLL Backup Temp
 
 // The install log of a program folder and the main program's name.
 inline QString nomeLog() { return QStringLiteral("ST6UNST.LOG"); }

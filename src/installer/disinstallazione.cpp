@@ -6,7 +6,8 @@ namespace installer {
 
 QString domandaUninstall()
 {
-    return QStringLiteral("Would you like to delete all the Data? (the software will be uninstalled in the next step).");
+    return QStringLiteral(
+        "Would you like to delete all the Data? (the software will be uninstalled in the next step).");
 }
 
 QString rifiutoUninstall(const QString& cartella)

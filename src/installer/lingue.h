@@ -7,11 +7,11 @@
 namespace installer {
 
 struct Lingua {
-    QString codice;     // ITA, ENG, TED, SPA, FRA
-    QString didascalia; // the row's caption
-    QString lettore;    // the PDF reader's installer below the media folder
-    QString domanda;    // asked when an earlier installation is found
-    int topBandiera;    // the row flag's top
+    QString codice;      // ITA, ENG, TED, SPA, FRA
+    QString didascalia;  // the row's caption
+    QString lettore;     // the PDF reader's installer below the media folder
+    QString domanda;     // asked when an earlier installation is found
+    int topBandiera;     // the row flag's top
     int leftBandieraPdf; // the reader flag's left inside the reader panel
 };
 

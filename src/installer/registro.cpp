@@ -31,7 +31,8 @@ QString conCartellaCanonica(const QString& percorso)
     const QString cartella = QFileInfo(fi.absolutePath()).canonicalFilePath();
     if (cartella.isEmpty())
         return {};
-    return cartella == QLatin1String("/") ? QLatin1Char('/') + fi.fileName() : cartella + QLatin1Char('/') + fi.fileName();
+    return cartella == QLatin1String("/") ? QLatin1Char('/') + fi.fileName()
+                                          : cartella + QLatin1Char('/') + fi.fileName();
 }
 
 bool esiste(const QString& percorso) { return QFileInfo(percorso).exists() || QFileInfo(percorso).isSymLink(); }
@@ -157,12 +158,13 @@ db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* ri
         static const QRegularExpression nome(QStringLiteral("^vostrel-[A-Za-z0-9_.-]*\\.desktop$"));
         const QFileInfo fi(r.voceMenu);
         bool nostra = fi.isFile() && !fi.isSymLink() && nome.match(fi.fileName()).hasMatch()
-            && QFileInfo(fi.absolutePath()).fileName() == QLatin1String("applications");
+                      && QFileInfo(fi.absolutePath()).fileName() == QLatin1String("applications");
         if (nostra) {
             QFile f(r.voceMenu);
             nostra = f.open(QIODevice::ReadOnly | QIODevice::Text)
-                && QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).contains(
-                    QStringLiteral("Path=") + valoreDesktop(base));
+                     && QString::fromUtf8(f.readAll())
+                            .split(QLatin1Char('\n'))
+                            .contains(QStringLiteral("Path=") + valoreDesktop(base));
         }
         if (!nostra || !QFile::remove(r.voceMenu)) {
             qCInfo(lcInstaller) << "the desktop entry left:" << r.voceMenu
@@ -182,8 +184,7 @@ db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* ri
 
     // Folders the setup created, innermost first, each only when empty.
     QStringList cartelle = r.cartelleCreate;
-    std::sort(cartelle.begin(), cartelle.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(cartelle.begin(), cartelle.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& c : cartelle) {
         const QString p = QFileInfo(c).canonicalFilePath();
         if (p.isEmpty())

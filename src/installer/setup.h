@@ -15,10 +15,10 @@
 
 #include "platform/esito.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <QPair>
 
 namespace installer {
 

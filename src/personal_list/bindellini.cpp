@@ -49,7 +49,8 @@ int pagineBindellini(int etichette)
 
 QString sqlBindellini()
 {
-    return QStringLiteral("SELECT * FROM QBINDELLINI ") + QStringLiteral(" ORDER BY ORDINE ASC, MARCA ASC, PROFILO ASC ");
+    return QStringLiteral("SELECT * FROM QBINDELLINI ")
+           + QStringLiteral(" ORDER BY ORDINE ASC, MARCA ASC, PROFILO ASC ");
 }
 
 QSize dimensioneImmagine(const QString& file)
@@ -60,10 +61,7 @@ QSize dimensioneImmagine(const QString& file)
     return s.isValid() && !s.isEmpty() ? s : QSize();
 }
 
-Bindellini::Bindellini(std::unique_ptr<pdfkit::PdfKit> kit)
-    : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit())
-{
-}
+Bindellini::Bindellini(std::unique_ptr<pdfkit::PdfKit> kit) : kit_(kit ? std::move(kit) : pdfkit::makeHaruPdfKit()) {}
 
 Bindellini::~Bindellini() = default;
 
@@ -101,8 +99,7 @@ int Bindellini::MisuraTesto(const QString& testo, double dimensione, bool grasse
     return vicino(m->width(testo, 1.5 * dimensione, 96.0));
 }
 
-void Bindellini::ScriviTesto(double X1, double X2, double y, double dimensione, QString testo,
-                             bool grassetto)
+void Bindellini::ScriviTesto(double X1, double X2, double y, double dimensione, QString testo, bool grassetto)
 {
     if (testo.isEmpty())
         return;
@@ -138,8 +135,9 @@ void Bindellini::DisegnaBindellino(int X, int Y, const QString& nomeImmagine, co
     const qlonglong numero = frontale.isNull() ? 0 : frontale.toLongLong(&numeroOk);
     if (numeroOk)
         fileFronte = files::fileIn(PercorsoFront, QString::number(numero) + QStringLiteral(".jpg"));
-    const QString fileProfilo =
-        nomeImmagine.isEmpty() ? QString() : files::fileIn(PercorsoProfili, nomeImmagine + QStringLiteral(".jpg"));
+    const QString fileProfilo = nomeImmagine.isEmpty()
+                                    ? QString()
+                                    : files::fileIn(PercorsoProfili, nomeImmagine + QStringLiteral(".jpg"));
     const QSize dimFronte = misuraImmagine(fileFronte);
     const QSize dimProfilo = misuraImmagine(fileProfilo);
     const int Wf = dimFronte.isValid() ? dimFronte.width() : 0;
@@ -152,8 +150,7 @@ void Bindellini::DisegnaBindellino(int X, int Y, const QString& nomeImmagine, co
     if (dimFronte.isValid())
         pdf.DrawBitmapFile(vicino(Xs + (LarghezzaBindellino - Wf) / 2.0), vicino(Ys + 30), Wf, Hf, fileFronte);
     if (dimProfilo.isValid())
-        pdf.DrawBitmapFile(vicino(Xs + (LarghezzaBindellino - Wp) / 2.0), vicino(Ys + Hf + 30), Wp, Hp,
-                           fileProfilo);
+        pdf.DrawBitmapFile(vicino(Xs + (LarghezzaBindellino - Wp) / 2.0), vicino(Ys + Hf + 30), Wp, Hp, fileProfilo);
 
     qint16 Off = OffsetIniziale;
     auto B = [&] { return (Off + Hf + Hp) * Correzione + Y0; };
@@ -222,8 +219,8 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
 
     // Without the label rows there is nothing to put on a sheet: no document is written,
     // rather than an empty one that would look like a list without labels.
-    std::unique_ptr<db::Recordset> rs =
-        dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset) : nullptr;
+    std::unique_ptr<db::Recordset> rs = dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset)
+                                                     : nullptr;
     if (!rs) {
         if (dbBindellini)
             ErroreDati = dbBindellini->lastFault();

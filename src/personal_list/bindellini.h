@@ -32,8 +32,8 @@ namespace listapers {
 
 inline constexpr double PixelPerMm = 5.9;
 inline constexpr double Correzione = 1.015;
-inline constexpr int LarghezzaBindellino = 234; // nearest(39 mm): column pitch and label width
-inline constexpr int AltezzaBindellino = 958;   // nearest(160 mm): row pitch
+inline constexpr int LarghezzaBindellino = 234;   // nearest(39 mm): column pitch and label width
+inline constexpr int AltezzaBindellino = 958;     // nearest(160 mm): row pitch
 inline constexpr double LarghezzaFoglio = 1758.2; // 298 x 5.9
 inline constexpr double AltezzaFoglio = 1239;     // 210 x 5.9
 inline constexpr int ColonneFoglio = 7;
@@ -72,10 +72,10 @@ public:
 
 // How a run ended.
 enum class EsitoBindellini {
-    Scritto,          // the sheet is written
-    MotoreFermo,      // the PDF kit did not start: no document
-    DatiIlleggibili,  // the database or the label query could not be read: no document
-    NonScritto,       // the document could not be begun or finished
+    Scritto,         // the sheet is written
+    MotoreFermo,     // the PDF kit did not start: no document
+    DatiIlleggibili, // the database or the label query could not be read: no document
+    NonScritto,      // the document could not be begun or finished
 };
 
 class Bindellini {
@@ -87,13 +87,13 @@ public:
     Bindellini& operator=(const Bindellini&) = delete;
 
     // --- Kept from one run to the next while the program runs ----------------------
-    qint16 NCmp = 0;          // firms ticked in the choice: the layout of the codes
-    double MargineSxPx = 0;   // left margin (pixels)
-    double MargineSupPx = 0;  // top margin (pixels)
+    qint16 NCmp = 0;         // firms ticked in the choice: the layout of the codes
+    double MargineSxPx = 0;  // left margin (pixels)
+    double MargineSupPx = 0; // top margin (pixels)
 
     // --- Reset by every run --------------------------------------------------------
-    std::array<Confronto, 5> Confronti; // slots 1..4; element 0 unused
-    qint16 NMarchi = 0;                  // firms copied into Confronti
+    std::array<Confronto, 5> Confronti;         // slots 1..4; element 0 unused
+    qint16 NMarchi = 0;                         // firms copied into Confronti
     std::unique_ptr<db::Database> dbBindellini; // opened at every activation
 
     // The margins from the dialog's texts (millimetres, decimal comma); a text that is
@@ -111,13 +111,12 @@ public:
     db::Fault ErroreDati;
 
     // One label with its origin at (X, Y) before the margins.
-    void DisegnaBindellino(int X, int Y, const QString& nomeImmagine, const QString& marca,
-                           const QVariant& frontale, const QString& codice);
+    void DisegnaBindellino(int X, int Y, const QString& nomeImmagine, const QString& marca, const QVariant& frontale,
+                           const QString& codice);
 
     // Writes the text centred between X1 and X2 at y, cut at its end until it fits. The
     // caller has set the font; `grassetto` tells which weight it is measured in.
-    void ScriviTesto(double X1, double X2, double y, double dimensione, QString testo,
-                     bool grassetto);
+    void ScriviTesto(double X1, double X2, double y, double dimensione, QString testo, bool grassetto);
 
     // Width of a text as the measuring label gives it: Arial at 1.5 x size points on a
     // 96-per-inch screen, in whole pixels.

@@ -55,8 +55,8 @@ struct Elemento {
 };
 
 struct Pagina {
-    int prima = 0;     // index of the page's first entry
-    int successiva = 0; // index of the next page's first entry (= size of the list at the end)
+    int prima = 0;              // index of the page's first entry
+    int successiva = 0;         // index of the next page's first entry (= size of the list at the end)
     QVector<Elemento> elementi; // in placing order
     int celle() const;
 };

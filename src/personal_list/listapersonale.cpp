@@ -7,10 +7,7 @@
 
 namespace listapers {
 
-QString SQLLista()
-{
-    return QStringLiteral("SELECT * FROM QLISTA ORDER BY CATEGORIACAT ASC, MARCA ASC, PROFILO ASC");
-}
+QString SQLLista() { return QStringLiteral("SELECT * FROM QLISTA ORDER BY CATEGORIACAT ASC, MARCA ASC, PROFILO ASC"); }
 
 ListaPersonale::~ListaPersonale()
 {
@@ -196,7 +193,7 @@ QString sqlSelezionaCategoria(const QString& idCategoria, bool selezionato)
     if (id.isEmpty())
         return {};
     return QStringLiteral("UPDATE LISTA SET SELEZIONATO = ") + valore(selezionato)
-        + QStringLiteral(" WHERE IDCATEGORIACAT = ") + id;
+           + QStringLiteral(" WHERE IDCATEGORIACAT = ") + id;
 }
 
 QString sqlSelezionaMarca(const QString& idCategoria, const QString& marca, bool selezionato)
@@ -205,7 +202,7 @@ QString sqlSelezionaMarca(const QString& idCategoria, const QString& marca, bool
     if (id.isEmpty())
         return {};
     return QStringLiteral("UPDATE LISTA SET SELEZIONATO = ") + valore(selezionato)
-        + QStringLiteral(" WHERE IDCATEGORIACAT = ") + id + QStringLiteral(" AND MARCA = ") + db::sqlText(marca);
+           + QStringLiteral(" WHERE IDCATEGORIACAT = ") + id + QStringLiteral(" AND MARCA = ") + db::sqlText(marca);
 }
 
 QString sqlTestSelezione() { return QStringLiteral("SELECT * FROM LISTA WHERE SELEZIONATO = TRUE"); }

@@ -24,12 +24,12 @@ QString SQLLista();
 
 // One entry of the list as QLISTA gives it.
 struct Voce {
-    QString categoria;       // CATEGORIACAT: grouping key of the category headers
-    QString categoriaLingua; // CATEGORIACAT + the build's language code: the header's caption
-    QVariant idCategoria;    // IDCATEGORIACAT (Null when the row has none)
-    QString marca;           // MARCA
-    QString profilo;         // PROFILO: also the name of the profile picture
-    QString codice;          // CODICE, empty when Null
+    QString categoria;        // CATEGORIACAT: grouping key of the category headers
+    QString categoriaLingua;  // CATEGORIACAT + the build's language code: the header's caption
+    QVariant idCategoria;     // IDCATEGORIACAT (Null when the row has none)
+    QString marca;            // MARCA
+    QString profilo;          // PROFILO: also the name of the profile picture
+    QString codice;           // CODICE, empty when Null
     bool selezionato = false; // SELEZIONATO
 };
 

@@ -30,8 +30,7 @@ std::optional<double> numeroMargine(const QString& testo, double massimo)
 {
     // The shape is checked here rather than left to the locale, which also takes words
     // such as "inf" and "nan".
-    static const QRegularExpression forma(
-        QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
+    static const QRegularExpression forma(QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
     const QString t = testo.trimmed();
     if (!forma.match(t).hasMatch())
         return std::nullopt;
@@ -44,10 +43,7 @@ std::optional<double> numeroMargine(const QString& testo, double massimo)
     return v;
 }
 
-QString testoMargine(double valore)
-{
-    return formatoFrancese().toString(valore, 'g', 15);
-}
+QString testoMargine(double valore) { return formatoFrancese().toString(valore, 'g', 15); }
 
 QString testoDopoUscita(const QString& testo, double valore, double massimo)
 {

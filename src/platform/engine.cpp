@@ -220,7 +220,7 @@ bool configure(sqlite3* h, Fault* err, const Conn* conn = nullptr)
 quint32 be32(const QByteArray& b, int at)
 {
     return (quint32(uchar(b[at])) << 24) | (quint32(uchar(b[at + 1])) << 16) | (quint32(uchar(b[at + 2])) << 8)
-        | quint32(uchar(b[at + 3]));
+           | quint32(uchar(b[at + 3]));
 }
 
 // Reads the file's header before the engine sees it: the engine would take an empty
@@ -240,17 +240,21 @@ Fault headerFault(const QString& path)
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
-        return Fault::said(QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize), ErrorKind::Damaged);
+        return Fault::said(QStringLiteral("database disk image is malformed (page size %1)").arg(pageSize),
+                           ErrorKind::Damaged);
     // A journal beside the file means a write that is under way or was cut off: the
     // engine finishes or undoes it when it reads, and the length may differ until then.
     if (QFileInfo::exists(path + QStringLiteral("-journal")) || QFileInfo::exists(path + QStringLiteral("-wal")))
         return Fault();
     if (size % pageSize != 0)
-        return Fault::said(QStringLiteral("database disk image is malformed (the file ends inside a page)"), ErrorKind::Damaged);
+        return Fault::said(QStringLiteral("database disk image is malformed (the file ends inside a page)"),
+                           ErrorKind::Damaged);
     const quint32 pages = be32(h, 28);
     const bool pagesValid = pages > 0 && be32(h, 24) == be32(h, 92);
     if (pagesValid && size < qint64(pages) * pageSize)
-        return Fault::said(QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages), ErrorKind::Damaged);
+        return Fault::said(
+            QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages),
+            ErrorKind::Damaged);
     return Fault();
 }
 
@@ -258,7 +262,8 @@ QString ynTrigger(const QString& table, const QString& field, bool insert)
 {
     const QString t = quoteIdent(table);
     const QString f = quoteIdent(field);
-    const QString name = quoteIdent(QStringLiteral("_jet_yn_%1_%2_%3").arg(table, field, QLatin1String(insert ? "i" : "u")));
+    const QString name = quoteIdent(
+        QStringLiteral("_jet_yn_%1_%2_%3").arg(table, field, QLatin1String(insert ? "i" : "u")));
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 IS NULL OR NEW.%4 NOT IN (0, 1) "
                           "BEGIN UPDATE %3 SET %4 = CASE WHEN NEW.%4 IS NULL OR NEW.%4 = 0 THEN 0 ELSE 1 END "
                           "WHERE rowid = NEW.rowid; END")
@@ -352,7 +357,7 @@ public:
         const int level = m_depth - 1;
         const bool done = level == 0 ? simple(QStringLiteral("ROLLBACK"))
                                      : simple(QStringLiteral("ROLLBACK TO jettrans%1").arg(level))
-                && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
+                                           && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
         if (done || sqlite3_get_autocommit(m_c->h)) {
             if (sqlite3_get_autocommit(m_c->h) && m_depth > 0) {
                 noteTransaction(m_c.get(), -1);
@@ -450,7 +455,7 @@ private:
     bool validName(const QString& name) const
     {
         return !name.trimmed().isEmpty() && !name.startsWith(QLatin1String("_jet_"), Qt::CaseInsensitive)
-            && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
+               && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
     }
     QString columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const;
     bool addFieldMeta(const QString& table, const FieldDef& f, Fault* err);
@@ -519,10 +524,12 @@ bool DatabaseImpl::setChangeMarks(const QStringList& tables, const QString& mark
     if (!open())
         return false;
     Fault e;
-    bool done = m_c->exec(QStringLiteral("SAVEPOINT jetmarks"), &e)
-        && m_c->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS _jet_marks (tbl TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT)"),
-                     &e)
-        && m_c->exec(QStringLiteral("DELETE FROM _jet_marks WHERE 1"), &e);
+    bool done
+        = m_c->exec(QStringLiteral("SAVEPOINT jetmarks"), &e)
+          && m_c->exec(QStringLiteral(
+                           "CREATE TABLE IF NOT EXISTS _jet_marks (tbl TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT)"),
+                       &e)
+          && m_c->exec(QStringLiteral("DELETE FROM _jet_marks WHERE 1"), &e);
     for (int i = 0; done && i < tables.size(); ++i)
         done = m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_marks (tbl, sql) VALUES (?1, ?2)"), &e,
                          {tables[i], markSql});
@@ -640,9 +647,10 @@ QStringList DatabaseImpl::tableNames() const
     if (!open())
         return out;
     sqlite3_stmt* st = m_c->prepare(
-        QStringLiteral("SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
-                       "WHERE m.type = 'table' AND substr(m.name, 1, 5) <> '_jet_' AND substr(m.name, 1, 7) <> 'sqlite_' "
-                       "ORDER BY coalesce(t.seq, 1e18), m.rowid"),
+        QStringLiteral(
+            "SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
+            "WHERE m.type = 'table' AND substr(m.name, 1, 5) <> '_jet_' AND substr(m.name, 1, 7) <> 'sqlite_' "
+            "ORDER BY coalesce(t.seq, 1e18), m.rowid"),
         &m_err);
     if (!st)
         return out;
@@ -658,7 +666,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
         return std::nullopt;
     const QString actual = detail::tableName(*m_c, name);
     if (actual.isEmpty()) {
-        fail(Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
+        fail(
+            Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
         return std::nullopt;
     }
     TableDef def;
@@ -703,13 +712,30 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             }
             if (f.size == 0) {
                 switch (f.type) {
-                case dbBoolean: case dbByte: f.size = 1; break;
-                case dbInteger: f.size = 2; break;
-                case dbLong: case dbSingle: f.size = 4; break;
-                case dbCurrency: case dbDouble: case dbDate: f.size = 8; break;
-                case dbText: f.size = 255; break;
-                case dbGUID: f.size = 16; break;
-                default: break;
+                case dbBoolean:
+                case dbByte:
+                    f.size = 1;
+                    break;
+                case dbInteger:
+                    f.size = 2;
+                    break;
+                case dbLong:
+                case dbSingle:
+                    f.size = 4;
+                    break;
+                case dbCurrency:
+                case dbDouble:
+                case dbDate:
+                    f.size = 8;
+                    break;
+                case dbText:
+                    f.size = 255;
+                    break;
+                case dbGUID:
+                    f.size = 16;
+                    break;
+                default:
+                    break;
                 }
             }
             def.fields.push_back(f);
@@ -742,7 +768,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             }
         }
         for (auto& [sqlname, ix] : list) {
-            sqlite3_stmt* ci = m_c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"), &m_err);
+            sqlite3_stmt* ci = m_c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"),
+                                            &m_err);
             if (!ci)
                 return std::nullopt;
             StmtGuard g(ci);
@@ -761,7 +788,8 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
     const QString name = quoteIdent(f.name);
     if (f.attributes & dbAutoIncrField) {
         if (!inCreate || (counter && *counter) || (f.type != dbLong && f.type != 0)) {
-            *err = Fault::said(QStringLiteral("A counter field can only be created with its table, once, as a long integer"));
+            *err = Fault::said(
+                QStringLiteral("A counter field can only be created with its table, once, as a long integer"));
             return QString();
         }
         if (counter)
@@ -782,8 +810,8 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
         sql += QStringLiteral(" COLLATE JET");
     } else if (f.type == dbBoolean) {
         sql += QStringLiteral(" DEFAULT 0");
-    } else if (f.type == dbByte || f.type == dbInteger || f.type == dbLong || f.type == dbCurrency
-               || f.type == dbSingle || f.type == dbDouble || f.type == dbDate) {
+    } else if (f.type == dbByte || f.type == dbInteger || f.type == dbLong || f.type == dbCurrency || f.type == dbSingle
+               || f.type == dbDouble || f.type == dbDate) {
         // Jet refuses a text in a number or date field. The column's numeric affinity has
         // already turned a number written as text ('12') into that number, so only a
         // text that is no number is left to refuse.
@@ -834,7 +862,8 @@ bool DatabaseImpl::createTable(const TableDef& def)
         cols << c;
     }
     return atomically([&](Fault* e) {
-        if (!m_c->exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(def.name), cols.join(QStringLiteral(", "))), e))
+        if (!m_c->exec(
+                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(def.name), cols.join(QStringLiteral(", "))), e))
             return false;
         if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_tables (name, attributes, seq) VALUES "
                                       "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM _jet_tables))"),
@@ -853,12 +882,13 @@ bool DatabaseImpl::deleteTable(const QString& name)
         return false;
     const QString actual = detail::tableName(*m_c, name);
     if (actual.isEmpty())
-        return fail(Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
+        return fail(
+            Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
     return atomically([&](Fault* e) {
         return m_c->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(actual)), e)
-            && m_c->exec(QStringLiteral("DELETE FROM _jet_tables WHERE name = ?1"), e, {actual})
-            && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1"), e, {actual})
-            && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1"), e, {actual});
+               && m_c->exec(QStringLiteral("DELETE FROM _jet_tables WHERE name = ?1"), e, {actual})
+               && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1"), e, {actual})
+               && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1"), e, {actual});
     });
 }
 
@@ -877,7 +907,7 @@ bool DatabaseImpl::appendField(const QString& table, const FieldDef& field)
         return fail(e);
     return atomically([&](Fault* err) {
         return m_c->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(def->name), c), err)
-            && addFieldMeta(def->name, field, err);
+               && addFieldMeta(def->name, field, err);
     });
 }
 
@@ -888,7 +918,8 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
         return false;
     const FieldDef* f = def->field(field);
     if (!f)
-        return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(field), ErrorKind::Missing));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(field),
+                                ErrorKind::Missing));
     const QString fname = f->name;
     for (const IndexDef& ix : def->indexes) {
         if (ix.fields.contains(fname, Qt::CaseInsensitive) && ix.name.compare(fname, Qt::CaseInsensitive) != 0)
@@ -897,8 +928,8 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
     return atomically([&](Fault* e) {
         for (const IndexDef& ix : def->indexes) {
             if (ix.name.compare(fname, Qt::CaseInsensitive) == 0) {
-                sqlite3_stmt* st = m_c->prepare(
-                    QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e);
+                sqlite3_stmt* st
+                    = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e);
                 if (!st)
                     return false;
                 QString sqlname = ix.name;
@@ -920,8 +951,10 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
             *e = detail::sqliteError(m_c->h);
             return false;
         }
-        return m_c->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteIdent(def->name), quoteIdent(fname)), e)
-            && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1 AND fld = ?2"), e, {def->name, fname});
+        return m_c->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteIdent(def->name), quoteIdent(fname)),
+                         e)
+               && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1 AND fld = ?2"), e,
+                            {def->name, fname});
     });
 }
 
@@ -932,7 +965,8 @@ bool DatabaseImpl::setAllowZeroLength(const QString& table, const QString& field
         return false;
     const FieldDef* f = def->field(field);
     if (!f)
-        return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(field), ErrorKind::Missing));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(field),
+                                ErrorKind::Missing));
     if (f->type != dbText && f->type != dbMemo)
         return fail(QStringLiteral("Invalid operation: field '%1' has no allow-zero-length property").arg(f->name));
     FieldDef nf = *f;
@@ -963,7 +997,8 @@ bool DatabaseImpl::createIndex(const QString& table, const IndexDef& index)
     for (const QString& f : index.fields) {
         const FieldDef* fd = def->field(f);
         if (!fd)
-            return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(f), ErrorKind::Missing));
+            return fail(Fault::said(QStringLiteral("Item not found in this collection: field '%1'").arg(f),
+                                    ErrorKind::Missing));
         cols << quoteIdent(fd->name);
     }
     const QString sqlname = def->name + u'$' + index.name;
@@ -972,8 +1007,10 @@ bool DatabaseImpl::createIndex(const QString& table, const IndexDef& index)
                              .arg(index.unique || index.primary ? QStringLiteral("UNIQUE ") : QString(),
                                   quoteIdent(sqlname), quoteIdent(def->name), cols.join(QStringLiteral(", "))),
                          e)
-            && m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_indexes (tbl, idx, sqlname, isprimary) VALUES (?1, ?2, ?3, ?4)"),
-                         e, {def->name, index.name, sqlname, index.primary ? 1 : 0});
+               && m_c->exec(
+                   QStringLiteral(
+                       "INSERT OR REPLACE INTO _jet_indexes (tbl, idx, sqlname, isprimary) VALUES (?1, ?2, ?3, ?4)"),
+                   e, {def->name, index.name, sqlname, index.primary ? 1 : 0});
     });
 }
 
@@ -984,11 +1021,13 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
         return false;
     const IndexDef* ix = def->index(indexName);
     if (!ix)
-        return fail(Fault::said(QStringLiteral("Item not found in this collection: index '%1'").arg(indexName), ErrorKind::Missing));
+        return fail(Fault::said(QStringLiteral("Item not found in this collection: index '%1'").arg(indexName),
+                                ErrorKind::Missing));
     QString sqlname = ix->name;
     {
         Fault e;
-        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), &e);
+        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"),
+                                        &e);
         if (!st)
             return fail(e);
         StmtGuard g(st);
@@ -1000,7 +1039,8 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
     const QString ixName = ix->name;
     return atomically([&](Fault* e) {
         return m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
-            && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e, {def->name, ixName});
+               && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
+                            {def->name, ixName});
     });
 }
 
@@ -1079,8 +1119,9 @@ bool DatabaseImpl::checkIntegrity()
     if (!stepError.none())
         return fail(stepError);
     if (!faults.isEmpty())
-        return fail(Fault::said(QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; "))),
-                                ErrorKind::Damaged));
+        return fail(
+            Fault::said(QStringLiteral("database disk image is malformed (%1)").arg(faults.join(QStringLiteral("; "))),
+                        ErrorKind::Damaged));
     return ok();
 }
 
@@ -1092,7 +1133,8 @@ bool DatabaseImpl::deleteQueryDef(const QString& name)
     if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
         return fail(e);
     if (sqlite3_changes(m_c->h) == 0)
-        return fail(Fault::said(QStringLiteral("Item not found in this collection: query '%1'").arg(name), ErrorKind::Missing));
+        return fail(
+            Fault::said(QStringLiteral("Item not found in this collection: query '%1'").arg(name), ErrorKind::Missing));
     return ok();
 }
 
@@ -1104,7 +1146,8 @@ void stampCollation(Conn& c, bool created)
     int stamped = 0;
     {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(c.h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr) == SQLITE_OK
+        if (sqlite3_prepare_v2(c.h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr)
+                == SQLITE_OK
             && sqlite3_step(st) == SQLITE_ROW)
             stamped = sqlite3_column_int(st, 0);
         sqlite3_finalize(st);
@@ -1115,7 +1158,7 @@ void stampCollation(Conn& c, bool created)
     if (!created)
         sql += "REINDEX JET; ";
     sql += "INSERT OR REPLACE INTO _jet_meta (key, value) VALUES ('collation', "
-        + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
+           + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
     if (sqlite3_exec(c.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         qCInfo(lcEngine) << "the text indexes of" << c.path
                          << "are left for the next opening:" << detail::sqliteError(c.h).text;
@@ -1150,10 +1193,10 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
     int have = 0;
     {
         Fault e;
-        sqlite3_stmt* st = c->prepare(
-            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                           "('_jet_tables', '_jet_fields', '_jet_indexes', '_jet_queries')"),
-            &e);
+        sqlite3_stmt* st = c->prepare(QStringLiteral(
+                                          "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                          "('_jet_tables', '_jet_fields', '_jet_indexes', '_jet_queries')"),
+                                      &e);
         if (!st || sqlite3_step(st) != SQLITE_ROW) {
             if (err)
                 *err = openFault(path, st ? detail::sqliteError(c->h) : e);

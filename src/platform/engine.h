@@ -104,8 +104,8 @@ struct IndexDef {
 struct TableDef {
     QString name;
     int attributes = 0;
-    QVector<FieldDef> fields;   // in table order
-    QVector<IndexDef> indexes;  // by name
+    QVector<FieldDef> fields;  // in table order
+    QVector<IndexDef> indexes; // by name
 
     int fieldIndex(const QString& fieldName) const; // case-insensitive, -1 when missing
     const FieldDef* field(const QString& fieldName) const;
@@ -143,7 +143,7 @@ public:
 
     virtual int fieldCount() const = 0;
     virtual QString fieldName(int i) const = 0;
-    virtual int fieldType(int i) const = 0; // Jet type code
+    virtual int fieldType(int i) const = 0;                // Jet type code
     virtual int fieldIndex(const QString& name) const = 0; // case-insensitive, -1 when missing
     virtual QVariant value(int i) const = 0;
     virtual QVariant value(const QString& name) const = 0;
@@ -278,8 +278,8 @@ public:
     virtual int recordsAffected() const = 0;
 
     // Opens a record set on a table name, a saved-query name or an SQL text.
-    virtual std::unique_ptr<Recordset> openRecordset(const QString& source, int type = dbOpenDefault,
-                                                     int options = 0) = 0;
+    virtual std::unique_ptr<Recordset>
+    openRecordset(const QString& source, int type = dbOpenDefault, int options = 0) = 0;
 
     // Reads a table name, a saved select query's name or a select's SQL text row by row
     // as the engine steps through it, handing each row to `row` and keeping none: the

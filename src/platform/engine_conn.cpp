@@ -274,8 +274,9 @@ bool convertForField(QVariant& v, int jetType, int textSize, const QString& fiel
     auto mismatch = [&] {
         qCInfo(lcEngine) << "a value refused by the field" << field;
         if (err)
-            *err = Fault::said(QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field),
-                               ErrorKind::Refused);
+            *err = Fault::said(
+                QStringLiteral("Data type conversion error: the field '%1' takes no such value.").arg(field),
+                ErrorKind::Refused);
         return false;
     };
     auto overflow = [&] {
@@ -397,9 +398,9 @@ Fault sqliteError(sqlite3* h)
     static const QLatin1String sizeCheck("CHECK constraint failed: length(");
     if (msg.startsWith(sizeCheck)) {
         const QString field = msg.mid(sizeCheck.size()).section(u')', 0, 0).remove(u'"');
-        return Fault{
-            kind, code,
-            QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.").arg(field)};
+        return Fault{kind, code,
+                     QStringLiteral("The field '%1' is too small to accept the amount of data you attempted to add.")
+                         .arg(field)};
     }
     // The type check of a number or date field.
     static const QLatin1String typeCheck("CHECK constraint failed: typeof(");
@@ -556,9 +557,10 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType)
                 const QString s = v.toString().trimmed();
                 bool ok = false;
                 const double d = s.toDouble(&ok);
-                b = ok ? d != 0 : (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
-                                   || s.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0
-                                   || s.compare(QStringLiteral("on"), Qt::CaseInsensitive) == 0);
+                b = ok ? d != 0
+                       : (s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0
+                          || s.compare(QStringLiteral("yes"), Qt::CaseInsensitive) == 0
+                          || s.compare(QStringLiteral("on"), Qt::CaseInsensitive) == 0);
             } else {
                 b = v.toDouble() != 0 || v.toBool();
             }
@@ -603,8 +605,9 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType)
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         const QTime t = dt.time();
-        sqlite3_bind_double(st, index, toDaySerial(dt.date().year(), dt.date().month(), dt.date().day(),
-                                                   t.hour(), t.minute(), t.second() + t.msec() / 1000.0));
+        sqlite3_bind_double(st, index,
+                            toDaySerial(dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(),
+                                        t.second() + t.msec() / 1000.0));
         return;
     }
     default: {

@@ -10,8 +10,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QVector>
 #include <QVariant>
+#include <QVector>
 
 #include <atomic>
 #include <memory>
@@ -191,8 +191,7 @@ void setRuleHook(Database::RuleHook hook);
 // same (a structure change made through any connection is seen at once).
 jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids);
 
-std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type,
-                                           Fault* err);
+std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type, Fault* err);
 
 // Lookup used by the translator: the SQL text of a saved query, case-insensitively.
 std::optional<QString> savedQuerySql(Conn& c, const QString& name);

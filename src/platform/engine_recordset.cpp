@@ -18,13 +18,13 @@ namespace {
 
 struct Column {
     QString name;
-    int type = 0;         // Jet type code; 0 until a value tells
-    int size = 0;         // text: the field's size from its declaration (0 = unknown)
-    int result = -1;      // index in the SQLite result
-    QString baseTable;    // origin table (as stored), empty for an expression
-    QString baseColumn;   // origin column
-    int rid = -1;         // index into Row::rids of the origin table's rowid, -1 when none
-    int first = -1;       // the first column whose name matches this one's in any case
+    int type = 0;       // Jet type code; 0 until a value tells
+    int size = 0;       // text: the field's size from its declaration (0 = unknown)
+    int result = -1;    // index in the SQLite result
+    QString baseTable;  // origin table (as stored), empty for an expression
+    QString baseColumn; // origin column
+    int rid = -1;       // index into Row::rids of the origin table's rowid, -1 when none
+    int first = -1;     // the first column whose name matches this one's in any case
 };
 
 // A growing array kept in blocks of a fixed, moderate size. A large set never asks for
@@ -33,8 +33,7 @@ struct Column {
 // again (several times the work of reading the rows on a busy machine).
 // Elements past size() always hold T(): a block is made of them, and erase resets the
 // places it leaves.
-template <typename T>
-class Blocks {
+template <typename T> class Blocks {
 public:
     static constexpr int kShift = 11; // 2048 elements per block (64 KiB of QVariant)
     static constexpr qsizetype kBlock = qsizetype(1) << kShift;
@@ -55,8 +54,7 @@ public:
             m_blocks.push_back(std::make_unique<T[]>(size_t(kBlock)));
         m_size = std::max(m_size, n);
     }
-    template <typename V>
-    T& push_back(V&& v)
+    template <typename V> T& push_back(V&& v)
     {
         if (m_size == qsizetype(m_blocks.size()) * kBlock)
             m_blocks.push_back(std::make_unique<T[]>(size_t(kBlock)));
@@ -171,7 +169,9 @@ public:
 class RecordsetImpl final : public Recordset {
 public:
     RecordsetImpl(std::shared_ptr<Conn> c, QString source, int type)
-        : m_c(std::move(c)), m_source(std::move(source)), m_type(type) {}
+        : m_c(std::move(c)), m_source(std::move(source)), m_type(type)
+    {
+    }
 
     bool load(Fault* err);
 
@@ -240,7 +240,10 @@ public:
 
     int fieldCount() const override { return int(m_cols.size()); }
     QString fieldName(int i) const override { return i >= 0 && i < m_cols.size() ? m_cols[i].name : QString(); }
-    int fieldType(int i) const override { return i >= 0 && i < m_cols.size() ? (m_cols[i].type ? m_cols[i].type : dbText) : 0; }
+    int fieldType(int i) const override
+    {
+        return i >= 0 && i < m_cols.size() ? (m_cols[i].type ? m_cols[i].type : dbText) : 0;
+    }
     int fieldIndex(const QString& name) const override
     {
         if (m_cols.size() <= 32) { // a short walk beats hashing an upper-cased copy
@@ -280,7 +283,8 @@ public:
     {
         const int i = fieldIndex(name);
         if (i < 0) {
-            m_err = Fault::said(QStringLiteral("Item not found in this collection: '%1'.").arg(name), ErrorKind::Missing);
+            m_err = Fault::said(QStringLiteral("Item not found in this collection: '%1'.").arg(name),
+                                ErrorKind::Missing);
             return QVariant();
         }
         return value(i);
@@ -290,7 +294,8 @@ public:
     {
         const int i = fieldIndex(name);
         if (i < 0)
-            return fail(Fault::said(QStringLiteral("Item not found in this collection: '%1'.").arg(name), ErrorKind::Missing));
+            return fail(
+                Fault::said(QStringLiteral("Item not found in this collection: '%1'.").arg(name), ErrorKind::Missing));
         return setValue(i, v);
     }
 
@@ -351,10 +356,14 @@ private:
     {
         if (!m_readOnlyReason.isEmpty())
             return fail(QStringLiteral("Cannot update: the rows of this record set cannot be tied to their "
-                                       "base tables (%1).").arg(m_readOnlyReason));
+                                       "base tables (%1).")
+                            .arg(m_readOnlyReason));
         return fail(QStringLiteral("Operation is not supported for this type of object."));
     }
-    bool current() const { return m_open && !m_bof && !m_eof && !m_deletedCurrent && m_pos >= 0 && m_pos < m_rows.size(); }
+    bool current() const
+    {
+        return m_open && !m_bof && !m_eof && !m_deletedCurrent && m_pos >= 0 && m_pos < m_rows.size();
+    }
     void endEdit()
     {
         m_mode = None;
@@ -405,7 +414,7 @@ private:
         if (bm.size() != 4)
             return -1;
         const quint32 s = quint32(uchar(bm[0])) | (quint32(uchar(bm[1])) << 8) | (quint32(uchar(bm[2])) << 16)
-            | (quint32(uchar(bm[3])) << 24);
+                          | (quint32(uchar(bm[3])) << 24);
         if (m_pos >= 0 && m_pos < m_rows.size() && m_rows.serial(m_pos) == s)
             return m_pos;
         for (int i = 0; i < m_rows.size(); ++i)
@@ -471,12 +480,12 @@ private:
     int m_type;
     bool m_open = false;
     bool m_updatable = false;
-    QString m_tableSet;          // table of a table-type set
+    QString m_tableSet; // table of a table-type set
     QVector<Column> m_cols;
     QVector<QVector<int>> m_sameCell; // by column: the columns showing the same base column
-    QHash<QString, int> m_index; // upper-case name -> column
-    QStringList m_ridTables;     // base tables (as stored) with a rowid per row
-    mutable RowStore m_rows; // added rows are read back on first use
+    QHash<QString, int> m_index;      // upper-case name -> column
+    QStringList m_ridTables;          // base tables (as stored) with a rowid per row
+    mutable RowStore m_rows;          // added rows are read back on first use
     struct ReadBack {
         QString sql;        // reads the columns of one base table by rowid
         QVector<int> which; // the set's columns it reads
@@ -500,8 +509,8 @@ private:
     sqlite3_stmt* prepareRead(Fault* err, QStringList& ridTables);
     static bool describeColumns(sqlite3_stmt* st, const QStringList& ridTables, QVector<Column>& cols,
                                 QStringList& rids, QVector<int>& ridCols);
-    bool readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVector<int>& ridCols, RowStore& rows,
-                  quint32& serial, Fault* err);
+    bool readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVector<int>& ridCols, RowStore& rows, quint32& serial,
+                  Fault* err);
     void adoptColumns(const QVector<Column>& cols, const QStringList& rids);
     void readBack(int r) const;
     // Update(), for a row being edited and for one being added.
@@ -587,11 +596,13 @@ sqlite3_stmt* RecordsetImpl::prepareRead(Fault* err, QStringList& ridTables)
     const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
     QString sqlite;
     if (single) {
-        const QString table = tableName(c, src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src);
+        const QString table = tableName(c,
+                                        src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src);
         if (!table.isEmpty()) {
             m_tableSet = table;
             sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
-                         .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()), quoteIdent(table));
+                         .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()),
+                              quoteIdent(table));
             ridTables << table.toUpper();
         } else if (auto q = savedQuerySql(c, src)) {
             jet = *q;
@@ -602,7 +613,8 @@ sqlite3_stmt* RecordsetImpl::prepareRead(Fault* err, QStringList& ridTables)
         }
     }
     if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
-        *err = Fault::said(QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src));
+        *err = Fault::said(
+            QStringLiteral("Invalid operation: a table-type record set needs a table name ('%1').").arg(src));
         return nullptr;
     }
     sqlite3_stmt* st = nullptr;
@@ -702,10 +714,18 @@ bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVec
             const QVariant& cell = rows.vals.push_back(readValue(st, col.result, col.type));
             if (col.type == 0 && !cell.isNull()) {
                 switch (sqlite3_column_type(st, col.result)) {
-                case SQLITE_INTEGER: col.type = dbLong; break;
-                case SQLITE_FLOAT: col.type = dbDouble; break;
-                case SQLITE_BLOB: col.type = dbLongBinary; break;
-                default: col.type = dbText; break;
+                case SQLITE_INTEGER:
+                    col.type = dbLong;
+                    break;
+                case SQLITE_FLOAT:
+                    col.type = dbDouble;
+                    break;
+                case SQLITE_BLOB:
+                    col.type = dbLongBinary;
+                    break;
+                default:
+                    col.type = dbText;
+                    break;
                 }
             }
         }
@@ -988,9 +1008,10 @@ QString RecordsetImpl::insertSql(int table, QVector<int>& bound) const
         names << quoteIdent(m_cols[k].baseColumn);
         params << QStringLiteral("?%1").arg(bound.size());
     }
-    return bound.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
-                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                 .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+    return bound.isEmpty()
+               ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(base))
+               : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(quoteIdent(base), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
 }
 
 void RecordsetImpl::readBack(int r) const
@@ -1045,7 +1066,8 @@ bool RecordsetImpl::deleteRow()
     if (t < 0)
         return fail(QStringLiteral("Cannot delete: no base row."));
     Fault e;
-    sqlite3_stmt* st = m_c->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_ridTables[t])), &e);
+    sqlite3_stmt* st = m_c->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_ridTables[t])),
+                                    &e);
     if (!st)
         return fail(e);
     StmtGuard g(st);

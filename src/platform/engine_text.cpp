@@ -77,24 +77,15 @@ inline uint32_t decode(const unsigned char*& p, const unsigned char* end)
     return c;
 }
 
-inline uint32_t primaryOf(uint32_t c, const Weights& w)
-{
-    return c < 0x10000 ? w.primary[c] : ((2u << 21) | c);
-}
-inline uint32_t secondaryOf(uint32_t c, const Weights& w)
-{
-    return c < 0x10000 ? w.secondary[c] : c;
-}
+inline uint32_t primaryOf(uint32_t c, const Weights& w) { return c < 0x10000 ? w.primary[c] : ((2u << 21) | c); }
+inline uint32_t secondaryOf(uint32_t c, const Weights& w) { return c < 0x10000 ? w.secondary[c] : c; }
 
 int xCompare(void*, int na, const void* a, int nb, const void* b)
 {
     return compareUtf8(static_cast<const char*>(a), na, static_cast<const char*>(b), nb);
 }
 
-inline uint32_t foldChar(uint32_t c)
-{
-    return secondaryOf(c, weights());
-}
+inline uint32_t foldChar(uint32_t c) { return secondaryOf(c, weights()); }
 
 struct RangeKey {
     uint32_t p, s;
@@ -106,10 +97,7 @@ inline RangeKey keyOf(uint32_t c)
     return {primaryOf(c, w), secondaryOf(c, w)};
 }
 
-bool isDigitChar(uint32_t c)
-{
-    return c < 0x10000 && QChar(char16_t(c)).isDigit();
-}
+bool isDigitChar(uint32_t c) { return c < 0x10000 && QChar(char16_t(c)).isDigit(); }
 
 // Matches pattern[pi..] against value[vi..]; '*' backtracks by the usual two-pointer walk.
 bool matchFrom(const QVector<uint32_t>& pat, const QVector<uint32_t>& val)
@@ -338,10 +326,7 @@ int compare(const QString& a, const QString& b)
     return compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
 }
 
-bool like(const QString& pattern, const QString& value)
-{
-    return matchFrom(codePoints(pattern), codePoints(value));
-}
+bool like(const QString& pattern, const QString& value) { return matchFrom(codePoints(pattern), codePoints(value)); }
 
 bool registerOn(sqlite3* handle)
 {

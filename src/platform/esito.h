@@ -38,7 +38,7 @@ enum class ErrorKind {
 inline bool isFileFault(ErrorKind k)
 {
     return k == ErrorKind::Busy || k == ErrorKind::Damaged || k == ErrorKind::ReadOnly || k == ErrorKind::DiskFull
-        || k == ErrorKind::Io;
+           || k == ErrorKind::Io;
 }
 
 // One fault: its kind, the refusing library's code (SQLite's extended result code; 0
@@ -66,14 +66,10 @@ struct Fault {
 };
 
 // A fault in a trace or a debug message: its words.
-inline QDebug operator<<(QDebug d, const Fault& f)
-{
-    return d << f.text;
-}
+inline QDebug operator<<(QDebug d, const Fault& f) { return d << f.text; }
 
 // The outcome of a step that yields a T: the value, or the fault.
-template <class T>
-class [[nodiscard]] Esito {
+template <class T> class [[nodiscard]] Esito {
     static_assert(std::is_default_constructible_v<T>, "an Esito holds a default value after a fault");
 
 public:
@@ -97,8 +93,7 @@ private:
 };
 
 // The outcome of a step that yields nothing: success (Esito<void>{}) or the fault.
-template <>
-class [[nodiscard]] Esito<void> {
+template <> class [[nodiscard]] Esito<void> {
 public:
     Esito() = default;
     Esito(Fault fault) : m_fault(std::move(fault))

@@ -123,9 +123,9 @@ QString matchInFolder(const QString& folder, const QString& name)
         Listing l;
         l.mtimeNs = m;
         l.ctimeNs = c;
-        const QStringList names = QDir(dir).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-            QDir::NoSort);
+        const QStringList names = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                                          | QDir::NoDotAndDotDot,
+                                                      QDir::NoSort);
         for (const QString& n : names) {
             const QString key = n.toCaseFolded();
             auto found = l.byFolded.find(key);
@@ -155,7 +155,8 @@ QString resolveUnder(const QString& base, const QStringList& parts, bool trailin
         QString next = join(out, part);
         if (stillOnDisk && !existsExactly(next)) {
             const QString onDisk = (part == QLatin1String(".") || part == QLatin1String(".."))
-                ? QString() : matchInFolder(out, part);
+                                       ? QString()
+                                       : matchInFolder(out, part);
             if (onDisk.isEmpty())
                 stillOnDisk = false; // nothing below a missing part can exist
             else
@@ -221,11 +222,9 @@ bool isSafeName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String("."))
         return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name.contains(QLatin1String("..")))
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")))
         return false;
-    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter()
-        && name.at(0).unicode() < 128)
+    if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() && name.at(0).unicode() < 128)
         return false;
     for (const QChar ch : name) {
         if (ch.category() == QChar::Other_Control)
@@ -247,10 +246,7 @@ QString fileIn(const QString& folder, const QString& name)
     return join(dir, onDisk.isEmpty() ? name : onDisk);
 }
 
-void readListing(const QString& folder)
-{
-    matchInFolder(resolveCase(withoutTrailingSeparator(folder)), QString());
-}
+void readListing(const QString& folder) { matchInFolder(resolveCase(withoutTrailingSeparator(folder)), QString()); }
 
 QString resolveCase(const QString& path)
 {

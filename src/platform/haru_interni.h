@@ -39,16 +39,8 @@ static_assert(HPDF_MAJOR_VERSION == 2 && HPDF_MINOR_VERSION == 3,
 namespace haru {
 
 // --- 1. user pointers ---
-template <class T>
-T* utente(HPDF_Stream s)
-{
-    return static_cast<T*>(s->attr);
-}
-template <class T>
-T* utente(HPDF_Dict d)
-{
-    return static_cast<T*>(d->attr);
-}
+template <class T> T* utente(HPDF_Stream s) { return static_cast<T*>(s->attr); }
+template <class T> T* utente(HPDF_Dict d) { return static_cast<T*>(d->attr); }
 
 // --- 2. streams ---
 // A stream that hands every write to `scrivi`, with `dati` as its user pointer.
@@ -123,8 +115,7 @@ inline HPDF_Number nuovoNumero(HPDF_Doc doc, HPDF_INT32 valore)
 }
 // A dictionary of the page's resources under `chiave`, written by `voci`, with `dati`
 // as its user pointer; nullptr when libharu refused.
-inline HPDF_Dict nuovaRisorsa(HPDF_Doc doc, HPDF_Page page, const char* chiave, void* dati,
-                              HPDF_Dict_OnWriteFunc voci)
+inline HPDF_Dict nuovaRisorsa(HPDF_Doc doc, HPDF_Page page, const char* chiave, void* dati, HPDF_Dict_OnWriteFunc voci)
 {
     auto risorse = static_cast<HPDF_Dict>(HPDF_Page_GetInheritableItem(page, "Resources", HPDF_OCLASS_DICT));
     HPDF_Dict d = risorse ? HPDF_Dict_New(doc->mmgr) : nullptr;
@@ -166,8 +157,8 @@ inline void sostituisciContenuti(HPDF_Dict contenuti, HPDF_Stream lettore, HPDF_
 
 // The state libharu keeps after the operators the kit wrote itself.
 // "w", "d" (two-number dash or none), "RG":
-inline void annotaPenna(HPDF_Page page, HPDF_REAL larghezza, const HPDF_UINT16* tratteggio,
-                        HPDF_REAL r, HPDF_REAL g, HPDF_REAL b)
+inline void annotaPenna(HPDF_Page page, HPDF_REAL larghezza, const HPDF_UINT16* tratteggio, HPDF_REAL r, HPDF_REAL g,
+                        HPDF_REAL b)
 {
     HPDF_GState s = attributi(page)->gstate;
     s->line_width = larghezza;

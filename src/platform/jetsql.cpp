@@ -89,8 +89,9 @@ bool tokenize(const QString& s, QVector<Tok>& out, QString& err)
             i = j + 1;
             continue;
         }
-        if (c.isDigit() || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit()
-                            && (out.isEmpty() || (out.back().k != Kind::Ident && out.back().k != Kind::QIdent)))) {
+        if (c.isDigit()
+            || (c == u'.' && i + 1 < n && s.at(i + 1).isDigit()
+                && (out.isEmpty() || (out.back().k != Kind::Ident && out.back().k != Kind::QIdent)))) {
             int j = i;
             while (j < n && s.at(j).isDigit())
                 ++j;
@@ -167,32 +168,29 @@ bool tokenize(const QString& s, QVector<Tok>& out, QString& err)
     return true;
 }
 
-bool isKw(const Tok& t, const char* kw)
-{
-    return t.k == Kind::Ident && t.up == QLatin1String(kw);
-}
+bool isKw(const Tok& t, const char* kw) { return t.k == Kind::Ident && t.up == QLatin1String(kw); }
 
 // Words that end a table reference (so they are no alias).
 bool endsTableRef(const Tok& t)
 {
     if (t.k != Kind::Ident)
         return t.k != Kind::QIdent;
-    static const QSet<QString> words = {
-        QStringLiteral("ON"), QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"), QStringLiteral("OUTER"), QStringLiteral("CROSS"), QStringLiteral("JOIN"),
-        QStringLiteral("WHERE"), QStringLiteral("GROUP"), QStringLiteral("ORDER"), QStringLiteral("HAVING"),
-        QStringLiteral("UNION"), QStringLiteral("LIMIT"), QStringLiteral("NATURAL"), QStringLiteral("SET"),
-        QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("INTO"), QStringLiteral("IN"),
-        QStringLiteral("WITH"), QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("USING")};
+    static const QSet<QString> words
+        = {QStringLiteral("ON"),     QStringLiteral("INNER"),  QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+           QStringLiteral("FULL"),   QStringLiteral("OUTER"),  QStringLiteral("CROSS"),     QStringLiteral("JOIN"),
+           QStringLiteral("WHERE"),  QStringLiteral("GROUP"),  QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
+           QStringLiteral("UNION"),  QStringLiteral("LIMIT"),  QStringLiteral("NATURAL"),   QStringLiteral("SET"),
+           QStringLiteral("VALUES"), QStringLiteral("SELECT"), QStringLiteral("INTO"),      QStringLiteral("IN"),
+           QStringLiteral("WITH"),   QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"), QStringLiteral("USING")};
     return words.contains(t.up);
 }
 
 bool isAggregate(const QString& up)
 {
-    static const QSet<QString> f = {QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("AVG"),
-                                    QStringLiteral("MIN"), QStringLiteral("MAX"), QStringLiteral("FIRST"),
-                                    QStringLiteral("LAST"), QStringLiteral("GROUP_CONCAT"),
-                                    QStringLiteral("TOTAL"), QStringLiteral("STDEV"), QStringLiteral("VAR")};
+    static const QSet<QString> f = {QStringLiteral("COUNT"), QStringLiteral("SUM"),          QStringLiteral("AVG"),
+                                    QStringLiteral("MIN"),   QStringLiteral("MAX"),          QStringLiteral("FIRST"),
+                                    QStringLiteral("LAST"),  QStringLiteral("GROUP_CONCAT"), QStringLiteral("TOTAL"),
+                                    QStringLiteral("STDEV"), QStringLiteral("VAR")};
     return f.contains(up);
 }
 
@@ -236,8 +234,7 @@ bool dateLiteral(const QString& text, QString& out)
             secs += tp[1].toInt() * 60.0;
         if (tp.size() > 2)
             secs += tp[2].toDouble();
-        if (parts.size() > 2 && parts[2].compare(QStringLiteral("PM"), Qt::CaseInsensitive) == 0
-            && tp[0].toInt() < 12)
+        if (parts.size() > 2 && parts[2].compare(QStringLiteral("PM"), Qt::CaseInsensitive) == 0 && tp[0].toInt() < 12)
             secs += 12 * 3600.0;
         serial += secs / 86400.0;
     }
@@ -255,17 +252,17 @@ bool isConcatBoundary(const Tok& t)
         return true;
     case Kind::Op:
         return t.text == QLatin1String("=") || t.text == QLatin1String("<") || t.text == QLatin1String(">")
-            || t.text == QLatin1String("<=") || t.text == QLatin1String(">=") || t.text == QLatin1String("<>")
-            || t.text == QLatin1String("!=") || t.text == QLatin1String("&");
+               || t.text == QLatin1String("<=") || t.text == QLatin1String(">=") || t.text == QLatin1String("<>")
+               || t.text == QLatin1String("!=") || t.text == QLatin1String("&");
     case Kind::Ident: {
         static const QSet<QString> words = {
-            QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("SELECT"),
-            QStringLiteral("WHERE"), QStringLiteral("ON"), QStringLiteral("SET"), QStringLiteral("WHEN"),
-            QStringLiteral("THEN"), QStringLiteral("ELSE"), QStringLiteral("END"), QStringLiteral("LIKE"),
-            QStringLiteral("BY"), QStringLiteral("HAVING"), QStringLiteral("AS"), QStringLiteral("IS"),
-            QStringLiteral("BETWEEN"), QStringLiteral("IN"), QStringLiteral("DISTINCT"), QStringLiteral("FROM"),
-            QStringLiteral("CASE"), QStringLiteral("ORDER"), QStringLiteral("GROUP"), QStringLiteral("ASC"),
-            QStringLiteral("DESC"), QStringLiteral("VALUES")};
+            QStringLiteral("AND"),     QStringLiteral("OR"),     QStringLiteral("NOT"),      QStringLiteral("SELECT"),
+            QStringLiteral("WHERE"),   QStringLiteral("ON"),     QStringLiteral("SET"),      QStringLiteral("WHEN"),
+            QStringLiteral("THEN"),    QStringLiteral("ELSE"),   QStringLiteral("END"),      QStringLiteral("LIKE"),
+            QStringLiteral("BY"),      QStringLiteral("HAVING"), QStringLiteral("AS"),       QStringLiteral("IS"),
+            QStringLiteral("BETWEEN"), QStringLiteral("IN"),     QStringLiteral("DISTINCT"), QStringLiteral("FROM"),
+            QStringLiteral("CASE"),    QStringLiteral("ORDER"),  QStringLiteral("GROUP"),    QStringLiteral("ASC"),
+            QStringLiteral("DESC"),    QStringLiteral("VALUES")};
         return words.contains(t.up);
     }
     default:
@@ -296,7 +293,8 @@ QVector<Tok> rewriteConcat(const QVector<Tok>& in)
                 if (depth == 0)
                     break;
                 --depth;
-            } else if (depth == 0 && isConcatBoundary(toks[j]) && !(toks[j].k == Kind::Op && toks[j].text == QLatin1String("&"))) {
+            } else if (depth == 0 && isConcatBoundary(toks[j])
+                       && !(toks[j].k == Kind::Op && toks[j].text == QLatin1String("&"))) {
                 break;
             }
             start = j;
@@ -419,8 +417,8 @@ QVector<Tok> rewriteUpdate(const QVector<Tok>& in)
             else if (k < tables.size() && isName(tables[k]) && !endsTableRef(tables[k]))
                 k += 1;
             structural = k < tables.size()
-                && (isKw(tables[k], "INNER") || isKw(tables[k], "JOIN") || isKw(tables[k], "LEFT")
-                    || isKw(tables[k], "RIGHT"));
+                         && (isKw(tables[k], "INNER") || isKw(tables[k], "JOIN") || isKw(tables[k], "LEFT")
+                             || isKw(tables[k], "RIGHT"));
         }
         if (!structural)
             continue;
@@ -505,8 +503,8 @@ namespace joins {
 
 struct Node {
     enum Type { Leaf, Inner, Left, Right, Cross } type = Leaf;
-    QVector<Tok> toks;  // Leaf: the table reference; a join: its ON condition
-    QString alias;      // Leaf: name the statement uses for it (empty for an unnamed sub-select)
+    QVector<Tok> toks; // Leaf: the table reference; a join: its ON condition
+    QString alias;     // Leaf: name the statement uses for it (empty for an unnamed sub-select)
     Tok aliasTok{Kind::Ident, {}, {}};
     int l = -1, r = -1; // operands of a join
 };
@@ -680,8 +678,7 @@ private:
             leaf.alias = m_t[m_pos + 1].text;
             leaf.aliasTok = m_t[m_pos + 1];
             m_pos += 2;
-        } else if (m_pos < m_end && isName(m_t[m_pos])
-                   && (m_t[m_pos].k == Kind::QIdent || !endsTableRef(m_t[m_pos]))) {
+        } else if (m_pos < m_end && isName(m_t[m_pos]) && (m_t[m_pos].k == Kind::QIdent || !endsTableRef(m_t[m_pos]))) {
             leaf.toks.push_back(m_t[m_pos]);
             leaf.alias = m_t[m_pos].text;
             leaf.aliasTok = m_t[m_pos];
@@ -705,9 +702,15 @@ void writeJoin(const QVector<Node>& nodes, int n, bool right, QVector<Tok>& out)
     writeJoin(nodes, swap ? node.r : node.l, false, out);
     auto word = [&](const char* w) { out.push_back({Kind::Ident, QString::fromLatin1(w), QString::fromLatin1(w)}); };
     switch (node.type) {
-    case Node::Inner: word("INNER"); break;
-    case Node::Cross: word("CROSS"); break;
-    default: word("LEFT"); break;
+    case Node::Inner:
+        word("INNER");
+        break;
+    case Node::Cross:
+        word("CROSS");
+        break;
+    default:
+        word("LEFT");
+        break;
     }
     word("JOIN");
     writeJoin(nodes, swap ? node.l : node.r, true, out);
@@ -737,8 +740,9 @@ void spellOutStar(QVector<Tok>& out, const QVector<const Node*>& tables)
     if (out.isEmpty() || !(out.back().k == Kind::Op && out.back().text == QLatin1String("*")))
         return;
     int k = int(out.size()) - 2;
-    while (k >= 0 && (isKw(out[k], "DISTINCT") || isKw(out[k], "DISTINCTROW") || isKw(out[k], "ALL")
-                      || (out[k].k == Kind::Num && k > 0 && isKw(out[k - 1], "TOP")) || isKw(out[k], "TOP")))
+    while (k >= 0
+           && (isKw(out[k], "DISTINCT") || isKw(out[k], "DISTINCTROW") || isKw(out[k], "ALL")
+               || (out[k].k == Kind::Num && k > 0 && isKw(out[k - 1], "TOP")) || isKw(out[k], "TOP")))
         --k;
     if (k < 0 || !isKw(out[k], "SELECT"))
         return;
@@ -781,8 +785,8 @@ QVector<Tok> rewrite(const QVector<Tok>& in)
                     break;
             } else if (d == 0
                        && (t.k == Kind::Semi || isKw(t, "WHERE") || isKw(t, "GROUP") || isKw(t, "ORDER")
-                           || isKw(t, "HAVING") || isKw(t, "UNION") || isKw(t, "EXCEPT")
-                           || isKw(t, "INTERSECT") || isKw(t, "LIMIT"))) {
+                           || isKw(t, "HAVING") || isKw(t, "UNION") || isKw(t, "EXCEPT") || isKw(t, "INTERSECT")
+                           || isKw(t, "LIMIT"))) {
                 break;
             }
         }
@@ -836,7 +840,9 @@ struct Frame {
 class Translator {
 public:
     Translator(const QueryLookup& lookup, QSet<QString>* expanding, int level)
-        : m_lookup(lookup), m_expanding(expanding), m_level(level) {}
+        : m_lookup(lookup), m_expanding(expanding), m_level(level)
+    {
+    }
 
     Translation run(QVector<Tok> toks, bool withRowids)
     {
@@ -1150,7 +1156,8 @@ private:
         it.nested = f.type == Frame::JoinGroup && f.nested;
         int j = i + 1;
         bool hasAlias = false;
-        if (j < n && isKw(toks[j], "AS") && j + 1 < n && (toks[j + 1].k == Kind::Ident || toks[j + 1].k == Kind::QIdent)) {
+        if (j < n && isKw(toks[j], "AS") && j + 1 < n
+            && (toks[j + 1].k == Kind::Ident || toks[j + 1].k == Kind::QIdent)) {
             it.alias = toks[j + 1].text;
             hasAlias = true;
             j += 2;
@@ -1261,7 +1268,8 @@ private:
             }
             m_pieces[it.piece] = (it.piece == 0 ? QString() : QStringLiteral(" ")) + u'(' + tr.sql + u')';
             for (const QString& r : tr.rowidTables) {
-                hidden << QStringLiteral("%1.%2").arg(quoteIdent(it.alias), quoteIdent(QString::fromLatin1(hiddenPrefix()) + r));
+                hidden << QStringLiteral("%1.%2").arg(quoteIdent(it.alias),
+                                                      quoteIdent(QString::fromLatin1(hiddenPrefix()) + r));
                 order << r;
                 seen[r]++;
             }
@@ -1336,8 +1344,9 @@ Translation translateCriteria(const QString& jet, const QStringList& fieldNames,
     for (int i = 0; i < toks.size(); ++i) {
         const Tok& t = toks[i];
         if ((t.k == Kind::Ident || t.k == Kind::QIdent)
-            && !(i + 1 < toks.size() && (toks[i + 1].k == Kind::LParen
-                                         || (toks[i + 1].k == Kind::Op && toks[i + 1].text == QLatin1String("."))))) {
+            && !(i + 1 < toks.size()
+                 && (toks[i + 1].k == Kind::LParen
+                     || (toks[i + 1].k == Kind::Op && toks[i + 1].text == QLatin1String("."))))) {
             const QString key = t.text.toUpper();
             int f = -1;
             for (int k = 0; k < fieldNames.size(); ++k)

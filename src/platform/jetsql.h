@@ -22,7 +22,7 @@ using QueryLookup = std::function<std::optional<QString>(const QString& name)>;
 
 struct Translation {
     bool ok = false;
-    QString sql;         // SQLite text
+    QString sql; // SQLite text
     QString error;
     QStringList rowidTables; // base tables whose "__rid_<TABLE>" column the top select carries (upper case)
 };

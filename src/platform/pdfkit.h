@@ -126,17 +126,16 @@ public:
     virtual bool AbandonDoc() { return false; }
 
     // Attributes of the following texts, lines and rectangles.
-    virtual bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
-                             bool underline) = 0;
-    virtual bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold,
-                               bool italic, bool underline, int colour) = 0;
+    virtual bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic, bool underline) = 0;
+    virtual bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold, bool italic,
+                               bool underline, int colour)
+        = 0;
     virtual bool SetPenAttr(int style, int width, int colour) = 0;
     virtual bool SetBrushAttr(int style, int colour) = 0;
 
     // Drawing (drawing units).
     virtual bool TextOut(int x, int y, const QString& text) = 0;
-    virtual int TextRect(int x, int y, int w, int h, const QString& text, int startPos,
-                         int alignment) = 0;
+    virtual int TextRect(int x, int y, int w, int h, const QString& text, int startPos, int alignment) = 0;
     virtual bool MoveTo(int x, int y) = 0;
     virtual bool LineTo(int x, int y) = 0;
     virtual bool Rectangle(int x, int y, int w, int h) = 0;

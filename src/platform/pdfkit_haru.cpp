@@ -32,8 +32,8 @@
 // system call per 4 KB, ours gathers them into large writes, into a temporary
 // file beside the target that replaces it only when complete.
 
-#include "platform/pdfkit.h"
 #include "platform/files.h"
+#include "platform/pdfkit.h"
 #include "platform/textmetrics.h"
 
 #include <QDir>
@@ -93,8 +93,7 @@ struct Rgb {
 
 Rgb rgbOf(int colour)
 {
-    return {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f,
-            float((colour >> 16) & 0xFF) / 255.0f};
+    return {float(colour & 0xFF) / 255.0f, float((colour >> 8) & 0xFF) / 255.0f, float((colour >> 16) & 0xFF) / 255.0f};
 }
 
 // The page operators the kit draws with, written as libharu's HPDF_Page_*
@@ -136,8 +135,7 @@ char* putReal(char* s, HPDF_REAL val)
         val = -val;
     }
     const HPDF_INT32 intPart = HPDF_INT32(val + 0.000005);
-    const HPDF_INT32 scaled
-        = HPDF_INT32(HPDF_REAL(val - HPDF_REAL(intPart) + 0.000005) * HPDF_REAL(100000));
+    const HPDF_INT32 scaled = HPDF_INT32(HPDF_REAL(val - HPDF_REAL(intPart) + 0.000005) * HPDF_REAL(100000));
     unsigned fraction = unsigned(std::max(scaled, 0)) % 100000; // libharu keeps five digits
     const unsigned whole = unsigned(intPart);
     s = putDigits(s, whole, whole < 10 ? 1 : whole < 100 ? 2 : whole < 1000 ? 3 : whole < 10000 ? 4 : 5);
@@ -175,8 +173,7 @@ char* putUInt(char* s, unsigned v)
     return s;
 }
 
-template <size_t N>
-char* putStr(char* s, const char (&text)[N])
+template <size_t N> char* putStr(char* s, const char (&text)[N])
 {
     std::memcpy(s, text, N - 1);
     return s + N - 1;
@@ -204,8 +201,7 @@ char* putText(char* s, const char* text, qsizetype length)
 
 bool isJpeg(const QByteArray& data)
 {
-    return data.size() >= 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8
-        && uchar(data[2]) == 0xFF;
+    return data.size() >= 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8 && uchar(data[2]) == 0xFF;
 }
 
 // What an image dictionary needs from a JPEG's frame header (SOFn).
@@ -241,8 +237,7 @@ JpegFrame jpegFrame(const QByteArray& d)
             f.truncated = true;
             return f;
         }
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-            && marker != 0xCC;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             const bool taken = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9;
             if (!taken || len < 8)
@@ -329,16 +324,12 @@ struct OutputFile {
     QByteArray pending;
     bool failed = false;
 
-    explicit OutputFile(const QString& name)
-        : target(name), file(name + QStringLiteral(".XXXXXX"))
-    {
-    }
+    explicit OutputFile(const QString& name) : target(name), file(name + QStringLiteral(".XXXXXX")) {}
     bool open()
     {
         if (!file.open())
             return false;
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                            | QFile::ReadOther);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         fd = file.handle();
         pending.reserve(kChunk + 65536);
         return fd >= 0;
@@ -421,9 +412,9 @@ struct JpegFile {
     dev_t device = 0;
     ino_t inode = 0;
     bool digested = false; // read whole at the drawing: its mtime may not tell a rewrite
-    quint64 digest = 0; // of the bytes read at the drawing, when digested
+    quint64 digest = 0;    // of the bytes read at the drawing, when digested
     JpegFrame frame;
-    HPDF_UINT32 lengthId = 0; // the object holding the stream's length
+    HPDF_UINT32 lengthId = 0;            // the object holding the stream's length
     OutputFile* const* output = nullptr; // the kit's document being saved
 
     static JpegFile* of(HPDF_Dict d) { return haru::utente<JpegFile>(d); }
@@ -436,8 +427,8 @@ struct JpegFile {
     }
     bool sameAs(const struct stat& st) const
     {
-        return st.st_size == bytes && st.st_mtim.tv_sec == mtime.tv_sec
-            && st.st_mtim.tv_nsec == mtime.tv_nsec && st.st_dev == device && st.st_ino == inode;
+        return st.st_size == bytes && st.st_mtim.tv_sec == mtime.tv_sec && st.st_mtim.tv_nsec == mtime.tv_nsec
+               && st.st_dev == device && st.st_ino == inode;
     }
     // The same bytes as at the drawing, or false.
     bool copyTo(OutputFile* out) const
@@ -449,9 +440,8 @@ struct JpegFile {
         Digest d;
         // The file the drawing measured, unchanged since: the same inode, size and
         // modification time; and exactly its size read.
-        const bool same = sameAs(st)
-            && out->appendFrom(fd, bytes, &d) && d.length() == quint64(bytes)
-            && (!digested || d.value() == digest);
+        const bool same = sameAs(st) && out->appendFrom(fd, bytes, &d) && d.length() == quint64(bytes)
+                          && (!digested || d.value() == digest);
         ::close(fd);
         return same;
     }
@@ -460,9 +450,7 @@ struct JpegFile {
     {
         const JpegFile* j = of(dict);
         const JpegFrame& f = j->frame;
-        const char* colourSpace = f.components == 1 ? "DeviceGray"
-            : f.components == 4                     ? "DeviceCMYK"
-                                                    : "DeviceRGB";
+        const char* colourSpace = f.components == 1 ? "DeviceGray" : f.components == 4 ? "DeviceCMYK" : "DeviceRGB";
         // Adobe's CMYK JPEGs are stored inverted.
         const char* decode = f.components == 4 ? "/Decode [ 1 0 1 0 1 0 1 0 ]\012" : "";
         char text[320];
@@ -470,8 +458,7 @@ struct JpegFile {
                                     "/Length %u 0 R\012/Type /XObject\012/Subtype /Image\012"
                                     "/Height %d\012/Width %d\012%s/ColorSpace /%s\012"
                                     "/BitsPerComponent %d\012/Filter [ /DCTDecode ]\012",
-                                    unsigned(j->lengthId), f.height, f.width, decode, colourSpace,
-                                    f.precision);
+                                    unsigned(j->lengthId), f.height, f.width, decode, colourSpace, f.precision);
         if (n <= 0 || n >= int(sizeof text))
             return haru::guasto(dict, HPDF_INVALID_OBJECT);
         return haru::scrivi(stream, text, HPDF_UINT(n));
@@ -507,7 +494,7 @@ struct PageContent {
     // operators are written as they are, without a filter entry.
     QByteArray deflated;
     bool flate = true;
-    qsizetype at = 0; // where the reading is
+    qsizetype at = 0;                 // where the reading is
     std::vector<HPDF_Image> xobjects; // named X1, X2, ... in this order
     HPDF_Dict xobjectDict = nullptr;
 
@@ -647,16 +634,14 @@ public:
     bool EndDoc() override;
     bool AbandonDoc() override;
 
-    bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
-                     bool underline) override;
-    bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold,
-                       bool italic, bool underline, int colour) override;
+    bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic, bool underline) override;
+    bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold, bool italic, bool underline,
+                       int colour) override;
     bool SetPenAttr(int style, int width, int colour) override;
     bool SetBrushAttr(int style, int colour) override;
 
     bool TextOut(int x, int y, const QString& text) override;
-    int TextRect(int x, int y, int w, int h, const QString& text, int startPos,
-                 int alignment) override;
+    int TextRect(int x, int y, int w, int h, const QString& text, int startPos, int alignment) override;
     bool MoveTo(int x, int y) override;
     bool LineTo(int x, int y) override;
     bool Rectangle(int x, int y, int w, int h) override;
@@ -690,10 +675,7 @@ private:
     HPDF_Font font(bool bold);
     static HPDF_STATUS writeContent(HPDF_Stream s, const HPDF_BYTE* ptr, HPDF_UINT siz);
     int xobjectNumber(HPDF_Image img);
-    const textmetrics::FontMetrics& metrics(bool bold) const
-    {
-        return bold ? *boldMetrics_ : *regularMetrics_;
-    }
+    const textmetrics::FontMetrics& metrics(bool bold) const { return bold ? *boldMetrics_ : *regularMetrics_; }
     // The pen as libharu's operators take it.
     struct Pen {
         HPDF_REAL width;
@@ -715,10 +697,7 @@ private:
     void endContent(const char* end) { content_.resize(end - content_.constData()); }
     // The kit writes the operators itself only where libharu would take them
     // without complaint; elsewhere libharu's calls report the fault.
-    bool describingPage() const
-    {
-        return haru::descrivePagina(page_);
-    }
+    bool describingPage() const { return haru::descrivePagina(page_); }
     char* putPen(char* p, const Pen& pen);
     const char* fontKey(HPDF_Font f, bool bold);
     HPDF_UINT textWidth(HPDF_Font f, bool bold, const char* text, qsizetype length);
@@ -764,13 +743,13 @@ private:
     double pageHeightPt_ = 0, ptPerPxX_ = 1, ptPerPxY_ = 1;
     QHash<QString, int> idByPath_;
     std::vector<HPDF_Image> images_;
-    std::vector<std::unique_ptr<JpegFile>> jpegs_; // outlive the document
+    std::vector<std::unique_ptr<JpegFile>> jpegs_;       // outlive the document
     std::vector<std::unique_ptr<PageContent>> contents_; // outlive the document
-    HPDF_Stream contentWriter_ = nullptr; // into content_, for the open page
-    QByteArray content_; // of the open page
+    HPDF_Stream contentWriter_ = nullptr;                // into content_, for the open page
+    QByteArray content_;                                 // of the open page
     QHash<QString, QString> canonicalDirs_;
     OutputFile* output_ = nullptr; // while EndDoc saves
-    PageCompressor compressor_; // of contents_, which outlive its work
+    PageCompressor compressor_;    // of contents_, which outlive its work
 };
 
 bool HaruPdfKit::StartEngine(const QString& /*dllName*/)
@@ -790,10 +769,9 @@ bool HaruPdfKit::StartEngine(const QString& /*dllName*/)
     HPDF_Doc probe = HPDF_New(onHaruError, &err);
     if (!probe)
         return false;
-    const bool fontsLoad = HPDF_LoadTTFontFromFile(probe, QFile::encodeName(regular).constData(),
-                                                   HPDF_TRUE)
-        && HPDF_LoadTTFontFromFile(probe, QFile::encodeName(bold).constData(), HPDF_TRUE)
-        && err == HPDF_OK;
+    const bool fontsLoad = HPDF_LoadTTFontFromFile(probe, QFile::encodeName(regular).constData(), HPDF_TRUE)
+                           && HPDF_LoadTTFontFromFile(probe, QFile::encodeName(bold).constData(), HPDF_TRUE)
+                           && err == HPDF_OK;
     HPDF_Free(probe);
     started_ = fontsLoad;
     return started_;
@@ -886,8 +864,8 @@ bool HaruPdfKit::EndPage()
     const bool compress = haru::compressoAlSalvataggio(contents);
     HPDF_Stream reader = nullptr;
     if (compress)
-        reader = haru::nuovoLettore(doc_, PageContent::read, PageContent::seek, PageContent::tell,
-                                    PageContent::size, &c);
+        reader = haru::nuovoLettore(doc_, PageContent::read, PageContent::seek, PageContent::tell, PageContent::size,
+                                    &c);
     if (reader) {
         haru::sostituisciContenuti(contents, reader, PageContent::writeFilter);
         if (!content_.isEmpty()) {
@@ -962,8 +940,7 @@ bool HaruPdfKit::AbandonDoc()
     return true;
 }
 
-bool HaruPdfKit::SetTextAttr(const QString& /*fontName*/, double size, bool bold, bool italic,
-                             bool underline)
+bool HaruPdfKit::SetTextAttr(const QString& /*fontName*/, double size, bool bold, bool italic, bool underline)
 {
     // Every font name is the Arial stand-in: the catalogue prints in Arial only.
     if (!(size > 0))
@@ -975,8 +952,8 @@ bool HaruPdfKit::SetTextAttr(const QString& /*fontName*/, double size, bool bold
     return true;
 }
 
-bool HaruPdfKit::SetTextAttrEx(const QString& fontName, double size, int /*charset*/, bool bold,
-                               bool italic, bool underline, int colour)
+bool HaruPdfKit::SetTextAttrEx(const QString& fontName, double size, int /*charset*/, bool bold, bool italic,
+                               bool underline, int colour)
 {
     if (!SetTextAttr(fontName, size, bold, italic, underline))
         return false;
@@ -1004,8 +981,7 @@ HPDF_Font HaruPdfKit::font(bool bold)
     if (!f && doc_) {
         const QString path = QDir(fontDir_).filePath(
             QString::fromLatin1(bold ? textmetrics::kBoldFile : textmetrics::kRegularFile));
-        const char* name = HPDF_LoadTTFontFromFile(doc_, QFile::encodeName(path).constData(),
-                                                   HPDF_TRUE);
+        const char* name = HPDF_LoadTTFontFromFile(doc_, QFile::encodeName(path).constData(), HPDF_TRUE);
         if (name)
             f = HPDF_GetFont(doc_, name, "WinAnsiEncoding");
         if (!ok())
@@ -1108,9 +1084,9 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
     // libharu shows a text up to its first NUL.
     const qsizetype length = qstrnlen(bytes.constData(), size_t(bytes.size()));
     const char* key = describingPage() && sizeReal > 0 && sizeReal <= HPDF_MAX_FONTSIZE
-            && length <= HPDF_LIMIT_MAX_STRING_LEN
-        ? fontKey(f, text_.bold)
-        : nullptr;
+                              && length <= HPDF_LIMIT_MAX_STRING_LEN
+                          ? fontKey(f, text_.bold)
+                          : nullptr;
     if (key) {
         // What the calls below write, and the state libharu keeps after them. A
         // text of no width shows nothing.
@@ -1118,7 +1094,9 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
         const size_t keyLength = std::strlen(key); // "F1": nothing to escape
         char* p = reserveContent(4 * length + qsizetype(keyLength) + 200);
         p = putStr(putReals(p, {c.r, c.g, c.b}), " rg\012BT\012/");
-        std::memcpy(p, key, keyLength); // NOLINT(bugprone-not-null-terminated-result): a piece of the page stream, not a C string
+        std::memcpy(
+            p, key,
+            keyLength); // NOLINT(bugprone-not-null-terminated-result): a piece of the page stream, not a C string
         p = putStr(putReal(putStr(p + keyLength, " "), sizeReal), " Tf\012");
         p = putStr(putReals(p, {1, 0, slant, 1, x, y}), " Tm\012");
         if (shown)
@@ -1136,8 +1114,7 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
     }
     if (text_.underline) {
         const double w = m.widthEm(text) * size;
-        const HPDF_REAL rx = x,
-                        ry = HPDF_REAL(baseline - kUnderlinePos * size - kUnderlineThickness * size),
+        const HPDF_REAL rx = x, ry = HPDF_REAL(baseline - kUnderlinePos * size - kUnderlineThickness * size),
                         rw = HPDF_REAL(w), rh = HPDF_REAL(kUnderlineThickness * size);
         if (describingPage()) {
             endContent(putStr(putReals(reserveContent(100), {rx, ry, rw, rh}), " re\012f\012"));
@@ -1157,8 +1134,7 @@ bool HaruPdfKit::TextOut(int x, int y, const QString& text)
     return ok();
 }
 
-int HaruPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int startPos,
-                         int alignment)
+int HaruPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int startPos, int alignment)
 {
     if (!page_ || startPos < 0 || startPos > text.size())
         return -1;
@@ -1167,9 +1143,7 @@ int HaruPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int st
     const double left = duX(x), top = duY(y);
     const double boxW = duLenX(w), boxH = duLenY(h);
     const double lineH = (m.ascentEm() + m.descentEm()) * size;
-    auto widthOf = [&](qsizetype from, qsizetype to) {
-        return m.widthEm(text.mid(from, to - from)) * size;
-    };
+    auto widthOf = [&](qsizetype from, qsizetype to) { return m.widthEm(text.mid(from, to - from)) * size; };
     auto isBreak = [&](qsizetype i) { return text[i] == u'\r' || text[i] == u'\n'; };
 
     const qsizetype n = text.size();
@@ -1315,8 +1289,8 @@ QByteArray readFile(const QString& path)
 
 // What the drawing of a picture reads of its file.
 struct Picture {
-    QByteArray data; // the whole file, or a JPEG's beginning up to its frame header
-    JpegFrame frame; // of a JPEG libharu would take
+    QByteArray data;     // the whole file, or a JPEG's beginning up to its frame header
+    JpegFrame frame;     // of a JPEG libharu would take
     struct stat st = {}; // taken before reading
     bool whole = false;
     bool complete = true; // false for a JPEG without its end marker
@@ -1364,8 +1338,7 @@ Picture readPicture(const QString& path)
     const int fd = files::openRegular(path, &p.st);
     if (fd < 0)
         return p;
-    if (p.st.st_size > 0
-        && p.st.st_size < (qint64(1) << 31)) {
+    if (p.st.st_size > 0 && p.st.st_size < (qint64(1) << 31)) {
         char tail[1024];
         const qint64 tailSize = std::min<qint64>(p.st.st_size, qint64(sizeof tail));
         const ssize_t got = ::pread(fd, tail, size_t(tailSize), p.st.st_size - tailSize);
@@ -1459,8 +1432,8 @@ HPDF_Image HaruPdfKit::loadImage(const QByteArray& data)
     if (isJpeg(data)) {
         // A JPEG whose header libharu did not take (an unusual variant): through
         // libharu's own copy, or else re-encoded below.
-        HPDF_Image img = HPDF_LoadJpegImageFromMem(
-            doc_, reinterpret_cast<const HPDF_BYTE*>(data.constData()), HPDF_UINT(data.size()));
+        HPDF_Image img = HPDF_LoadJpegImageFromMem(doc_, reinterpret_cast<const HPDF_BYTE*>(data.constData()),
+                                                   HPDF_UINT(data.size()));
         if (ok() && img)
             return img;
     }
@@ -1482,8 +1455,8 @@ HPDF_Image HaruPdfKit::loadImage(const QByteArray& data)
             *out++ = uchar((qBlue(p) * a + 255 * (255 - a)) / 255);
         }
     }
-    HPDF_Image img = HPDF_LoadRawImageFromMem(doc_, reinterpret_cast<const HPDF_BYTE*>(rgb.constData()),
-                                              HPDF_UINT(w), HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
+    HPDF_Image img = HPDF_LoadRawImageFromMem(doc_, reinterpret_cast<const HPDF_BYTE*>(rgb.constData()), HPDF_UINT(w),
+                                              HPDF_UINT(h), HPDF_CS_DEVICE_RGB, 8);
     return ok() ? img : nullptr;
 }
 
@@ -1499,7 +1472,8 @@ int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
         const Picture picture = readPicture(key);
         // A picture cut short or of an absurd size is a missing one.
         if (!picture.complete
-            || (picture.frame.found && (picture.frame.width > kMaxPictureSide || picture.frame.height > kMaxPictureSide)))
+            || (picture.frame.found
+                && (picture.frame.width > kMaxPictureSide || picture.frame.height > kMaxPictureSide)))
             return 0;
         HPDF_Image img = picture.frame.found ? loadJpeg(key, picture) : nullptr;
         if (!img)
@@ -1527,7 +1501,8 @@ bool HaruPdfKit::DrawBitmapClone(int x, int y, int w, int h, int bitmapId)
         return ok();
     }
     // What HPDF_Page_DrawImage writes, without its saved graphics state: a
-    // record of some 200 bytes allocated and freed per drawing. libharu's matrix is left as the restore would leave it, unchanged.
+    // record of some 200 bytes allocated and freed per drawing. libharu's matrix is left as the restore would leave it,
+    // unchanged.
     const int number = xobjectNumber(img);
     if (number == 0)
         return false;
@@ -1566,9 +1541,6 @@ bool jpegTailComplete(const char* tail, qsizetype size)
     return false;
 }
 
-std::unique_ptr<PdfKit> makeHaruPdfKit(const QString& fontDir)
-{
-    return std::make_unique<HaruPdfKit>(fontDir);
-}
+std::unique_ptr<PdfKit> makeHaruPdfKit(const QString& fontDir) { return std::make_unique<HaruPdfKit>(fontDir); }
 
 } // namespace pdfkit

@@ -12,21 +12,27 @@ QString n(double v) { return QString::number(v, 'g', 12); }
 
 } // namespace
 
-RecordingPdfKit::RecordingPdfKit()
-    : exists_([](const QString& file) { return QFileInfo(file).isFile(); })
-{
-}
+RecordingPdfKit::RecordingPdfKit() : exists_([](const QString& file) { return QFileInfo(file).isFile(); }) {}
 
 QString RecordingPdfKit::quoted(const QString& text)
 {
     QString out = QStringLiteral("\"");
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'"': out += QLatin1String("\\\""); break;
-        case u'\\': out += QLatin1String("\\\\"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        case u'\n': out += QLatin1String("\\n"); break;
-        default: out += c;
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        default:
+            out += c;
         }
     }
     return out + u'"';
@@ -35,7 +41,7 @@ QString RecordingPdfKit::quoted(const QString& text)
 QString RecordingPdfKit::colour(int c)
 {
     return QStringLiteral("0x")
-        + QString::number(uint(c) & 0xFFFFFFu, 16).toUpper().rightJustified(6, QLatin1Char('0'));
+           + QString::number(uint(c) & 0xFFFFFFu, 16).toUpper().rightJustified(6, QLatin1Char('0'));
 }
 
 void RecordingPdfKit::setPAGE_PDFWidth(int v)
@@ -105,20 +111,18 @@ bool RecordingPdfKit::AbandonDoc()
     return true;
 }
 
-bool RecordingPdfKit::SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
-                                  bool underline)
+bool RecordingPdfKit::SetTextAttr(const QString& fontName, double size, bool bold, bool italic, bool underline)
 {
     add(QStringLiteral("SetTextAttr(%1, %2, %3, %4, %5)")
             .arg(quoted(fontName), n(size), b(bold), b(italic), b(underline)));
     return true;
 }
 
-bool RecordingPdfKit::SetTextAttrEx(const QString& fontName, double size, int charset, bool bold,
-                                    bool italic, bool underline, int c)
+bool RecordingPdfKit::SetTextAttrEx(const QString& fontName, double size, int charset, bool bold, bool italic,
+                                    bool underline, int c)
 {
     add(QStringLiteral("SetTextAttrEx(%1, %2, %3, %4, %5, %6, %7)")
-            .arg(quoted(fontName), n(size), n(charset), b(bold), b(italic), b(underline),
-                 colour(c)));
+            .arg(quoted(fontName), n(size), n(charset), b(bold), b(italic), b(underline), colour(c)));
     return true;
 }
 
@@ -140,8 +144,7 @@ bool RecordingPdfKit::TextOut(int x, int y, const QString& text)
     return true;
 }
 
-int RecordingPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int startPos,
-                              int alignment)
+int RecordingPdfKit::TextRect(int x, int y, int w, int h, const QString& text, int startPos, int alignment)
 {
     add(QStringLiteral("TextRect(%1, %2, %3, %4, %5, %6, %7)")
             .arg(n(x), n(y), n(w), n(h), quoted(text), n(startPos), n(alignment)));
@@ -176,8 +179,7 @@ int RecordingPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& f
             ids_.insert(file, id);
         }
     }
-    add(QStringLiteral("DrawBitmapFile(%1, %2, %3, %4, %5) = %6")
-            .arg(n(x), n(y), n(w), n(h), quoted(file), n(id)));
+    add(QStringLiteral("DrawBitmapFile(%1, %2, %3, %4, %5) = %6").arg(n(x), n(y), n(w), n(h), quoted(file), n(id)));
     return id;
 }
 

@@ -65,16 +65,14 @@ public:
     bool EndDoc() override;
     bool AbandonDoc() override;
 
-    bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic,
-                     bool underline) override;
-    bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold,
-                       bool italic, bool underline, int colour) override;
+    bool SetTextAttr(const QString& fontName, double size, bool bold, bool italic, bool underline) override;
+    bool SetTextAttrEx(const QString& fontName, double size, int charset, bool bold, bool italic, bool underline,
+                       int colour) override;
     bool SetPenAttr(int style, int width, int colour) override;
     bool SetBrushAttr(int style, int colour) override;
 
     bool TextOut(int x, int y, const QString& text) override;
-    int TextRect(int x, int y, int w, int h, const QString& text, int startPos,
-                 int alignment) override;
+    int TextRect(int x, int y, int w, int h, const QString& text, int startPos, int alignment) override;
     bool MoveTo(int x, int y) override;
     bool LineTo(int x, int y) override;
     bool Rectangle(int x, int y, int w, int h) override;

@@ -25,9 +25,8 @@ QStringList dataDirs()
 {
     QStringList dirs;
     const QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    dirs << ((!home.isEmpty() && QDir::isAbsolutePath(home))
-                 ? home
-                 : QDir::homePath() + QStringLiteral("/.local/share"));
+    dirs << ((!home.isEmpty() && QDir::isAbsolutePath(home)) ? home
+                                                             : QDir::homePath() + QStringLiteral("/.local/share"));
     QString system = qEnvironmentVariable("XDG_DATA_DIRS");
     if (system.isEmpty())
         system = QStringLiteral("/usr/local/share:/usr/share");
@@ -50,8 +49,7 @@ QString findDesktopFile(const QString& id)
         if (QFileInfo::exists(apps + id))
             return apps + id;
         QString sub = id;
-        for (qsizetype i = sub.indexOf(QLatin1Char('-')); i >= 0;
-             i = sub.indexOf(QLatin1Char('-'), i + 1)) {
+        for (qsizetype i = sub.indexOf(QLatin1Char('-')); i >= 0; i = sub.indexOf(QLatin1Char('-'), i + 1)) {
             sub[i] = QLatin1Char('/');
             if (QFileInfo::exists(apps + sub))
                 return apps + sub;
@@ -144,8 +142,7 @@ QString defaultPdfApplication()
     QProcess p;
     p.setProcessChannelMode(QProcess::SeparateChannels);
     p.setStandardInputFile(QProcess::nullDevice());
-    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
-                      QStringLiteral("application/pdf")});
+    p.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("application/pdf")});
     if (!p.waitForStarted(5000))
         return QString();
     if (!p.waitForFinished(5000)) {
@@ -155,10 +152,8 @@ QString defaultPdfApplication()
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
-    const QString id = QString::fromUtf8(p.readAllStandardOutput())
-                           .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                           .value(0)
-                           .trimmed();
+    const QString id
+        = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).trimmed();
     return programOfDesktopFile(findDesktopFile(id));
 }
 
@@ -197,10 +192,7 @@ QString pdfReaderPath()
     return defaultPdfApplication();
 }
 
-void setPdfReaderOverride(const std::optional<QString>& path)
-{
-    g_pdfReaderOverride = path;
-}
+void setPdfReaderOverride(const std::optional<QString>& path) { g_pdfReaderOverride = path; }
 
 QString appPath(const QString& exeName)
 {
@@ -225,9 +217,6 @@ QString appPath(const QString& exeName)
     return QString();
 }
 
-QString appPathsFile()
-{
-    return configHome() + QStringLiteral("/vostrel/app-paths.ini");
-}
+QString appPathsFile() { return configHome() + QStringLiteral("/vostrel/app-paths.ini"); }
 
 } // namespace shell

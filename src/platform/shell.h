@@ -19,8 +19,7 @@ bool openDocument(const QString& path, const QString& workingDir);
 
 // Starts `program` with `args`, detached, in `workingDir` (the current folder when
 // empty). `program` is a path or a name looked up on PATH. Never through a shell.
-bool startProgram(const QString& program, const QStringList& args,
-                  const QString& workingDir = {});
+bool startProgram(const QString& program, const QStringList& args, const QString& workingDir = {});
 
 // Full path of the desktop's default application for PDF documents, or empty when
 // none is registered or it cannot be found. The environment variable

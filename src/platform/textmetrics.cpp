@@ -20,10 +20,7 @@ quint16 u16(const QByteArray& d, qsizetype at)
 
 qint16 s16(const QByteArray& d, qsizetype at) { return qint16(u16(d, at)); }
 
-quint32 u32(const QByteArray& d, qsizetype at)
-{
-    return (quint32(u16(d, at)) << 16) | u16(d, at + 2);
-}
+quint32 u32(const QByteArray& d, qsizetype at) { return (quint32(u16(d, at)) << 16) | u16(d, at + 2); }
 
 // Glyph of a BMP character from a cmap format 4 subtable at `at`; 0 when none.
 int glyphFormat4(const QByteArray& d, qsizetype at, char16_t c)
@@ -91,11 +88,16 @@ std::unique_ptr<FontMetrics> FontMetrics::load(const QString& ttfPath)
         const qsizetype len = u32(d, rec + 12);
         if (off + len > d.size())
             return nullptr;
-        if (tag == "head") head = off;
-        else if (tag == "hhea") hhea = off;
-        else if (tag == "hmtx") hmtx = off;
-        else if (tag == "cmap") cmap = off;
-        else if (tag == "OS/2") os2 = off;
+        if (tag == "head")
+            head = off;
+        else if (tag == "hhea")
+            hhea = off;
+        else if (tag == "hmtx")
+            hmtx = off;
+        else if (tag == "cmap")
+            cmap = off;
+        else if (tag == "OS/2")
+            os2 = off;
     }
     if (head < 0 || hhea < 0 || hmtx < 0 || cmap < 0)
         return nullptr;
@@ -140,10 +142,7 @@ std::unique_ptr<FontMetrics> FontMetrics::load(const QString& ttfPath)
     return m;
 }
 
-double FontMetrics::advanceForCode(int code) const
-{
-    return advance_[code < 0 ? '?' : code];
-}
+double FontMetrics::advanceForCode(int code) const { return advance_[code < 0 ? '?' : code]; }
 
 double FontMetrics::advanceEm(char32_t c) const
 {

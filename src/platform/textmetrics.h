@@ -38,10 +38,7 @@ public:
     double widthEm(const QString& text) const;
     // Width of a text at `points` points on a device of `dpi` pixels per inch,
     // in that device's pixels, unrounded.
-    double width(const QString& text, double points, double dpi) const
-    {
-        return widthEm(text) * points * dpi / 72.0;
-    }
+    double width(const QString& text, double points, double dpi) const { return widthEm(text) * points * dpi / 72.0; }
 
     // Windows ascent and descent (usWinAscent, usWinDescent) in ems: the top
     // of a line lies ascentEm above its baseline, its bottom descentEm below.

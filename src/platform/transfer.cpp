@@ -82,8 +82,7 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
         return false;
     }
     if (!indirizzoAmmesso(UrlUltimo)) {
-        fallisci(QStringLiteral("Address refused (https, or http to this computer only): %1").arg(url),
-                 generazione);
+        fallisci(QStringLiteral("Address refused (https, or http to this computer only): %1").arg(url), generazione);
         return false;
     }
 

@@ -48,9 +48,9 @@ enum Stato : int {
 
 // AccessType values.
 enum Accesso : int {
-    icUseDefault = 0,   // the desktop's proxy settings
-    icDirect = 1,       // no proxy
-    icNamedProxy = 2,   // the proxy named in Proxy ("host:port" or "host")
+    icUseDefault = 0, // the desktop's proxy settings
+    icDirect = 1,     // no proxy
+    icNamedProxy = 2, // the proxy named in Proxy ("host:port" or "host")
 };
 
 // GetChunk data types.

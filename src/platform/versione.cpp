@@ -23,8 +23,7 @@ bool leggiA(QFile& f, quint64 dove, void* dati, quint64 n)
     return f.seek(qint64(dove)) && f.read(static_cast<char*>(dati), qint64(n)) == qint64(n);
 }
 
-template <class Ehdr, class Shdr>
-QString dallaSezione(QFile& f)
+template <class Ehdr, class Shdr> QString dallaSezione(QFile& f)
 {
     Ehdr e;
     if (!leggiA(f, 0, &e, sizeof e) || e.e_shoff == 0 || e.e_shentsize != sizeof(Shdr))

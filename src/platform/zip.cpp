@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace unzip {
@@ -41,8 +41,7 @@ QString percorsoVoce(const QString& nome)
     if (parti.isEmpty())
         return QString();
     const QString& prima = parti.first();
-    if (prima.size() >= 2 && prima.at(1) == QLatin1Char(':') && prima.at(0).unicode() < 128
-        && prima.at(0).isLetter())
+    if (prima.size() >= 2 && prima.at(1) == QLatin1Char(':') && prima.at(0).unicode() < 128 && prima.at(0).isLetter())
         return QString();
     for (const QString& parte : parti)
         if (parte == QLatin1String(".") || parte == QLatin1String(".."))
@@ -52,7 +51,7 @@ QString percorsoVoce(const QString& nome)
 
 struct Voce {
     zip_uint64_t indice = 0;
-    QString percorso;   // relative, "/" separators
+    QString percorso; // relative, "/" separators
     bool cartella = false;
     bool eseguibile = false;
 };
@@ -177,16 +176,14 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         if (!f) {
             const int codice = zip_error_code_zip(zip_get_error(z.get()));
             pulisci();
-            return fallisce(motivo, codice ? codice : ZIP_ER_READ,
-                            QStringLiteral("cannot open entry ") + v.percorso);
+            return fallisce(motivo, codice ? codice : ZIP_ER_READ, QStringLiteral("cannot open entry ") + v.percorso);
         }
         for (;;) {
             const zip_int64_t letti = zip_fread(f.get(), buffer.data(), buffer.size());
             if (letti < 0) {
                 const int codice = zip_error_code_zip(zip_file_get_error(f.get()));
                 pulisci();
-                return fallisce(motivo, codice ? codice : ZIP_ER_READ,
-                                QStringLiteral("damaged entry ") + v.percorso);
+                return fallisce(motivo, codice ? codice : ZIP_ER_READ, QStringLiteral("damaged entry ") + v.percorso);
             }
             if (letti == 0)
                 break;
@@ -200,8 +197,8 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
             if (tmp.write(buffer.data(), letti) != letti)
                 return scritturaFallita(QStringLiteral("cannot write ") + v.percorso);
         }
-        QFileDevice::Permissions permessi = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFileDevice::Permissions permessi = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther;
         if (v.eseguibile)
             permessi |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
         errno = 0;
@@ -210,8 +207,8 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         tmp.close();
     }
     for (const Pronto& p : pronti) {
-        if (std::rename(QFile::encodeName(p.temporaneo).constData(),
-                        QFile::encodeName(p.destinazione).constData()) != 0) {
+        if (std::rename(QFile::encodeName(p.temporaneo).constData(), QFile::encodeName(p.destinazione).constData())
+            != 0) {
             pulisci();
             return fallisce(motivo, kScritturaFallita, QStringLiteral("cannot replace ") + p.destinazione);
         }

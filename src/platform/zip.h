@@ -17,7 +17,7 @@ namespace unzip {
 // Results besides libzip's own error codes (ZIP_ER_*, e.g. 9 for a missing archive,
 // 19 for a file that is not an archive, 7 for a damaged entry).
 inline constexpr int kRiuscito = 0;
-inline constexpr int kVoceRifiutata = 100; // an entry refused by the checks above
+inline constexpr int kVoceRifiutata = 100;    // an entry refused by the checks above
 inline constexpr int kScritturaFallita = 101; // a target could not be created or written
 inline constexpr int kTroppoGrande = 102;     // the entries unpack beyond the bound given
 inline constexpr int kSpazioEsaurito = 103;   // a write found no room on the disk
@@ -28,7 +28,6 @@ inline constexpr int kSpazioEsaurito = 103;   // a write found no room on the di
 // archive whose entries say they are larger is refused before anything is written, and
 // one whose entries turn out larger than they say stops there; either way nothing of it
 // stays.
-int estrai(const QString& archivio, const QString& cartella, QString* motivo = nullptr,
-           qint64 limite = -1);
+int estrai(const QString& archivio, const QString& cartella, QString* motivo = nullptr, qint64 limite = -1);
 
 } // namespace unzip

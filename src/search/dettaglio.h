@@ -17,16 +17,16 @@
 namespace ricerca {
 
 struct Dettaglio {
-    bool trovato = false;  // QDETTAGLIO returned a row
-    QString codice;        // in capitals
-    QString categoria;     // in capitals
-    QString marca;         // in capitals
-    QString gancio;        // the hook number as stored, empty when none
+    bool trovato = false; // QDETTAGLIO returned a row
+    QString codice;       // in capitals
+    QString categoria;    // in capitals
+    QString marca;        // in capitals
+    QString gancio;       // the hook number as stored, empty when none
     bool novita = false;
-    QStringList veicoli;   // one line per vehicle with make and model
+    QStringList veicoli; // one line per vehicle with make and model
     QStringList duplicatrici;
-    QString fileFront;     // \Img\Front\<FRONTALE>.JPG, empty when the name is unsafe or missing
-    QString fileProfilo;   // \Img\Profili\<JPGPROFILO>.JPG, likewise
+    QString fileFront;   // \Img\Front\<FRONTALE>.JPG, empty when the name is unsafe or missing
+    QString fileProfilo; // \Img\Profili\<JPGPROFILO>.JPG, likewise
 };
 
 // Reads the detail of a profile in a category on the window's connection. Every query
@@ -48,8 +48,7 @@ Scala scalaImmagini(std::optional<QSize> front, std::optional<QSize> profilo, QS
 std::optional<QImage> immagineZoom(const QString& codice);
 
 // True when the accessory search has a row for this profile, machine and lock maker.
-bool accessoriPresenti(db::Database& db, const QString& profilo, const QString& duplicatrice,
-                       const QString& marca);
+bool accessoriPresenti(db::Database& db, const QString& profilo, const QString& duplicatrice, const QString& marca);
 
 // Pixels to twips and back (15 twips a pixel; halves to even).
 inline int twip(int pixel) { return pixel * 15; }

@@ -1,14 +1,14 @@
 #include "search/indicericerca.h"
 #include "search/traccia.h"
 
+#include "core/testi.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
 #include "search/querystampa.h"
-#include "core/testi.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace ricerca::indice {
@@ -24,22 +24,21 @@ constexpr int Versione = 6;
 // statement the search runs, with no condition but the brand pattern that admits every
 // brand. Its order (category, brand, code; the front picture between equal ones) is the
 // order of every narrower search, which only leaves rows out.
-constexpr char JetGruppi[] =
-    "INSERT INTO _ric_gruppi ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
-    "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM QRICERCA "
-    "GROUP BY PROFILO, MARCA, FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE '*') "
-    "ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC";
+constexpr char JetGruppi[] = "INSERT INTO _ric_gruppi ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
+                             "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM QRICERCA "
+                             "GROUP BY PROFILO, MARCA, FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE '*') "
+                             "ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC";
 // What the criteria test, per published row.
-constexpr char JetFiltri[] =
-    "SELECT DISTINCT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, MARCAAUTO, IDMODAUTO, NOVITA, DATAPUB FROM QRICERCA";
+constexpr char JetFiltri[]
+    = "SELECT DISTINCT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, MARCAAUTO, IDMODAUTO, NOVITA, DATAPUB FROM QRICERCA";
 // The competitor search's two statements with a condition that every code meets, in the
 // order the database reads them for any code (the condition is opaque to its planner).
-constexpr char JetComparativi[] =
-    "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
-    "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, COMPARATIVO FROM QCOMPARATIVI WHERE COMPARATIVO LIKE '*'";
-constexpr char JetPropri[] =
-    "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
-    "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, PROFILO FROM QCOMPARATIVI WHERE PROFILO LIKE '*'";
+constexpr char JetComparativi[]
+    = "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
+      "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, COMPARATIVO FROM QCOMPARATIVI WHERE COMPARATIVO LIKE '*'";
+constexpr char JetPropri[]
+    = "INSERT INTO _ric_comp ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, TESTO ) "
+      "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, PROFILO FROM QCOMPARATIVI WHERE PROFILO LIKE '*'";
 
 // The print selection's result without any criterion, in its own order, and what its
 // criteria test per published row.
@@ -129,7 +128,8 @@ std::optional<Piano> pianifica(db::Database& db)
     p.propri = *o;
     // The same statements read the same tables: looked up once per text.
     static QHash<QString, QStringList> lette;
-    const QString chiave = db.path() + u'\n' + p.gruppi + p.filtri + p.comparativi + p.propri + p.stampa + p.filtriStampa;
+    const QString chiave = db.path() + u'\n' + p.gruppi + p.filtri + p.comparativi + p.propri + p.stampa
+                           + p.filtriStampa;
     if (const auto it = lette.constFind(chiave); it != lette.constEnd()) {
         p.tabelle = *it;
     } else {
@@ -142,8 +142,8 @@ std::optional<Piano> pianifica(db::Database& db)
         return std::nullopt;
     QCryptographicHash h(QCryptographicHash::Sha1);
     h.addData(QByteArray::number(Versione));
-    for (const QString& s : {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa,
-                             p.tabelle.join(u',')})
+    for (const QString& s :
+         {p.gruppi, p.filtri, p.comparativi, p.propri, p.stampa, p.filtriStampa, p.tabelle.join(u',')})
         h.addData(s.toUtf8() + '\n');
     p.impronta = QString::fromLatin1(h.result().toHex());
     return p;
@@ -217,7 +217,8 @@ bool costruisci(db::Database& db, const Piano& p)
     QStringList uguali;
     for (const QString& c : colonneStampa().split(QStringLiteral(", ")))
         uguali << QStringLiteral("s.%1 IS q.%1").arg(c);
-    if (!n(QStringLiteral("CREATE TABLE _ric_stampa (ORD INTEGER PRIMARY KEY, %1)").arg(colonne.join(QStringLiteral(", "))))
+    if (!n(QStringLiteral("CREATE TABLE _ric_stampa (ORD INTEGER PRIMARY KEY, %1)")
+               .arg(colonne.join(QStringLiteral(", "))))
         || !n(QStringLiteral("CREATE TABLE _ric_stampa_filtri (ORD INTEGER NOT NULL, MARCAAUTO TEXT COLLATE JET, "
                              "IDTRANSPONDER, NOVITA, IDPAESE, DATAPUB)"))
         || !n(p.stampa)
@@ -428,7 +429,8 @@ QString sqlRisultatoStampa(const CriteriStampaSql& c)
                 + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + u')';
     QString s = QStringLiteral("SELECT ") + colonneStampa() + QStringLiteral(" FROM _ric_stampa WHERE ");
     if (c.categoriaAbilitata && haValore(c.idCategoria))
-        s += QStringLiteral("(IDCATEGORIACAT = ") + QString::number(c.idCategoria.toLongLong()) + QStringLiteral(") AND ");
+        s += QStringLiteral("(IDCATEGORIACAT = ") + QString::number(c.idCategoria.toLongLong())
+             + QStringLiteral(") AND ");
     const QString marca = c.testoMarca == QLatin1String(Tutte) ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
     s += QStringLiteral("(MARCA LIKE ") + marca + QStringLiteral(") AND (PROFILO LIKE '**')");
     if (!riga.isEmpty())

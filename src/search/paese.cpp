@@ -71,7 +71,8 @@ QString selezione(const char* marca)
 QueryStampa queryPaese(qint64 idPaese)
 {
     const QString paese = QStringLiteral(" (IDPAESE = ") + QString::number(idPaese) + u')';
-    const QString veicoli = QStringLiteral(" AND ((IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR (IDCATEGORIACAT = 8))");
+    const QString veicoli = QStringLiteral(
+        " AND ((IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR (IDCATEGORIACAT = 8))");
     QueryStampa q;
     q.QuerySQL = selezione("MARCA") + paese
                  + QStringLiteral(" AND (IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8)");

@@ -25,8 +25,8 @@ inline constexpr int MaxFrecce = 100;
 
 struct RigaSostitutiva {
     enum Tipo { Marca, Nome, Freccia } tipo;
-    QString testo; // brand or name; for an arrow its target (empty beyond MaxFrecce)
-    int top = 0;   // twips inside the content box
+    QString testo;   // brand or name; for an arrow its target (empty beyond MaxFrecce)
+    int top = 0;     // twips inside the content box
     int freccia = 0; // arrow number (from 1), for arrows
 };
 
@@ -35,8 +35,8 @@ struct ElencoSostitutive {
     int r = 0;                      // rows used, empty rows between groups included
     // Targets of the arrows: entry k for arrow k (k = 1..100); entry 0 unused.
     QStringList bersagli = QStringList(MaxFrecce + 1, QString());
-    bool barra = false;  // scroll bar shown
-    int massimo = 0;     // its maximum, in rows
+    bool barra = false;       // scroll bar shown
+    int massimo = 0;          // its maximum, in rows
     int altezzaContenuto = 0; // height the content box takes when the bar shows (twips)
 };
 
@@ -56,7 +56,7 @@ struct RigaComparativo {
 
 struct ElencoComparativi {
     QVector<RigaComparativo> righe;
-    int y = 0;           // running top after the last row
+    int y = 0;             // running top after the last row
     bool visibile = false; // the panel shows only when the code has rows
     bool barra = false;
     int massimo = 0;

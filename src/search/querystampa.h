@@ -18,15 +18,15 @@ namespace ricerca {
 // The criteria of the print selection as its controls hold them when the search runs.
 struct CriteriStampaSql {
     bool categoriaAbilitata = true;
-    QVariant idCategoria;      // item data of the chosen category; invalid when none is chosen
-    QString testoMarca;        // the lock-brand list's text
-    QString testoMarcaAuto;    // the vehicle-make list's text
-    bool transponder = false;  // the transponder box is ticked
-    QString testoTransponder;  // the transponder list's text
-    QVariant idTransponder;    // item data of the chosen transponder; invalid when none is chosen
+    QVariant idCategoria;     // item data of the chosen category; invalid when none is chosen
+    QString testoMarca;       // the lock-brand list's text
+    QString testoMarcaAuto;   // the vehicle-make list's text
+    bool transponder = false; // the transponder box is ticked
+    QString testoTransponder; // the transponder list's text
+    QVariant idTransponder;   // item data of the chosen transponder; invalid when none is chosen
     bool novita = false;
-    QString testoPaese;        // the country list's text
-    QVariant idPaese;          // item data of the chosen country; invalid when none is chosen
+    QString testoPaese; // the country list's text
+    QVariant idPaese;   // item data of the chosen country; invalid when none is chosen
     QString testoData;
 };
 

@@ -2,9 +2,9 @@
 #include "search/traccia.h"
 
 #include "core/modulomain.h"
-#include "search/indicericerca.h"
-#include "platform/files.h"
 #include "platform/engine_scrittura.h"
+#include "platform/files.h"
+#include "search/indicericerca.h"
 
 #include <QRegularExpression>
 
@@ -14,10 +14,7 @@ namespace ricerca {
 
 namespace {
 
-QString testo(const db::Recordset& rs, const char* colonna)
-{
-    return rs.value(QLatin1String(colonna)).toString();
-}
+QString testo(const db::Recordset& rs, const char* colonna) { return rs.value(QLatin1String(colonna)).toString(); }
 
 void completaConteggio(db::Recordset& rs)
 {
@@ -45,9 +42,10 @@ void rileggi(db::Recordset& risultati)
 
 int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuasto& guasto)
 {
-    static const QRegularExpression forma(
-        QStringLiteral("^\\s*INSERT\\s+INTO\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*(SELECT\\b.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression forma(QStringLiteral(
+                                              "^\\s*INSERT\\s+INTO\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*(SELECT\\b.*)$"),
+                                          QRegularExpression::CaseInsensitiveOption
+                                              | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = forma.match(insert);
     if (!m.hasMatch())
         return -1;
@@ -89,8 +87,8 @@ int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuast
     return saltate;
 }
 
-std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri,
-                                             guasti::PrimoGuasto* guasto, int* righeSaltate)
+std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri, guasti::PrimoGuasto* guasto,
+                                             int* righeSaltate)
 {
     guasti::PrimoGuasto nessuno;
     guasti::PrimoGuasto& g = guasto ? *guasto : nessuno;

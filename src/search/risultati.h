@@ -50,8 +50,7 @@ void rileggi(db::Recordset& risultati);
 bool impostaSpunta(db::Recordset& risultati, qint64 idRisultato, bool spuntata);
 // Ticks or unticks every result, on every page (also those already in the personal
 // list), and re-reads the on-screen result.
-void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati,
-                 guasti::PrimoGuasto* guasto = nullptr);
+void spuntaTutti(db::Database& db, db::Recordset& risultati, bool spuntati, guasti::PrimoGuasto* guasto = nullptr);
 // Appends the ticked results to the personal list (QAGGLISTA) and re-reads the result.
 // The ticks stay.
 void aggiungiALista(db::Database& db, db::Recordset& risultati, guasti::PrimoGuasto* guasto = nullptr);
@@ -70,12 +69,12 @@ QVector<int> inizioColonne(int n, int inizioBanda);
 
 // One result of a page.
 struct Risultato {
-    qint64 id = 0;          // IDRISRICERCA (0 when the result carries no key)
+    qint64 id = 0; // IDRISRICERCA (0 when the result carries no key)
     QString profilo;
     QString marca;
     QVariant frontale;
     qint64 idCategoria = 0;
-    bool inLista = false;   // LISTA not Null
+    bool inLista = false; // LISTA not Null
     bool selezionato = false;
 };
 

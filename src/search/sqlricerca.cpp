@@ -75,22 +75,22 @@ QString sqlRicercaNormale(const CriteriSql& c)
     if (c.novita)
         s += QStringLiteral(" (NOVITA = TRUE) AND");
     if (const auto d = leggiData(c.testoData))
-        s += QStringLiteral("(DATAPUB >= ")
-             + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + QStringLiteral(") AND");
+        s += QStringLiteral("(DATAPUB >= ") + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day()))
+             + QStringLiteral(") AND");
     if (s.endsWith(QLatin1String("AND")))
         s.chop(3);
     if (s.endsWith(QLatin1String("WHERE")))
         s.chop(5);
     const QString marca = c.testoMarca.toUpper() == QLatin1String(Tutte) ? QStringLiteral("'*'")
-                                                                          : letteraleLike(c.testoMarca);
+                                                                         : letteraleLike(c.testoMarca);
     s += QStringLiteral(" GROUP BY PROFILO, MARCA, FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE ") + marca
          + QStringLiteral(") ");
     if (!c.codice.isEmpty()) {
         if (c.campoCompleto)
             s += QStringLiteral(" AND (PROFILO = ") + letterale(c.codice) + u')';
         else
-            s += QStringLiteral(" AND (PROFILO LIKE ") + letteraleLike(c.codice, QStringLiteral("*"),
-                                                                         QStringLiteral("*")) + u')';
+            s += QStringLiteral(" AND (PROFILO LIKE ")
+                 + letteraleLike(c.codice, QStringLiteral("*"), QStringLiteral("*")) + u')';
     }
     s += QStringLiteral(" ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC");
     return s;
@@ -124,8 +124,7 @@ QString sqlEliminaDuplicati(const QVariant& id, const QString& profilo, const QS
 {
     return QStringLiteral("DELETE FROM RISRICERCA WHERE (IDRISRICERCA <> ") + numero(id)
            + QStringLiteral(") AND (PROFILO = ") + letterale(profilo) + QStringLiteral(") AND (MARCA = ")
-           + letterale(marca) + QStringLiteral(") AND (IDCATEGORIACAT = ") + numero(idCategoria)
-           + QStringLiteral(")");
+           + letterale(marca) + QStringLiteral(") AND (IDCATEGORIACAT = ") + numero(idCategoria) + QStringLiteral(")");
 }
 
 QString sqlCategorie()

@@ -36,14 +36,14 @@ std::optional<QDate> leggiData(const QString& testo);
 // The criteria as the controls hold them when the search runs.
 struct CriteriSql {
     bool categoriaAbilitata = true;
-    QVariant idCategoria;          // item data of the chosen category; invalid when none is chosen
-    int vociMarcheAuto = 0;        // entries of the vehicle-make list
+    QVariant idCategoria;   // item data of the chosen category; invalid when none is chosen
+    int vociMarcheAuto = 0; // entries of the vehicle-make list
     QString testoMarcaAuto;
     QString testoModello;
-    QVariant idModello;            // item data of the chosen model; invalid when none is chosen
+    QVariant idModello; // item data of the chosen model; invalid when none is chosen
     bool novita = false;
     QString testoData;
-    QString testoMarca;            // the lock-brand list's text
+    QString testoMarca; // the lock-brand list's text
     QString codice;
     QString comparativo;
     bool campoCompleto = false;
@@ -60,9 +60,9 @@ QString sqlEliminaDuplicati(const QVariant& id, const QString& profilo, const QS
 
 // The on-screen result. The key IDRISRICERCA is read too, so that a tick finds its own
 // row even when two results differ only by their front picture.
-inline constexpr const char SqlRisultati[] =
-    "SELECT IDRISRICERCA, PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
-    "ORDER BY IDCATEGORIACAT, MARCA, PROFILO";
+inline constexpr const char SqlRisultati[]
+    = "SELECT IDRISRICERCA, PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
+      "ORDER BY IDCATEGORIACAT, MARCA, PROFILO";
 
 // Criteria lists.
 QString sqlCategorie(); // with the build's language column
@@ -76,8 +76,7 @@ QString dueCifre(qint64 anno);
 // The text of a model entry in the model list (MODAUTO with its model years).
 QString testoModello(const QString& modello, const QVariant& annoDa, const QVariant& annoA);
 // A line of the detail panel's vehicle list ("M - X (98 -> 05)").
-QString rigaVeicolo(const QString& marca, const QString& modello, const QVariant& annoDa,
-                    const QVariant& annoA);
+QString rigaVeicolo(const QString& marca, const QString& modello, const QVariant& annoDa, const QVariant& annoA);
 
 // The detail panel's four queries and the accessory hand-over's check.
 QString sqlDettaglio(const QString& profilo, qint64 idCategoria);

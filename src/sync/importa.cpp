@@ -283,7 +283,8 @@ Piano pianoRicerche(const db::TableDef& def, const Pagina& pagina, bool fotocopy
         qsizetype inizio = 0;
         for (qsizetype fine : std::as_const(tagli)) {
             intervalli << QStringLiteral("[%1] BETWEEN %2 AND %3")
-                              .arg(piano.campoChiave->name, letteraleNumero(ordinate[inizio]), letteraleNumero(ordinate[fine]));
+                              .arg(piano.campoChiave->name, letteraleNumero(ordinate[inizio]),
+                                   letteraleNumero(ordinate[fine]));
             inizio = fine + 1;
         }
         fonte += QStringLiteral(" WHERE ") + intervalli.join(QStringLiteral(" OR "));
@@ -357,7 +358,8 @@ private:
                 continue;
             const int f = m_campi.indice(c.nome);
             if (f < 0) {
-                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: no field" << c.nome;
+                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: no field"
+                               << c.nome;
                 continue;
             }
             bool scritto = false;
@@ -366,11 +368,11 @@ private:
                 // A value the field cannot hold leaves it as it was.
                 scritto = v.isValid() && dest.setValue(f, v);
                 if (!scritto && v.isValid())
-                    qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: the field" << c.nome
-                                   << "refused it:" << dest.lastError();
+                    qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: the field"
+                                   << c.nome << "refused it:" << dest.lastError();
             } else {
-                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie) << "skipped: longer than the field"
-                               << c.nome << "holds";
+                qCInfo(lcSync) << "a value of" << m_tabella << Scrittore::chiave(coppie)
+                               << "skipped: longer than the field" << c.nome << "holds";
             }
             if (chiave && !scritto)
                 return false;
@@ -501,7 +503,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
 
 bool AggiornaDataTabella(db::Database& db, const QString& tabellaRichiesta)
 {
-    auto riga = db.openRecordset(QStringLiteral("SELECT * FROM TABELLE WHERE TABELLA = ") + db::sqlText(tabellaRichiesta),
+    auto riga = db.openRecordset(QStringLiteral("SELECT * FROM TABELLE WHERE TABELLA = ")
+                                     + db::sqlText(tabellaRichiesta),
                                  db::dbOpenDynaset);
     if (!riga)
         return false;
@@ -512,8 +515,8 @@ bool AggiornaDataTabella(db::Database& db, const QString& tabellaRichiesta)
         return !guastoFile(db.lastFault());
     if (!def->field(QStringLiteral("DATAMOD")))
         return true;
-    auto massimo =
-        db.openRecordset(QStringLiteral("SELECT Max(DATAMOD) AS MAXDATAMOD FROM [%1]").arg(def->name), db::dbOpenSnapshot);
+    auto massimo = db.openRecordset(QStringLiteral("SELECT Max(DATAMOD) AS MAXDATAMOD FROM [%1]").arg(def->name),
+                                    db::dbOpenSnapshot);
     if (!massimo)
         return false;
     if (massimo->eof())
@@ -568,8 +571,8 @@ void ApplicaEliminazioni(db::Database& db)
         if (!rs)
             return;
         for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext())
-            voci.push_back({rs->value(QStringLiteral("TABELLA")).toString(), rs->value(QStringLiteral("NOMECAMPO")).toString(),
-                            rs->value(QStringLiteral("ID"))});
+            voci.push_back({rs->value(QStringLiteral("TABELLA")).toString(),
+                            rs->value(QStringLiteral("NOMECAMPO")).toString(), rs->value(QStringLiteral("ID"))});
     }
     for (const Voce& v : std::as_const(voci)) {
         const auto def = tabellaRegistrata(db, v.tabella);
@@ -582,7 +585,8 @@ void ApplicaEliminazioni(db::Database& db)
         const QString dove = QStringLiteral(" WHERE [%1] = %2").arg(campo->name, letteraleNumero(id));
         if (v.tabella == QLatin1String("CORRISPONDENZE")) {
             // The front picture and its thumbnail go only when no other row uses them.
-            auto rs = db.openRecordset(QStringLiteral("SELECT FRONTALE FROM CORRISPONDENZE") + dove, db::dbOpenSnapshot);
+            auto rs = db.openRecordset(QStringLiteral("SELECT FRONTALE FROM CORRISPONDENZE") + dove,
+                                       db::dbOpenSnapshot);
             if (rs && !rs->eof() && !rs->value(0).isNull()) {
                 const QVariant fr = rs->value(0);
                 double frontale = 0;
@@ -601,7 +605,8 @@ void ApplicaEliminazioni(db::Database& db)
             if (rs && !rs->eof() && !rs->value(0).isNull()) {
                 const QString profilo = rs->value(0).toString();
                 // The profile picture stays while another profile carries the same code.
-                const qint64 n = conta(db, QStringLiteral("SELECT Count(*) FROM PROFILI WHERE PROFILO = ") + db::sqlText(profilo));
+                const qint64 n = conta(db, QStringLiteral("SELECT Count(*) FROM PROFILI WHERE PROFILO = ")
+                                               + db::sqlText(profilo));
                 if (n == 1)
                     eliminaImmagine("\\IMG\\PROFILI\\", profilo);
             }

@@ -65,7 +65,7 @@ int misuraCampo(const char* nome)
 QString urlLogin(const QString& base, const QString& utente, const QString& password)
 {
     return base + QStringLiteral("VerUser.Asp?UID=") + codificaValore(utente) + QStringLiteral("&PWD=")
-        + codificaValore(password);
+           + codificaValore(password);
 }
 
 QString protezionePassword(const QString& password)

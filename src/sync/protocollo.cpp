@@ -26,7 +26,7 @@ QString conBarra(QString s)
 bool nonRiservato(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.'
-        || c == '_' || c == '~';
+           || c == '_' || c == '~';
 }
 
 // A whole number written in decimal, blanks around it allowed.
@@ -76,21 +76,22 @@ QString codificaSegmento(const QString& nome) { return codificaValore(nome); }
 QString urlVersione(const QString& base, const QString& software, const QString& relise)
 {
     return base + QStringLiteral("Update.Asp?Software=") + codificaValore(software) + QStringLiteral("&Relise=")
-        + codificaValore(relise);
+           + codificaValore(relise);
 }
 
 QString urlConteggio(const QString& base, const QString& tabella, const QString& nomeId, const QString& datamod)
 {
     return base + QStringLiteral("AggClient.asp?verifica=1&tabella=") + codificaValore(tabella)
-        + QStringLiteral("&nomeid=") + codificaValore(nomeId) + QStringLiteral("&datamod=") + codificaValore(datamod);
+           + QStringLiteral("&nomeid=") + codificaValore(nomeId) + QStringLiteral("&datamod=")
+           + codificaValore(datamod);
 }
 
 QString urlPagina(const QString& base, const QString& tabella, int sezione, const QString& nomeId,
                   const QString& datamod)
 {
     return base + QStringLiteral("AggClient.asp?tabella=") + codificaValore(tabella) + QStringLiteral("&sezione=")
-        + QString::number(sezione) + QStringLiteral("&nomeid=") + codificaValore(nomeId)
-        + QStringLiteral("&datamod=") + codificaValore(datamod);
+           + QString::number(sezione) + QStringLiteral("&nomeid=") + codificaValore(nomeId)
+           + QStringLiteral("&datamod=") + codificaValore(datamod);
 }
 
 QString reliseDaVersione(const QString& versione)

@@ -4,8 +4,8 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "platform/files.h"
 #include "platform/engine_scrittura.h"
+#include "platform/files.h"
 #include "sync/impostazioni.h"
 #include "sync/protocollo.h"
 
@@ -28,11 +28,16 @@ struct Cartella {
     const char* remota;
 };
 constexpr Cartella kCartelle[] = {
-    {'P', "IMG\\PROFILI\\", "IMG/PROFILI/"},       {'F', "IMG\\FRONT\\", "IMG/FRONT/"},
-    {'T', "IMG\\THUMB\\", "IMG/THUMB/"},           {'A', "IMG\\DUP_T\\", "IMG/DUP_T/"},
-    {'B', "IMG\\DUP_G\\", "IMG/DUP_G/"},           {'C', "IMG\\GRCHIAVE_T\\", "IMG/GRCHIAVE_T/"},
-    {'D', "IMG\\GRCHIAVE_G\\", "IMG/GRCHIAVE_G/"}, {'E', "IMG\\KITOPZ_T\\", "IMG/KITOPZ_T/"},
-    {'G', "IMG\\KITOPZ_G\\", "IMG/KITOPZ_G/"},     {'H', "IMG\\TIPOPARTE_T\\", "IMG/TIPOPARTE_T/"},
+    {'P', "IMG\\PROFILI\\", "IMG/PROFILI/"},
+    {'F', "IMG\\FRONT\\", "IMG/FRONT/"},
+    {'T', "IMG\\THUMB\\", "IMG/THUMB/"},
+    {'A', "IMG\\DUP_T\\", "IMG/DUP_T/"},
+    {'B', "IMG\\DUP_G\\", "IMG/DUP_G/"},
+    {'C', "IMG\\GRCHIAVE_T\\", "IMG/GRCHIAVE_T/"},
+    {'D', "IMG\\GRCHIAVE_G\\", "IMG/GRCHIAVE_G/"},
+    {'E', "IMG\\KITOPZ_T\\", "IMG/KITOPZ_T/"},
+    {'G', "IMG\\KITOPZ_G\\", "IMG/KITOPZ_G/"},
+    {'H', "IMG\\TIPOPARTE_T\\", "IMG/TIPOPARTE_T/"},
     {'I', "IMG\\TIPOPARTE_G\\", "IMG/TIPOPARTE_G/"},
 };
 
@@ -49,18 +54,30 @@ using db::ScritturaVeloce;
 QString cartellaProgramma(const QString& tipo)
 {
     switch (tipo.isEmpty() ? 0 : tipo.at(0).unicode()) {
-    case 'P': return PercorsoProfili;
-    case 'F': return PercorsoFront;
-    case 'T': return PercorsoThumb;
-    case 'A': return PercorsoDup_T;
-    case 'B': return PercorsoDup_G;
-    case 'C': return PercorsoGrChiave_T;
-    case 'D': return PercorsoGrChiave_G;
-    case 'E': return PercorsoKitOpz_T;
-    case 'G': return PercorsoKitOpz_G;
-    case 'H': return PercorsoTipoParte_T;
-    case 'I': return PercorsoTipoParte_G;
-    default: return QString();
+    case 'P':
+        return PercorsoProfili;
+    case 'F':
+        return PercorsoFront;
+    case 'T':
+        return PercorsoThumb;
+    case 'A':
+        return PercorsoDup_T;
+    case 'B':
+        return PercorsoDup_G;
+    case 'C':
+        return PercorsoGrChiave_T;
+    case 'D':
+        return PercorsoGrChiave_G;
+    case 'E':
+        return PercorsoKitOpz_T;
+    case 'G':
+        return PercorsoKitOpz_G;
+    case 'H':
+        return PercorsoTipoParte_T;
+    case 'I':
+        return PercorsoTipoParte_G;
+    default:
+        return QString();
     }
 }
 
@@ -132,8 +149,8 @@ void Sincronizzazione::caricaTabelle()
     if (!rs)
         return;
     for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext())
-        m_tabelle.push_back({rs->value(QStringLiteral("TABELLA")).toString(), rs->value(QStringLiteral("ID")).toString(),
-                             rs->value(QStringLiteral("DATAMOD"))});
+        m_tabelle.push_back({rs->value(QStringLiteral("TABELLA")).toString(),
+                             rs->value(QStringLiteral("ID")).toString(), rs->value(QStringLiteral("DATAMOD"))});
 }
 
 void Sincronizzazione::Avvia()
@@ -181,10 +198,17 @@ void Sincronizzazione::statoHttp(int stato)
     if (stato != transfer::icResponseCompleted)
         return;
     switch (Fase) {
-    case 1: rispostaVersione(); break;
-    case 2: rispostaConteggio(); break;
-    case 3: rispostaPagina(); break;
-    default: break;
+    case 1:
+        rispostaVersione();
+        break;
+    case 2:
+        rispostaConteggio();
+        break;
+    case 3:
+        rispostaPagina();
+        break;
+    default:
+        break;
     }
 }
 
@@ -242,11 +266,13 @@ void Sincronizzazione::rispostaConteggio()
         m_corrente = 0;
         NSezione = 0;
         m_vuote = 0;
-        m_vista->messaggioStato(TestoRisorsa(82, {QStringLiteral("|1"), NTabella, QStringLiteral("|2"), int(m_tabelle.size())}));
+        m_vista->messaggioStato(
+            TestoRisorsa(82, {QStringLiteral("|1"), NTabella, QStringLiteral("|2"), int(m_tabelle.size())}));
         m_vista->progresso(0);
         m_vista->progressoMassimo(int(m_tabelle.size()));
         if (m_tabelle.isEmpty())
-            QMetaObject::invokeMethod(this, [this] { fineTabelle(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { fineTabelle(); }, Qt::QueuedConnection);
         else
             chiediPagina();
     }
@@ -317,7 +343,8 @@ void Sincronizzazione::rispostaPagina()
         fineTabelle();
         return;
     }
-    m_vista->messaggioStato(TestoRisorsa(82, {QStringLiteral("|1"), NTabella, QStringLiteral("|2"), int(m_tabelle.size())}));
+    m_vista->messaggioStato(
+        TestoRisorsa(82, {QStringLiteral("|1"), NTabella, QStringLiteral("|2"), int(m_tabelle.size())}));
     chiediPagina();
 }
 
@@ -426,8 +453,8 @@ void Sincronizzazione::immagineArrivata(bool completa)
     }
     db::Database* db = catalogo();
     const bool tolta = scritta && db
-        && db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
-                           .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
+                       && db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
+                                          .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
     if (!tolta) {
         qCInfo(lcSync) << "a picture left in the queue:" << m_tipoCorrente << m_fotoCorrente
                        << (dati.isEmpty() ? QStringLiteral("nothing received")

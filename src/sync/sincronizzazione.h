@@ -20,12 +20,12 @@ class Vista {
 public:
     virtual ~Vista() = default;
     virtual void messaggioStato(const QString& testo) = 0; // BoxMessaggi
-    virtual void progresso(int valore) = 0;               // PBAgg's value
-    virtual void progressoMassimo(int massimo) = 0;       // PBAgg's maximum
-    virtual void abilitaAvvio(bool abilitato) = 0;        // PAggiornamento
-    virtual void ricaricaPrincipale() = 0;                // the main window's load procedure
-    virtual void rigeneraCatalogo() = 0;                  // hides the window and regenerates
-    virtual void nascondi() = 0;                          // hides the window
+    virtual void progresso(int valore) = 0;                // PBAgg's value
+    virtual void progressoMassimo(int massimo) = 0;        // PBAgg's maximum
+    virtual void abilitaAvvio(bool abilitato) = 0;         // PAggiornamento
+    virtual void ricaricaPrincipale() = 0;                 // the main window's load procedure
+    virtual void rigeneraCatalogo() = 0;                   // hides the window and regenerates
+    virtual void nascondi() = 0;                           // hides the window
 };
 
 class Sincronizzazione : public QObject {
@@ -39,18 +39,18 @@ public:
     transfer::Trasferimento* InetFtp = nullptr;
 
     // State of the run (kept from one showing of the window to the next).
-    qint16 Fase = 0;        // 0 idle, 1 version check, 2 counts, 3 pages and pictures
-    bool InCorso = false;   // a run is starting (cleared when the count phase ends)
-    qint64 TotRecord = 0;   // rows announced by the count replies
-    int NTabella = 0;       // tables completed in the page phase
-    int NSezione = 0;       // page of the current table being asked for
-    int NImmagine = 0;      // pictures fetched
-    int TotImmagini = 0;    // queue entries when the picture phase began
+    qint16 Fase = 0;         // 0 idle, 1 version check, 2 counts, 3 pages and pictures
+    bool InCorso = false;    // a run is starting (cleared when the count phase ends)
+    qint64 TotRecord = 0;    // rows announced by the count replies
+    int NTabella = 0;        // tables completed in the page phase
+    int NSezione = 0;        // page of the current table being asked for
+    int NImmagine = 0;       // pictures fetched
+    int TotImmagini = 0;     // queue entries when the picture phase began
     int ImmaginiMancate = 0; // pictures of this run that could not be fetched or written
                              // (they stay queued for the next run)
-    QString Risposta;       // the last reply read from InetHTTP
-    QString PercorsoLocale; // picture being fetched: below the program folder
-    QString PercorsoRemoto; //                        below the data service's address
+    QString Risposta;        // the last reply read from InetHTTP
+    QString PercorsoLocale;  // picture being fetched: below the program folder
+    QString PercorsoRemoto;  //                        below the data service's address
 
     // An empty page is asked for again at most this many times; then the run fails.
     int MassimoPagineVuote = 5;

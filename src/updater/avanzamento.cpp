@@ -11,7 +11,7 @@ void DisegnaAvanzamento(QImage& box, double percentuale, const QFont& carattere)
 {
     if (box.isNull())
         return;
-    const QColor primo(0, 0, 128);     // &H800000: dark blue
+    const QColor primo(0, 0, 128);      // &H800000: dark blue
     const QColor sfondo(255, 255, 255); // white; setting it clears the box
     box.fill(sfondo);
     QPainter p(&box);

@@ -76,10 +76,7 @@ void AvvioUpdate(const QStringList& argomenti)
     FileManifesto = QStringLiteral("Update.txt");
 }
 
-bool InRigaComando(const QString& opzione)
-{
-    return RigaComando.contains(opzione);
-}
+bool InRigaComando(const QString& opzione) { return RigaComando.contains(opzione); }
 
 QString VersioneBreve(const QString& versione)
 {

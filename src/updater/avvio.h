@@ -14,8 +14,8 @@
 
 namespace updater {
 
-extern KeyCollection Chiavi;      // the key file "Vostrel.cfg" of the program folder
-extern FileCollection ElencoFile; // the manifest's files
+extern KeyCollection Chiavi;            // the key file "Vostrel.cfg" of the program folder
+extern FileCollection ElencoFile;       // the manifest's files
 extern IntestazioneManifesto Manifesto; // header values and release notes of the manifest
 
 extern QString NomeApplicazione;     // key Application.Name: the software id asked about

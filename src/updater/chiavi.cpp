@@ -25,12 +25,10 @@ bool KeyCollection::ammessa(const QString& KeyName, const QString& KeyValue)
                 return true;
         return false;
     };
-    return !KeyName.isEmpty() && !KeyName.contains(QLatin1Char(':')) && !controllo(KeyName)
-        && !controllo(KeyValue);
+    return !KeyName.isEmpty() && !KeyName.contains(QLatin1Char(':')) && !controllo(KeyName) && !controllo(KeyValue);
 }
 
-bool KeyCollection::Add(const QString& KeyName, const QString& KeyValue, bool Save,
-                        const QString& sKey)
+bool KeyCollection::Add(const QString& KeyName, const QString& KeyValue, bool Save, const QString& sKey)
 {
     if (!ammessa(KeyName, KeyValue))
         return false;

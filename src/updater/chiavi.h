@@ -34,8 +34,7 @@ public:
     // control character (or a name holding ":" or nothing) is refused, and nothing is
     // stored or saved, so no value can add a key of its own.
     static bool ammessa(const QString& KeyName, const QString& KeyValue);
-    bool Add(const QString& KeyName, const QString& KeyValue, bool Save,
-                  const QString& sKey = QString());
+    bool Add(const QString& KeyName, const QString& KeyValue, bool Save, const QString& sKey = QString());
 
     // Replaces the entries with those of the file `FileName` and remembers the path.
     // A missing file is created empty. Each line gives the name between its first

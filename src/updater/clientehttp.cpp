@@ -45,20 +45,18 @@ std::optional<qint64> numeroIniziale(const QByteArray& v)
 
 } // namespace
 
-QByteArray CreaRichiesta(const QString& Metodo, const QString& host, const QString& pagina,
-                         const QString& intervallo, const QString& dati)
+QByteArray CreaRichiesta(const QString& Metodo, const QString& host, const QString& pagina, const QString& intervallo,
+                         const QString& dati)
 {
     QByteArray r;
     if (Metodo == QLatin1String("POST")) {
         const QByteArray corpo = "Submit=Invia&" + inAnsi(dati);
-        r = "POST HTTP://" + inAnsi(host) + '/' + inAnsi(pagina) + " HTTP/1.1\r\n"
-            + "Host: " + inAnsi(host) + "\r\n"
+        r = "POST HTTP://" + inAnsi(host) + '/' + inAnsi(pagina) + " HTTP/1.1\r\n" + "Host: " + inAnsi(host) + "\r\n"
             + "Content-Type: application/x-www-form-urlencoded\r\n"
-            + "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n"
-            + "\r\n" + corpo;
+            + "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n" + "\r\n" + corpo;
     } else {
-        r = "GET HTTP://" + inAnsi(host) + '/' + inAnsi(pagina) + '?' + inAnsi(dati)
-            + " HTTP/1.1\r\n" + "Host: " + inAnsi(host) + "\r\n";
+        r = "GET HTTP://" + inAnsi(host) + '/' + inAnsi(pagina) + '?' + inAnsi(dati) + " HTTP/1.1\r\n"
+            + "Host: " + inAnsi(host) + "\r\n";
         if (!intervallo.isEmpty())
             r += "Range: " + inAnsi(intervallo) + "\r\n";
         r += "\r\n";
@@ -101,10 +99,7 @@ TestaRisposta leggiTesta(const QByteArray& intestazione)
     return t;
 }
 
-qint64 LeggiIntestazione(const QByteArray& intestazione)
-{
-    return leggiTesta(intestazione).lunghezza.value_or(0);
-}
+qint64 LeggiIntestazione(const QByteArray& intestazione) { return leggiTesta(intestazione).lunghezza.value_or(0); }
 
 QString DidascaliaAvanzamento(qint64 scaricati, qint64 totale)
 {
@@ -126,10 +121,7 @@ ClienteHttp::ClienteHttp(QObject* parent) : QObject(parent)
     connect(&timerPBar_, &QTimer::timeout, this, &ClienteHttp::tick);
 }
 
-ClienteHttp::~ClienteHttp()
-{
-    chiudiSocket();
-}
+ClienteHttp::~ClienteHttp() { chiudiSocket(); }
 
 void ClienteHttp::setTempiMassimi(int connessioneMs, int silenzioMs)
 {
@@ -210,8 +202,8 @@ void ClienteHttp::apri()
             pronto();
         } else if (destinazione_.tramiteProxy) {
             // Through the proxy: a tunnel to the server, then TLS inside it.
-            const QString porta = destinazione_.portaServer.trimmed().isEmpty()
-                ? QStringLiteral("443") : destinazione_.portaServer.trimmed();
+            const QString porta = destinazione_.portaServer.trimmed().isEmpty() ? QStringLiteral("443")
+                                                                                : destinazione_.portaServer.trimmed();
             const QByteArray dove = inAnsi(destinazione_.nomeHost) + ':' + inAnsi(porta);
             fase_ = Fase::Tunnel;
             sock_->write("CONNECT " + dove + " HTTP/1.1\r\nHost: " + dove + "\r\n\r\n");
@@ -333,8 +325,7 @@ void ClienteHttp::testaCompleta(const QByteArray& testa, const QByteArray& resto
     } else if (t.valida && t.stato == 206) {
         // The rest of the file: only when it continues what was written.
         const qint64 resta = ByteAttesi - ByteRicevuti;
-        if (!file_.isOpen() || resta <= 0
-            || (t.inizioIntervallo && *t.inizioIntervallo != ByteRicevuti)
+        if (!file_.isOpen() || resta <= 0 || (t.inizioIntervallo && *t.inizioIntervallo != ByteRicevuti)
             || (t.lunghezza && *t.lunghezza != resta)) {
             fine(10);
             return;
@@ -422,10 +413,7 @@ QString ClienteHttp::intervalloRipresa() const
     return QStringLiteral("bytes=%1-%2").arg(ByteRicevuti).arg(ByteAttesi);
 }
 
-void ClienteHttp::preparaRipresa()
-{
-    richiesta.Intervallo = richiesta.SenzaRipresa ? QString() : intervalloRipresa();
-}
+void ClienteHttp::preparaRipresa() { richiesta.Intervallo = richiesta.SenzaRipresa ? QString() : intervalloRipresa(); }
 
 void ClienteHttp::chiudiSocket()
 {
@@ -452,10 +440,7 @@ void ClienteHttp::fine(int testo, bool spazio)
     emit fallito(testo);
 }
 
-void ClienteHttp::scritturaFallita(int errore)
-{
-    fine(20, senzaSpazio(errore));
-}
+void ClienteHttp::scritturaFallita(int errore) { fine(20, senzaSpazio(errore)); }
 
 void ClienteHttp::Annulla()
 {
@@ -468,9 +453,6 @@ void ClienteHttp::Annulla()
     setOccupato(false);
 }
 
-void ClienteHttp::tick()
-{
-    emit avanzamento(ByteScaricati, DimensioneTotale);
-}
+void ClienteHttp::tick() { emit avanzamento(ByteScaricati, DimensioneTotale); }
 
 } // namespace updater

@@ -42,27 +42,27 @@ namespace updater {
 
 // The request sent on every connection.
 struct Richiesta {
-    QString Metodo;      // "POST" for the update page, "GET" for a file
-    QString NomeServer;  // host written in the request line and the Host header
-    QString Pagina;      // path on the host from its root, without a leading "/"
-    QString NomeFile;    // file in the Temp folder that receives the body
-    QString Dati;        // form data (DatiModulo)
-    QString Intervallo;  // Range header's value; empty for none
-    bool SenzaRipresa = false; // a broken transfer is asked again whole
-    int Tentativi = 0;   // automatic reconnections left (shared by the files of a phase)
+    QString Metodo;                 // "POST" for the update page, "GET" for a file
+    QString NomeServer;             // host written in the request line and the Host header
+    QString Pagina;                 // path on the host from its root, without a leading "/"
+    QString NomeFile;               // file in the Temp folder that receives the body
+    QString Dati;                   // form data (DatiModulo)
+    QString Intervallo;             // Range header's value; empty for none
+    bool SenzaRipresa = false;      // a broken transfer is asked again whole
+    int Tentativi = 0;              // automatic reconnections left (shared by the files of a phase)
     bool MostraAvanzamento = false; // progress ticks during the transfer
 };
 
 // The request's bytes (texts sent as Windows Western bytes). POST: the body
 // "Submit=Invia&" & dati with its Content-Length; GET: page "?" dati, and a Range header
 // when `intervallo` is not empty.
-QByteArray CreaRichiesta(const QString& Metodo, const QString& host, const QString& pagina,
-                         const QString& intervallo, const QString& dati);
+QByteArray CreaRichiesta(const QString& Metodo, const QString& host, const QString& pagina, const QString& intervallo,
+                         const QString& dati);
 
 // What the client reads of a reply's header block (up to and including CR LF CR LF).
 struct TestaRisposta {
-    bool valida = false;  // the status line begins with HTTP/1.1 or HTTP/1.0
-    int stato = 0;        // characters 10 to 12 of the status line
+    bool valida = false;                    // the status line begins with HTTP/1.1 or HTTP/1.0
+    int stato = 0;                          // characters 10 to 12 of the status line
     std::optional<qint64> lunghezza;        // Content-Length (name in any case)
     std::optional<qint64> inizioIntervallo; // first byte of a Content-Range
 };
@@ -76,9 +76,9 @@ int PercentualeAvanzamento(qint64 scaricati, qint64 totale);
 
 // Where to connect.
 struct Destinazione {
-    QString indirizzo;   // the proxy when one is set, otherwise the server's address
-    QString porta;       // its port
-    QString nomeHost;    // the update host's name: request line, Host, TLS check
+    QString indirizzo; // the proxy when one is set, otherwise the server's address
+    QString porta;     // its port
+    QString nomeHost;  // the update host's name: request line, Host, TLS check
     bool tramiteProxy = false;
     QString portaServer; // the server's port, asked of the proxy's tunnel (443 if empty)
 };
@@ -89,7 +89,7 @@ public:
     enum class Trasporto {
         Automatico, // TLS, except plain when the server is loopback
         Tls,
-        Chiaro,     // refused unless the server is loopback
+        Chiaro, // refused unless the server is loopback
     };
 
     explicit ClienteHttp(QObject* parent = nullptr);
@@ -137,11 +137,11 @@ public:
     bool spazioEsaurito() const { return spazioEsaurito_; }
 
 signals:
-    void connesso();                 // the connection stands; the request goes out
+    void connesso(); // the connection stands; the request goes out
     void occupatoCambiato(bool occupato);
     void avanzamento(qint64 scaricati, qint64 totale); // a progress tick
     void completato();
-    void fallito(int testo);         // 10, 19 or 20
+    void fallito(int testo); // 10, 19 or 20
 
 private:
     enum class Fase { Ferma, Connessione, Tunnel, Stretta, AttesaTesta, Corpo };

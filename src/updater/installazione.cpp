@@ -164,10 +164,7 @@ Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
     return Esito::Installato;
 }
 
-int Installazione::CopyFile(int IFile, int ISubFile)
-{
-    return Installa(IFile, ISubFile) == Esito::Fallito ? 0 : 1;
-}
+int Installazione::CopyFile(int IFile, int ISubFile) { return Installa(IFile, ISubFile) == Esito::Fallito ? 0 : 1; }
 
 Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
 {

@@ -64,7 +64,7 @@ public:
 
 private:
     bool conserva(const QString& destinazione); // keeps a copy before the first change
-    bool creaCartella(const QString& cartella);  // mkpath, remembering what it made
+    bool creaCartella(const QString& cartella); // mkpath, remembering what it made
     bool copia(const QString& da, const QString& a);
 
     struct Copia {

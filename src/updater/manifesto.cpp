@@ -2,15 +2,11 @@
 
 namespace updater {
 
-QDateTime dataZero()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
+QDateTime dataZero() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
 
-SubFileClass* SubFileCollection::Add(const QString& FileName, const QString& FileType,
-                                     qint32 FileSize, const QDateTime& FileDate,
-                                     const QString& Destination, bool DLLRegister, bool Backup,
-                                     bool Overwrite, bool ImportQuery, bool ImportTable,
+SubFileClass* SubFileCollection::Add(const QString& FileName, const QString& FileType, qint32 FileSize,
+                                     const QDateTime& FileDate, const QString& Destination, bool DLLRegister,
+                                     bool Backup, bool Overwrite, bool ImportQuery, bool ImportTable,
                                      const QString& sKey)
 {
     auto s = std::make_unique<SubFileClass>();
@@ -35,8 +31,8 @@ SubFileCollection& FileClass::SubFile()
 }
 
 FileClass* FileCollection::Add(const QString& FileName, const QString& FileType, qint32 FileSize,
-                               const QDateTime& FileDate, const QString& Source,
-                               const QString& Destination, const QString& sKey)
+                               const QDateTime& FileDate, const QString& Source, const QString& Destination,
+                               const QString& sKey)
 {
     auto f = std::make_unique<FileClass>();
     f->FileName = FileName;

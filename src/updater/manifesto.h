@@ -21,21 +21,20 @@ QDateTime dataZero();
 
 class SubFileClass {
 public:
-    QString FileName;        // in the Temp folder, or below an archive's extraction folder
-    qint32 FileSize = 0;     // kept, not acted on
-    QString FileType;        // "MDB": a database whose structure may be merged
+    QString FileName;                // in the Temp folder, or below an archive's extraction folder
+    qint32 FileSize = 0;             // kept, not acted on
+    QString FileType;                // "MDB": a database whose structure may be merged
     QDateTime FileDate = dataZero(); // kept, not acted on
-    QString Destination;     // target path with a leading folder token
-    bool DLLRegister = false; // kept, not acted on
-    bool Backup = false;     // copy the replaced file into the Backup folder first
-    bool Overwrite = false;  // "MDB": replace the database instead of merging its structure
-    bool ImportQuery = false; // merged "MDB": replace the saved queries too
-    bool ImportTable = false; // handed to the structure merge
+    QString Destination;             // target path with a leading folder token
+    bool DLLRegister = false;        // kept, not acted on
+    bool Backup = false;             // copy the replaced file into the Backup folder first
+    bool Overwrite = false;          // "MDB": replace the database instead of merging its structure
+    bool ImportQuery = false;        // merged "MDB": replace the saved queries too
+    bool ImportTable = false;        // handed to the structure merge
 };
 
 // Ordered records with optional case-blind keys, shared by both collections.
-template <class T>
-class Collezione {
+template <class T> class Collezione {
 public:
     T* Item(int posizione) const
     {
@@ -101,20 +100,19 @@ private:
 
 class SubFileCollection : public Collezione<SubFileClass> {
 public:
-    SubFileClass* Add(const QString& FileName, const QString& FileType, qint32 FileSize,
-                      const QDateTime& FileDate, const QString& Destination, bool DLLRegister,
-                      bool Backup, bool Overwrite, bool ImportQuery, bool ImportTable,
-                      const QString& sKey = QString());
+    SubFileClass* Add(const QString& FileName, const QString& FileType, qint32 FileSize, const QDateTime& FileDate,
+                      const QString& Destination, bool DLLRegister, bool Backup, bool Overwrite, bool ImportQuery,
+                      bool ImportTable, const QString& sKey = QString());
 };
 
 class FileClass {
 public:
-    QString FileName;    // the download's name in the Temp folder
-    QString FileType;    // "ZIP": an archive to extract
-    qint32 FileSize = 0; // kept, not acted on
+    QString FileName;                // the download's name in the Temp folder
+    QString FileType;                // "ZIP": an archive to extract
+    qint32 FileSize = 0;             // kept, not acted on
     QDateTime FileDate = dataZero(); // kept, not acted on
-    QString Destination; // kept, not acted on (the sub-files carry the targets)
-    QString Source;      // path of the file on the update host, from its root
+    QString Destination;             // kept, not acted on (the sub-files carry the targets)
+    QString Source;                  // path of the file on the update host, from its root
 
     // The download's target files; created empty on first use, so never null.
     SubFileCollection& SubFile();
@@ -127,9 +125,8 @@ private:
 
 class FileCollection : public Collezione<FileClass> {
 public:
-    FileClass* Add(const QString& FileName, const QString& FileType, qint32 FileSize,
-                   const QDateTime& FileDate, const QString& Source, const QString& Destination,
-                   const QString& sKey = QString());
+    FileClass* Add(const QString& FileName, const QString& FileType, qint32 FileSize, const QDateTime& FileDate,
+                   const QString& Source, const QString& Destination, const QString& sKey = QString());
     // Removes every record, from the last position to the first.
     void Clear() { svuota(); }
 };

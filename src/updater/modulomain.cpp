@@ -27,7 +27,7 @@ bool haControllo(const QString& s)
 bool letteraUnita(const QString& parte)
 {
     return parte.size() >= 2 && parte.at(1) == QLatin1Char(':') && parte.at(0).unicode() < 128
-        && parte.at(0).isLetter();
+           && parte.at(0).isLetter();
 }
 
 } // namespace
@@ -107,8 +107,7 @@ namespace {
 
 // Writes what `fonte` yields (a piece at a time; an empty piece ends, false fails) to a
 // new file beside `percorso`, then renames it over `percorso`.
-template <class Fonte>
-bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte, int* errore = nullptr)
+template <class Fonte> bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte, int* errore = nullptr)
 {
     int ultimo = 0;
     auto segna = [&ultimo] {
@@ -154,8 +153,7 @@ bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte, int* 
                 else
                     ultimo = ENOSPC;
                 ok = false;
-            }
-            else {
+            } else {
                 p += n;
                 resta -= n;
             }
@@ -196,10 +194,7 @@ bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
     });
 }
 
-bool senzaSpazio(int errore)
-{
-    return errore == ENOSPC || errore == EDQUOT;
-}
+bool senzaSpazio(int errore) { return errore == ENOSPC || errore == EDQUOT; }
 
 bool copiaFileSicura(const QString& da, const QString& a, int* errore)
 {
@@ -210,10 +205,13 @@ bool copiaFileSicura(const QString& da, const QString& a, int* errore)
         return false;
     struct stat st;
     const mode_t modo = ::stat(QFile::encodeName(da).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    return scriviAccanto(a, modo, [&](QByteArray& pezzo) {
-        pezzo = sorgente.read(1 << 20);
-        return sorgente.error() == QFileDevice::NoError;
-    }, errore);
+    return scriviAccanto(
+        a, modo,
+        [&](QByteArray& pezzo) {
+            pezzo = sorgente.read(1 << 20);
+            return sorgente.error() == QFileDevice::NoError;
+        },
+        errore);
 }
 
 QStringList righe(const QString& testo)

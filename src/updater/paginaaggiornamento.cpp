@@ -15,7 +15,7 @@ namespace updater {
 QString DatiModulo(const QString& software, const QString& relise)
 {
     return QStringLiteral("software=") + QString::fromLatin1(inAnsi(software).toPercentEncoding())
-        + QStringLiteral("&relise=") + QString::fromLatin1(inAnsi(relise).toPercentEncoding());
+           + QStringLiteral("&relise=") + QString::fromLatin1(inAnsi(relise).toPercentEncoding());
 }
 
 namespace {
@@ -26,8 +26,8 @@ std::optional<double> numeroDecimale(const QString& testo)
     const auto m = forma.match(testo);
     if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
         return std::nullopt;
-    const QString t = m.captured(1) + (m.capturedLength(2) ? m.captured(2) : QStringLiteral("0"))
-        + QLatin1Char('.') + (m.capturedLength(3) ? m.captured(3) : QStringLiteral("0"));
+    const QString t = m.captured(1) + (m.capturedLength(2) ? m.captured(2) : QStringLiteral("0")) + QLatin1Char('.')
+                      + (m.capturedLength(3) ? m.captured(3) : QStringLiteral("0"));
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
@@ -63,10 +63,10 @@ std::optional<bool> booleano(const QString& testo)
 
 std::optional<QDateTime> data(const QString& testo)
 {
-    static const QRegularExpression dmy(QStringLiteral(
-        "^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
-    static const QRegularExpression ymd(QStringLiteral(
-        "^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[\\sT]+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression dmy(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
+    static const QRegularExpression ymd(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[\\sT]+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
     int g = 0, m = 0, a = 0;
     QRegularExpressionMatch r = dmy.match(testo);
     if (r.hasMatch()) {
@@ -88,8 +88,7 @@ std::optional<QDateTime> data(const QString& testo)
         return std::nullopt;
     QTime t(0, 0);
     if (r.capturedLength(4)) {
-        t = QTime(r.captured(4).toInt(), r.captured(5).toInt(),
-                  r.capturedLength(6) ? r.captured(6).toInt() : 0);
+        t = QTime(r.captured(4).toInt(), r.captured(5).toInt(), r.capturedLength(6) ? r.captured(6).toInt() : 0);
         if (!t.isValid())
             return std::nullopt;
     }
@@ -116,10 +115,7 @@ private:
 };
 
 // A file name in the Temp folder: no separator, nothing that could leave the folder.
-bool nomeSemplice(const QString& nome)
-{
-    return files::isSafeName(nome);
-}
+bool nomeSemplice(const QString& nome) { return files::isSafeName(nome); }
 
 } // namespace
 
@@ -134,9 +130,8 @@ void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, Intestaz
         if (!l.leggi(linea))
             return;
 
-    QString* testa[] = {&t.NomeAggiornamento, &t.ReliseAggiornamento,
-                        &t.DescrizioneAggiornamento, &t.SocietaAggiornamento,
-                        &t.DimensioneAggiornamento};
+    QString* testa[] = {&t.NomeAggiornamento, &t.ReliseAggiornamento, &t.DescrizioneAggiornamento,
+                        &t.SocietaAggiornamento, &t.DimensioneAggiornamento};
     const char* etichette[] = {"Name: ", "Relise: ", "Description: ", "Company: ", "Size: "};
     for (int i = 0; i < 5; ++i) {
         if (!l.leggi(linea))
@@ -146,8 +141,7 @@ void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, Intestaz
     if (!l.leggi(linea) || !l.leggi(linea)) // line 9 ignored; line 10 is current
         return;
 
-    QString* note[] = {&t.MessaggioITA, &t.MessaggioENG, &t.MessaggioTED, &t.MessaggioSPA,
-                       &t.MessaggioFRA};
+    QString* note[] = {&t.MessaggioITA, &t.MessaggioENG, &t.MessaggioTED, &t.MessaggioSPA, &t.MessaggioFRA};
     const char* fini[] = {"Msg_ENG:", "Msg_TED:", "Msg_SPA:", "Msg_FRA:", "@File"};
     for (int b = 0; b < 5; ++b) {
         QStringList blocco;
@@ -180,8 +174,7 @@ void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, Intestaz
         const auto dimensione = numeroIntero(v[2]);
         const auto quando = data(v[3]);
         const QString sorgente = percorsoRelativoSicuro(v[4]);
-        if (dimensione && quando && nomeSemplice(v[0]) && !sorgente.isEmpty()
-            && !v[4].contains(QLatin1Char('\\')))
+        if (dimensione && quando && nomeSemplice(v[0]) && !sorgente.isEmpty() && !v[4].contains(QLatin1Char('\\')))
             ElencoFile.Add(v[0], v[1], *dimensione, *quando, v[4], v[5]);
 
         if (!l.leggi(linea))
@@ -189,9 +182,8 @@ void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, Intestaz
         const QString marcatore = QStringLiteral("@SubFile_%1_").arg(n.value_or(0));
         while (linea.contains(marcatore)) {
             QString s[10];
-            const char* sotto[] = {"Name: ", "Type: ", "Size: ", "Date: ", "Destination: ",
-                                   "DLLRegister: ", "Backup: ", "Overwrite: ", "ImportQuery: ",
-                                   "ImportTable: "};
+            const char* sotto[] = {"Name: ",        "Type: ",   "Size: ",      "Date: ",        "Destination: ",
+                                   "DLLRegister: ", "Backup: ", "Overwrite: ", "ImportQuery: ", "ImportTable: "};
             for (int i = 0; i < 10; ++i) {
                 if (!l.leggi(linea))
                     return;
@@ -209,16 +201,14 @@ void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, Intestaz
             // A name or destination the install refuses stays listed: the install then
             // fails whole instead of leaving the file out unseen.
             if (f && sDim && sData && flagOk)
-                f->SubFile().Add(s[0], s[1], *sDim, *sData, s[4], *flag[0], *flag[1], *flag[2],
-                                 *flag[3], *flag[4]);
+                f->SubFile().Add(s[0], s[1], *sDim, *sData, s[4], *flag[0], *flag[1], *flag[2], *flag[3], *flag[4]);
             if (!l.leggi(linea))
                 return;
         }
     }
 }
 
-void LeggiFileUpdate(const QString& percorso, FileCollection& ElencoFile,
-                     IntestazioneManifesto& testa)
+void LeggiFileUpdate(const QString& percorso, FileCollection& ElencoFile, IntestazioneManifesto& testa)
 {
     ElencoFile.Clear();
     QFile f(percorso);

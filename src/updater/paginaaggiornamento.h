@@ -47,11 +47,9 @@ struct IntestazioneManifesto {
 // "..", a destination that RisolviPercorso refuses), is left out; the records after it
 // are still read. A record cut short by the end of the file is left out. A missing
 // file leaves the list empty and `testa` unchanged.
-void LeggiFileUpdate(const QString& percorso, FileCollection& ElencoFile,
-                     IntestazioneManifesto& testa);
+void LeggiFileUpdate(const QString& percorso, FileCollection& ElencoFile, IntestazioneManifesto& testa);
 // The same from the manifest's text.
-void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile,
-                      IntestazioneManifesto& testa);
+void LeggiTestoUpdate(const QString& testo, FileCollection& ElencoFile, IntestazioneManifesto& testa);
 
 // Value forms (nullopt when the text is not one).
 std::optional<qint32> numeroIntero(const QString& testo);

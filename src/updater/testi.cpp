@@ -5,29 +5,46 @@ namespace updater {
 QString TestoUpdate(int numero)
 {
     switch (numero) {
-    case 1: return QStringLiteral("VOSTREL - Software Update 1.0.0");
-    case 4: return QStringLiteral("Actualización completada con éxito");
-    case 6: return QStringLiteral("SÍ");
-    case 7: return QStringLiteral("NO");
-    case 8: return QStringLiteral("Tamaño del fichero a descargar: KB");
-    case 9: return QStringLiteral("¿Proceder con la actualización?");
-    case 10: return QStringLiteral("¡Imposible conectar con el servidor!");
-    case 11: return QStringLiteral("ACTUALIZACIÓN");
-    case 12: return QStringLiteral("CANCELAR");
-    case 13: return QStringLiteral("CERRAR");
-    case 14: return QStringLiteral("VOSTREL - Software Update 1.0.0");
-    case 15: return QStringLiteral("BÚSQUEDA DE LA  ACTUALIZACIÓN");
-    case 16: return QStringLiteral("CONEXIÓN AL SERVIDOR EN CURSO");
-    case 17: return QStringLiteral("DESCARGA  ACTUALIZACIÓN");
-    case 18: return QStringLiteral("Actualización no disponible !");
-    case 19: return QStringLiteral("¡Ocurrió un error durante la conexión!");
+    case 1:
+        return QStringLiteral("VOSTREL - Software Update 1.0.0");
+    case 4:
+        return QStringLiteral("Actualización completada con éxito");
+    case 6:
+        return QStringLiteral("SÍ");
+    case 7:
+        return QStringLiteral("NO");
+    case 8:
+        return QStringLiteral("Tamaño del fichero a descargar: KB");
+    case 9:
+        return QStringLiteral("¿Proceder con la actualización?");
+    case 10:
+        return QStringLiteral("¡Imposible conectar con el servidor!");
+    case 11:
+        return QStringLiteral("ACTUALIZACIÓN");
+    case 12:
+        return QStringLiteral("CANCELAR");
+    case 13:
+        return QStringLiteral("CERRAR");
+    case 14:
+        return QStringLiteral("VOSTREL - Software Update 1.0.0");
+    case 15:
+        return QStringLiteral("BÚSQUEDA DE LA  ACTUALIZACIÓN");
+    case 16:
+        return QStringLiteral("CONEXIÓN AL SERVIDOR EN CURSO");
+    case 17:
+        return QStringLiteral("DESCARGA  ACTUALIZACIÓN");
+    case 18:
+        return QStringLiteral("Actualización no disponible !");
+    case 19:
+        return QStringLiteral("¡Ocurrió un error durante la conexión!");
     case 20:
         return QStringLiteral("¡No se ha podido completar la actualización! "
                               "Se ha restablecido la versión anterior.");
     case 21:
         return QStringLiteral("No queda espacio libre en el disco. "
                               "Libere espacio e intente de nuevo la actualización.");
-    default: return QString();
+    default:
+        return QString();
     }
 }
 

@@ -45,7 +45,9 @@ public:
     void categoria(int id, const QString& nomeFra)
     {
         esegui(QStringLiteral("INSERT INTO CAT_ST_OPZ ( IDCAT_ST_OPZ, CAT_ST_OPZ, CAT_ST_OPZFRA, ORDINE ) "
-                              "VALUES ( %1, %2, %3, %1 )").arg(id).arg(q(nomeFra + " IT"), q(nomeFra)));
+                              "VALUES ( %1, %2, %3, %1 )")
+                   .arg(id)
+                   .arg(q(nomeFra + " IT"), q(nomeFra)));
     }
     int id(const QString& tabella, const QString& nome, const QString& colonne, const QString& valori)
     {
@@ -59,10 +61,14 @@ public:
     }
     int marca(const QString& n) { return id("MARCHE", n, "IDMARCA, MARCA", q(n)); }
     int marcaAuto(const QString& n) { return id("MARCHEAUTO", n, "IDMARCAAUTO, MARCAAUTO", q(n)); }
-    int sistema(const QString& n) { return id("MOD_SERR", n, "IDMOD_SERR, MOD_SERR, MOD_SERRFRA", q(n + " IT") + ", " + q(n)); }
+    int sistema(const QString& n)
+    {
+        return id("MOD_SERR", n, "IDMOD_SERR, MOD_SERR, MOD_SERRFRA", q(n + " IT") + ", " + q(n));
+    }
     int duplicatrice(const QString& n, const QString& thumb = QString())
     {
-        return id("DUPLICATRICI", n, "IDDUPLICATRICE, DUPLICATRICE, THUMB_DUPLICATRICE", q(n) + ", " + q(thumb.isEmpty() ? n : thumb));
+        return id("DUPLICATRICI", n, "IDDUPLICATRICE, DUPLICATRICE, THUMB_DUPLICATRICE",
+                  q(n) + ", " + q(thumb.isEmpty() ? n : thumb));
     }
     int profilo(const QString& codice, int frontale)
     {
@@ -71,7 +77,11 @@ public:
             return m_id[k];
         const int p = id("PROFILI", codice, "IDPROFILO, PROFILO, IDDITTA", q(codice) + ", 1");
         esegui(QStringLiteral("INSERT INTO CORRISPONDENZE ( IDCORRISPONDENZA, IDPROFILO, FRONTALE, ORDINE, PROFILO ) "
-                              "VALUES ( %1, %2, %3, 1, %4 )").arg(++m_prossimo).arg(p).arg(frontale).arg(q(codice)));
+                              "VALUES ( %1, %2, %3, 1, %4 )")
+                   .arg(++m_prossimo)
+                   .arg(p)
+                   .arg(frontale)
+                   .arg(q(codice)));
         return p;
     }
     // A lock series: a profile of a lock brand, lock system ("" = system 1) and vehicle make ("" = none).
@@ -84,51 +94,82 @@ public:
         const int a = make.isEmpty() ? 0 : marcaAuto(make);
         const int n = ++m_prossimo;
         esegui(QStringLiteral("INSERT INTO SERIE_SERR ( IDSERIE_SERR, IDPROFILO, IDMARCA, IDMOD_SERR, IDMARCAAUTO ) "
-                              "VALUES ( %1, %2, %3, %4, %5 )").arg(n).arg(p).arg(m).arg(s).arg(a));
+                              "VALUES ( %1, %2, %3, %4, %5 )")
+                   .arg(n)
+                   .arg(p)
+                   .arg(m)
+                   .arg(s)
+                   .arg(a));
         return n;
     }
     void gruppo(int idGruppo, const QString& nomeFra, const QString& thumb, int w, int h)
     {
         esegui(QStringLiteral("INSERT INTO GR_CHIAVI ( IDGR_CHIAVE, GR_CHIAVE, GR_CHIAVEFRA, THUMB_GR_CHIAVE, "
                               "W_THUMB_GR_CHIAVE, H_THUMB_GR_CHIAVE ) VALUES ( %1, %2, %3, %4, %5, %6 )")
-                   .arg(idGruppo).arg(q(nomeFra + " IT"), q(nomeFra), q(thumb)).arg(w).arg(h));
+                   .arg(idGruppo)
+                   .arg(q(nomeFra + " IT"), q(nomeFra), q(thumb))
+                   .arg(w)
+                   .arg(h));
     }
     void kit(int idKit, const QString& thumb, int w, int h, const QString& articolo = QString())
     {
-        esegui(QStringLiteral("INSERT INTO KIT_OPZ ( IDKIT_OPZ, KIT_OPZ, THUMB_KIT_OPZ, W_THUMB_KIT_OPZ, H_THUMB_KIT_OPZ ) "
-                              "VALUES ( %1, %2, %2, %3, %4 )").arg(idKit).arg(q(thumb)).arg(w).arg(h));
+        esegui(QStringLiteral(
+                   "INSERT INTO KIT_OPZ ( IDKIT_OPZ, KIT_OPZ, THUMB_KIT_OPZ, W_THUMB_KIT_OPZ, H_THUMB_KIT_OPZ ) "
+                   "VALUES ( %1, %2, %2, %3, %4 )")
+                   .arg(idKit)
+                   .arg(q(thumb))
+                   .arg(w)
+                   .arg(h));
         if (!articolo.isEmpty()) {
             const int parte = id("PARTI", articolo, "IDPARTE, ART_PARTE", q(articolo));
             esegui(QStringLiteral("INSERT INTO GR_ARTICOLI ( IDGR_ARTICOLO, IDKIT_OPZ, IDPARTE ) VALUES ( %1, %2, %3 )")
-                       .arg(++m_prossimo).arg(idKit).arg(parte));
+                       .arg(++m_prossimo)
+                       .arg(idKit)
+                       .arg(parte));
         }
     }
     // An option group: a kit in a key group of an accessory category.
     int opzione(int cat, int idGruppo, int idKit)
     {
         const int n = ++m_prossimo;
-        esegui(QStringLiteral("INSERT INTO GR_OPZ ( IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ ) VALUES ( %1, %2, %3, %4 )")
-                   .arg(n).arg(cat).arg(idGruppo).arg(idKit));
+        esegui(QStringLiteral(
+                   "INSERT INTO GR_OPZ ( IDGR_OPZ, IDCAT_ST_OPZ, IDGR_CHIAVE, IDKIT_OPZ ) VALUES ( %1, %2, %3, %4 )")
+                   .arg(n)
+                   .arg(cat)
+                   .arg(idGruppo)
+                   .arg(idKit));
         return n;
     }
     void adatta(int opz, int idSerie, int idDup)
     {
         esegui(QStringLiteral("INSERT INTO GR_OPZ_UTIL ( IDGR_OPZ_UTIL, IDGR_OPZ, IDSERIE_SERR, IDDUPLICATRICE ) "
-                              "VALUES ( %1, %2, %3, %4 )").arg(++m_prossimo).arg(opz).arg(idSerie).arg(idDup));
+                              "VALUES ( %1, %2, %3, %4 )")
+                   .arg(++m_prossimo)
+                   .arg(opz)
+                   .arg(idSerie)
+                   .arg(idDup));
     }
     void generico(int opz, int idDup)
     {
-        esegui(QStringLiteral("INSERT INTO DUPLICAZIONI ( IDDUPLICAZIONE, IDGR_OPZ, IDDUPLICATRICE ) VALUES ( %1, %2, %3 )")
-                   .arg(++m_prossimo).arg(opz).arg(idDup));
+        esegui(QStringLiteral(
+                   "INSERT INTO DUPLICAZIONI ( IDDUPLICAZIONE, IDGR_OPZ, IDDUPLICATRICE ) VALUES ( %1, %2, %3 )")
+                   .arg(++m_prossimo)
+                   .arg(opz)
+                   .arg(idDup));
     }
     void comparativoParte(const QString& codice, const QString& articolo)
     {
         const int parte = id("PARTI", articolo, "IDPARTE, ART_PARTE", q(articolo));
         const int c = ++m_prossimo;
         esegui(QStringLiteral("INSERT INTO COMPARATIVI_PARTI ( IDCOMPARATIVO_PARTE, COMPARATIVO_PARTE, IDDITTACOMP ) "
-                              "VALUES ( %1, %2, 1 )").arg(c).arg(q(codice)));
-        esegui(QStringLiteral("INSERT INTO ASS_COMP_ACC ( IDASS_COMP_ACC, IDCOMPARATIVO_PARTE, IDPARTE ) VALUES ( %1, %2, %3 )")
-                   .arg(++m_prossimo).arg(c).arg(parte));
+                              "VALUES ( %1, %2, 1 )")
+                   .arg(c)
+                   .arg(q(codice)));
+        esegui(QStringLiteral(
+                   "INSERT INTO ASS_COMP_ACC ( IDASS_COMP_ACC, IDCOMPARATIVO_PARTE, IDPARTE ) VALUES ( %1, %2, %3 )")
+                   .arg(++m_prossimo)
+                   .arg(c)
+                   .arg(parte));
     }
 
     // A JPEG of a size and colour.

@@ -7,10 +7,10 @@
 #include "accessories/ui/scduplicatrice.h"
 #include "accessories/ui/stampaaccessori.h"
 #include "core/modulomain.h"
-#include "platform/engine.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
+#include "platform/engine.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
 #include "support/fixture.h"
@@ -18,12 +18,12 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
@@ -57,7 +57,8 @@ struct Parola {
 
 QVector<Parola> parole(const QString& pdf)
 {
-    const QString xml = QString::fromUtf8(esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    const QString xml = QString::fromUtf8(
+        esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
     QVector<Parola> out;
     int pagina = 0;
     static const QRegularExpression re(QStringLiteral(
@@ -226,8 +227,9 @@ private slots:
         for (const QString& n : file)
             QVERIFY2(QFileInfo(n).isFile(), qPrintable(n));
         int tipiParte = 0;
-        auto rs = db->openRecordset(QStringLiteral("SELECT DISTINCT IMG_TIPO_PARTE FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) "
-                                                   "AND (IDTIPO_PARTE <> 1)"));
+        auto rs = db->openRecordset(
+            QStringLiteral("SELECT DISTINCT IMG_TIPO_PARTE FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) "
+                           "AND (IDTIPO_PARTE <> 1)"));
         for (; rs && !rs->eof(); rs->moveNext())
             ++tipiParte;
         QVERIFY(tipiParte > 0);
@@ -245,8 +247,9 @@ private slots:
         avvia();
         FrmStampaAccessori* f = finestra();
         QVERIFY(f);
-        f->SQL = QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1 ORDER BY ORDINE_CAT_ST_OPZ, "
-                                "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, DUPLICATRICE");
+        f->SQL = QStringLiteral(
+            "SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1 ORDER BY ORDINE_CAT_ST_OPZ, "
+            "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, DUPLICATRICE");
         f->CatalogueType = 1;
         f->mostraModale();
         QCOMPARE(s->avviatore.documenti.size(), 1);
@@ -260,7 +263,8 @@ private slots:
                         QCOMPARE(d.ID, 1);
         }
         const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
-        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.Pag.size()))), qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.Pag.size()))),
+                 qPrintable(info));
     }
 
     // A FIFO under the name of a picture the document draws: nothing ever writes into
@@ -272,9 +276,10 @@ private slots:
         FrmStampaAccessori* f = finestra();
         QVERIFY(f);
         const auto stampa = [f] {
-            f->SQL = QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1 ORDER BY ORDINE_CAT_ST_OPZ, "
-                                    "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, "
-                                    "DUPLICATRICE");
+            f->SQL = QStringLiteral(
+                "SELECT * FROM QGuidaVedozedadaa WHERE IDDUPLICATRICE = 1 ORDER BY ORDINE_CAT_ST_OPZ, "
+                "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, "
+                "DUPLICATRICE");
             f->CatalogueType = 1;
             f->mostraModale();
         };
@@ -348,8 +353,8 @@ private slots:
                     }
             QVERIFY(contenuto > 0);
             const QString info = QString::fromUtf8(esegui(QStringLiteral("pdfinfo"), {f->stampa().FilePDF}));
-            QVERIFY2(info.contains(QRegularExpression(
-                         QStringLiteral("Pages:\\s+%1\\n").arg(f->stampa().Documento.Pag.size()))),
+            QVERIFY2(info.contains(
+                         QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(f->stampa().Documento.Pag.size()))),
                      qPrintable(info));
         }
         // Cancelled: nothing is made, and the earlier document, deleted before the
@@ -478,7 +483,10 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
-        QVERIFY(QDir(cartella + QStringLiteral("/STAMPE")).entryList(QDir::Hidden | QDir::Files).filter("precedente").isEmpty());
+        QVERIFY(QDir(cartella + QStringLiteral("/STAMPE"))
+                    .entryList(QDir::Hidden | QDir::Files)
+                    .filter("precedente")
+                    .isEmpty());
     }
 };
 

@@ -64,8 +64,7 @@ private slots:
     // Activation: categories by id, upper-cased; the first one chosen runs the whole cascade.
     void attivazione()
     {
-        QCOMPARE(cr.categorie.voci,
-                 QStringList({"AUTO", "CYLINDRES", "COFFRES", QStringLiteral("GÉNÉRIQUES")}));
+        QCOMPARE(cr.categorie.voci, QStringList({"AUTO", "CYLINDRES", "COFFRES", QStringLiteral("GÉNÉRIQUES")}));
         QCOMPARE(cr.categorie.ids(), (QVector<qint32>{1, 2, 3, 5}));
         QCOMPARE(cr.categorie.indice, 0);
         QCOMPARE(cr.tipi.voci, QStringList({"MARQUE", "MACHINES DUPLICATRICES"}));
@@ -91,8 +90,7 @@ private slots:
             << 2 << 1 << QStringList{"M", "S", "D"} << QStringList{"ALBA|CORVO", " TOUS|ALTA|STANDARD", "ALFA|BETA"}
             << true;
         QTest::newRow("other category by machine")
-            << 2 << 2 << QStringList{"D", "M", "S"} << QStringList{"ALFA|BETA|GAMMA", "ALBA", " TOUS|STANDARD"}
-            << true;
+            << 2 << 2 << QStringList{"D", "M", "S"} << QStringList{"ALFA|BETA|GAMMA", "ALBA", " TOUS|STANDARD"} << true;
         QTest::newRow("category without rows by brand") << 3 << 1 << QStringList{"M"} << QStringList{""} << false;
         QTest::newRow("category without rows by machine") << 3 << 2 << QStringList{"D"} << QStringList{""} << false;
         QTest::newRow("generic category") << 5 << 2 << QStringList{"D"} << QStringList{" TOUTES|ALFA|BETA"} << true;
@@ -108,8 +106,10 @@ private slots:
         if (categoria == 5)
             QCOMPARE(cr.tipi.voci, QStringList({"MACHINES DUPLICATRICES"}));
         scegliTipo(tipo);
-        const QHash<QString, const ListaScelta*> nomi{
-            {"A", &cr.marcheAuto}, {"M", &cr.marche}, {"S", &cr.sistemi}, {"D", &cr.duplicatrici}};
+        const QHash<QString, const ListaScelta*> nomi{{"A", &cr.marcheAuto},
+                                                      {"M", &cr.marche},
+                                                      {"S", &cr.sistemi},
+                                                      {"D", &cr.duplicatrici}};
         const QVector<const ListaScelta*> v = visibili();
         QCOMPARE(v.size(), righe.size());
         for (int i = 0; i < righe.size(); ++i) {
@@ -175,7 +175,8 @@ private slots:
         cr.impostaCodice("A");
         QVERIFY(cr.ricercaAbilitata);
         QVERIFY(nascosti > 0);
-        for (const ListaScelta* l : {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
+        for (const ListaScelta* l :
+             {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
             QVERIFY(!l->abilitata);
             QCOMPARE(l->colore, ColoreGrigio);
         }
@@ -206,7 +207,8 @@ private slots:
         QCOMPARE(cr.comparativo.testo, QString());
         QCOMPARE(cr.categorie.indice, 0);
         QCOMPARE(cr.marche.voci, QStringList({"ALBA", "ZETA"}));
-        for (const ListaScelta* l : {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
+        for (const ListaScelta* l :
+             {&cr.categorie, &cr.tipi, &cr.marcheAuto, &cr.marche, &cr.sistemi, &cr.duplicatrici}) {
             QVERIFY(l->abilitata);
             QCOMPARE(l->colore, ColoreBianco);
         }

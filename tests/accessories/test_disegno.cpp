@@ -16,10 +16,7 @@ using namespace accessori;
 
 namespace {
 
-pdfkit::RecordingPdfKit* registratore(StampaAccessori& s)
-{
-    return static_cast<pdfkit::RecordingPdfKit*>(&s.PDF());
-}
+pdfkit::RecordingPdfKit* registratore(StampaAccessori& s) { return static_cast<pdfkit::RecordingPdfKit*>(&s.PDF()); }
 
 std::unique_ptr<StampaAccessori> nuova()
 {
@@ -86,14 +83,15 @@ private slots:
         QTest::newRow("right, cut") << 60 << 1163 << QVariant(QString(40, u'W')) << 2 << 18
                                     << QStringList{a18, "TextOut(62, 6, \"" + w31 + "\")"};
         // "2" at 16 points: 12 screen pixels = 18.75 units, centred in 0..132.
-        QTest::newRow("centred number") << 0 << 132 << QVariant(2) << 1 << 16 << QStringList{testo16, "TextOut(57, 6, \"2\")"};
-        QTest::newRow("centred odd side") << 1037 << 1169 << QVariant(3) << 1 << 16
-                                          << QStringList{testo16, "TextOut(1094, 6, \"3\")"};
-        QTest::newRow("fits nowhere: empty") << 0 << 4 << QVariant(QStringLiteral("AB")) << 0 << 16
-                                             << QStringList{testo16, "TextOut(0, 6, \"\")"};
+        QTest::newRow("centred number") << 0 << 132 << QVariant(2) << 1 << 16
+                                        << QStringList{testo16, "TextOut(57, 6, \"2\")"};
+        QTest::newRow("centred odd side")
+            << 1037 << 1169 << QVariant(3) << 1 << 16 << QStringList{testo16, "TextOut(1094, 6, \"3\")"};
+        QTest::newRow("fits nowhere: empty")
+            << 0 << 4 << QVariant(QStringLiteral("AB")) << 0 << 16 << QStringList{testo16, "TextOut(0, 6, \"\")"};
         QTest::newRow("Null: nothing") << 0 << 500 << QVariant() << 0 << 16 << QStringList{};
-        QTest::newRow("other alignment: no text") << 0 << 500 << QVariant(QStringLiteral("A")) << 3 << 16
-                                                  << QStringList{testo16};
+        QTest::newRow("other alignment: no text")
+            << 0 << 500 << QVariant(QStringLiteral("A")) << 3 << 16 << QStringList{testo16};
     }
     void scriviTesto()
     {
@@ -115,7 +113,8 @@ private slots:
         QTest::addColumn<int>("posizione");
         QTest::addColumn<int>("gruppi");
         QTest::addColumn<QStringList>("attese");
-        const QStringList telaio{"MoveTo(0, 0)", "LineTo(1169, 0)", "LineTo(1169, 1678)", "LineTo(0, 1678)", "LineTo(0, 0)"};
+        const QStringList telaio{"MoveTo(0, 0)", "LineTo(1169, 0)", "LineTo(1169, 1678)", "LineTo(0, 1678)",
+                                 "LineTo(0, 0)"};
         const QStringList piede{"MoveTo(0, 1636)", "LineTo(1169, 1636)"};
         auto banda = [](int r) {
             return QStringList{QStringLiteral("Rectangle(0, %1, 1169, 42)").arg(r + 1), testo8,
@@ -124,15 +123,17 @@ private slots:
         };
         QTest::newRow("even, one group")
             << 2 << 1
-            << telaio + QStringList{"MoveTo(300, 1)", "LineTo(300, 1636)", "MoveTo(480, 1)", "LineTo(480, 1636)",
-                                    "SetBrushAttr(0, 0xCCCCCC)"}
+            << telaio
+                   + QStringList{"MoveTo(300, 1)", "LineTo(300, 1636)", "MoveTo(480, 1)", "LineTo(480, 1636)",
+                                 "SetBrushAttr(0, 0xCCCCCC)"}
                    + banda(0) + piede
                    + QStringList{"DrawBitmapFile(0, 1611, 1169, 42, \"/imm/BarraPagSx.jpg\") = 0", testo16,
                                  "TextOut(57, 1642, \"2\")"};
         QTest::newRow("odd, two groups")
             << 3 << 2
-            << telaio + QStringList{"MoveTo(868, 1)", "LineTo(868, 1636)", "MoveTo(688, 1)", "LineTo(688, 1636)",
-                                    "SetBrushAttr(0, 0xCCCCCC)"}
+            << telaio
+                   + QStringList{"MoveTo(868, 1)", "LineTo(868, 1636)", "MoveTo(688, 1)", "LineTo(688, 1636)",
+                                 "SetBrushAttr(0, 0xCCCCCC)"}
                    + banda(0) + banda(818) + piede
                    + QStringList{"DrawBitmapFile(0, 1611, 1169, 42, \"/imm/BarraPagDx.jpg\") = 0", testo16,
                                  "TextOut(1094, 1642, \"3\")"};
@@ -168,21 +169,21 @@ private slots:
         QTest::addColumn<int>("catalogo");
         QTest::addColumn<QStringList>("attese");
         const QString penna = QStringLiteral("SetPenAttr(0, 5, 0xCCCCCC)");
-        QTest::newRow("type 2 even") << 2 << 2 << 0
-                                     << QStringList{penna, "MoveTo(305, 336)", "LineTo(475, 336)", "MoveTo(485, 336)",
-                                                    "LineTo(1164, 336)", penna, "MoveTo(305, 539)", "LineTo(475, 539)",
-                                                    "MoveTo(485, 539)", "LineTo(1164, 539)"};
-        QTest::newRow("type 2 odd") << 2 << 1 << 1
-                                    << QStringList{penna, "MoveTo(5, 336)", "LineTo(684, 336)", "MoveTo(694, 336)",
-                                                   "LineTo(864, 336)", penna, "MoveTo(5, 539)", "LineTo(684, 539)",
-                                                   "MoveTo(694, 539)", "LineTo(864, 539)"};
+        QTest::newRow("type 2 even")
+            << 2 << 2 << 0
+            << QStringList{penna, "MoveTo(305, 336)", "LineTo(475, 336)", "MoveTo(485, 336)", "LineTo(1164, 336)",
+                           penna, "MoveTo(305, 539)", "LineTo(475, 539)", "MoveTo(485, 539)", "LineTo(1164, 539)"};
+        QTest::newRow("type 2 odd")
+            << 2 << 1 << 1
+            << QStringList{penna, "MoveTo(5, 336)", "LineTo(684, 336)", "MoveTo(694, 336)", "LineTo(864, 336)",
+                           penna, "MoveTo(5, 539)", "LineTo(684, 539)", "MoveTo(694, 539)", "LineTo(864, 539)"};
         QTest::newRow("type 3 even, full catalogue")
             << 3 << 2 << 0
             << QStringList{penna, "MoveTo(5, 294)", "LineTo(175, 294)", "MoveTo(185, 294)", "LineTo(1164, 294)",
                            penna, "MoveTo(5, 497)", "LineTo(175, 497)", "MoveTo(185, 497)", "LineTo(1164, 497)"};
         QTest::newRow("type 3 even, one machine")
-            << 3 << 2 << 1
-            << QStringList{penna, "MoveTo(185, 294)", "LineTo(1164, 294)", penna, "MoveTo(185, 497)", "LineTo(1164, 497)"};
+            << 3 << 2 << 1 << QStringList{penna, "MoveTo(185, 294)", "LineTo(1164, 294)",
+                                          penna, "MoveTo(185, 497)", "LineTo(1164, 497)"};
         QTest::newRow("type 3 odd, one machine")
             << 3 << 1 << 1
             << QStringList{penna, "MoveTo(5, 294)", "LineTo(984, 294)", penna, "MoveTo(5, 497)", "LineTo(984, 497)"};
@@ -211,8 +212,9 @@ private slots:
         s->DisegnaPaginaContenuto(p, posizione);
         QStringList righe;
         for (const QString& r : registratore(*s)->lines())
-            if (r.startsWith(QLatin1String("SetPenAttr(0, 5")) || (!righe.isEmpty() && !r.startsWith(QLatin1String("DrawBitmap"))
-                                                                     && (r.startsWith(QLatin1String("MoveTo")) || r.startsWith(QLatin1String("LineTo")))))
+            if (r.startsWith(QLatin1String("SetPenAttr(0, 5"))
+                || (!righe.isEmpty() && !r.startsWith(QLatin1String("DrawBitmap"))
+                    && (r.startsWith(QLatin1String("MoveTo")) || r.startsWith(QLatin1String("LineTo")))))
                 righe << r;
         QTEST(righe, "attese");
     }
@@ -229,12 +231,22 @@ private slots:
         QTest::newRow("full, no index separators")
             << 0 << fronte << true
             << QStringList{"1 SG_SepFronte_0", "1 SG_SepFronte_3", "1 SG_Cat_SG_4_0", "2", "4", "5", "6", "7", "8"};
-        QTest::newRow("full, no rows")
-            << 0 << (fronte + QStringList{"SG_SepIdxFrese_0.jpg", "SG_SepIdxCod_1.jpg", "SG_SepIdxCod_5.jpg",
-                                          "SG_SepIdxComp2_2.jpg"})
-            << false
-            << QStringList{"1 SG_SepFronte_0", "1 SG_SepFronte_3", "1 SG_SepIdxFrese_0", "4", "1 SG_SepIdxCod_1",
-                           "1 SG_SepIdxCod_5", "5", "6", "7", "1 SG_SepIdxComp2_2", "8"};
+        QTest::newRow("full, no rows") << 0
+                                       << (fronte
+                                           + QStringList{"SG_SepIdxFrese_0.jpg", "SG_SepIdxCod_1.jpg",
+                                                         "SG_SepIdxCod_5.jpg", "SG_SepIdxComp2_2.jpg"})
+                                       << false
+                                       << QStringList{"1 SG_SepFronte_0",
+                                                      "1 SG_SepFronte_3",
+                                                      "1 SG_SepIdxFrese_0",
+                                                      "4",
+                                                      "1 SG_SepIdxCod_1",
+                                                      "1 SG_SepIdxCod_5",
+                                                      "5",
+                                                      "6",
+                                                      "7",
+                                                      "1 SG_SepIdxComp2_2",
+                                                      "8"};
         QTest::newRow("one machine") << 1 << (fronte + QStringList{"SG_SepIdxFrese_0.jpg"}) << true
                                      << QStringList{"1 SG_SepFronte_0", "1 SG_SepFronte_3", "1 SG_Cat_SG_4_0", "2"};
         QTest::newRow("nothing at all") << 1 << QStringList{} << false << QStringList{};
@@ -297,14 +309,14 @@ private slots:
                 ++n;
             }
         };
-        s->sezioni.StampaIndice = [&visti](StampaAccessori&, qint16& n, const QString& colonna, const clsIndex&, int c) {
-            visti << QStringLiteral("%1 %2 %3").arg(colonna).arg(n).arg(c);
-        };
+        s->sezioni.StampaIndice = [&visti](StampaAccessori&, qint16& n, const QString& colonna, const clsIndex&,
+                                           int c) { visti << QStringLiteral("%1 %2 %3").arg(colonna).arg(n).arg(c); };
         s->sezioni.StampaComparativi = [&visti](StampaAccessori&, qint16& n, int ditta, int c) {
             visti << QStringLiteral("ditta %1 %2 %3").arg(ditta).arg(n).arg(c);
         };
         QCOMPARE(s->CreaPDF(), EsitoStampa::Scritto);
-        QCOMPARE(visti, (QStringList{"frese 40", "ART_PARTE 44 3", "GR_CHIAVEFRA 45 2", "ditta 2 48 2", "ditta 3 49 2"}));
+        QCOMPARE(visti,
+                 (QStringList{"frese 40", "ART_PARTE 44 3", "GR_CHIAVEFRA 45 2", "ditta 2 48 2", "ditta 3 49 2"}));
         const QStringList& righe = registratore(*s)->lines();
         QCOMPARE(righe.count(QStringLiteral("StartPage()")), 47 + 2);
         QCOMPARE(righe.count(QStringLiteral("EndPage()")), 47 + 2);
@@ -338,7 +350,8 @@ private slots:
         // Odd page: the description ends 4 units before 1163.
         registratore(*s)->clear();
         s->DisegnaPaginaContenuto(p, 3);
-        QVERIFY(registratore(*s)->lines().contains(QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 6, \"CLÉS PLATES\"\\)$"))));
+        QVERIFY(registratore(*s)->lines().contains(
+            QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 6, \"CLÉS PLATES\"\\)$"))));
     }
 
     // A page holding groups of both kinds: the rules of the page's type (its last
@@ -347,12 +360,12 @@ private slots:
     {
         QTest::addColumn<QList<bool>>("colonne"); // COL_GRCHIAVE of the page's groups
         QTest::addColumn<QStringList>("regole");  // the column rules' MoveTo
-        QTest::newRow("with, without: rules of a page without the column") << QList<bool>{true, false}
-                                                                          << QStringList{"MoveTo(180, 1)"};
-        QTest::newRow("without, with: rules of a page with it") << QList<bool>{false, true}
-                                                                << QStringList{"MoveTo(300, 1)", "MoveTo(480, 1)"};
-        QTest::newRow("with, without, with, without") << QList<bool>{true, false, true, false}
-                                                      << QStringList{"MoveTo(180, 1)"};
+        QTest::newRow("with, without: rules of a page without the column")
+            << QList<bool>{true, false} << QStringList{"MoveTo(180, 1)"};
+        QTest::newRow("without, with: rules of a page with it")
+            << QList<bool>{false, true} << QStringList{"MoveTo(300, 1)", "MoveTo(480, 1)"};
+        QTest::newRow("with, without, with, without")
+            << QList<bool>{true, false, true, false} << QStringList{"MoveTo(180, 1)"};
     }
     void paginaMista()
     {
@@ -420,7 +433,10 @@ private slots:
         class Kit : public pdfkit::RecordingPdfKit {
         public:
             QString rompe;
-            bool BeginDoc(const QString& f, int u) override { return RecordingPdfKit::BeginDoc(f, u) && rompe != "BeginDoc"; }
+            bool BeginDoc(const QString& f, int u) override
+            {
+                return RecordingPdfKit::BeginDoc(f, u) && rompe != "BeginDoc";
+            }
             bool StartPage() override { return RecordingPdfKit::StartPage() && rompe != "StartPage"; }
             bool EndDoc() override { return RecordingPdfKit::EndDoc() && rompe != "EndDoc"; }
         };

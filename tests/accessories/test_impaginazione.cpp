@@ -51,7 +51,8 @@ Esito impagina(const std::vector<RigaAccessorio>& righe)
 {
     Esito e;
     const Geometria g = GeometriaPredefinita();
-    const CartelleImmagini c{QStringLiteral("/nessuna/g/"), QStringLiteral("/nessuna/k/"), QStringLiteral("/nessuna/d/")};
+    const CartelleImmagini c{QStringLiteral("/nessuna/g/"), QStringLiteral("/nessuna/k/"),
+                             QStringLiteral("/nessuna/d/")};
     CostruisciPagine(righe, g, c, e.doc, e.codici, e.gruppi, [&e](const QString& prefisso) {
         e.separatori << prefisso;
         clsPag p;
@@ -146,7 +147,12 @@ QString difetti(const clsPag& p, int pagina)
     for (std::size_t a = 0; a < v.size(); ++a) {
         if (!utile.contains(v[a].r))
             return QStringLiteral("page %1: %2 (%3,%4 %5x%6) leaves the room above the footer bar")
-                .arg(pagina).arg(v[a].cosa).arg(v[a].r.x()).arg(v[a].r.y()).arg(v[a].r.width()).arg(v[a].r.height());
+                .arg(pagina)
+                .arg(v[a].cosa)
+                .arg(v[a].r.x())
+                .arg(v[a].r.y())
+                .arg(v[a].r.width())
+                .arg(v[a].r.height());
         for (std::size_t b = a + 1; b < v.size(); ++b)
             if ((v[a].gruppo != v[b].gruppo || !(v[a].banda || v[b].banda)) && v[a].r.intersects(v[b].r))
                 return QStringLiteral("page %1: %2 and %3 overlap").arg(pagina).arg(v[a].cosa, v[b].cosa);
@@ -167,14 +173,30 @@ private slots:
         QTest::addColumn<QString>("partCode");
         QTest::addColumn<QString>("pag");
         QTest::addColumn<int>("voci");
-        QTest::newRow("two pages") << QStringList{"AB1 12", "AB1 15"} << "AB1" << "AB1" << " 12 15 " << 1;
-        QTest::newRow("a page once") << QStringList{"AB1 12", "AB1 15", "AB1 12"} << "AB1" << "AB1" << " 12 15 " << 1;
-        QTest::newRow("2 is not inside 12") << QStringList{"AB1 12", "AB1 2"} << "AB1" << "AB1" << " 12 2 " << 1;
-        QTest::newRow("order added") << QStringList{"AB1 15", "AB1 12"} << "AB1" << "AB1" << " 15 12 " << 1;
-        QTest::newRow("case-blind key") << QStringList{"AB1 12", "ab1 15"} << "ab1" << "AB1" << " 12 15 " << 1;
-        QTest::newRow("accents fold too") << QStringList{"CLÉ 3", "clé 4"} << "CLÉ" << "CLÉ" << " 3 4 " << 1;
-        QTest::newRow("é is not e") << QStringList{"CLÉ 3", "CLE 4"} << "CLE" << "CLE" << " 4 " << 2;
-        QTest::newRow("unknown key") << QStringList{"AB1 12"} << "ZZ9" << "" << "" << 1;
+        QTest::newRow("two pages") << QStringList{"AB1 12", "AB1 15"} << "AB1"
+                                   << "AB1"
+                                   << " 12 15 " << 1;
+        QTest::newRow("a page once") << QStringList{"AB1 12", "AB1 15", "AB1 12"} << "AB1"
+                                     << "AB1"
+                                     << " 12 15 " << 1;
+        QTest::newRow("2 is not inside 12") << QStringList{"AB1 12", "AB1 2"} << "AB1"
+                                            << "AB1"
+                                            << " 12 2 " << 1;
+        QTest::newRow("order added") << QStringList{"AB1 15", "AB1 12"} << "AB1"
+                                     << "AB1"
+                                     << " 15 12 " << 1;
+        QTest::newRow("case-blind key") << QStringList{"AB1 12", "ab1 15"} << "ab1"
+                                        << "AB1"
+                                        << " 12 15 " << 1;
+        QTest::newRow("accents fold too") << QStringList{"CLÉ 3", "clé 4"} << "CLÉ"
+                                          << "CLÉ"
+                                          << " 3 4 " << 1;
+        QTest::newRow("é is not e") << QStringList{"CLÉ 3", "CLE 4"} << "CLE"
+                                    << "CLE"
+                                    << " 4 " << 2;
+        QTest::newRow("unknown key") << QStringList{"AB1 12"} << "ZZ9"
+                                     << ""
+                                     << "" << 1;
     }
     void indice()
     {
@@ -245,16 +267,15 @@ private slots:
         QTest::newRow("worked example: B's kit of 752 stays")
             << QStringList{"1:1:700T:300,500", "1:2:100T:752"} << QStringList{"1:SG_Cat_SG_1", "2:1(2),2(1)"};
         QTest::newRow("worked example: B's kit of 753 carries B on")
-            << QStringList{"1:1:700T:300,500", "1:2:100T:753"}
-            << QStringList{"1:SG_Cat_SG_1", "2:1(2),2(0)", "2:2(1)"};
+            << QStringList{"1:1:700T:300,500", "1:2:100T:753"} << QStringList{"1:SG_Cat_SG_1", "2:1(2),2(0)", "2:2(1)"};
         // No limit on the number of groups of a page.
         QTest::newRow("five groups share a page")
             << QStringList{"1:1:160T:200", "1:2:160T:200", "1:3:160T:200", "1:4:160T:200", "1:5:160T:200"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1),3(1),4(1),5(1)"};
         // 1594 on a page opened with the column: 7 x 200 + 6 x 42 = 1652 > 1594, so six.
         QTest::newRow("seven groups of 200 with the column: six on the first page")
-            << QStringList{"1:1:200T:70", "1:2:200T:70", "1:3:200T:70", "1:4:200T:70", "1:5:200T:70", "1:6:200T:70",
-                           "1:7:200T:70"}
+            << QStringList{"1:1:200T:70", "1:2:200T:70", "1:3:200T:70", "1:4:200T:70",
+                           "1:5:200T:70", "1:6:200T:70", "1:7:200T:70"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(1),2(1),3(1),4(1),5(1),6(1)", "2:7(1)"};
         // Without the column: 1636, and no band between groups.
         QTest::newRow("kits of groups without the column fill 1636")
@@ -284,9 +305,8 @@ private slots:
         QTest::newRow("kit taller than a page")
             << QStringList{"1:1:160T:2000,100"} << QStringList{"1:SG_Cat_SG_1", "2:1(0)", "2:1(1)", "2:1(1)"};
         // A group's picture that does not fit opens a page even when taller than any.
-        QTest::newRow("picture taller than a page")
-            << QStringList{"1:1:160T:100", "1:2:2000T:100", "1:3:160T:100"}
-            << QStringList{"1:SG_Cat_SG_1", "2:1(1)", "2:2(1)", "2:3(1)"};
+        QTest::newRow("picture taller than a page") << QStringList{"1:1:160T:100", "1:2:2000T:100", "1:3:160T:100"}
+                                                    << QStringList{"1:SG_Cat_SG_1", "2:1(1)", "2:2(1)", "2:3(1)"};
         // A continued group's copy starts from the picture: when it ends it counts its room
         // on its last page (200), not its first page's (1500).
         QTest::newRow("a continued group counts its room on its last page")
@@ -353,8 +373,8 @@ private slots:
     void collocazione_data()
     {
         QTest::addColumn<QStringList>("gruppi");
-        QTest::addColumn<QList<int>>("righe");  // Riga of each group of the first content page (-1: no band)
-        QTest::addColumn<QList<int>>("cime");   // Img.Top of each group's first kit
+        QTest::addColumn<QList<int>>("righe"); // Riga of each group of the first content page (-1: no band)
+        QTest::addColumn<QList<int>>("cime");  // Img.Top of each group's first kit
         QTest::addColumn<int>("tipo");
         QTest::addColumn<int>("gruppiPrimaPagina"); // the pages as the breaks give them
         // Kits of 200 end 20 above their room; a group picture 160 high.
@@ -444,19 +464,18 @@ private slots:
     void ridottiAlPiede_data()
     {
         QTest::addColumn<QStringList>("gruppi");
-        QTest::addColumn<int>("pagina");   // position of the page looked at
-        QTest::addColumn<int>("gruppo");   // its group, from 0
-        QTest::addColumn<int>("kit");      // the group's kit, from 0; -1: the group's picture
+        QTest::addColumn<int>("pagina"); // position of the page looked at
+        QTest::addColumn<int>("gruppo"); // its group, from 0
+        QTest::addColumn<int>("kit");    // the group's kit, from 0; -1: the group's picture
         QTest::addColumn<int>("cima");
-        QTest::addColumn<int>("altezza");  // the picture's height after placing
+        QTest::addColumn<int>("altezza"); // the picture's height after placing
         // One group with the column, kits 1594 in all: from 41 the last would end at 1635.
         QTest::newRow("the last kit of a full page with the column")
             << QStringList{"1:1:160T:797,797"} << 2 << 0 << 1 << 838 << 773;
         // Without the column, 1636 from the top: the last kit would end at 1616.
         QTest::newRow("the last kit of a full page without the column")
             << QStringList{"1:1:0F:818,818"} << 2 << 0 << 1 << 818 << 793;
-        QTest::newRow("a kit taller than a page")
-            << QStringList{"1:1:160T:2000"} << 3 << 0 << 0 << 41 << 1570;
+        QTest::newRow("a kit taller than a page") << QStringList{"1:1:160T:2000"} << 3 << 0 << 0 << 41 << 1570;
         QTest::newRow("a group picture taller than a page")
             << QStringList{"1:1:2000T:100"} << 2 << 0 << -1 << 41 << 1570;
     }
@@ -521,7 +540,8 @@ private slots:
                 QCOMPARE(difetti(pg, p + 1), QString());
                 for (const clsGrChiave& G : pg.GrChiave)
                     for (const clsKitOpz& k : G.KitOpz)
-                        QVERIFY(e.codici.Item(QStringLiteral("A%1").arg(k.ID)).Pag.contains(QStringLiteral(" %1 ").arg(p + 1)));
+                        QVERIFY(e.codici.Item(QStringLiteral("A%1").arg(k.ID))
+                                    .Pag.contains(QStringLiteral(" %1 ").arg(p + 1)));
             }
         }
     }

@@ -30,8 +30,9 @@ public:
         // The index sections read these saved queries; plain tables stand in for them so
         // that each test writes exactly the rows a section reads.
         QString err;
-        if (!prova::creaStruttura(*db, {QStringLiteral("QGuidaVedozedadaa"), QStringLiteral("QCOMPARATIVI_ACC"),
-                                        QStringLiteral("QINDICEFRESE")},
+        if (!prova::creaStruttura(*db,
+                                  {QStringLiteral("QGuidaVedozedadaa"), QStringLiteral("QCOMPARATIVI_ACC"),
+                                   QStringLiteral("QINDICEFRESE")},
                                   &err))
             qFatal("fixture: %s", qPrintable(err));
         db->beginTrans();
@@ -100,9 +101,12 @@ private slots:
     {
         QTest::addColumn<QString>("pag");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("two") << " 12 15 " << "12-15";
-        QTest::newRow("one") << " 7 " << "7";
-        QTest::newRow("none") << "" << "";
+        QTest::newRow("two") << " 12 15 "
+                             << "12-15";
+        QTest::newRow("one") << " 7 "
+                             << "7";
+        QTest::newRow("none") << ""
+                              << "";
         QString tante = QStringLiteral(" ");
         for (int p = 100; p < 130; ++p)
             tante += QString::number(p) + u' ';
@@ -164,13 +168,17 @@ private slots:
         QFETCH(int, voci);
         Cartella c;
         for (int i = 0; i < voci; ++i)
-            c.esegui(QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('x', 'A%1', 1, 'T')").arg(i, 3, 10, QChar('0')));
+            c.esegui(
+                QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('x', 'A%1', 1, 'T')").arg(i, 3, 10, QChar('0')));
         c.esegui(QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('x', 'B1', 1, 'D')"));
         c.pronta();
         auto s = nuova();
         qint16 pag = 45;
         StampaIndice(*s, pag, QStringLiteral("GR_CHIAVEFRA"), clsIndex(), 2);
-        QTEST(righe(*s).filter(QStringLiteral("Rectangle(")).filter(QRegularExpression(QStringLiteral(", 60\\)$"))).last(),
+        QTEST(righe(*s)
+                  .filter(QStringLiteral("Rectangle("))
+                  .filter(QRegularExpression(QStringLiteral(", 60\\)$")))
+                  .last(),
               "riquadro");
         QCOMPARE(pag, qint16(45));
     }
@@ -180,7 +188,8 @@ private slots:
         Cartella c;
         // One box and 75 entries fill column 0; 78 more fill column 1: a new page follows.
         for (int i = 0; i < 75 + 78; ++i)
-            c.esegui(QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('x', 'A%1', 1, 'T')").arg(i, 3, 10, QChar('0')));
+            c.esegui(
+                QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('x', 'A%1', 1, 'T')").arg(i, 3, 10, QChar('0')));
         c.pronta();
         auto s = nuova();
         qint16 pag = 45;
@@ -211,8 +220,8 @@ private slots:
         QStringList senzaX;
         for (const QString& v : corpo)
             senzaX << v.section(u',', 1);
-        QCOMPARE(senzaX, (QStringList{"74 FRAISES", "124 SL-1", "124 A2", "144 SL-2", "144 M1", "144 A1", "194 PALPEURS",
-                                      "244 SL-3", "244 M3", "244 A3"}));
+        QCOMPARE(senzaX, (QStringList{"74 FRAISES", "124 SL-1", "124 A2", "144 SL-2", "144 M1", "144 A1",
+                                      "194 PALPEURS", "244 SL-3", "244 M3", "244 A3"}));
         s = nuova();
         StampaComparativi(*s, pag, 3, 2);
         t = testi(*s);
@@ -268,8 +277,8 @@ private slots:
         c.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI_ACC VALUES (2, 'Silca', 'fraises', 'SL-2', 'M1', 'A1')"));
         c.pronta();
         clsDoc doc;
-        for (TipoPagina t : {PaginaImmagine, PaginaIndiceFrese, PaginaIndiceCodici, PaginaIndiceGruppi, PaginaComparativi2,
-                             PaginaComparativi3}) {
+        for (TipoPagina t : {PaginaImmagine, PaginaIndiceFrese, PaginaIndiceCodici, PaginaIndiceGruppi,
+                             PaginaComparativi2, PaginaComparativi3}) {
             clsPag p;
             p.PageType = t;
             doc.Pag.push_back(p);
@@ -298,7 +307,7 @@ private slots:
             QVERIFY(rs && !rs->eof());
             QCOMPARE(rs->value(0).toString(), QStringLiteral("B2"));
             QCOMPARE(rs->value(QStringLiteral("art_parte")).toString(), QStringLiteral("B2")); // any case
-            QVERIFY(rs->value(QStringLiteral("MARCA")).isNull()); // not there
+            QVERIFY(rs->value(QStringLiteral("MARCA")).isNull());                              // not there
             rs->moveNext();
             QVERIFY(rs->eof() && rs->value(0).isNull());
             QVERIFY(!l.prendi(sql[0], rs)); // once
@@ -319,7 +328,8 @@ private slots:
     {
         Cartella c;
         for (const char* v : {"AB12", "ab7", "B3"})
-            c.esegui(QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('%1', 'G%1', 1, 'T')").arg(QLatin1String(v)));
+            c.esegui(
+                QStringLiteral("INSERT INTO QGUIDAVEDOZEDADAA VALUES ('%1', 'G%1', 1, 'T')").arg(QLatin1String(v)));
         c.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI_ACC VALUES (2, 'Silca', 'fraises', 'SL-2', 'M1', 'A1')"));
         c.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI_ACC VALUES (2, 'Silca', 'PALPEURS', 'SL-3', 'M3', 'A3')"));
         c.esegui(QStringLiteral("INSERT INTO QINDICEFRESE (TIPO_INDICE, IDTIPO_PARTE, TIPO_PARTEFRA, ART_PARTE, MARCA) "

@@ -48,8 +48,9 @@ private slots:
             c->categoria(categoriaDi(n), QStringLiteral("SERIE %1").arg(n));
             const int on = c->opzione(categoriaDi(n), 1, 1);
             for (int i = 1; i <= n; ++i)
-                c->adatta(on, c->serie(QStringLiteral("R%1%2").arg(n).arg(i, 2, 10, QChar('0')), 100 + i,
-                                       QStringLiteral("SERIE")),
+                c->adatta(on,
+                          c->serie(QStringLiteral("R%1%2").arg(n).arg(i, 2, 10, QChar('0')), 100 + i,
+                                   QStringLiteral("SERIE")),
                           id.alfa);
         }
         // A key stored in small letters, for the hand-over.
@@ -241,11 +242,16 @@ private slots:
         QTest::addColumn<QString>("codice");
         QTest::addColumn<QString>("comparativo");
         QTest::addColumn<int>("altezza"); // 0: text 73
-        QTest::newRow("own code") << "a001" << "" << 100;
-        QTest::newRow("competitor code") << "" << "O'B" << 80;
-        QTest::newRow("both: competitor wins") << "A001" << "o'b" << 80;
-        QTest::newRow("competitor matching nothing") << "" << "X'1" << 0;
-        QTest::newRow("own code matching nothing") << "Z9" << "" << 0;
+        QTest::newRow("own code") << "a001"
+                                  << "" << 100;
+        QTest::newRow("competitor code") << ""
+                                         << "O'B" << 80;
+        QTest::newRow("both: competitor wins") << "A001"
+                                               << "o'b" << 80;
+        QTest::newRow("competitor matching nothing") << ""
+                                                     << "X'1" << 0;
+        QTest::newRow("own code matching nothing") << "Z9"
+                                                   << "" << 0;
     }
     void ricercaCodice()
     {

@@ -5,11 +5,11 @@
 #include "core/schema.h"
 #include "core/shippedqueries.h"
 #include "core/verificaquery.h"
-#include "support/fixture.h"
 #include "platform/engine.h"
+#include "support/fixture.h"
 
-#include <QTemporaryDir>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -125,7 +125,8 @@ void TestCatalogue::colonneDelleQuery_data()
     QTest::addColumn<QStringList>("colonne");
 
     auto riga = [](const char* q, const QStringList& c) { QTest::newRow(q) << QString::fromLatin1(q) << conLingue(c); };
-    riga("QCATEGORIECAT", {"IDPROFILO", "PROFILO", "MARCA", "IDCATEGORIACAT", "CATEGORIACAT+", "BARRA", "DIVISIONI", "ORDINE"});
+    riga("QCATEGORIECAT",
+         {"IDPROFILO", "PROFILO", "MARCA", "IDCATEGORIACAT", "CATEGORIACAT+", "BARRA", "DIVISIONI", "ORDINE"});
     riga("QFRONTALI", {"IDPROFILO", "POSIZIONE", "FRONTALE", "JPGPROFILO", "ORDINEF"});
     riga("QAUTO", {"IDPROFILO", "PROFILO", "IDCATEGORIACAT", "MARCAAUTO", "MODAUTO", "IDMODAUTO", "ANNODA", "ANNOA",
                    "IDTRANSPONDER"});
@@ -144,43 +145,50 @@ void TestCatalogue::colonneDelleQuery_data()
     riga("QBINDELLINI", {"ORDINE", "MARCA", "PROFILO", "CODICE", "JPGPROFILO", "FRONTALE", "DITTA", "COMPARATIVO"});
     riga("QMARCHE_STAMPA", {"MARCA", "IDCATEGORIACAT"});
     riga("QMARCHESOST_STAMPA", {"MARCA", "PRINCIPALE", "SOSTITUTIVO", "IDCATEGORIACAT"});
-    riga("QCARBOOK", {"IDCATEGORIACAT", "MARCAAUTO", "MODAUTO", "ANNODA", "ANNOA", "PROFILO", "IDUTILIZZO", "TRANS",
-                      "PPAGINA"});
+    riga("QCARBOOK",
+         {"IDCATEGORIACAT", "MARCAAUTO", "MODAUTO", "ANNODA", "ANNOA", "PROFILO", "IDUTILIZZO", "TRANS", "PPAGINA"});
     riga("QTRANSPONDER", {"IDCATEGORIACAT", "MARCAAUTO", "MODAUTO", "ANNODA", "ANNOA", "PROFILO", "PPAGINA", "TRANS",
                           "DUPV21", "CLONABILE", "TCODE", "PINCODE", "TELECOMANDO", "NOTE"});
     riga("QRicercaAccessori",
-         {"IDCAT_ST_OPZ", "IDMARCAAUTO", "MARCAAUTO", "IDMARCA", "MARCA", "IDMOD_SERR", "MOD_SERR+", "IDDUPLICATRICE",
-          "DUPLICATRICE", "PROFILO", "FRONTALE", "ART_PARTE", "IDGR_CHIAVE", "GR_CHIAVE+", "THUMB_GR_CHIAVE",
-          "H_THUMB_GR_CHIAVE", "W_THUMB_GR_CHIAVE", "IDKIT_OPZ", "THUMB_KIT_OPZ", "H_THUMB_KIT_OPZ", "W_THUMB_KIT_OPZ"});
+         {"IDCAT_ST_OPZ",      "IDMARCAAUTO",       "MARCAAUTO",      "IDMARCA",       "MARCA",
+          "IDMOD_SERR",        "MOD_SERR+",         "IDDUPLICATRICE", "DUPLICATRICE",  "PROFILO",
+          "FRONTALE",          "ART_PARTE",         "IDGR_CHIAVE",    "GR_CHIAVE+",    "THUMB_GR_CHIAVE",
+          "H_THUMB_GR_CHIAVE", "W_THUMB_GR_CHIAVE", "IDKIT_OPZ",      "THUMB_KIT_OPZ", "H_THUMB_KIT_OPZ",
+          "W_THUMB_KIT_OPZ"});
     riga("QRICERCAGENERICI", {"IDCAT_ST_OPZ", "IDDUPLICATRICE", "DUPLICATRICE", "THUMB_DUPLICATRICE", "IDGR_CHIAVE",
                               "THUMB_GR_CHIAVE", "W_THUMB_GR_CHIAVE", "H_THUMB_GR_CHIAVE", "IDKIT_OPZ", "THUMB_KIT_OPZ",
                               "W_THUMB_KIT_OPZ", "H_THUMB_KIT_OPZ"});
     riga("QCOMPARATIVI_ACC", {"COMPARATIVO_PARTE", "ART_PARTE", "IDDITTACOMP", "DITTACOMP", "TIPO_PARTE+", "MODELLO"});
-    riga("QGuidaVedozedadaa",
-         {"FILTRO", "IDCAT_ST_OPZ", "ORDINE_CAT_ST_OPZ", "IDGR_CHIAVE", "GR_CHIAVE+", "ORDINE_GR_CHIAVE", "COL_GRCHIAVE",
-          "IMG_GR_CHIAVE", "H_IMG_GR_CHIAVE", "W_IMG_GR_CHIAVE", "IDKIT_OPZ", "ORDINE_KIT_OPZ", "IMG_KIT_OPZ",
-          "H_IMG_KIT_OPZ", "W_IMG_KIT_OPZ", "IDDUPLICATRICE", "DUPLICATRICE", "ORDINE_DUPLICATRICE", "IMG_DUPLICATRICE",
-          "H_IMG_DUPLICATRICE", "W_IMG_DUPLICATRICE", "ART_PARTE"});
-    riga("QINDICEFRESE",
-         {"TIPO_INDICE", "IDTIPO_PARTE", "TIPO_PARTE+", "IMG_TIPO_PARTE", "H_IMG_TIPO_PARTE", "W_IMG_TIPO_PARTE",
-          "MODELLO", "ART_PARTE", "MARCA", "DUPLICATRICE", "ANGOLO", "D_ESTERNO", "D_FORO", "D_GAMBO", "D_TAGLIENTE",
-          "INTERASSE", "KCM", "MAT_UTENSILE", "N_TAGLIENTI", "PIANO_PUNTA", "SIMB_TAGLIENTE", "SPESSORE", "TYPE",
-          "W_GAMBO", "W_TAGLIENTE"});
+    riga("QGuidaVedozedadaa", {"FILTRO",           "IDCAT_ST_OPZ",       "ORDINE_CAT_ST_OPZ",
+                               "IDGR_CHIAVE",      "GR_CHIAVE+",         "ORDINE_GR_CHIAVE",
+                               "COL_GRCHIAVE",     "IMG_GR_CHIAVE",      "H_IMG_GR_CHIAVE",
+                               "W_IMG_GR_CHIAVE",  "IDKIT_OPZ",          "ORDINE_KIT_OPZ",
+                               "IMG_KIT_OPZ",      "H_IMG_KIT_OPZ",      "W_IMG_KIT_OPZ",
+                               "IDDUPLICATRICE",   "DUPLICATRICE",       "ORDINE_DUPLICATRICE",
+                               "IMG_DUPLICATRICE", "H_IMG_DUPLICATRICE", "W_IMG_DUPLICATRICE",
+                               "ART_PARTE"});
+    riga("QINDICEFRESE", {"TIPO_INDICE",      "IDTIPO_PARTE", "TIPO_PARTE+",  "IMG_TIPO_PARTE", "H_IMG_TIPO_PARTE",
+                          "W_IMG_TIPO_PARTE", "MODELLO",      "ART_PARTE",    "MARCA",          "DUPLICATRICE",
+                          "ANGOLO",           "D_ESTERNO",    "D_FORO",       "D_GAMBO",        "D_TAGLIENTE",
+                          "INTERASSE",        "KCM",          "MAT_UTENSILE", "N_TAGLIENTI",    "PIANO_PUNTA",
+                          "SIMB_TAGLIENTE",   "SPESSORE",     "TYPE",         "W_GAMBO",        "W_TAGLIENTE"});
     // The program's own queries read the shipped ones.
     riga("QRICERCA", {"MARCAAUTO", "MODAUTO", "NOVITA", "MARCA", "IDCATEGORIACAT", "BARRA", "DIVISIONI", "ORDINE",
-                      "POSIZIONE", "FRONTALE", "DATAPUB", "IDMODAUTO", "PROFILO", "IDPROFILO", "IDPAESE", "CATEGORIACAT+",
-                      "IDTRANSPONDER", "JPGPROFILO", "ORDINEF"});
-    const QStringList guida{"PROFILO", "IDTRANSPONDER", "TRANS", "PPAGINA", "IDUTILIZZO", "MARCAAUTO", "MODAUTO",
-                            "ANNODA", "ANNOA", "TIPO", "DUPV21", "IDMARCAAUTO", "IDMODAUTO", "HEAD", "TCODE", "V21",
-                            "V21_DECRYPT", "V32_SOLVENA", "BORDO_AUTO"};
+                      "POSIZIONE", "FRONTALE", "DATAPUB", "IDMODAUTO", "PROFILO", "IDPROFILO", "IDPAESE",
+                      "CATEGORIACAT+", "IDTRANSPONDER", "JPGPROFILO", "ORDINEF"});
+    const QStringList guida{"PROFILO",   "IDTRANSPONDER", "TRANS",       "PPAGINA",   "IDUTILIZZO",
+                            "MARCAAUTO", "MODAUTO",       "ANNODA",      "ANNOA",     "TIPO",
+                            "DUPV21",    "IDMARCAAUTO",   "IDMODAUTO",   "HEAD",      "TCODE",
+                            "V21",       "V21_DECRYPT",   "V32_SOLVENA", "BORDO_AUTO"};
     riga("QGuidaAuto_OLD", guida);
     riga("QGuidaAuto", guida + QStringList{"IDCATEGORIACAT"});
     riga("QStampaLista", {"SELEZIONATO", "IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT+", "MARCA", "BARRA",
                           "ORDINE", "DIVISIONI", "FRONTALE", "POSIZIONE", "ORDINEF", "JPGPROFILO"});
-    riga("QStampaListaAuto", {"IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT+", "FRONTALE", "BARRA", "DIVISIONI",
-                              "POSIZIONE", "ORDINE", "ORDINEF", "JPGPROFILO", "MARCA", "IDMARCAAUTO", "MARCAAUTO"});
-    riga("QGuidaAuto_Comp", {"IDPROFILO", "PROFILO", "IDDITTA", "IDCOMPARATIVO", "COMPARATIVO", "IDDITTA_COMP",
-                             "IDTRANSPONDER"});
+    riga("QStampaListaAuto",
+         {"IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT+", "FRONTALE", "BARRA", "DIVISIONI", "POSIZIONE",
+          "ORDINE", "ORDINEF", "JPGPROFILO", "MARCA", "IDMARCAAUTO", "MARCAAUTO"});
+    riga("QGuidaAuto_Comp",
+         {"IDPROFILO", "PROFILO", "IDDITTA", "IDCOMPARATIVO", "COMPARATIVO", "IDDITTA_COMP", "IDTRANSPONDER"});
 }
 
 void TestCatalogue::colonneDelleQuery()
@@ -265,9 +273,10 @@ void TestCatalogue::modificheAttraversoLeQuery()
     // The search's tick through QRISRICERCA, opened as the search opens it.
     const QString profilo = primo(d, "SELECT PROFILO FROM RISRICERCA WHERE IDRISRICERCA = 2").toString();
     {
-        auto rs = d.openRecordset("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
-                                  "ORDER BY IDCATEGORIACAT, MARCA, PROFILO",
-                                  db::dbOpenDynaset, db::dbInconsistent | db::dbPessimistic);
+        auto rs
+            = d.openRecordset("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
+                              "ORDER BY IDCATEGORIACAT, MARCA, PROFILO",
+                              db::dbOpenDynaset, db::dbInconsistent | db::dbPessimistic);
         QVERIFY(rs);
         QVERIFY(rs->updatable());
         rs->findFirst(QStringLiteral("PROFILO = %1").arg(db::sqlText(profilo)));
@@ -310,7 +319,8 @@ void TestCatalogue::duplicati()
                            "'AB1', 'ALBA', 10, 4", "'AB2', 'ALBA', 10, 1", "'AB2', 'ARGO', 10, 1"};
     for (const char* r : righe)
         QVERIFY(esegui(d, QStringLiteral("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
-                                         "VALUES ( %1 )").arg(QLatin1String(r))));
+                                         "VALUES ( %1 )")
+                              .arg(QLatin1String(r))));
     const int minimo = primo(d, "SELECT Min(IDRISRICERCA) FROM RISRICERCA").toInt();
     auto rs = d.openRecordset("SELECT ID, PROFILO, MARCA, IDCATEGORIACAT FROM QDuplicati", db::dbOpenForwardOnly);
     QVERIFY(rs);
@@ -337,7 +347,9 @@ void TestCatalogue::dittaEIndice()
     QVERIFY(esegui(d, QStringLiteral("UPDATE RISRICERCA SET PAG = 3 WHERE IDRISRICERCA <= %1").arg(primoId + 1)));
     QVERIFY(esegui(d, QStringLiteral("UPDATE RISRICERCA SET PAG = 4 WHERE IDRISRICERCA = %1").arg(primoId + 2)));
     QVERIFY(esegui(d, QStringLiteral("UPDATE RISRICERCA SET PROFILO = (SELECT PROFILO FROM RISRICERCA WHERE "
-                                     "IDRISRICERCA = %1) WHERE IDRISRICERCA = %2").arg(primoId).arg(primoId + 1)));
+                                     "IDRISRICERCA = %1) WHERE IDRISRICERCA = %2")
+                          .arg(primoId)
+                          .arg(primoId + 1)));
 
     QVERIFY(d.execute("QAggIDDITTA"));
     QCOMPARE(conta(d, "SELECT * FROM RISRICERCA WHERE IDDITTA IS NULL"), 0);
@@ -347,7 +359,8 @@ void TestCatalogue::dittaEIndice()
              conta(d, "SELECT * FROM RISRICERCA"));
 
     QVERIFY(d.execute("QAggProf_Indice"));
-    QCOMPARE(conta(d, "SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"), 2);
+    QCOMPARE(conta(d, "SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"),
+             2);
     QCOMPARE(conta(d, "SELECT * FROM INDICE WHERE PAG = 0 OR PAG IS NULL"), 0);
     QCOMPARE(primo(d, "SELECT Max(PAG) FROM INDICE").toInt(), 4);
 }
@@ -400,17 +413,22 @@ void TestCatalogue::ricercaUnaRigaPerCombinazione()
         QVERIFY(esegui(*d, QString::fromLatin1(r)));
 
     auto conteggio = [&](const char* profilo) {
-        return conta(*d, QStringLiteral("SELECT DISTINCT * FROM QRICERCA WHERE PROFILO = '%1'").arg(QLatin1String(profilo)));
+        return conta(
+            *d, QStringLiteral("SELECT DISTINCT * FROM QRICERCA WHERE PROFILO = '%1'").arg(QLatin1String(profilo)));
     };
     QCOMPARE(conteggio("AU1"), 4);
     QCOMPARE(conteggio("AU2"), 1);
     QCOMPARE(conteggio("AU3"), 1);
-    QCOMPARE(conta(*d, "SELECT DISTINCT * FROM QRICERCA WHERE PROFILO = 'AU2' AND MARCAAUTO IS NULL AND IDPAESE IS NULL"), 1);
-    QCOMPARE(conta(*d, "SELECT DISTINCT * FROM QRICERCA WHERE PROFILO = 'AU3' AND MARCAAUTO IS NULL AND IDPAESE = 2"), 1);
+    QCOMPARE(conta(*d,
+                   "SELECT DISTINCT * FROM QRICERCA WHERE PROFILO = 'AU2' AND MARCAAUTO IS NULL AND IDPAESE IS NULL"),
+             1);
+    QCOMPARE(conta(*d, "SELECT DISTINCT * FROM QRICERCA WHERE PROFILO = 'AU3' AND MARCAAUTO IS NULL AND IDPAESE = 2"),
+             1);
     // The search groups them back to one row per blank, front picture, brand and category.
-    QVERIFY(esegui(*d, "INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) SELECT PROFILO, MARCA, "
-                       "FRONTALE, IDCATEGORIACAT FROM QRICERCA WHERE (IDCATEGORIACAT = 2) GROUP BY PROFILO, MARCA, "
-                       "FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE '*')  ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC"));
+    QVERIFY(esegui(*d,
+                   "INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) SELECT PROFILO, MARCA, "
+                   "FRONTALE, IDCATEGORIACAT FROM QRICERCA WHERE (IDCATEGORIACAT = 2) GROUP BY PROFILO, MARCA, "
+                   "FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE '*')  ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC"));
     QCOMPARE(conta(*d, "SELECT * FROM RISRICERCA"), 3);
     QCOMPARE(conta(*d, "SELECT * FROM QFRONTALI"), 3);
 }
@@ -453,27 +471,32 @@ void TestCatalogue::datiDimostrativi_data()
     riga("the brand's own firm", "SELECT * FROM DITTE WHERE DITTA = 'VOSTREL'", 1, 1);
     riga("firm 2 is SILCA", "SELECT * FROM DITTE WHERE IDDITTA = 2 AND DITTA = 'SILCA'", 1, 1);
     riga("firm 6 is J M A", "SELECT * FROM DITTE WHERE IDDITTA = 6 AND DITTA = 'J M A'", 1, 1);
-    riga("competitor codes of firms 2 and 6", "SELECT DISTINCT IDDITTA_COMP FROM QGuidaAuto_Comp WHERE IDDITTA_COMP IN (2, 6)", 2, 2);
+    riga("competitor codes of firms 2 and 6",
+         "SELECT DISTINCT IDDITTA_COMP FROM QGuidaAuto_Comp WHERE IDDITTA_COMP IN (2, 6)", 2, 2);
     riga("firm 14 publishes blanks", "SELECT * FROM QCATEGORIECAT WHERE IDDITTA = 14", 1);
     riga("competitor firms to choose",
          "SELECT DITTA, ORDINE FROM QCOMPARATIVI WHERE (NOT DITTA IS NULL) AND NOT (DITTA LIKE 'VOSTREL') "
-         "GROUP BY DITTA, ORDINE ORDER BY ORDINE ASC", 5);
-    riga("front groups of several blanks", "SELECT FRONTALE FROM CORRISPONDENZE GROUP BY FRONTALE HAVING Count(*) > 1", 1);
+         "GROUP BY DITTA, ORDINE ORDER BY ORDINE ASC",
+         5);
+    riga("front groups of several blanks", "SELECT FRONTALE FROM CORRISPONDENZE GROUP BY FRONTALE HAVING Count(*) > 1",
+         1);
     riga("picture names are the codes",
          "SELECT * FROM CORRISPONDENZE INNER JOIN PROFILI ON CORRISPONDENZE.IDPROFILO = PROFILI.IDPROFILO "
-         "WHERE CORRISPONDENZE.PROFILO <> PROFILI.PROFILO", 0, 0);
+         "WHERE CORRISPONDENZE.PROFILO <> PROFILI.PROFILO",
+         0, 0);
     riga("one settings row", "SELECT * FROM OPZIONI", 1, 1);
     riga("catalogue tables registered", "SELECT * FROM TABELLE WHERE DATAMOD IS NOT NULL", 20);
     riga("picture queue registered", "SELECT * FROM TABELLE WHERE TABELLA = 'FOTOCOPY'", 1, 1);
     riga("deletion log registered", "SELECT * FROM TABELLE WHERE TABELLA = 'ELIMINATI'", 1, 1);
     riga("accessory tables left to start-up", "SELECT * FROM TABELLE WHERE TABELLA = 'GR_OPZ'", 0, 0);
     riga("accessory menus enabled", "SELECT * FROM QRicercaAccessori", 1);
-    riga("accessory catalogue rows",
-         "SELECT * FROM QGuidaVedozedadaa WHERE ((FILTRO = 'T') OR (FILTRO = 'G'))", 1);
+    riga("accessory catalogue rows", "SELECT * FROM QGuidaVedozedadaa WHERE ((FILTRO = 'T') OR (FILTRO = 'G'))", 1);
     riga("machine catalogue machines",
          "SELECT IDDUPLICATRICE, DUPLICATRICE FROM QGUIDAVEDOZEDADAA WHERE ((FILTRO = 'T') OR (FILTRO = 'D')) "
-         "GROUP BY IDDUPLICATRICE, DUPLICATRICE ORDER BY DUPLICATRICE", 2);
-    riga("accessories of vehicle makes", "SELECT * FROM QRicercaAccessori WHERE IDCAT_ST_OPZ = 1 AND MARCAAUTO IS NOT NULL", 1);
+         "GROUP BY IDDUPLICATRICE, DUPLICATRICE ORDER BY DUPLICATRICE",
+         2);
+    riga("accessories of vehicle makes",
+         "SELECT * FROM QRicercaAccessori WHERE IDCAT_ST_OPZ = 1 AND MARCAAUTO IS NOT NULL", 1);
     riga("generic accessories", "SELECT * FROM QRICERCAGENERICI WHERE IDCAT_ST_OPZ = 5", 1);
     riga("lock systems besides none", "SELECT * FROM QRicercaAccessori WHERE IDMOD_SERR > 1", 1);
     riga("cutter index", "SELECT * FROM QINDICEFRESE WHERE (TIPO_INDICE > 1) AND (IDTIPO_PARTE <> 1)", 1);
@@ -483,7 +506,8 @@ void TestCatalogue::datiDimostrativi_data()
     // The hand-over from a key's detail panel finds accessories for its machine and brand.
     riga("accessories reachable from a key's machines",
          "SELECT * FROM QRicercaAccessori INNER JOIN QDUPLICATRICI ON (QRicercaAccessori.PROFILO = "
-         "QDUPLICATRICI.PROFILO) AND (QRicercaAccessori.DUPLICATRICE = QDUPLICATRICI.DUPLICATRICE)", 1);
+         "QDUPLICATRICI.PROFILO) AND (QRicercaAccessori.DUPLICATRICE = QDUPLICATRICI.DUPLICATRICE)",
+         1);
 }
 
 void TestCatalogue::datiDimostrativi()
@@ -530,13 +554,16 @@ void TestCatalogue::codiciDelleEtichette()
     int righe = 0;
     for (; !rs->eof(); rs->moveNext(), ++righe) {
         const QString chiave = QStringList{rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
-                                           rs->value(3).toString()}.join(u'|');
+                                           rs->value(3).toString()}
+                                   .join(u'|');
         QVERIFY2(!visti.contains(chiave), qPrintable(chiave + QStringLiteral(" twice")));
         visti.insert(chiave);
         const QString codice = rs->value(4).toString().replace(u'\'', QStringLiteral("''"));
-        QVERIFY2(conta(d, QStringLiteral("SELECT * FROM COMPARATIVI INNER JOIN PROFILI ON COMPARATIVI.IDCOMPARATIVO = "
-                                         "PROFILI.IDPROFILO WHERE PROFILI.PROFILO = '%1' AND COMPARATIVI.IDTRANSPONDER = 1")
-                                .arg(codice)) > 0,
+        QVERIFY2(conta(d, QStringLiteral(
+                              "SELECT * FROM COMPARATIVI INNER JOIN PROFILI ON COMPARATIVI.IDCOMPARATIVO = "
+                              "PROFILI.IDPROFILO WHERE PROFILI.PROFILO = '%1' AND COMPARATIVI.IDTRANSPONDER = 1")
+                              .arg(codice))
+                     > 0,
                  qPrintable(chiave + u' ' + codice));
     }
     QVERIFY(righe > 3);

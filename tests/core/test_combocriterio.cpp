@@ -70,7 +70,8 @@ private slots:
     void ordineEVoceFissa()
     {
         ListaCriterio l = marche({QStringLiteral("ZETA"), QStringLiteral("ÉTOILE"), QStringLiteral("abus"),
-                                  QStringLiteral("ETNA"), QString(), QStringLiteral(" ACME"), QStringLiteral("Étoile")});
+                                  QStringLiteral("ETNA"), QString(), QStringLiteral(" ACME"),
+                                  QStringLiteral("Étoile")});
         QCOMPARE(l.voci, (QStringList{QStringLiteral(" TOUTES"), QString(), QStringLiteral(" ACME"),
                                       QStringLiteral("abus"), QStringLiteral("ETNA"), QStringLiteral("ÉTOILE"),
                                       QStringLiteral("Étoile"), QStringLiteral("ZETA")}));

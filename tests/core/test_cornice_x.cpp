@@ -20,9 +20,9 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTest>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
@@ -80,7 +80,8 @@ class TestCorniceX : public QObject {
     QSize cornice(const QString& w)
     {
         const QString albero = x({QStringLiteral("-tree"), QStringLiteral("-id"), w}, QStringLiteral("xwininfo"));
-        const QString padre = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)")).match(albero).captured(1);
+        const QString padre
+            = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)")).match(albero).captured(1);
         const QString info = x({QStringLiteral("-id"), padre}, QStringLiteral("xwininfo"));
         const int l = QRegularExpression(QStringLiteral("Width: (\\d+)")).match(info).captured(1).toInt();
         const int h = QRegularExpression(QStringLiteral("Height: (\\d+)")).match(info).captured(1).toInt();
@@ -90,8 +91,9 @@ class TestCorniceX : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
-                                                     QStringLiteral("xprop")});
+        const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"),
+                                                 QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
+                                                 QStringLiteral("xprop")});
         if (!manca.isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
         QVERIFY2(server.avvia(170), qPrintable(server.diagnosi()));
@@ -113,14 +115,16 @@ private slots:
         programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--finestra")});
         QVERIFY(programma.waitForStarted(5000));
         QString uscita;
-        QTRY_VERIFY_WITH_TIMEOUT((uscita += QString::fromLocal8Bit(programma.readAllStandardOutput()))
-                                     .contains(QLatin1String("SORTIR")),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (uscita += QString::fromLocal8Bit(programma.readAllStandardOutput())).contains(QLatin1String("SORTIR")),
+            20000);
         const auto m = QRegularExpression(QStringLiteral("SORTIR (\\d+) (\\d+)")).match(uscita);
         const QString pid = QString::number(programma.processId());
         QString w;
-        QTRY_VERIFY_WITH_TIMEOUT(!(w = x({QStringLiteral("search"), QStringLiteral("--pid"), pid, QStringLiteral("--name"),
-                                          QStringLiteral("VOSTREL")}).section(u'\n', 0, 0)).isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT(!(w = x({QStringLiteral("search"), QStringLiteral("--pid"), pid,
+                                          QStringLiteral("--name"), QStringLiteral("VOSTREL")})
+                                           .section(u'\n', 0, 0))
+                                      .isEmpty(),
                                  10000);
 
         // The outer size, frame included.
@@ -134,9 +138,9 @@ private slots:
         // window manager has answered a request made after them, the size is measured
         // again.
         programma.write("?\n");
-        QTRY_VERIFY_WITH_TIMEOUT((uscita += QString::fromLocal8Bit(programma.readAllStandardOutput()))
-                                     .contains(QLatin1String("PRONTO")),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (uscita += QString::fromLocal8Bit(programma.readAllStandardOutput())).contains(QLatin1String("PRONTO")),
+            20000);
         x({QStringLiteral("windowactivate"), QStringLiteral("--sync"), w});
         QCOMPARE(cornice(w), QSize(796, 638));
 

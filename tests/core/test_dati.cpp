@@ -48,7 +48,8 @@ QMap<QString, QByteArray> files(const QString& cartella)
         const QString p = it.next();
         QFile f(p);
         if (f.open(QIODevice::ReadOnly))
-            out.insert(QDir(cartella).relativeFilePath(p), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
+            out.insert(QDir(cartella).relativeFilePath(p),
+                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1));
     }
     return out;
 }
@@ -112,7 +113,9 @@ void TestDati::nonSovrascrive()
     // The user's data in the installed catalogue: a listed key.
     {
         auto d = db::Database::open(percorso).value();
-        QVERIFY(d && d->execute("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, CODICE ) VALUES ( 'X', 'Y', 1, '12' )"));
+        QVERIFY(
+            d
+            && d->execute("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, CODICE ) VALUES ( 'X', 'Y', 1, '12' )"));
     }
     QFile f(percorso);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -205,17 +208,18 @@ void TestDati::immaginiDiOgniRiga()
         }
     }
     // The pictures whose sizes the rows carry have those sizes.
-    const QStringList misure = valori(db, "SELECT THUMB_KIT_OPZ & '|' & W_THUMB_KIT_OPZ & '|' & H_THUMB_KIT_OPZ FROM KIT_OPZ");
+    const QStringList misure
+        = valori(db, "SELECT THUMB_KIT_OPZ & '|' & W_THUMB_KIT_OPZ & '|' & H_THUMB_KIT_OPZ FROM KIT_OPZ");
     for (const QString& m : misure) {
         const QStringList x = m.split('|');
         QCOMPARE(QImageReader(cartella + "/Img/KitOpz_T/" + x[0] + ".jpg").size(), QSize(x[1].toInt(), x[2].toInt()));
     }
 
     // Decorations read by name.
-    QStringList decori{"FRECCIA.JPG", "GAuto_FRECCIA.JPG", "BARRAMARCHE.JPG", "BARRAPAGSX.JPG", "BARRAPAGDX.JPG",
-                       "MARCHIOZT.JPG", "MarchioVar.jpg", "MarchioVar_Default.jpg", "CATEGORIA_0.JPG", "SG_SepFronte_1.jpg",
-                       "SG_SepIdxFrese_0.jpg", "SG_SepIdxCod_0.jpg", "SG_SepIdxMar_0.jpg", "SG_SepIdxComp1_0.jpg",
-                       "SG_SepIdxComp2_0.jpg"};
+    QStringList decori{"FRECCIA.JPG",        "GAuto_FRECCIA.JPG",    "BARRAMARCHE.JPG",      "BARRAPAGSX.JPG",
+                       "BARRAPAGDX.JPG",     "MARCHIOZT.JPG",        "MarchioVar.jpg",       "MarchioVar_Default.jpg",
+                       "CATEGORIA_0.JPG",    "SG_SepFronte_1.jpg",   "SG_SepIdxFrese_0.jpg", "SG_SepIdxCod_0.jpg",
+                       "SG_SepIdxMar_0.jpg", "SG_SepIdxComp1_0.jpg", "SG_SepIdxComp2_0.jpg"};
     for (int n = 0; n <= 25; ++n)
         decori << QStringLiteral("GAuto_%1.JPG").arg(n);
     for (const QString& d : decori)

@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<QSize>("dimensione");
         QTest::addColumn<QPoint>("posizione");
         // Client 3210 x 2325 twips; top = (2325 - h) / 2 - 300, left = (3210 - w) / 2, half to even.
-        QTest::newRow("small") << QSize(100, 50) << QPoint(57, 32);  // 855 / 15, 487.5 / 15 = 32.5
+        QTest::newRow("small") << QSize(100, 50) << QPoint(57, 32);                     // 855 / 15, 487.5 / 15 = 32.5
         QTest::newRow("larger than the window") << QSize(300, 200) << QPoint(-43, -42); // -645, -637.5
         QTest::newRow("exactly the client") << QSize(214, 155) << QPoint(0, -20);
     }
@@ -200,7 +200,8 @@ private slots:
         o.PCambia->click();
         QCOMPARE(s->messaggi.numeri, (QVector<int>{1009, 35}));
         QCOMPARE(c->leggi(QStringLiteral("IMMAGINI/MarchioVar.jpg/bloccata")), QByteArray("x"));
-        QCOMPARE(QDir(c->file(QStringLiteral("IMMAGINI"))).entryList(QDir::Files), QStringList{"MarchioVar_Default.jpg"});
+        QCOMPARE(QDir(c->file(QStringLiteral("IMMAGINI"))).entryList(QDir::Files),
+                 QStringList{"MarchioVar_Default.jpg"});
     }
 
     void brandRestore()

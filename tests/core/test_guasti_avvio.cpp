@@ -41,7 +41,8 @@ private slots:
             QVERIFY(blocco.attivo());
             const int attese = db::otherProgramLockWaitsRunOut();
             QVERIFY(!Main(c.percorso()));
-            QVERIFY2(db::otherProgramLockWaitsRunOut() - attese == 1, "one wait for the lock, not one per start-up step");
+            QVERIFY2(db::otherProgramLockWaitsRunOut() - attese == 1,
+                     "one wait for the lock, not one per start-up step");
             QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
             QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
             QVERIFY(!Principale::istanza());

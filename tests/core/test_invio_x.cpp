@@ -51,17 +51,10 @@ struct Dialogo {
 
 // Each dialog with the button that closes it.
 const Dialogo kDialoghi[] = {
-    {"Info", "PChiudi"},
-    {"Opzioni01", "PChiudi"},
-    {"PSW", "PChiudi"},
-    {"OpzioniConn", "PChiudi"},
-    {"Sincronia", "PChiudi"},
-    {"Sincronia", "PChiudi"},
-    {"StampaPaese", "PChiudi"},
-    {"frmScDuplicatrice", "PChiudi"},
-    {"Comparativi", "PAnnulla"},
-    {"Margini", "PAnnulla"},
-    {"frmComparativi2", "cmdChiudi"},
+    {"Info", "PChiudi"},        {"Opzioni01", "PChiudi"},         {"PSW", "PChiudi"},
+    {"OpzioniConn", "PChiudi"}, {"Sincronia", "PChiudi"},         {"Sincronia", "PChiudi"},
+    {"StampaPaese", "PChiudi"}, {"frmScDuplicatrice", "PChiudi"}, {"Comparativi", "PAnnulla"},
+    {"Margini", "PAnnulla"},    {"frmComparativi2", "cmdChiudi"},
 };
 
 void dici(const QString& riga)
@@ -117,9 +110,7 @@ void passo(int i)
         z->ImpostaImmagine(quadro);
         new StatoFinestre(z, Principale::istanza());
         QTimer::singleShot(300, z, [z] {
-            dici(QStringLiteral("ZOOM 0x%1 0x%2")
-                     .arg(z->winId(), 0, 16)
-                     .arg(Principale::istanza()->winId(), 0, 16));
+            dici(QStringLiteral("ZOOM 0x%1 0x%2").arg(z->winId(), 0, 16).arg(Principale::istanza()->winId(), 0, 16));
         });
         z->mostraModale();
         dici(QStringLiteral("ZOOMCHIUSO"));
@@ -214,7 +205,8 @@ class TestInvioX : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("xprop")});
+        const QString manca = ServerX::mancante(
+            {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("xprop")});
         if (!manca.isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
         QVERIFY2(server.avvia(230), qPrintable(server.diagnosi()));
@@ -240,9 +232,11 @@ private slots:
         int sincronie = 0;
         for (const Dialogo& d : kDialoghi) {
             const QString nome = QString::fromLatin1(d.nome);
-            const auto m = attendi(QStringLiteral("^PRONTO %1 (\\S+) (\\d) (\\d)$").arg(QRegularExpression::escape(nome)));
+            const auto m = attendi(
+                QStringLiteral("^PRONTO %1 (\\S+) (\\d) (\\d)$").arg(QRegularExpression::escape(nome)));
             QVERIFY2(m.hasMatch(), qPrintable(nome + QStringLiteral(" did not open: ") + uscita));
-            QVERIFY2(m.captured(2) == QLatin1String("1"), qPrintable(nome + QStringLiteral(": no focus on its close button")));
+            QVERIFY2(m.captured(2) == QLatin1String("1"),
+                     qPrintable(nome + QStringLiteral(": no focus on its close button")));
             QVERIFY2(m.captured(3) == QLatin1String("0"), qPrintable(nome + QStringLiteral(": has a minimise button")));
             if (nome == QLatin1String("Sincronia")) {
                 // Both showings start at the start button, also after FERMER closed it.
@@ -264,7 +258,8 @@ private slots:
         // Motif hints: flags, functions, decorations. Neither the minimise function
         // (8) nor its button (0x20) is asked for.
         const auto motif = QRegularExpression(QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)"))
-                               .match(x({QStringLiteral("-id"), zoom, QStringLiteral("_MOTIF_WM_HINTS")}, QStringLiteral("xprop")));
+                               .match(x({QStringLiteral("-id"), zoom, QStringLiteral("_MOTIF_WM_HINTS")},
+                                        QStringLiteral("xprop")));
         QVERIFY(motif.hasMatch());
         QCOMPARE(motif.captured(2).toUInt(nullptr, 16) & 0x8u, 0u);
         QCOMPARE(motif.captured(3).toUInt(nullptr, 16) & 0x20u, 0u);
@@ -276,13 +271,16 @@ private slots:
         };
         // Either the zoom stays (the main window behind it is not left blocked by a
         // window nobody sees) or both went down together.
-        QTRY_VERIFY_WITH_TIMEOUT(stato(zoom).contains(QLatin1String("Iconic")) == stato(principale).contains(QLatin1String("Iconic")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stato(zoom).contains(QLatin1String("Iconic"))
+                                     == stato(principale).contains(QLatin1String("Iconic")),
+                                 5000);
         // When both went down: once the program has handled that (and so asked for
         // anything it does in answer), they still agree.
         if (stato(zoom).contains(QLatin1String("Iconic")))
             QVERIFY2(attendi(QStringLiteral("^STATO 1 1$")).hasMatch(), qPrintable(uscita));
         QCOMPARE(stato(zoom).contains(QLatin1String("Iconic")), stato(principale).contains(QLatin1String("Iconic")));
-        qInfo() << "after the minimise request: zoom" << stato(zoom).simplified() << "main window" << stato(principale).simplified();
+        qInfo() << "after the minimise request: zoom" << stato(zoom).simplified() << "main window"
+                << stato(principale).simplified();
         // Restoring the main window brings the zoom back with it, and the zoom closes.
         x({QStringLiteral("windowactivate"), QStringLiteral("--sync"), principale});
         QTRY_VERIFY_WITH_TIMEOUT(stato(zoom).contains(QLatin1String("Normal")), 5000);

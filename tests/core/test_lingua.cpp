@@ -15,9 +15,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -101,8 +101,9 @@ private slots:
         seams::SceltaFileQt().apriFile(QStringLiteral("Immagine (*.jpg)|*.jpg|Tutti i File (*.*)|*.*"));
         QDir::setCurrent(prima);
         QCOMPARE(tipo, QStringLiteral("Dossier"));
-        atteso = QLocale(QLocale::French).toString(QFileInfo(dir.filePath(QStringLiteral("Sottocartella"))).lastModified(),
-                                                   QLocale::ShortFormat);
+        atteso = QLocale(QLocale::French)
+                     .toString(QFileInfo(dir.filePath(QStringLiteral("Sottocartella"))).lastModified(),
+                               QLocale::ShortFormat);
         QCOMPARE(data, atteso);
     }
 };

@@ -6,10 +6,10 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "support/sostituti.h"
 #include "platform/shell.h"
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QAction>
 #include <QFile>
@@ -61,15 +61,24 @@ class TestPrincipale : public QObject {
     void esegui(Principale* p, Comando cmd)
     {
         switch (cmd) {
-        case Comando::Auto: p->MGuidaAuto->trigger(); break;
-        case Comando::Cilindro: p->MGuidaCilindro->trigger(); break;
-        case Comando::Transponder: p->MGuidaTransponder->trigger(); break;
-        case Comando::Accessori: p->MStampaAccessori->trigger(); break;
+        case Comando::Auto:
+            p->MGuidaAuto->trigger();
+            break;
+        case Comando::Cilindro:
+            p->MGuidaCilindro->trigger();
+            break;
+        case Comando::Transponder:
+            p->MGuidaTransponder->trigger();
+            break;
+        case Comando::Accessori:
+            p->MStampaAccessori->trigger();
+            break;
         }
     }
     static QString documento(Comando cmd)
     {
-        return cmd == Comando::Accessori ? QStringLiteral("STAMPE/VedozedadaG.pdf") : QStringLiteral("STAMPE/RicercaZT.PDF");
+        return cmd == Comando::Accessori ? QStringLiteral("STAMPE/VedozedadaG.pdf")
+                                         : QStringLiteral("STAMPE/RicercaZT.PDF");
     }
     static int generazioni(Comando cmd)
     {
@@ -102,17 +111,17 @@ private slots:
         QStringList testi;
         for (QAction* a : barra)
             testi << a->text();
-        QCOMPARE(testi, (QStringList{"Chercher", "Imprimer", "Liste", "Actualisation", "Options", "Info", "Sortir", "?"}));
+        QCOMPARE(testi,
+                 (QStringList{"Chercher", "Imprimer", "Liste", "Actualisation", "Options", "Info", "Sortir", "?"}));
         QStringList stampe;
         for (QAction* a : p->MStampe->actions())
             stampe << a->objectName() + QLatin1Char('=') + a->text();
-        QCOMPARE(stampe, (QStringList{
-                             "MCatCompleto=Voir le catalogue", "MSelStampa=Result de la recherche",
-                             "MGenera=Generer le document PDF", "MPaese=Generer le catalogue du pays",
-                             "MGuidaTransponder=Catalogue des clés transpondeurs", "MGuidaAuto=Generer carbook",
-                             "MGuidaCilindro=Generer le catalogue cylindre",
-                             "MStampaAccessori=Generer le catalogue accessoires",
-                             "MStampaDuplicatrice=Generer le catalogue duplicatrices"}));
+        QCOMPARE(stampe, (QStringList{"MCatCompleto=Voir le catalogue", "MSelStampa=Result de la recherche",
+                                      "MGenera=Generer le document PDF", "MPaese=Generer le catalogue du pays",
+                                      "MGuidaTransponder=Catalogue des clés transpondeurs",
+                                      "MGuidaAuto=Generer carbook", "MGuidaCilindro=Generer le catalogue cylindre",
+                                      "MStampaAccessori=Generer le catalogue accessoires",
+                                      "MStampaDuplicatrice=Generer le catalogue duplicatrices"}));
         QCOMPARE(p->MRicercaArticoli->text(), QStringLiteral("Articles"));
         QCOMPARE(p->MRicercaAccessori->text(), QStringLiteral("Accessoires"));
         QCOMPARE(p->MConnessione->text(), QStringLiteral("Connection"));
@@ -271,8 +280,10 @@ private slots:
                                 "(IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR (IDCATEGORIACAT = 8)"));
         const QString t = v["QuerySQL_Trans"].toString();
         QVERIFY(t.startsWith(QLatin1String("SELECT PROFILI.PROFILO, QCATEGORIECAT.IDCATEGORIACAT, ")));
-        QVERIFY(t.contains(QLatin1String("CORRISPONDENZE.PROFILO AS JPGPROFILO FROM ((PROF_AUTO INNER JOIN (((((PROFILI ")));
-        QVERIFY(t.contains(QLatin1String("MODAUTO.IDMODAUTO Where (((PROF_AUTO.IDTRANSPONDER) <> 1)) GROUP BY PROFILI.PROFILO, ")));
+        QVERIFY(t.contains(
+            QLatin1String("CORRISPONDENZE.PROFILO AS JPGPROFILO FROM ((PROF_AUTO INNER JOIN (((((PROFILI ")));
+        QVERIFY(t.contains(
+            QLatin1String("MODAUTO.IDMODAUTO Where (((PROF_AUTO.IDTRANSPONDER) <> 1)) GROUP BY PROFILI.PROFILO, ")));
         QVERIFY(t.endsWith(QLatin1String("MARCHEAUTO.MARCAAUTO, CORRISPONDENZE.ORDINE, CORRISPONDENZE.PROFILO")));
         QVERIFY(!t.contains(QLatin1String("  ")));
     }
@@ -343,12 +354,24 @@ private slots:
         QTest::addColumn<QString>("uid");
         QTest::addColumn<QString>("pwd");
         QTest::addColumn<QString>("finestra");
-        QTest::newRow("both set") << "utente" << "segreto" << "Sincronia";
-        QTest::newRow("password empty") << "utente" << "" << "PSW";
-        QTest::newRow("password null") << "utente" << "NULL" << "PSW";
-        QTest::newRow("user null") << "NULL" << "segreto" << "PSW";
-        QTest::newRow("no settings row") << "NOROW" << "" << "PSW";
-        QTest::newRow("no password field") << "utente" << "NOFIELD" << "PSW";
+        QTest::newRow("both set") << "utente"
+                                  << "segreto"
+                                  << "Sincronia";
+        QTest::newRow("password empty") << "utente"
+                                        << ""
+                                        << "PSW";
+        QTest::newRow("password null") << "utente"
+                                       << "NULL"
+                                       << "PSW";
+        QTest::newRow("user null") << "NULL"
+                                   << "segreto"
+                                   << "PSW";
+        QTest::newRow("no settings row") << "NOROW"
+                                         << ""
+                                         << "PSW";
+        QTest::newRow("no password field") << "utente"
+                                           << "NOFIELD"
+                                           << "PSW";
     }
     void updateChoosesLoginOrSync()
     {
@@ -395,8 +418,7 @@ private slots:
         p->MStampaDuplicatrice->trigger();
         p->MConnessione->trigger();
         p->MInfo->trigger();
-        QCOMPARE(s->modali.mostrate,
-                 (QStringList{"StampaPaese", "frmScDuplicatrice", "OpzioniConn", "Info"}));
+        QCOMPARE(s->modali.mostrate, (QStringList{"StampaPaese", "frmScDuplicatrice", "OpzioniConn", "Info"}));
     }
 
     void switcher()
@@ -405,11 +427,11 @@ private slots:
         QVERIFY(p);
         p->MListaPers->trigger();
         p->MListaPers->trigger(); // hidden and shown again: activation runs again
-        QCOMPARE(chiamate(figlia(finestre::ListaPers)->consegne),
-                 (QStringList{"activate", "deactivate", "activate"}));
+        QCOMPARE(chiamate(figlia(finestre::ListaPers)->consegne), (QStringList{"activate", "deactivate", "activate"}));
         p->MRicercaArticoli->trigger();
         int visibili = 0;
-        for (const char* n : {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori})
+        for (const char* n :
+             {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori})
             visibili += finestre::figlia(QString::fromLatin1(n))->isVisible() ? 1 : 0;
         QCOMPARE(visibili, 1);
         QVERIFY(figlia(finestre::Ricerca)->isVisible());

@@ -43,10 +43,7 @@ private slots:
     }
 
     // Without any registration every window is missing, and the check names them all.
-    void senzaRegistrazione()
-    {
-        QCOMPARE(finestre::nonRegistrate().size(), 14);
-    }
+    void senzaRegistrazione() { QCOMPARE(finestre::nonRegistrate().size(), 14); }
 
     void ogniComandoRaggiungeLaFinestraVera()
     {

@@ -24,15 +24,24 @@
 namespace {
 
 const char* const kAccessori[][2] = {
-    {"ASS_COMP_ACC", "IDASS_COMP_ACC"},       {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE"},
-    {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ"},       {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE"},
-    {"DUPLICAZIONI", "IDDUPLICAZIONE"},       {"GR_ARTICOLI", "IDGR_ARTICOLO"},
-    {"GR_CHIAVI", "IDGR_CHIAVE"},             {"GR_OPZ", "IDGR_OPZ"},
-    {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL"},         {"KIT_OPZ", "IDKIT_OPZ"},
-    {"MAT_UTENSILI", "IDMAT_UTENSILE"},       {"MOD_SERR", "IDMOD_SERR"},
-    {"PARTI", "IDPARTE"},                     {"PISTONI", "IDPISTONE"},
-    {"SERIE_SERR", "IDSERIE_SERR"},           {"TAGLIENTI", "IDTAGLIENTE"},
-    {"TIPO_PARTI", "IDTIPO_PARTE"},           {"CAT_ST_OPZ", "IDCAT_ST_OPZ"},
+    {"ASS_COMP_ACC", "IDASS_COMP_ACC"},
+    {"ASS_DUP_CHIAVI", "IDASS_DUP_CHIAVE"},
+    {"ASS_PUBB_OPZ", "IDASS_PUBB_OPZ"},
+    {"COMPARATIVI_PARTI", "IDCOMPARATIVO_PARTE"},
+    {"DUPLICAZIONI", "IDDUPLICAZIONE"},
+    {"GR_ARTICOLI", "IDGR_ARTICOLO"},
+    {"GR_CHIAVI", "IDGR_CHIAVE"},
+    {"GR_OPZ", "IDGR_OPZ"},
+    {"GR_OPZ_UTIL", "IDGR_OPZ_UTIL"},
+    {"KIT_OPZ", "IDKIT_OPZ"},
+    {"MAT_UTENSILI", "IDMAT_UTENSILE"},
+    {"MOD_SERR", "IDMOD_SERR"},
+    {"PARTI", "IDPARTE"},
+    {"PISTONI", "IDPISTONE"},
+    {"SERIE_SERR", "IDSERIE_SERR"},
+    {"TAGLIENTI", "IDTAGLIENTE"},
+    {"TIPO_PARTI", "IDTIPO_PARTE"},
+    {"CAT_ST_OPZ", "IDCAT_ST_OPZ"},
 };
 
 } // namespace
@@ -41,10 +50,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
-    }
+    void init() { shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf")); }
     void cleanup()
     {
         delete Principale::istanza();
@@ -119,8 +125,8 @@ private slots:
         {
             auto modello = db::Database::create(c.file(QStringLiteral("DBAux.xdb"))).value();
             QVERIFY(modello);
-            QVERIFY(modello->createTable(db::TableDef{QStringLiteral("NUOVA"), 0,
-                                                      {{QStringLiteral("IDNUOVA"), db::dbLong, 4}}, {}}));
+            QVERIFY(modello->createTable(
+                db::TableDef{QStringLiteral("NUOVA"), 0, {{QStringLiteral("IDNUOVA"), db::dbLong, 4}}, {}}));
             QVERIFY(modello->createQueryDef(QStringLiteral("QNUOVA"), QStringLiteral("SELECT * FROM NUOVA")));
             modello->close();
         }
@@ -174,8 +180,10 @@ private slots:
         const double corretto = db::toDaySerial(2012, 4, 6, 10, 0, 0);
         QTest::newRow("10:00:00.5 corrected") << db::toDaySerial(2012, 6, 4, 10, 0, 0.5) << corretto;
         QTest::newRow("10:00:00.9 corrected") << db::toDaySerial(2012, 6, 4, 10, 0, 0.9) << corretto;
-        QTest::newRow("10:00:02 kept") << db::toDaySerial(2012, 6, 4, 10, 0, 2) << db::toDaySerial(2012, 6, 4, 10, 0, 2);
-        QTest::newRow("09:59:59 kept") << db::toDaySerial(2012, 6, 4, 9, 59, 59) << db::toDaySerial(2012, 6, 4, 9, 59, 59);
+        QTest::newRow("10:00:02 kept") << db::toDaySerial(2012, 6, 4, 10, 0, 2)
+                                       << db::toDaySerial(2012, 6, 4, 10, 0, 2);
+        QTest::newRow("09:59:59 kept") << db::toDaySerial(2012, 6, 4, 9, 59, 59)
+                                       << db::toDaySerial(2012, 6, 4, 9, 59, 59);
     }
     void photoStampCorrection()
     {
@@ -189,16 +197,17 @@ private slots:
         QVERIFY(c.scrivi(QStringLiteral("IMMAGINI/SG_SepFronte_0.jpg"), "x"));
         {
             auto d = c.apri();
-            QVERIFY(d->execute(QStringLiteral("INSERT INTO TABELLE (TABELLA, ID, DATAMOD) VALUES ('FOTOCOPY', 'IDFOTOCOPY', ")
-                               + QString::number(prima, 'g', 17) + QLatin1Char(')')));
+            QVERIFY(d->execute(
+                QStringLiteral("INSERT INTO TABELLE (TABELLA, ID, DATAMOD) VALUES ('FOTOCOPY', 'IDFOTOCOPY', ")
+                + QString::number(prima, 'g', 17) + QLatin1Char(')')));
         }
         QStringList registro;
         db::Database::setLogHook([&](const QString& jet, const QString&) { registro << jet; });
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
         db::Database::setLogHook(nullptr);
-        QVERIFY2(registro.contains(QStringLiteral(
-                     "UPDATE TABELLE SET DATAMOD = 41005.4166666667 WHERE (TABELLA = 'FOTOCOPY') AND "
-                     "(DATAMOD >= 41064.4166666667) AND (DATAMOD <= 41064.4166782407)")),
+        QVERIFY2(registro.contains(
+                     QStringLiteral("UPDATE TABELLE SET DATAMOD = 41005.4166666667 WHERE (TABELLA = 'FOTOCOPY') AND "
+                                    "(DATAMOD >= 41064.4166666667) AND (DATAMOD <= 41064.4166782407)")),
                  qPrintable(registro.filter(QStringLiteral("FOTOCOPY")).join(QLatin1Char('\n'))));
         auto rs = dbCatalogo->openRecordset(QStringLiteral("SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'FOTOCOPY'"));
         QVERIFY(rs && !rs->eof());
@@ -213,8 +222,8 @@ private slots:
         QVERIFY(c.creaCatalogo());
         QVERIFY(c.scrivi(QStringLiteral("Img/KitOpz_G/tenuto.jpg"), "x"));
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
-        for (const char* n : {"GrChiave_G", "GrChiave_T", "KitOpz_G", "KitOpz_T", "Dup_G", "Dup_T", "TipoParte_G",
-                              "TipoParte_T"})
+        for (const char* n :
+             {"GrChiave_G", "GrChiave_T", "KitOpz_G", "KitOpz_T", "Dup_G", "Dup_T", "TipoParte_G", "TipoParte_T"})
             QVERIFY2(QFileInfo(c.file(QStringLiteral("Img/") + QLatin1String(n))).isDir(), n);
         QCOMPARE(c.leggi(QStringLiteral("Img/KitOpz_G/tenuto.jpg")), QByteArray("x"));
         ChiudiDati();
@@ -288,7 +297,8 @@ private slots:
         QVERIFY(p);
         QVERIFY(p->isVisible());
         QCOMPARE(p->frameGeometry().size(), QSize(796, 638)); // 11940 x 9570 twips
-        for (const char* n : {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori}) {
+        for (const char* n :
+             {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori}) {
             ChildWindow* w = finestre::figlia(QString::fromLatin1(n));
             QVERIFY(w);
             QVERIFY2(!w->isVisible(), n);

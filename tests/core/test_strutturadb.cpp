@@ -82,10 +82,7 @@ class TestStrutturaDB : public QObject {
         return {std::move(m).value(), std::move(d).value()};
     }
 
-    static void crea(Database& d, const TableDef& t)
-    {
-        QVERIFY2(d.createTable(t), qPrintable(d.lastError()));
-    }
+    static void crea(Database& d, const TableDef& t) { QVERIFY2(d.createTable(t), qPrintable(d.lastError())); }
 
     static void esegui(Database& d, const QString& sql)
     {
@@ -124,8 +121,7 @@ void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
 {
     auto [m, d] = nuovaCoppia();
     const QVector<FieldDef> campiModello{campo("ID", db::dbLong), campo("NOME", db::dbText, 40, true),
-                                         campo("NOTE", db::dbMemo, 0, false),
-                                         campo("DATA", db::dbDate)};
+                                         campo("NOTE", db::dbMemo, 0, false), campo("DATA", db::dbDate)};
     QVector<FieldDef> campiDest = campiModello;
     campiDest[1].allowZeroLength = false; // becomes the template's (true)
     campiDest[2].allowZeroLength = true;  // becomes the template's (false)
@@ -165,8 +161,8 @@ void TestStrutturaDB::tabellaNuova()
     contatore.attributes = db::dbAutoIncrField;
     FieldDef obbligatorio = campo("CODICE", db::dbText, 12, true);
     obbligatorio.required = true;
-    crea(*m, tabella("KIT", {contatore, obbligatorio, campo("PREZZO", db::dbDouble),
-                             campo("ATTIVO", db::dbBoolean), campo("DESCR", db::dbText, 80, false)}));
+    crea(*m, tabella("KIT", {contatore, obbligatorio, campo("PREZZO", db::dbDouble), campo("ATTIVO", db::dbBoolean),
+                             campo("DESCR", db::dbText, 80, false)}));
     IndexDef pk;
     pk.name = "PrimaryKey";
     pk.fields = {"IDKIT"};
@@ -208,8 +204,8 @@ void TestStrutturaDB::campiInEccesso()
     // X and Y are adjacent surplus fields, X with an index of its own name; Z sits in an
     // index of another name, which the engine will not let go of; V and U close the table.
     crea(*d, tabella("T", {campo("ID", db::dbLong), campo("X", db::dbText, 10), campo("Y", db::dbLong),
-                           campo("Z", db::dbText, 10), campo("W", db::dbText, 10),
-                           campo("V", db::dbLong), campo("U", db::dbLong)}));
+                           campo("Z", db::dbText, 10), campo("W", db::dbText, 10), campo("V", db::dbLong),
+                           campo("U", db::dbLong)}));
     IndexDef ix;
     ix.name = "x"; // matched without regard to case
     ix.fields = {"X"};
@@ -240,10 +236,9 @@ void TestStrutturaDB::campiInEccesso()
 void TestStrutturaDB::campoDiAltroTipo()
 {
     auto [m, d] = nuovaCoppia();
-    crea(*m, tabella("T", {campo("ID", db::dbLong), campo("F", db::dbText, 50, true),
-                           campo("G", db::dbText, 50, true)}));
-    crea(*d, tabella("T", {campo("ID", db::dbLong), campo("F", db::dbLong, 4),
-                           campo("G", db::dbText, 20, false)}));
+    crea(*m,
+         tabella("T", {campo("ID", db::dbLong), campo("F", db::dbText, 50, true), campo("G", db::dbText, 50, true)}));
+    crea(*d, tabella("T", {campo("ID", db::dbLong), campo("F", db::dbLong, 4), campo("G", db::dbText, 20, false)}));
     esegui(*d, "INSERT INTO T (ID, F, G) VALUES (1, 42, 'g')");
     m->close();
     d->close();
@@ -260,8 +255,8 @@ void TestStrutturaDB::campoDiAltroTipo()
     QCOMPARE(f->allowZeroLength, false);
     const FieldDef* g = def->field("G");
     QVERIFY(g);
-    QCOMPARE(g->size, 20);                // keeps its own size
-    QCOMPARE(g->allowZeroLength, true);   // same type: the flag is the template's
+    QCOMPARE(g->size, 20);              // keeps its own size
+    QCOMPARE(g->allowZeroLength, true); // same type: the flag is the template's
     QCOMPARE(valore(*dopo, "SELECT F FROM T WHERE ID = 1").toInt(), 42);
 }
 
@@ -269,8 +264,7 @@ void TestStrutturaDB::campoMancanteAggiunto()
 {
     auto [m, d] = nuovaCoppia();
     crea(*m, tabella("PROF_AUTO", {campo("IDPROF_AUTO", db::dbLong), campo("head", db::dbText, 50, true),
-                                   campo("TCODE", db::dbText, 30, false),
-                                   campo("IDTRANSPONDER", db::dbLong, 4)}));
+                                   campo("TCODE", db::dbText, 30, false), campo("IDTRANSPONDER", db::dbLong, 4)}));
     crea(*d, tabella("prof_auto", {campo("IDPROF_AUTO", db::dbLong), campo("TCODE", db::dbText, 30, true)}));
     esegui(*d, "INSERT INTO PROF_AUTO (IDPROF_AUTO, TCODE) VALUES (1, 'T5')");
     m->close();
@@ -284,10 +278,11 @@ void TestStrutturaDB::campoMancanteAggiunto()
     QVERIFY(def);
     // Appended at the end in the template's order; the existing field's flag follows
     // the template (false), the appended one's too (true).
-    QCOMPARE(descrivi(*def), QStringList({QStringLiteral("IDPROF_AUTO:%1:%2:0").arg(db::dbLong).arg(def->fields[0].size),
-                                          QStringLiteral("TCODE:%1:30:0").arg(db::dbText),
-                                          QStringLiteral("head:%1:50:1").arg(db::dbText),
-                                          QStringLiteral("IDTRANSPONDER:%1:%2:0").arg(db::dbLong).arg(def->fields[3].size)}));
+    QCOMPARE(descrivi(*def),
+             QStringList({QStringLiteral("IDPROF_AUTO:%1:%2:0").arg(db::dbLong).arg(def->fields[0].size),
+                          QStringLiteral("TCODE:%1:30:0").arg(db::dbText),
+                          QStringLiteral("head:%1:50:1").arg(db::dbText),
+                          QStringLiteral("IDTRANSPONDER:%1:%2:0").arg(db::dbLong).arg(def->fields[3].size)}));
     auto rs = dopo->openRecordset("SELECT HEAD, IDTRANSPONDER, TCODE FROM PROF_AUTO", db::dbOpenForwardOnly);
     QVERIFY(rs && !rs->eof());
     QVERIFY(rs->value(0).isNull());

@@ -149,9 +149,9 @@ private slots:
         tagliati << vociTagliate(a->findChild<QComboBox*>(QStringLiteral("CTipoRicerca")));
 
         // The dialogs, shown as they load.
-        for (const char* nome : {finestre::Info, finestre::Opzioni01, finestre::PSW, finestre::OpzioniConn,
-                                 finestre::Sincronia, finestre::StampaPaese, finestre::ScDuplicatrice,
-                                 etichette::Margini, listapers::Comparativi}) {
+        for (const char* nome :
+             {finestre::Info, finestre::Opzioni01, finestre::PSW, finestre::OpzioniConn, finestre::Sincronia,
+              finestre::StampaPaese, finestre::ScDuplicatrice, etichette::Margini, listapers::Comparativi}) {
             QDialog* d = finestre::modale(QString::fromLatin1(nome));
             QVERIFY2(d, nome);
             d->show();

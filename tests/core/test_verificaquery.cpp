@@ -125,30 +125,34 @@ struct Attesa {
 const QVector<Attesa>& seiQuery()
 {
     static const QVector<Attesa> q{
-        {"QRICERCA", SqlQRICERCA,
-         {"MARCAAUTO", "MODAUTO", "NOVITA", "MARCA", "IDCATEGORIACAT", "BARRA", "DIVISIONI", "ORDINE",
-          "POSIZIONE", "FRONTALE", "DATAPUB", "IDMODAUTO", "PROFILO", "IDPROFILO", "IDPAESE",
-          "CATEGORIACAT", "CATEGORIACATFRA", "CATEGORIACATTED", "CATEGORIACATSPA", "CATEGORIACATENG",
-          "IDTRANSPONDER", "JPGPROFILO", "ORDINEF"}},
-        {"QGuidaAuto_OLD", SqlQGuidaAuto_OLD,
-         {"PROFILO", "IDTRANSPONDER", "TRANS", "PPAGINA", "IDUTILIZZO", "MARCAAUTO", "MODAUTO", "ANNODA",
-          "ANNOA", "TIPO", "DUPV21", "IDMARCAAUTO", "IDMODAUTO", "HEAD", "TCODE", "V21", "V21_DECRYPT",
-          "V32_SOLVENA", "BORDO_AUTO"}},
-        {"QGuidaAuto", SqlQGuidaAuto,
-         {"PROFILO", "IDTRANSPONDER", "TRANS", "IDCATEGORIACAT", "PPAGINA", "IDUTILIZZO", "IDMARCAAUTO",
-          "MARCAAUTO", "IDMODAUTO", "MODAUTO", "ANNODA", "ANNOA", "TIPO", "DUPV21", "TCODE", "HEAD", "V21",
-          "V21_DECRYPT", "V32_SOLVENA", "BORDO_AUTO"}},
-        {"QStampaLista", SqlQStampaLista,
-         {"SELEZIONATO", "IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT", "CATEGORIACATENG",
-          "CATEGORIACATFRA", "CATEGORIACATTED", "CATEGORIACATSPA", "MARCA", "BARRA", "ORDINE", "DIVISIONI",
-          "FRONTALE", "POSIZIONE", "ORDINEF", "JPGPROFILO"}},
-        {"QStampaListaAuto", SqlQStampaListaAuto,
+        {"QRICERCA",
+         SqlQRICERCA,
+         {"MARCAAUTO",       "MODAUTO",         "NOVITA",        "MARCA",        "IDCATEGORIACAT",  "BARRA",
+          "DIVISIONI",       "ORDINE",          "POSIZIONE",     "FRONTALE",     "DATAPUB",         "IDMODAUTO",
+          "PROFILO",         "IDPROFILO",       "IDPAESE",       "CATEGORIACAT", "CATEGORIACATFRA", "CATEGORIACATTED",
+          "CATEGORIACATSPA", "CATEGORIACATENG", "IDTRANSPONDER", "JPGPROFILO",   "ORDINEF"}},
+        {"QGuidaAuto_OLD",
+         SqlQGuidaAuto_OLD,
+         {"PROFILO", "IDTRANSPONDER", "TRANS", "PPAGINA", "IDUTILIZZO", "MARCAAUTO", "MODAUTO", "ANNODA", "ANNOA",
+          "TIPO", "DUPV21", "IDMARCAAUTO", "IDMODAUTO", "HEAD", "TCODE", "V21", "V21_DECRYPT", "V32_SOLVENA",
+          "BORDO_AUTO"}},
+        {"QGuidaAuto", SqlQGuidaAuto, {"PROFILO",    "IDTRANSPONDER", "TRANS",       "IDCATEGORIACAT", "PPAGINA",
+                                       "IDUTILIZZO", "IDMARCAAUTO",   "MARCAAUTO",   "IDMODAUTO",      "MODAUTO",
+                                       "ANNODA",     "ANNOA",         "TIPO",        "DUPV21",         "TCODE",
+                                       "HEAD",       "V21",           "V21_DECRYPT", "V32_SOLVENA",    "BORDO_AUTO"}},
+        {"QStampaLista",
+         SqlQStampaLista,
+         {"SELEZIONATO", "IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT", "CATEGORIACATENG", "CATEGORIACATFRA",
+          "CATEGORIACATTED", "CATEGORIACATSPA", "MARCA", "BARRA", "ORDINE", "DIVISIONI", "FRONTALE", "POSIZIONE",
+          "ORDINEF", "JPGPROFILO"}},
+        {"QStampaListaAuto",
+         SqlQStampaListaAuto,
          {"IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT", "CATEGORIACATENG", "CATEGORIACATFRA",
-          "CATEGORIACATTED", "CATEGORIACATSPA", "FRONTALE", "BARRA", "DIVISIONI", "POSIZIONE", "ORDINE",
-          "ORDINEF", "JPGPROFILO", "MARCA", "IDMARCAAUTO", "MARCAAUTO"}},
-        {"QGuidaAuto_Comp", SqlQGuidaAuto_Comp,
-         {"IDPROFILO", "PROFILO", "IDDITTA", "IDCOMPARATIVO", "COMPARATIVO", "IDDITTA_COMP",
-          "IDTRANSPONDER"}},
+          "CATEGORIACATTED", "CATEGORIACATSPA", "FRONTALE", "BARRA", "DIVISIONI", "POSIZIONE", "ORDINE", "ORDINEF",
+          "JPGPROFILO", "MARCA", "IDMARCAAUTO", "MARCAAUTO"}},
+        {"QGuidaAuto_Comp",
+         SqlQGuidaAuto_Comp,
+         {"IDPROFILO", "PROFILO", "IDDITTA", "IDCOMPARATIVO", "COMPARATIVO", "IDDITTA_COMP", "IDTRANSPONDER"}},
     };
     return q;
 }
@@ -179,9 +183,8 @@ class TestVerificaQuery : public QObject {
     std::unique_ptr<Database> dbVecchio()
     {
         auto d = nuovoDb();
-        if (!d->createTable(tabella("PROF_AUTO", {lungo("IDPROF_AUTO"), lungo("IDMARCAAUTO"),
-                                                  lungo("IDMODAUTO"), lungo("IDTRANSPONDER"),
-                                                  campo("TCODE", db::dbText, 30, true)}))
+        if (!d->createTable(tabella("PROF_AUTO", {lungo("IDPROF_AUTO"), lungo("IDMARCAAUTO"), lungo("IDMODAUTO"),
+                                                  lungo("IDTRANSPONDER"), campo("TCODE", db::dbText, 30, true)}))
             || !d->createTable(tabella("COMPARATIVI", {lungo("IDPROFILO"), lungo("IDCOMPARATIVO")})))
             qFatal("fixture: %s", qPrintable(d->lastError()));
         return d;
@@ -270,8 +273,8 @@ void TestVerificaQuery::creaTuttoSuUnDbSenzaQuery()
     QStringList campi;
     for (const FieldDef& f : pa->fields)
         campi << f.name;
-    QCOMPARE(campi, QStringList({"IDPROF_AUTO", "IDMARCAAUTO", "IDMODAUTO", "IDTRANSPONDER", "TCODE", "HEAD",
-                                 "V21", "V21_DECRYPT", "V32_SOLVENA", "BORDO_AUTO"}));
+    QCOMPARE(campi, QStringList({"IDPROF_AUTO", "IDMARCAAUTO", "IDMODAUTO", "IDTRANSPONDER", "TCODE", "HEAD", "V21",
+                                 "V21_DECRYPT", "V32_SOLVENA", "BORDO_AUTO"}));
     for (int i = 5; i < pa->fields.size(); ++i) {
         QCOMPARE(pa->fields[i].type, int(db::dbText));
         QCOMPARE(pa->fields[i].size, 50);
@@ -415,9 +418,9 @@ void TestVerificaQuery::testoRidottoQuandoLaCreazioneFallisce()
     QStringList colonne;
     for (int i = 0; i < rs->fieldCount(); ++i)
         colonne << rs->fieldName(i);
-    QCOMPARE(colonne, QStringList({"IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT", "FRONTALE", "BARRA",
-                                   "DIVISIONI", "POSIZIONE", "ORDINE", "ORDINEF", "JPGPROFILO", "MARCA",
-                                   "IDMARCAAUTO", "MARCAAUTO"}));
+    QCOMPARE(colonne,
+             QStringList({"IDPROFILO", "PROFILO", "IDCATEGORIACAT", "CATEGORIACAT", "FRONTALE", "BARRA", "DIVISIONI",
+                          "POSIZIONE", "ORDINE", "ORDINEF", "JPGPROFILO", "MARCA", "IDMARCAAUTO", "MARCAAUTO"}));
     QVERIFY(!rs->eof());
 }
 

@@ -26,11 +26,11 @@ bool creaTabelle(db::Database& db)
     const QString marche = QStringLiteral("QMARCHE_STAMPA"), sost = QStringLiteral("QMARCHESOST_STAMPA"),
                   comparativi = QStringLiteral("QCOMPARATIVI");
     return prova::creaStruttura(db, {marche, sost, comparativi})
-        && prova::creaTabella(db, marche, QStringLiteral("MARCA:T50 IDCATEGORIACAT:L"))
-        && prova::creaTabella(db, sost, QStringLiteral("MARCA:T50 PRINCIPALE:B SOSTITUTIVO:T50 IDCATEGORIACAT:L"))
-        && prova::creaTabella(db, comparativi,
-                              QStringLiteral("PROFILO:T50 MARCA:T50 FRONTALE:L IDCATEGORIACAT:L COMPARATIVO:T50 "
-                                             "DITTA:T50 ORDINE:L"));
+           && prova::creaTabella(db, marche, QStringLiteral("MARCA:T50 IDCATEGORIACAT:L"))
+           && prova::creaTabella(db, sost, QStringLiteral("MARCA:T50 PRINCIPALE:B SOSTITUTIVO:T50 IDCATEGORIACAT:L"))
+           && prova::creaTabella(db, comparativi,
+                                 QStringLiteral("PROFILO:T50 MARCA:T50 FRONTALE:L IDCATEGORIACAT:L COMPARATIVO:T50 "
+                                                "DITTA:T50 ORDINE:L"));
 }
 
 const char* const kRighe[] = {
@@ -60,9 +60,16 @@ const char* const kRighe[] = {
 // The frame of a column on even page 8 up to the heading, golden.
 QStringList cornicePari(const QString& numero)
 {
-    return {"SetBrushAttr(1, 0xCCCCCC)", "Rectangle(0, 150, 180, 42)", "SetBrushAttr(1, 0xEEEEEE)",
-            "SetPenAttr(0, 2, 0x000000)", "MoveTo(0, 0)", "LineTo(180, 0)", "LineTo(180, 1677)", "LineTo(0, 1677)",
-            "LineTo(0, 0)", numero};
+    return {"SetBrushAttr(1, 0xCCCCCC)",
+            "Rectangle(0, 150, 180, 42)",
+            "SetBrushAttr(1, 0xEEEEEE)",
+            "SetPenAttr(0, 2, 0x000000)",
+            "MoveTo(0, 0)",
+            "LineTo(180, 0)",
+            "LineTo(180, 1677)",
+            "LineTo(0, 1677)",
+            "LineTo(0, 0)",
+            numero};
 }
 
 const QStringList kFiguraPari = {"DrawBitmapClone(4, 5, 170, 140, 3)", "DrawBitmapClone(15, 1372, 150, 200, 5)",
@@ -117,21 +124,37 @@ private slots:
         auto g = run(QStringLiteral("ABUS"), QStringLiteral("D'AMICO"));
         QVERIFY(g);
         DisegnaBarraLaterale(*g, 7, 3);
-        QCOMPARE(righe(*g), (QStringList{
-                                "SetBrushAttr(1, 0xCCCCCC)", "Rectangle(989, 150, 179, 42)", "SetBrushAttr(1, 0xEEEEEE)",
-                                "SetPenAttr(0, 2, 0x000000)", "MoveTo(989, 0)", "LineTo(1168, 0)", "LineTo(1168, 1677)",
-                                "LineTo(989, 1677)", "LineTo(989, 0)", "SetTextAttr(\"Arial\", 15, 0, 0, 0)",
-                                "TextOut(1071, 156, \"7\")", "SetTextAttr(\"Arial\", 8, 1, 0, 0)",
-                                "TextOut(994, 201, \"TO FIT :\")", "DrawBitmapClone(978, 5, 170, 140, 3)",
-                                "DrawBitmapClone(989, 1372, 150, 200, 5)", "DrawBitmapClone(984, 1587, 150, 60, 4)",
-                                "SetTextAttr(\"Arial\", 7, 1, 0, 0)", "TextOut(994, 231, \"ABUS\")",
-                                "SetTextAttr(\"Arial\", 7, 0, 0, 0)", "TextOut(994, 250, \"   ABUS SECURITY\")",
-                                "DrawBitmapClone(979, 266, 12, 10, 2)", "TextOut(994, 267, \"   BRAVUS\")",
-                                "TextOut(994, 284, \"   CISA\")", "SetTextAttr(\"Arial\", 7, 1, 0, 0)",
-                                "TextOut(994, 318, \"BRAVUS\")", "SetTextAttr(\"Arial\", 7, 0, 0, 0)",
-                                "SetTextAttr(\"Arial\", 7, 1, 0, 0)", "TextOut(994, 352, \"D'AMICO\")",
-                                "SetTextAttr(\"Arial\", 7, 0, 0, 0)", "DrawBitmapClone(979, 368, 12, 10, 2)",
-                                "TextOut(994, 370, \"   TWENTY FIVE CHARA\")"}));
+        QCOMPARE(righe(*g), (QStringList{"SetBrushAttr(1, 0xCCCCCC)",
+                                         "Rectangle(989, 150, 179, 42)",
+                                         "SetBrushAttr(1, 0xEEEEEE)",
+                                         "SetPenAttr(0, 2, 0x000000)",
+                                         "MoveTo(989, 0)",
+                                         "LineTo(1168, 0)",
+                                         "LineTo(1168, 1677)",
+                                         "LineTo(989, 1677)",
+                                         "LineTo(989, 0)",
+                                         "SetTextAttr(\"Arial\", 15, 0, 0, 0)",
+                                         "TextOut(1071, 156, \"7\")",
+                                         "SetTextAttr(\"Arial\", 8, 1, 0, 0)",
+                                         "TextOut(994, 201, \"TO FIT :\")",
+                                         "DrawBitmapClone(978, 5, 170, 140, 3)",
+                                         "DrawBitmapClone(989, 1372, 150, 200, 5)",
+                                         "DrawBitmapClone(984, 1587, 150, 60, 4)",
+                                         "SetTextAttr(\"Arial\", 7, 1, 0, 0)",
+                                         "TextOut(994, 231, \"ABUS\")",
+                                         "SetTextAttr(\"Arial\", 7, 0, 0, 0)",
+                                         "TextOut(994, 250, \"   ABUS SECURITY\")",
+                                         "DrawBitmapClone(979, 266, 12, 10, 2)",
+                                         "TextOut(994, 267, \"   BRAVUS\")",
+                                         "TextOut(994, 284, \"   CISA\")",
+                                         "SetTextAttr(\"Arial\", 7, 1, 0, 0)",
+                                         "TextOut(994, 318, \"BRAVUS\")",
+                                         "SetTextAttr(\"Arial\", 7, 0, 0, 0)",
+                                         "SetTextAttr(\"Arial\", 7, 1, 0, 0)",
+                                         "TextOut(994, 352, \"D'AMICO\")",
+                                         "SetTextAttr(\"Arial\", 7, 0, 0, 0)",
+                                         "DrawBitmapClone(979, 368, 12, 10, 2)",
+                                         "TextOut(994, 370, \"   TWENTY FIVE CHARA\")"}));
     }
 
     // Even pages put the column on the left; an empty range leaves the frame and the
@@ -158,7 +181,8 @@ private slots:
         auto g = run(da, QStringLiteral("F"));
         DisegnaBarraLaterale(*g, 8, qint16(categoria));
         QCOMPARE(righe(*g), cornicePari("SetTextAttr(\"Arial\", 15, 0, 0, 0)")
-                                << "TextOut(83, 156, \"8\")" << "SetTextAttr(\"Arial\", 8, 1, 0, 0)"
+                                << "TextOut(83, 156, \"8\")"
+                                << "SetTextAttr(\"Arial\", 8, 1, 0, 0)"
                                 << "TextOut(5, 201, \"TO FIT :\")" << dopoCornice);
     }
 
@@ -170,7 +194,8 @@ private slots:
         auto g = run(QStringLiteral("M00"), QStringLiteral("M99"));
         g->dbGenera->beginTrans();
         for (int i = 0; i < 50; ++i)
-            g->dbGenera->execute(QStringLiteral("INSERT INTO QMARCHE_STAMPA VALUES ('M%1', 12)").arg(i, 2, 10, QLatin1Char('0')));
+            g->dbGenera->execute(
+                QStringLiteral("INSERT INTO QMARCHE_STAMPA VALUES ('M%1', 12)").arg(i, 2, 10, QLatin1Char('0')));
         g->dbGenera->commitTrans();
         DisegnaBarraLaterale(*g, 7, 12);
         QStringList marche;
@@ -191,19 +216,28 @@ private slots:
         g->ImpostaColonne(true, {QStringLiteral("SILCA"), QStringLiteral("J M A")});
         DisegnaBarraComparativi(*g, 8, 3);
         QCOMPARE(righe(*g), cornicePari("SetTextAttr(\"Arial\", 18, 1, 0, 0)")
-                                << "TextOut(81, 152, \"8\")" << "SetTextAttr(\"Arial\", 7, 1, 0, 0)"
+                                << "TextOut(81, 152, \"8\")"
+                                << "SetTextAttr(\"Arial\", 7, 1, 0, 0)"
                                 << "TextOut(5, 201, \"CROSS REFERENCE :\")" << kFiguraPari
-                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)" << "TextOut(5, 229, \"VOSTREL\")"
-                                << "TextOut(94, 229, \"CODE\")" << "TextOut(5, 242, \"SILCA\")"
+                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
+                                << "TextOut(5, 229, \"VOSTREL\")"
+                                << "TextOut(94, 229, \"CODE\")"
+                                << "TextOut(5, 242, \"SILCA\")"
                                 << "TextOut(94, 242, \"J M A\")"
                                 // AB1: own code H12; SILCA has SL1 and then SL1B
-                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)" << "TextOut(5, 265, \"AB1\")"
-                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)" << "TextOut(94, 266, \"H12\")"
-                                << "TextOut(5, 278, \"SL1B\")" << "TextOut(94, 278, \"JM1\")"
+                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
+                                << "TextOut(5, 265, \"AB1\")"
+                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
+                                << "TextOut(94, 266, \"H12\")"
+                                << "TextOut(5, 278, \"SL1B\")"
+                                << "TextOut(94, 278, \"JM1\")"
                                 // AB2: not in the list, its SILCA code is Null
-                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)" << "TextOut(5, 298, \"AB2\")"
-                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)" << "TextOut(94, 299, \"-\")"
-                                << "TextOut(5, 312, \"-\")" << "TextOut(94, 312, \"JM2\")");
+                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
+                                << "TextOut(5, 298, \"AB2\")"
+                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
+                                << "TextOut(94, 299, \"-\")"
+                                << "TextOut(5, 312, \"-\")"
+                                << "TextOut(94, 312, \"JM2\")");
     }
 
     // The fixed columns of the cylinder guide on page 8: SILCA and J M A under each
@@ -217,15 +251,24 @@ private slots:
         QCOMPARE(g->Colonne[2].Nome, QStringLiteral("J M A"));
         QCOMPARE(righe(*g), cornicePari("SetTextAttr(\"Arial\", 15, 0, 0, 0)")
                                 << "TextOut(83, 156, \"8\")" << kFiguraPari << "SetTextAttr(\"Arial\", 7, 1, 0, 0)"
-                                << "TextOut(5, 201, \"CROSS REFERENCE :\")" << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
-                                << "TextOut(5, 228, \"AB1\")" << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
-                                << "TextOut(5, 242, \"SL1B\")" << "TextOut(94, 242, \"JM1\")"
-                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)" << "TextOut(5, 259, \"AB2\")"
-                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)" << "TextOut(5, 272, \"-\")"
-                                << "TextOut(94, 272, \"JM2\")" << "SetTextAttr(\"Arial\", 8, 1, 0, 0)"
-                                << "TextOut(5, 301, \"TO FIT :\")" << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
-                                << "TextOut(5, 326, \"ABUS\")" << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
-                                << "DrawBitmapClone(5, 335, 12, 10, 2)" << "TextOut(5, 339, \"   BRAVUS\")");
+                                << "TextOut(5, 201, \"CROSS REFERENCE :\")"
+                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
+                                << "TextOut(5, 228, \"AB1\")"
+                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
+                                << "TextOut(5, 242, \"SL1B\")"
+                                << "TextOut(94, 242, \"JM1\")"
+                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
+                                << "TextOut(5, 259, \"AB2\")"
+                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
+                                << "TextOut(5, 272, \"-\")"
+                                << "TextOut(94, 272, \"JM2\")"
+                                << "SetTextAttr(\"Arial\", 8, 1, 0, 0)"
+                                << "TextOut(5, 301, \"TO FIT :\")"
+                                << "SetTextAttr(\"Arial\", 6, 1, 0, 0)"
+                                << "TextOut(5, 326, \"ABUS\")"
+                                << "SetTextAttr(\"Arial\", 6, 0, 0, 0)"
+                                << "DrawBitmapClone(5, 335, 12, 10, 2)"
+                                << "TextOut(5, 339, \"   BRAVUS\")");
     }
 
     // One run draws many pages from the same state: each page lists only its own
@@ -244,12 +287,24 @@ private slots:
         g->ImpostaColonne(true, {QStringLiteral("SILCA"), QStringLiteral("J M A")});
         const QStringList testata = {"CROSS REFERENCE :", "VOSTREL", "CODE", "SILCA", "J M A"};
         DisegnaBarraComparativi(*g, 8, 3);
-        QCOMPARE(testi(*g), QStringList{"8"} << testata << "AB1" << "H12" << "SL1B" << "JM1" << "AB2" << "-" << "-"
+        QCOMPARE(testi(*g), QStringList{"8"} << testata << "AB1"
+                                             << "H12"
+                                             << "SL1B"
+                                             << "JM1"
+                                             << "AB2"
+                                             << "-"
+                                             << "-"
                                              << "JM2");
         DisegnaBarraComparativi(*g, 10, 3);
-        QCOMPARE(testi(*g), QStringList{"10"} << testata << "AB9" << "-" << "SL9" << "-");
+        QCOMPARE(testi(*g), QStringList{"10"} << testata << "AB9"
+                                              << "-"
+                                              << "SL9"
+                                              << "-");
         DisegnaBarraComparativi(*g, 8, 4);
-        QCOMPARE(testi(*g), QStringList{"8"} << testata << "AB4" << "-" << "SL4" << "-");
+        QCOMPARE(testi(*g), QStringList{"8"} << testata << "AB4"
+                                             << "-"
+                                             << "SL4"
+                                             << "-");
     }
 
     // Every run reads the codes afresh: a second run on the same state and connection
@@ -280,7 +335,8 @@ private slots:
 
         g->GeneraDocumento();
         QVERIFY(testi(*g).contains(QStringLiteral("SL1B")));
-        QVERIFY(g->dbGenera->execute(QStringLiteral("UPDATE QCOMPARATIVI SET COMPARATIVO = 'SL1C' WHERE COMPARATIVO = 'SL1B'")));
+        QVERIFY(g->dbGenera->execute(
+            QStringLiteral("UPDATE QCOMPARATIVI SET COMPARATIVO = 'SL1C' WHERE COMPARATIVO = 'SL1B'")));
         g->GeneraDocumento();
         const QStringList secondo = testi(*g);
         QVERIFY(secondo.contains(QStringLiteral("SL1C")));

@@ -46,9 +46,8 @@ private slots:
         const Caso casi[] = {{3, 253, 2}, {3, 254, 1}, {2, 390, 2}, {2, 391, 1}, {1, 803, 2}, {1, 804, 1}};
         for (const Caso& c : casi) {
             const Disposizione d = DisponiLaterale(blocco(c.PH, 50, 999, 100, {50, 50, 50}, c.divisione));
-            const QString atteso = c.perColonna == 2
-                ? QStringLiteral("103,3 103,%1 153,3").arg(3 + c.PH)
-                : QStringLiteral("103,3 153,3 203,3");
+            const QString atteso = c.perColonna == 2 ? QStringLiteral("103,3 103,%1 153,3").arg(3 + c.PH)
+                                                     : QStringLiteral("103,3 153,3 203,3");
             QCOMPARE(profili(d).join(u' '), atteso);
             QCOMPARE(d.LarghezzaBlocco, 100 + (c.perColonna == 2 ? 2 : 3) * 50 + 6);
         }
@@ -121,8 +120,7 @@ private slots:
     {
         // FH 100, PH 30: three per column, up, then down, then up again.
         Disposizione d = DisponiSerpentina(blocco(30, 20, 100, 60, std::vector<int>(7, 20)));
-        QCOMPARE(profili(d).join(u' '),
-                 QStringLiteral("63,73 63,43 63,13 83,13 83,43 83,73 103,73"));
+        QCOMPARE(profili(d).join(u' '), QStringLiteral("63,73 63,43 63,13 83,13 83,43 83,73 103,73"));
         QCOMPARE(d.LarghezzaBlocco, 60 + 3 * 20 + 6);
         // Profiles taller than the front: one per column, all at 3 + FH - PH.
         d = DisponiSerpentina(blocco(30, 20, 20, 60, {20, 20, 20}));
@@ -144,7 +142,12 @@ private slots:
                                 QCOMPARE(d.righe.size(), size_t(N));
                                 for (const PosizioneRiga& p : d.righe) {
                                     const QString caso = QStringLiteral("pos %1 N %2 FH %3 PH %4 FW %5 PW %6")
-                                                             .arg(posizione).arg(N).arg(FH).arg(PH).arg(FW).arg(PW);
+                                                             .arg(posizione)
+                                                             .arg(N)
+                                                             .arg(FH)
+                                                             .arg(PH)
+                                                             .arg(FW)
+                                                             .arg(PW);
                                     QVERIFY2(p.POSPX >= 0 && p.POSPX + PW <= d.LarghezzaBlocco, qPrintable(caso));
                                     QVERIFY2(p.POSFX >= 0 && p.POSFX + FW <= d.LarghezzaBlocco, qPrintable(caso));
                                 }

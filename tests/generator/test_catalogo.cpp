@@ -48,7 +48,10 @@ public:
     bool EndPage() override { return k->EndPage(); }
     bool EndDoc() override { return k->EndDoc(); }
     bool AbandonDoc() override { return k->AbandonDoc(); }
-    bool SetTextAttr(const QString& f, double s, bool b, bool i, bool u) override { return k->SetTextAttr(f, s, b, i, u); }
+    bool SetTextAttr(const QString& f, double s, bool b, bool i, bool u) override
+    {
+        return k->SetTextAttr(f, s, b, i, u);
+    }
     bool SetTextAttrEx(const QString& f, double s, int c, bool b, bool i, bool u, int col) override
     {
         return k->SetTextAttrEx(f, s, c, b, i, u, col);

@@ -4,11 +4,11 @@
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
-#include "support/sostituti.h"
 #include "generator/ui/comparativi2.h"
 #include "platform/engine.h"
 #include "support/catalogo_prova.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -121,9 +121,9 @@ private slots:
             QVERIFY(dialogo->optMarcheSost->isChecked());
             QVERIFY(!dialogo->chkCod->isChecked());
             QCOMPARE(dialogo->Label2->text(), QStringLiteral("Choisi (0 / 3)"));
-            for (QWidget* w : std::initializer_list<QWidget*>{dialogo->LComp, dialogo->lstSelected, dialogo->cmdAdd,
-                                                              dialogo->cmdRem, dialogo->cmdUp, dialogo->cmdDown,
-                                                              dialogo->chkCod, dialogo->Label1})
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{dialogo->LComp, dialogo->lstSelected, dialogo->cmdAdd, dialogo->cmdRem,
+                                                 dialogo->cmdUp, dialogo->cmdDown, dialogo->chkCod, dialogo->Label1})
                 QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
             QVERIFY(dialogo->cmdAvanti->isEnabled());
 

@@ -6,11 +6,11 @@
 // it, no picture may run past the page or over the side column's rule, and the page
 // numbers read back from the file are exactly the numbers.
 
-#include "dati/immagini.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
+#include "dati/immagini.h"
 #include "generator/ui/comparativi2.h"
 #include "generator/ui/genera.h"
 #include "generator/ui/registrazione.h"
@@ -103,12 +103,12 @@ public:
         const double px = dimensione * 150 / 72;
         const QString netto = t.trimmed();
         if (m && !netto.isEmpty() && !pagine.isEmpty()) {
-            const double avanti = m->width(t.left(t.size() - QString(t).remove(QRegularExpression(QStringLiteral("^ +"))).size()),
-                                           dimensione, 150);
-            pagine.back().scritte.push_back(
-                {QRectF(x / kUnita + avanti, y / kUnita, m->width(netto, dimensione, 150),
-                        (m->ascentEm() + m->descentEm()) * px),
-                 netto});
+            const double avanti
+                = m->width(t.left(t.size() - QString(t).remove(QRegularExpression(QStringLiteral("^ +"))).size()),
+                           dimensione, 150);
+            pagine.back().scritte.push_back({QRectF(x / kUnita + avanti, y / kUnita, m->width(netto, dimensione, 150),
+                                                    (m->ascentEm() + m->descentEm()) * px),
+                                             netto});
         }
         return k->TextOut(x, y, t);
     }
@@ -212,7 +212,11 @@ QStringList difetti(const QVector<PaginaNotata>& pagine)
             // Covers fill the page exactly; every other picture lies inside it.
             if (!foglio.contains(f.box))
                 difetto(QStringLiteral("%1 at %2,%3 %4x%5 leaves the page")
-                            .arg(chi).arg(f.box.x()).arg(f.box.y()).arg(f.box.width()).arg(f.box.height()));
+                            .arg(chi)
+                            .arg(f.box.x())
+                            .arg(f.box.y())
+                            .arg(f.box.width())
+                            .arg(f.box.height()));
             if (colonna && decorazione(f.file)
                 && (chi.startsWith(QLatin1String("MARCHIO"), Qt::CaseInsensitive)
                     || chi.startsWith(QLatin1String("SERRCAT"), Qt::CaseInsensitive))) {
@@ -220,7 +224,9 @@ QStringList difetti(const QVector<PaginaNotata>& pagine)
                 const bool sopra = n % 2 ? f.box.left() < 976 : f.box.right() > 175;
                 if (sopra)
                     difetto(QStringLiteral("%1 from %2 to %3 crosses the column rule")
-                                .arg(chi).arg(f.box.left()).arg(f.box.right()));
+                                .arg(chi)
+                                .arg(f.box.left())
+                                .arg(f.box.right()));
             }
         }
         for (const Scritta& s : p.scritte) {
@@ -234,7 +240,9 @@ QStringList difetti(const QVector<PaginaNotata>& pagine)
                 // and the index are drawn rectangles, not pictures).
                 const double l = luce(f, s.box);
                 if (l < 170)
-                    difetto(QStringLiteral("\"%1\" printed on a dark part of %2 (%3)").arg(s.testo, nome(f.file)).arg(int(l)));
+                    difetto(QStringLiteral("\"%1\" printed on a dark part of %2 (%3)")
+                                .arg(s.testo, nome(f.file))
+                                .arg(int(l)));
             }
         }
     }

@@ -22,9 +22,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using generator::Generazione;
@@ -94,9 +94,9 @@ class TestGenera : public QObject {
     SeamsDiProva* seams = nullptr;
     KitDiProva* kit = nullptr; // owned by the run
     Genera* genera = nullptr;
-    QStringList diario;        // what the scripted stages saw
-    int righeDaPreparare = 2;  // rows the scripted data stage puts on the page
-    int copertine = 0;         // pages the scripted covers write
+    QStringList diario;       // what the scripted stages saw
+    int righeDaPreparare = 2; // rows the scripted data stage puts on the page
+    int copertine = 0;        // pages the scripted covers write
     std::function<void()> durantePagine;
 
     QString documento(const QString& nome) const { return cartella->path() + QStringLiteral("/STAMPE/") + nome; }
@@ -244,15 +244,15 @@ private slots:
                      QStringLiteral("mostra tmrMain=1/500 LMsg=RENTRER LES DONNEES LAttendere=SVP, ATTENDRE PB1=0"),
                      QStringLiteral("Prepara NumPagina=1 PaginaPerCategoria=1 QuerySQL=[%1] QuerySQL2=[%2]")
                          .arg(kOrdinarie, kVeicoli),
-                     QStringLiteral("Pagine NumPagina=1 ConCopertine=1 TipoStampa=%1 PB1=0/2 LMsg=ELABORER LE CATALOGUE")
+                     QStringLiteral(
+                         "Pagine NumPagina=1 ConCopertine=1 TipoStampa=%1 PB1=0/2 LMsg=ELABORER LE CATALOGUE")
                          .arg(tipo),
                      QStringLiteral("Indice NumPagina=2 INDICE=2"),
                  }));
         QCOMPARE(kit->lines().mid(0, 6),
                  (QStringList{QStringLiteral("PAGE_PDFWidth=1150"), QStringLiteral("PAGE_PDFHeight=1652"),
                               QStringLiteral("PAGE_PDFXRes=150"), QStringLiteral("PAGE_PDFYRes=150"),
-                              QStringLiteral("StartEngine(\"\")"),
-                              QStringLiteral("BeginDoc(\"%1\", 0)").arg(pdf)}));
+                              QStringLiteral("StartEngine(\"\")"), QStringLiteral("BeginDoc(\"%1\", 0)").arg(pdf)}));
         QCOMPARE(kit->lines().last(), QStringLiteral("EndDoc()"));
         QCOMPARE(seams->avviatore.documenti.size(), 1);
         QCOMPARE(seams->avviatore.documenti[0].programma, pdf);
@@ -282,11 +282,11 @@ private slots:
                                       << QStringList{"StartEngine(\"\")"};
         QTest::newRow("document not begun") << 2 << true << false << true << "RicercaZT.PDF" << QStringList{}
                                             << QStringList{"StartEngine(\"\")", "BeginDoc"};
-        QTest::newRow("document not finished") << 2 << true << true << false << "RicercaZT.PDF" << tutti
-                                               << QStringList{"StartEngine(\"\")", "BeginDoc", "StartPageEx(1150, 1652, 0)",
-                                                              "EndPage()", "EndDoc()"};
-        QTest::newRow("name with a folder") << 2 << true << true << true << "../RicercaZT.PDF" << QStringList{}
-                                            << QStringList{"StartEngine(\"\")"};
+        QTest::newRow("document not finished")
+            << 2 << true << true << false << "RicercaZT.PDF" << tutti
+            << QStringList{"StartEngine(\"\")", "BeginDoc", "StartPageEx(1150, 1652, 0)", "EndPage()", "EndDoc()"};
+        QTest::newRow("name with a folder")
+            << 2 << true << true << true << "../RicercaZT.PDF" << QStringList{} << QStringList{"StartEngine(\"\")"};
     }
     void runSenzaDocumento()
     {
@@ -361,7 +361,8 @@ private slots:
                               QStringLiteral("Prepara NumPagina=%1 PaginaPerCategoria=0 QuerySQL=[] QuerySQL2=[%2]")
                                   .arg(primaPagina)
                                   .arg(trans),
-                              QStringLiteral("Pagine NumPagina=%1 ConCopertine=0 TipoStampa=0 PB1=0/2 LMsg=ELABORER LE CATALOGUE")
+                              QStringLiteral(
+                                  "Pagine NumPagina=%1 ConCopertine=0 TipoStampa=0 PB1=0/2 LMsg=ELABORER LE CATALOGUE")
                                   .arg(primaPagina)}));
         // Pages written: the covers, the empty page, the scripted catalogue page.
         QCOMPARE(kit->lines().count(QStringLiteral("EndPage()")), pagineCopertina + pagineVuote + 1);

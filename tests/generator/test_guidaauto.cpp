@@ -34,15 +34,16 @@ struct Auto {
 bool creaTabelle(db::Database& db)
 {
     return prova::creaStruttura(db)
-        && prova::creaTabella(db, QStringLiteral("QGuidaAuto_OLD"),
-                              QStringLiteral("IDMARCAAUTO:L MARCAAUTO:T50 MODAUTO:T50 IDUTILIZZO:L PPAGINA:L"))
-        && prova::creaTabella(db, QStringLiteral("QGuidaAuto"),
-                              QStringLiteral("IDCATEGORIACAT:L IDUTILIZZO:L PPAGINA:L IDMARCAAUTO:L MARCAAUTO:T50 "
-                                             "IDMODAUTO:L MODAUTO:T50 ANNODA:L ANNOA:L PROFILO:T50 HEAD:T50 TIPO:T50 "
-                                             "DUPV21:T50 V21:T50 V21_DECRYPT:T50 V32_SOLVENA:T50 TCODE:T50 "
-                                             "IDTRANSPONDER:L"))
-        && prova::creaTabella(db, QStringLiteral("QGuidaAuto_Comp"),
-                              QStringLiteral("PROFILO:T50 IDTRANSPONDER:L IDDITTA_COMP:L COMPARATIVO:T50"));
+           && prova::creaTabella(db, QStringLiteral("QGuidaAuto_OLD"),
+                                 QStringLiteral("IDMARCAAUTO:L MARCAAUTO:T50 MODAUTO:T50 IDUTILIZZO:L PPAGINA:L"))
+           && prova::creaTabella(db, QStringLiteral("QGuidaAuto"),
+                                 QStringLiteral(
+                                     "IDCATEGORIACAT:L IDUTILIZZO:L PPAGINA:L IDMARCAAUTO:L MARCAAUTO:T50 "
+                                     "IDMODAUTO:L MODAUTO:T50 ANNODA:L ANNOA:L PROFILO:T50 HEAD:T50 TIPO:T50 "
+                                     "DUPV21:T50 V21:T50 V21_DECRYPT:T50 V32_SOLVENA:T50 TCODE:T50 "
+                                     "IDTRANSPONDER:L"))
+           && prova::creaTabella(db, QStringLiteral("QGuidaAuto_Comp"),
+                                 QStringLiteral("PROFILO:T50 IDTRANSPONDER:L IDDITTA_COMP:L COMPARATIVO:T50"));
 }
 
 QString numeroONull(const QVariant& v) { return v.isNull() ? QStringLiteral("NULL") : v.toString(); }
@@ -54,17 +55,17 @@ bool aggiungi(db::Database& db, const Auto& r)
                           .arg(db::sqlText(r.marca), db::sqlText(r.modello))
                           .arg(r.uso)
                           .arg(r.pagina))
-        && db.execute(QStringLiteral("INSERT INTO QGuidaAuto VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
-                                     "'FISSO', 'SI', 'V', 'VD', 'VS', 'TC', %12)")
-                          .arg(r.categoria)
-                          .arg(r.uso)
-                          .arg(r.pagina)
-                          .arg(r.idMarca)
-                          .arg(db::sqlText(r.marca))
-                          .arg(r.idModello)
-                          .arg(db::sqlText(r.modello), numeroONull(r.da), numeroONull(r.a), db::sqlText(r.profilo),
-                               db::sqlText(r.testa))
-                          .arg(r.transponder));
+           && db.execute(QStringLiteral("INSERT INTO QGuidaAuto VALUES (%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
+                                        "'FISSO', 'SI', 'V', 'VD', 'VS', 'TC', %12)")
+                             .arg(r.categoria)
+                             .arg(r.uso)
+                             .arg(r.pagina)
+                             .arg(r.idMarca)
+                             .arg(db::sqlText(r.marca))
+                             .arg(r.idModello)
+                             .arg(db::sqlText(r.modello), numeroONull(r.da), numeroONull(r.a), db::sqlText(r.profilo),
+                                  db::sqlText(r.testa))
+                             .arg(r.transponder));
 }
 
 // The texts written, with their y, in order.
@@ -139,17 +140,17 @@ private slots:
         const QStringList t = righe(*g);
         QCOMPARE(t.first(), QStringLiteral("StartPageEx(1150, 1652, 0)"));
         QCOMPARE(filtra(t, {"TextRect"}),
-                 (QStringList{"TextRect(0, 10, 153, 45, \"For:\", 0, 1)", "TextRect(161, 10, 64, 45, \"Year\", 0, 1)",
-                              "TextRect(233, 10, 87, 45, \"ZT reference\", 0, 1)",
-                              "TextRect(329, 10, 70, 45, \"HX Head\", 0, 1)",
-                              "TextRect(407, 10, 52, 45, \"Transp.  type\", 0, 1)",
-                              "TextRect(467, 10, 52, 45, \"ID\", 0, 1)", "TextRect(527, 10, 52, 45, \"V21\", 0, 1)",
-                              "TextRect(587, 10, 65, 45, \"V21 + Korvina\", 0, 1)",
-                              "TextRect(660, 10, 65, 45, \"V32 Korvina Solvena\", 0, 1)",
-                              "TextRect(733, 10, 65, 45, \"V32\\r\\n+\\r\\nHX60\", 0, 1)",
-                              "TextRect(806, 10, 65, 45, \"Original device\", 0, 1)",
-                              "TextRect(879, 10, 71, 45, \"Various application\", 0, 1)",
-                              "TextRect(952, 10, 190, 45, \"Cross reference of substitute\\r\\n(where available)\", 0, 1)"}));
+                 (QStringList{
+                     "TextRect(0, 10, 153, 45, \"For:\", 0, 1)", "TextRect(161, 10, 64, 45, \"Year\", 0, 1)",
+                     "TextRect(233, 10, 87, 45, \"ZT reference\", 0, 1)",
+                     "TextRect(329, 10, 70, 45, \"HX Head\", 0, 1)",
+                     "TextRect(407, 10, 52, 45, \"Transp.  type\", 0, 1)", "TextRect(467, 10, 52, 45, \"ID\", 0, 1)",
+                     "TextRect(527, 10, 52, 45, \"V21\", 0, 1)", "TextRect(587, 10, 65, 45, \"V21 + Korvina\", 0, 1)",
+                     "TextRect(660, 10, 65, 45, \"V32 Korvina Solvena\", 0, 1)",
+                     "TextRect(733, 10, 65, 45, \"V32\\r\\n+\\r\\nHX60\", 0, 1)",
+                     "TextRect(806, 10, 65, 45, \"Original device\", 0, 1)",
+                     "TextRect(879, 10, 71, 45, \"Various application\", 0, 1)",
+                     "TextRect(952, 10, 190, 45, \"Cross reference of substitute\\r\\n(where available)\", 0, 1)"}));
         // Column pictures, unscaled x: column 0 and 11 by category 7 (21 and 15).
         const QStringList figure = filtra(t, {"DrawBitmapClone"});
         QCOMPARE(figure.size(), 15);
@@ -197,25 +198,24 @@ private slots:
         GeneraGuidaAuto(*g, 12, 2);
         const QStringList t = righe(*g);
         QCOMPARE(testi(t).mid(1),
-                 (QStringList{"163 \"300\"", "163 \"96\"", "163 \"04\"", "163 \"FT1\"", "163 \"FISSO\"", "163 \"SI\"",
-                              "163 \"V\"", "163 \"VD\"", "163 \"VS\"", "163 \"Y\"", "163 \"TC\"", "163 \"FT9\"",
-                              "163 \"SL33\"", "163 \"-\"",
-                              "183 \"ALBATROS\"", "183 \"-\"", "183 \"-\"", "183 \"FT1\"", "183 \"HX30\"", "183 \"FISSO\"",
-                              "183 \"SI\"", "183 \"V\"", "183 \"VD\"", "183 \"VS\"", "183 \"TC\"", "183 \"SL33\"",
-                              "183 \"-\"",
-                              "203 \"Ardea\"", "203 \"96\"", "203 \"04\"", "203 \"Smart key\"", "203 \"FISSO\"",
-                              "203 \"SI\"", "203 \"V\"", "203 \"VD\"", "203 \"VS\"", "203 \"TC\"", "203 \"-\"",
-                              "203 \"-\""}));
+                 (QStringList{"163 \"300\"",       "163 \"96\"",    "163 \"04\"",    "163 \"FT1\"",  "163 \"FISSO\"",
+                              "163 \"SI\"",        "163 \"V\"",     "163 \"VD\"",    "163 \"VS\"",   "163 \"Y\"",
+                              "163 \"TC\"",        "163 \"FT9\"",   "163 \"SL33\"",  "163 \"-\"",    "183 \"ALBATROS\"",
+                              "183 \"-\"",         "183 \"-\"",     "183 \"FT1\"",   "183 \"HX30\"", "183 \"FISSO\"",
+                              "183 \"SI\"",        "183 \"V\"",     "183 \"VD\"",    "183 \"VS\"",   "183 \"TC\"",
+                              "183 \"SL33\"",      "183 \"-\"",     "203 \"Ardea\"", "203 \"96\"",   "203 \"04\"",
+                              "203 \"Smart key\"", "203 \"FISSO\"", "203 \"SI\"",    "203 \"V\"",    "203 \"VD\"",
+                              "203 \"VS\"",        "203 \"TC\"",    "203 \"-\"",     "203 \"-\""}));
         // The arrow where no other key is known: column 11 + 25, t / 1.015 + 2.
         QCOMPARE(filtra(t, {"DrawBitmapClone(891"}),
                  (QStringList{"DrawBitmapClone(891, 182, 20, 8, 9)", "DrawBitmapClone(891, 202, 20, 8, 9)"}));
         // The band with the make, the first line under it thick, the next ones thin, and
         // the bottom line of the last.
         QCOMPARE(filtra(t, {"Rectangle", "TextRect(5, ", "MoveTo(0, 1", "MoveTo(0, 2", "SetPenAttr(0, 1,"}),
-                 (QStringList{"Rectangle(0, 120, 1167, 40)", "MoveTo(0, 120)", "TextRect(5, 128, 1150, 40, \"AQUILA\", 0, 0)",
-                              "MoveTo(0, 160)", "SetPenAttr(0, 1, 0x000000)", "MoveTo(0, 180)",
-                              "SetPenAttr(0, 1, 0x000000)", "MoveTo(0, 200)", "SetPenAttr(0, 1, 0x000000)",
-                              "MoveTo(0, 220)"}));
+                 (QStringList{"Rectangle(0, 120, 1167, 40)", "MoveTo(0, 120)",
+                              "TextRect(5, 128, 1150, 40, \"AQUILA\", 0, 0)", "MoveTo(0, 160)",
+                              "SetPenAttr(0, 1, 0x000000)", "MoveTo(0, 180)", "SetPenAttr(0, 1, 0x000000)",
+                              "MoveTo(0, 200)", "SetPenAttr(0, 1, 0x000000)", "MoveTo(0, 220)"}));
     }
 
     // Extra lines of keys printed on no page: with the make only on this page every
@@ -227,10 +227,12 @@ private slots:
         QTest::addColumn<bool>("precedente");
         QTest::addColumn<bool>("seguente");
         QTest::addColumn<QStringList>("modelli");
-        QTest::newRow("make on this page only") << false << false
-                                                << QStringList{"\"128\"", "\"300\"", "\"Ardea\"", "\"Cirro\"", "\"eAquila\""};
-        QTest::newRow("also on page 10") << true << false << QStringList{"\"300\"", "\"Ardea\"", "\"Cirro\"", "\"eAquila\""};
-        QTest::newRow("also on page 14") << false << true << QStringList{"\"128\"", "\"300\"", "\"Ardea\"", "\"Cirro\""};
+        QTest::newRow("make on this page only")
+            << false << false << QStringList{"\"128\"", "\"300\"", "\"Ardea\"", "\"Cirro\"", "\"eAquila\""};
+        QTest::newRow("also on page 10") << true << false
+                                         << QStringList{"\"300\"", "\"Ardea\"", "\"Cirro\"", "\"eAquila\""};
+        QTest::newRow("also on page 14") << false << true
+                                         << QStringList{"\"128\"", "\"300\"", "\"Ardea\"", "\"Cirro\""};
         QTest::newRow("on both") << true << true << QStringList{"\"300\"", "\"Ardea\"", "\"Cirro\""};
     }
     void limitiDeiModelli()
@@ -273,7 +275,8 @@ private slots:
             static const QRegularExpression riga(QStringLiteral("^(\\d+) (.*)$"));
             const auto m = riga.match(l);
             const int y = m.captured(1).toInt();
-            if (y >= 163 && y < 1600 && (y - 163) % 20 == 0 && !primi.isEmpty() && primi.last().startsWith(m.captured(1) + u' '))
+            if (y >= 163 && y < 1600 && (y - 163) % 20 == 0 && !primi.isEmpty()
+                && primi.last().startsWith(m.captured(1) + u' '))
                 continue;
             if (y >= 163 && y < 1600 && (y - 163) % 20 == 0)
                 primi << l;
@@ -292,10 +295,10 @@ private slots:
     {
         QTest::addColumn<int>("primi");
         QTest::addColumn<QStringList>("coda");
-        QTest::newRow("band at 72")
-            << 70
-            << QStringList{"Rectangle(0, 1560, 1167, 40)", "MoveTo(0, 1560)",
-                           "TextRect(5, 1568, 1150, 40, \"BORA\", 0, 0)", "MoveTo(0, 1600)", "MoveTo(0, 1620)"};
+        QTest::newRow("band at 72") << 70
+                                    << QStringList{"Rectangle(0, 1560, 1167, 40)", "MoveTo(0, 1560)",
+                                                   "TextRect(5, 1568, 1150, 40, \"BORA\", 0, 0)", "MoveTo(0, 1600)",
+                                                   "MoveTo(0, 1620)"};
         QTest::newRow("band due at 73") << 71 << QStringList{"MoveTo(0, 1560)", "MoveTo(0, 1580)"};
     }
     void fasciaVersoIlPiede()
@@ -325,10 +328,16 @@ private slots:
         // Nothing is written below the last row but the page number.
         for (const QString& l : testi(t))
             QVERIFY2(l.section(u' ', 0, 0).toInt() < 1620 || l == QLatin1String("1644 \"13\""), qPrintable(l));
-        const QStringList piede{"SetPenAttr(0, 1, 0x000000)", QStringLiteral("MoveTo(0, %1)").arg(coda.last().mid(10, 4)),
+        const QStringList piede{"SetPenAttr(0, 1, 0x000000)",
+                                QStringLiteral("MoveTo(0, %1)").arg(coda.last().mid(10, 4)),
                                 QStringLiteral("LineTo(1185, %1)").arg(coda.last().mid(10, 4)),
-                                "SetPenAttr(0, 2, 0x000000)", "MoveTo(0, 0)", "LineTo(1167, 0)", "LineTo(1167, 1677)",
-                                "LineTo(0, 1677)", "LineTo(0, 0)", "EndPage()"};
+                                "SetPenAttr(0, 2, 0x000000)",
+                                "MoveTo(0, 0)",
+                                "LineTo(1167, 0)",
+                                "LineTo(1167, 1677)",
+                                "LineTo(0, 1677)",
+                                "LineTo(0, 0)",
+                                "EndPage()"};
         QCOMPARE(t.mid(t.size() - piede.size()), piede);
         if (primi == 70) {
             // Golden: the band at counter 72 and the start of its first line at 74.

@@ -22,10 +22,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -63,8 +63,8 @@ QVector<Pagina> leggiPdf(const QString& pdf)
         QStringList testi;
         for (auto it = parola.globalMatch(blocco); it.hasNext();) {
             const auto m = it.next();
-            pg.parole.push_back({decodifica(m.captured(3)), m.captured(1).toDouble() * 150 / 72,
-                                 m.captured(2).toDouble() * 150 / 72});
+            pg.parole.push_back(
+                {decodifica(m.captured(3)), m.captured(1).toDouble() * 150 / 72, m.captured(2).toDouble() * 150 / 72});
             testi << pg.parole.back().testo;
         }
         pg.testo = testi.join(u' ');
@@ -227,8 +227,9 @@ private slots:
                     if (pagine[i].ha(QStringLiteral("For:")))
                         for (const char* m : {"300", "9.0", "Ardea", "Cirro", "eAquila", "pedina", "iGrifo", "xLine"})
                             if (pagine[i].ha(QString::fromLatin1(m)))
-                                iniziali.insert(QChar::fromLatin1(m[0]).isDigit() ? u'0'
-                                                : QChar::fromLatin1(m[0]).isUpper() ? u'A' : u'a');
+                                iniziali.insert(QChar::fromLatin1(m[0]).isDigit()   ? u'0'
+                                                : QChar::fromLatin1(m[0]).isUpper() ? u'A'
+                                                                                    : u'a');
                 QCOMPARE(iniziali.size(), 3);
             }
             QCOMPARE(conta(pagine, indice, QStringLiteral("CROSS REFERENCE")), 0);

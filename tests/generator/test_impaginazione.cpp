@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(posti(p), QStringList({"4/1/1", "6/1/1", "6/1/2", "8/1/1"}));
         QCOMPARE(p.posti[0].POSBX, -25);
         QCOMPARE(posti(piano({b(900, "A", 2, 1), b(900, "B", 7, 3), b(900, "C", 7, 3), b(900, "D", 7, 3),
-                              b(900, "E", 7, 3)}, {}, 2, false)),
+                              b(900, "E", 7, 3)},
+                             {}, 2, false)),
                  QStringList({"2/1/1", "4/1/1", "4/2/1", "4/3/1", "6/1/1"}));
     }
 
@@ -141,7 +142,8 @@ private slots:
         // 30000 blocks of a full row each, three rows a page: 10000 pages, no block lost.
         const std::vector<BloccoPagina> bl(30000, b(971, "A", 1, 3));
         int passi = 0;
-        PianoPagine p = Impagina(bl, 1, true, [](int) { return 0; }, [&] { ++passi; });
+        PianoPagine p = Impagina(
+            bl, 1, true, [](int) { return 0; }, [&] { ++passi; });
         CalcolaPosizioniBlocchi(p, bl, [&] { ++passi; });
         QCOMPARE(passi, 60000);
         QCOMPARE(p.UltimaPagina, 10001);

@@ -46,10 +46,12 @@ QStringList cornice(int numero, int barra)
         t << QStringLiteral("Rectangle(0, %1, 1168, 20)").arg(40 * i);
     t << QStringLiteral("Rectangle(0, 0, 1167, 60)") << QStringLiteral("SetTextAttr(\"Arial\", 18, 1, 0, 0)")
       << QStringLiteral("TextOut(528, 3, \"INDEX\")");
-    t << QStringLiteral("SetPenAttr(0, 2, 0x000000)") << QStringLiteral("MoveTo(0, 41)") << QStringLiteral("LineTo(1167, 41)")
-      << QStringLiteral("LineTo(1167, 60)") << QStringLiteral("LineTo(0, 60)") << QStringLiteral("LineTo(0, 41)");
-    t << QStringLiteral("SetPenAttr(0, 2, 0x000000)") << QStringLiteral("MoveTo(0, 0)") << QStringLiteral("LineTo(1167, 0)")
-      << QStringLiteral("LineTo(1167, 1677)") << QStringLiteral("LineTo(0, 1677)") << QStringLiteral("LineTo(0, 0)");
+    t << QStringLiteral("SetPenAttr(0, 2, 0x000000)") << QStringLiteral("MoveTo(0, 41)")
+      << QStringLiteral("LineTo(1167, 41)") << QStringLiteral("LineTo(1167, 60)") << QStringLiteral("LineTo(0, 60)")
+      << QStringLiteral("LineTo(0, 41)");
+    t << QStringLiteral("SetPenAttr(0, 2, 0x000000)") << QStringLiteral("MoveTo(0, 0)")
+      << QStringLiteral("LineTo(1167, 0)") << QStringLiteral("LineTo(1167, 1677)") << QStringLiteral("LineTo(0, 1677)")
+      << QStringLiteral("LineTo(0, 0)");
     t << QStringLiteral("SetTextAttr(\"Arial\", 8, 1, 0, 0)");
     const int x[4] = {0, 292, 584, 876}, ref[4] = {5, 297, 589, 881}, pag[4] = {151, 443, 735, 1027};
     for (int k = 0; k < 4; ++k)
@@ -62,8 +64,8 @@ QStringList cornice(int numero, int barra)
     // "6" over the first 25 mm, 65.25 x 1.015.
     t << QStringLiteral("TextOut(%1, 1644, \"%2\")").arg(numero % 2 ? 1084 : 66).arg(numero);
     t << QStringLiteral("SetPenAttr(0, 2, 0x000000)") << QStringLiteral("MoveTo(0, 1637)")
-      << QStringLiteral("LineTo(1167, 1637)") << QStringLiteral("LineTo(1167, 1677)") << QStringLiteral("LineTo(0, 1677)")
-      << QStringLiteral("LineTo(0, 1637)");
+      << QStringLiteral("LineTo(1167, 1637)") << QStringLiteral("LineTo(1167, 1677)")
+      << QStringLiteral("LineTo(0, 1677)") << QStringLiteral("LineTo(0, 1637)");
     return t;
 }
 
@@ -84,9 +86,8 @@ class TestIndice : public QObject {
             return nullptr;
         g->dbGenera->beginTrans();
         for (const auto& [profilo, pag] : righe)
-            g->dbGenera->execute(QStringLiteral("INSERT INTO INDICE (PROFILO, PAG) VALUES (%1, %2)")
-                                     .arg(db::sqlText(profilo))
-                                     .arg(pag));
+            g->dbGenera->execute(
+                QStringLiteral("INSERT INTO INDICE (PROFILO, PAG) VALUES (%1, %2)").arg(db::sqlText(profilo)).arg(pag));
         g->dbGenera->commitTrans();
         g->NumPagina = qint16(numPagina);
         g->ImmaginiRegistrate = true;
@@ -175,9 +176,8 @@ private slots:
         const QStringList t = kit(*g).lines();
         QCOMPARE(t.mid(0, cornice(5, 8).size()), cornice(5, 8));
         const int fine1 = t.indexOf(QStringLiteral("EndPage()"));
-        QCOMPARE(t.mid(fine1 - 3, 3),
-                 (QStringList{"SetTextAttr(\"Arial\", 8, 0, 0, 0)", "TextOut(881, 1602, \"1311\")",
-                              "TextOut(1025, 1602, \"9\")"}));
+        QCOMPARE(t.mid(fine1 - 3, 3), (QStringList{"SetTextAttr(\"Arial\", 8, 0, 0, 0)", "TextOut(881, 1602, \"1311\")",
+                                                   "TextOut(1025, 1602, \"9\")"}));
         QCOMPARE(t.mid(fine1 + 1, cornice(6, 7).size()), cornice(6, 7));
         QCOMPARE(t.mid(fine1 + 1 + cornice(6, 7).size()),
                  (QStringList{"SetTextAttr(\"Arial\", 8, 0, 0, 0)", "TextOut(5, 62, \"1312\")",

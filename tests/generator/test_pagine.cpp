@@ -124,13 +124,13 @@ private slots:
         QVERIFY(creaCatalogo(PercorsoDB));
         seams = new SeamsDiProva;
         const std::tuple<const char*, int, int> immagini[] = {
-            {"Img/Front/10.jpg", 150, 270},     {"Img/Front/12.jpg", 100, 200},
-            {"Img/Front/13.jpg", 150, 270},     {"Img/Profili/AB1.jpg", 60, 200},
-            {"Img/Profili/AB2.jpg", 50, 180},   {"Img/Profili/CI1.jpg", 60, 200},
-            {"Img/Profili/YA1.jpg", 40, 150},   {"Img/Profili/FT1.jpg", 60, 200},
-            {"IMMAGINI/BARRAMARCHE.JPG", 1150, 42}, {"IMMAGINI/BARRAPAGSX.JPG", 1169, 42},
-            {"IMMAGINI/SERRCAT1.JPG", 120, 80}, {"IMMAGINI/SERRCAT31.JPG", 120, 80},
-            {"IMMAGINI/CATEGORIA_5.JPG", 115, 165}, {"IMMAGINI/CATEGORIA_5_1.JPG", 115, 165},
+            {"Img/Front/10.jpg", 150, 270},           {"Img/Front/12.jpg", 100, 200},
+            {"Img/Front/13.jpg", 150, 270},           {"Img/Profili/AB1.jpg", 60, 200},
+            {"Img/Profili/AB2.jpg", 50, 180},         {"Img/Profili/CI1.jpg", 60, 200},
+            {"Img/Profili/YA1.jpg", 40, 150},         {"Img/Profili/FT1.jpg", 60, 200},
+            {"IMMAGINI/BARRAMARCHE.JPG", 1150, 42},   {"IMMAGINI/BARRAPAGSX.JPG", 1169, 42},
+            {"IMMAGINI/SERRCAT1.JPG", 120, 80},       {"IMMAGINI/SERRCAT31.JPG", 120, 80},
+            {"IMMAGINI/CATEGORIA_5.JPG", 115, 165},   {"IMMAGINI/CATEGORIA_5_1.JPG", 115, 165},
             {"IMMAGINI/CATEGORIA_5_3.JPG", 115, 165}, {"IMMAGINI/CATEGORIA_5_11.JPG", 115, 165},
         };
         for (const auto& [nome, w, h] : immagini)
@@ -280,9 +280,10 @@ private slots:
                               QStringLiteral("DrawBitmapFile(0, 0, 0, 0, \"%1BARRAPAGSX.JPG\") = 2").arg(imm),
                               QStringLiteral("DrawBitmapFile(0, 0, 0, 0, \"%1SERRCAT1.JPG\") = 3").arg(imm),
                               QStringLiteral("DrawBitmapFile(0, 0, 115, 165, \"%1CATEGORIA_5.JPG\") = 4").arg(imm)}));
-        QCOMPARE(p[1], QStringList({QStringLiteral("StartPageEx(1150, 1652, 0)"),
-                                    QStringLiteral("DrawBitmapFile(0, 0, 115, 165, \"%1CATEGORIA_5_1.JPG\") = 5").arg(imm),
-                                    QStringLiteral("EndPage()")}));
+        QCOMPARE(p[1],
+                 QStringList({QStringLiteral("StartPageEx(1150, 1652, 0)"),
+                              QStringLiteral("DrawBitmapFile(0, 0, 115, 165, \"%1CATEGORIA_5_1.JPG\") = 5").arg(imm),
+                              QStringLiteral("EndPage()")}));
         QVERIFY(p[2][1].contains(QLatin1String("CATEGORIA_5_3.JPG")));
         QCOMPARE(g->ImmBarraMarche.IDBitmap, 1);
         QCOMPARE(g->ImmBarraMarche.Larghezza, 1150);
@@ -346,7 +347,8 @@ private slots:
                               QStringLiteral("DrawBitmapClone(177, 551, 974, 42, 1)"),
                               QStringLiteral("DrawBitmapClone(177, 1102, 974, 42, 1)")}));
         const QString fr = PercorsoFront, pr = PercorsoProfili;
-        QVERIFY(p2.contains(QStringLiteral("DrawBitmapFile(370, 45, 150, 270, \"") + fr + QStringLiteral("10.jpg\") = 4")));
+        QVERIFY(
+            p2.contains(QStringLiteral("DrawBitmapFile(370, 45, 150, 270, \"") + fr + QStringLiteral("10.jpg\") = 4")));
         QVERIFY(p2.contains(QStringLiteral("DrawBitmapFile(415, 315, 60, 200, \"%1AB1.jpg\") = 5").arg(pr)));
         QVERIFY(p2.contains(QStringLiteral("DrawBitmapFile(420, 515, 50, 180, \"%1AB2.jpg\") = 6").arg(pr)));
         QVERIFY(p2.contains(QStringLiteral("DrawBitmapFile(930, 45, 0, 0, \"") + fr + QStringLiteral("11.jpg\") = 0")));
@@ -361,7 +363,8 @@ private slots:
                  2);
         // Page 8: whole width, bars 806 apart, the footer with its number.
         const QStringList p8 = p[7];
-        QCOMPARE(p8.filter(QRegularExpression(QStringLiteral("^DrawBitmapClone\\(0, \\d+, 1150, 42, 1\\)$"))).size(), 3);
+        QCOMPARE(p8.filter(QRegularExpression(QStringLiteral("^DrawBitmapClone\\(0, \\d+, 1150, 42, 1\\)$"))).size(),
+                 3);
         QVERIFY(p8.contains(QStringLiteral("DrawBitmapClone(0, 1612, 1148, 40, 2)")));
         QCOMPARE(p8.filter(QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 1644, \"8\"\\)$"))).size(), 1);
         QCOMPARE(p8.filter(QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 7, \"FIAT\"\\)$"))).size(), 1);
@@ -378,8 +381,9 @@ private slots:
             for (const QString& f : QDir(PercorsoImmagini).entryList({QStringLiteral("CATEGORIA_0*")}))
                 QFile::remove(PercorsoImmagini + f);
             for (int n = 0; n < copertine; ++n)
-                QVERIFY(jpeg(PercorsoImmagini + (n == 0 ? QStringLiteral("CATEGORIA_0.JPG")
-                                                         : QStringLiteral("CATEGORIA_0_%1.JPG").arg(n)),
+                QVERIFY(jpeg(PercorsoImmagini
+                                 + (n == 0 ? QStringLiteral("CATEGORIA_0.JPG")
+                                           : QStringLiteral("CATEGORIA_0_%1.JPG").arg(n)),
                              115, 165));
             auto k = std::make_unique<RecordingPdfKit>();
             RecordingPdfKit* kit = k.get();
@@ -393,7 +397,8 @@ private slots:
             QVERIFY(p.size() > primaPagina);
             // The catalogue page prints its number in its footer: its place in the file.
             QCOMPARE(p[primaPagina - 1]
-                         .filter(QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 1644, \"%1\"\\)$").arg(primaPagina)))
+                         .filter(
+                             QRegularExpression(QStringLiteral("^TextOut\\(\\d+, 1644, \"%1\"\\)$").arg(primaPagina)))
                          .size(),
                      1);
             QCOMPARE(riga(QStringLiteral("FT1")).value(QStringLiteral("PAG")).toInt(), primaPagina);

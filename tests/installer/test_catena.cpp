@@ -96,7 +96,8 @@ void TestCatena::pacchetto(const QString& cartella)
                                     "Server.HostName=aggiornamento.example\nProgramma=Tessaro02\n"
                                     "Programma=st6unst\nDato=Help.PDF\n");
     scrivi(cartella + "/Tessaro02", "#!/bin/sh\n");
-    QFile::setPermissions(cartella + "/Tessaro02", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(cartella + "/Tessaro02",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     scrivi(cartella + "/st6unst", "#!/bin/sh\n");
 }
 
@@ -104,11 +105,16 @@ void TestCatena::setupRifiuta_data()
 {
     QTest::addColumn<QString>("dove");
     QTest::addColumn<QString>("motivo");
-    QTest::newRow("relative") << "Vostrel" << "full folder path";
-    QTest::newRow("root") << "/" << "folder of its own";
-    QTest::newRow("home") << "CASA" << "folder of its own";
-    QTest::newRow("not empty") << "PIENA" << "not empty";
-    QTest::newRow("already registered") << "REGISTRATA" << "already installed";
+    QTest::newRow("relative") << "Vostrel"
+                              << "full folder path";
+    QTest::newRow("root") << "/"
+                          << "folder of its own";
+    QTest::newRow("home") << "CASA"
+                          << "folder of its own";
+    QTest::newRow("not empty") << "PIENA"
+                               << "not empty";
+    QTest::newRow("already registered") << "REGISTRATA"
+                                        << "already installed";
 }
 
 void TestCatena::setupRifiuta()
@@ -144,10 +150,9 @@ void TestCatena::setupScriveQuelCheServe()
     const db::Esito<void> installato = installer::installa(czt, dest);
     QVERIFY2(installato.ok(), qPrintable(installato.fault().text));
 
-    QCOMPARE(tutto(tmp.path() + "/opt"),
-             (QStringList{"Vo$trel \"prova\"", "Vo$trel \"prova\"/ST6UNST.LOG", "Vo$trel \"prova\"/Tessaro02",
-                          "Vo$trel \"prova\"/Tessaro02.png", "Vo$trel \"prova\"/Vostrel.cfg",
-                          "Vo$trel \"prova\"/st6unst"}));
+    QCOMPARE(tutto(tmp.path() + "/opt"), (QStringList{"Vo$trel \"prova\"", "Vo$trel \"prova\"/ST6UNST.LOG",
+                                                      "Vo$trel \"prova\"/Tessaro02", "Vo$trel \"prova\"/Tessaro02.png",
+                                                      "Vo$trel \"prova\"/Vostrel.cfg", "Vo$trel \"prova\"/st6unst"}));
     QVERIFY(QFileInfo(dest + "/Tessaro02").isExecutable());
     // The updater's key file: "@" name " : " value, CR LF.
     QCOMPARE(leggi(dest + "/Vostrel.cfg"),
@@ -228,7 +233,8 @@ void TestCatena::fileAppPaths()
     scrivi(file, "# registered programs\nAltro.exe=/opt/altro/Altro\ntessaro02.EXE=/vecchio/Tessaro02\n");
     // An entry of the same name in another case is replaced in place; the rest stays.
     QVERIFY(installer::apppaths::scrivi("Tessaro02.exe", "/nuovo/Tessaro02"));
-    QCOMPARE(leggi(file), QByteArray("# registered programs\nAltro.exe=/opt/altro/Altro\nTessaro02.exe=/nuovo/Tessaro02\n"));
+    QCOMPARE(leggi(file),
+             QByteArray("# registered programs\nAltro.exe=/opt/altro/Altro\nTessaro02.exe=/nuovo/Tessaro02\n"));
     QCOMPARE(shell::appPath("Altro.exe"), QString("/opt/altro/Altro"));
     // Removed only while it still names the same program.
     QVERIFY(installer::apppaths::rimuovi("Tessaro02.exe", "/vecchio/Tessaro02"));

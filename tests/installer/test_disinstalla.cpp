@@ -159,7 +159,8 @@ void TestDisinstalla::permessiDelGruppo()
     QVERIFY(g);
     scrivi(cartella + "/DB/CatalogoZT.xdb");
     scrivi(cartella + "/Update");
-    QFile::setPermissions(cartella + "/Update", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(cartella + "/Update",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile::setPermissions(cartella + "/DB/CatalogoZT.xdb", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ::chmod(QFile::encodeName(cartella + "/DB").constData(), 0700);
     const QString fuori = tmp.path() + "/fuori.txt";

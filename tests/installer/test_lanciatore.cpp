@@ -96,14 +96,17 @@ void TestLanciatore::supportoNellaRadice()
 
 void TestLanciatore::installazioneRegistrata_data()
 {
-    QTest::addColumn<QString>("vecchia");   // Tessaro.exe
-    QTest::addColumn<QString>("nuova");     // Tessaro02.exe
+    QTest::addColumn<QString>("vecchia"); // Tessaro.exe
+    QTest::addColumn<QString>("nuova");   // Tessaro02.exe
     QTest::addColumn<QString>("domanda");
     QTest::addColumn<QString>("codice");
-    QTest::newRow("only Tessaro02.exe") << "" << "NUOVA" << installer::lingua("SPA")->domanda << "SPA";
-    QTest::newRow("only Tessaro.exe") << "VECCHIA" << "" << installer::lingua("ITA")->domanda << "ITA";
+    QTest::newRow("only Tessaro02.exe") << ""
+                                        << "NUOVA" << installer::lingua("SPA")->domanda << "SPA";
+    QTest::newRow("only Tessaro.exe") << "VECCHIA"
+                                      << "" << installer::lingua("ITA")->domanda << "ITA";
     // Both registered: Tessaro.exe decides (its folder holds the other installation).
-    QTest::newRow("both") << "VECCHIA" << "ALTRA" << installer::lingua("FRA")->domanda << "FRA";
+    QTest::newRow("both") << "VECCHIA"
+                          << "ALTRA" << installer::lingua("FRA")->domanda << "FRA";
 }
 
 void TestLanciatore::installazioneRegistrata()

@@ -2,17 +2,17 @@
 // a click choosing a language and the close step.
 
 #include "finti.h"
-#include "installer/ui/domandeqt.h"
 #include "installer/lingue.h"
+#include "installer/ui/domandeqt.h"
 #include "installer/ui/sclingua.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QTemporaryDir>
-#include <QAbstractButton>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -156,11 +156,21 @@ void TestScLingua::bottoniNellaLinguaScelta_data()
     QTest::addColumn<QString>("codice");
     QTest::addColumn<QString>("si");
     QTest::addColumn<QString>("no");
-    QTest::newRow("ENG") << "ENG" << "Yes" << "No";
-    QTest::newRow("SPA") << "SPA" << "Sí" << "No";
-    QTest::newRow("TED") << "TED" << "Ja" << "Nein";
-    QTest::newRow("ITA") << "ITA" << "Sì" << "No";
-    QTest::newRow("FRA") << "FRA" << "Oui" << "Non";
+    QTest::newRow("ENG") << "ENG"
+                         << "Yes"
+                         << "No";
+    QTest::newRow("SPA") << "SPA"
+                         << "Sí"
+                         << "No";
+    QTest::newRow("TED") << "TED"
+                         << "Ja"
+                         << "Nein";
+    QTest::newRow("ITA") << "ITA"
+                         << "Sì"
+                         << "No";
+    QTest::newRow("FRA") << "FRA"
+                         << "Oui"
+                         << "Non";
 }
 
 void TestScLingua::bottoniNellaLinguaScelta()

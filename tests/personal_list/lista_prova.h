@@ -64,9 +64,10 @@ public:
     // An entry of the list as the search window adds it: no hook number, not ticked.
     void voce(const QString& profilo, const QString& marca, int categoria)
     {
-        esegui(QStringLiteral("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, SELEZIONATO ) VALUES ( %1, %2, %3, 0 )")
-                   .arg(db::sqlText(profilo), db::sqlText(marca))
-                   .arg(categoria));
+        esegui(
+            QStringLiteral("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, SELEZIONATO ) VALUES ( %1, %2, %3, 0 )")
+                .arg(db::sqlText(profilo), db::sqlText(marca))
+                .arg(categoria));
     }
 
     // A profile picture of its own size, in a colour of its own.
@@ -95,9 +96,9 @@ public:
     // Reads one value of LISTA by profile code.
     QVariant valore(const QString& profilo, const QString& campo)
     {
-        const auto rs = db->openRecordset(QStringLiteral("SELECT %1 FROM LISTA WHERE PROFILO = %2")
-                                              .arg(campo, db::sqlText(profilo)),
-                                          db::dbOpenSnapshot);
+        const auto rs = db->openRecordset(
+            QStringLiteral("SELECT %1 FROM LISTA WHERE PROFILO = %2").arg(campo, db::sqlText(profilo)),
+            db::dbOpenSnapshot);
         if (!rs || rs->eof())
             return QStringLiteral("<missing>");
         return rs->value(0);
@@ -106,7 +107,8 @@ public:
     int conta(const QString& condizione = QString())
     {
         const auto rs = db->openRecordset(QStringLiteral("SELECT PROFILO FROM LISTA")
-                                              + (condizione.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condizione),
+                                              + (condizione.isEmpty() ? QString()
+                                                                      : QStringLiteral(" WHERE ") + condizione),
                                           db::dbOpenSnapshot);
         if (!rs)
             return -1;

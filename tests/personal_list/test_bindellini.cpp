@@ -159,10 +159,10 @@ private slots:
         QTest::newRow("none chosen") << 0 << QStringList{} << QStringList{}
                                      << QStringList{"SetTextAttr(\"Arial\", 10, 0, 0, 0)"}
                                      << QStringLiteral("LineTo(61, 175)");
-        QTest::newRow("one firm, centred") << 1 << QStringList{"SILCA"} << QStringList{"SL123"}
-                                           << QStringList{"SetTextAttr(\"Arial\", 10, 0, 0, 0)",
-                                                          "TextOut(149, 178, \"SL123\")"}
-                                           << QStringLiteral("LineTo(61, 195)");
+        QTest::newRow("one firm, centred")
+            << 1 << QStringList{"SILCA"} << QStringList{"SL123"}
+            << QStringList{"SetTextAttr(\"Arial\", 10, 0, 0, 0)", "TextOut(149, 178, \"SL123\")"}
+            << QStringLiteral("LineTo(61, 195)");
         QTest::newRow("one firm without a code")
             << 1 << QStringList{"SILCA"} << QStringList{""} << QStringList{"SetTextAttr(\"Arial\", 10, 0, 0, 0)"}
             << QStringLiteral("LineTo(61, 175)");
@@ -246,9 +246,10 @@ private slots:
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         const QStringList l = p.kit->lines();
-        QCOMPARE(l.mid(0, 6), (QStringList{"PAGE_PDFWidth=1758", "PAGE_PDFHeight=1239", "PAGE_PDFXRes=150",
-                                           "PAGE_PDFYRes=150", "StartEngine(\"\")",
-                                           QStringLiteral("BeginDoc(\"%1/STAMPE/Bindellini.PDF\", 0)").arg(f.dir.path())}));
+        QCOMPARE(l.mid(0, 6),
+                 (QStringList{"PAGE_PDFWidth=1758", "PAGE_PDFHeight=1239", "PAGE_PDFXRes=150", "PAGE_PDFYRes=150",
+                              "StartEngine(\"\")",
+                              QStringLiteral("BeginDoc(\"%1/STAMPE/Bindellini.PDF\", 0)").arg(f.dir.path())}));
         QCOMPARE(p.righe(QStringLiteral("StartPageEx(1758, 1239, 0)")).size(), pagine);
         QCOMPARE(p.righe(QStringLiteral("EndPage()")).size(), pagine);
         QCOMPARE(l.last(), QStringLiteral("EndDoc()"));
@@ -282,7 +283,8 @@ private slots:
                QStringLiteral("NEW"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X1', NULL, NULL, NULL, NULL, NULL)"));
         // A picture name that would leave its folder is no picture.
-        f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (3, 'abus', 'X3', NULL, '../../Front/100', NULL, NULL, NULL)"));
+        f.db->execute(
+            QStringLiteral("INSERT INTO RIGHE VALUES (3, 'abus', 'X3', NULL, '../../Front/100', NULL, NULL, NULL)"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X2', NULL, NULL, NULL, NULL, NULL)"));
         Prova p;
         p.b.dbBindellini = db::Database::open(PercorsoDB).value();
@@ -328,7 +330,7 @@ private slots:
     void finestra_data()
     {
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<bool>("aperto");  // the sheet opened
+        QTest::addColumn<bool>("aperto");   // the sheet opened
         QTest::addColumn<bool>("visibile"); // the window still shown afterwards
         QTest::newRow("two keys") << "righe" << true << false;
         QTest::newRow("no rows: one empty page") << "vuoto" << true << false;
@@ -376,7 +378,8 @@ private slots:
         if (caso == QLatin1String("righe")) {
             QCOMPARE(g->PB1->maximum(), 3);
             QCOMPARE(g->PB1->value(), 0); // reset when the window hides
-            QCOMPARE(kit->lines().filter(QStringLiteral("Rectangle")).first(), QStringLiteral("Rectangle(61, 30, 234, 25)"));
+            QCOMPARE(kit->lines().filter(QStringLiteral("Rectangle")).first(),
+                     QStringLiteral("Rectangle(61, 30, 234, 25)"));
         }
         if (caso == QLatin1String("vuoto"))
             QCOMPARE(kit->lines().mid(6), (QStringList{"StartPageEx(1758, 1239, 0)", "EndPage()", "EndDoc()"}));

@@ -46,7 +46,8 @@ struct Parola {
 // Every word of the document with its box, page by page (pdftotext -bbox).
 QVector<Parola> parole(const QString& pdf)
 {
-    const QString xml = QString::fromUtf8(esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    const QString xml = QString::fromUtf8(
+        esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
     QVector<Parola> out;
     int pagina = 0;
     static const QRegularExpression re(QStringLiteral(
@@ -57,7 +58,8 @@ QVector<Parola> parole(const QString& pdf)
             ++pagina;
             continue;
         }
-        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4), pagina});
+        out.push_back(
+            {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4), pagina});
     }
     return out;
 }
@@ -87,10 +89,10 @@ private slots:
         QVERIFY(!cartella.isEmpty());
         QCOMPARE(AvvioDati(cartella), EsitoAvvio::Continua);
         // Nine entries of the cylinder keys ticked, each with a hook number.
-        QVERIFY(dbCatalogo->execute(QStringLiteral(
-            "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE, SELEZIONATO) "
-            "SELECT TOP 9 PROFILO, MARCA, IDCATEGORIACAT, 'H' & IDPROFILO, TRUE FROM QCATEGORIECAT "
-            "WHERE IDCATEGORIACAT = 1 ORDER BY IDPROFILO")));
+        QVERIFY(dbCatalogo->execute(
+            QStringLiteral("INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE, SELEZIONATO) "
+                           "SELECT TOP 9 PROFILO, MARCA, IDCATEGORIACAT, 'H' & IDPROFILO, TRUE FROM QCATEGORIECAT "
+                           "WHERE IDCATEGORIACAT = 1 ORDER BY IDPROFILO")));
         etichette::registraFinestreEtichette();
 
         auto* scelta = qobject_cast<Comparativi*>(finestre::modale(QString::fromLatin1(listapers::Comparativi)));
@@ -143,10 +145,14 @@ private slots:
             QString gancio;
         };
         const Etichetta etichette[] = {
-            {1, 0, {"SILCA", "SL177", "KLAVO", "K114"}, "H12"}, {1, 1, {"SILCA", "SL184"}, "H13"},
-            {1, 2, {"SILCA", "SL128"}, "H5"},                   {1, 3, {"SILCA", "SL177", "KLAVO", "K114"}, "H12"},
-            {1, 4, {"KLAVO", "K121"}, "H14"},                   {1, 5, {"SILCA", "SL184"}, "H13"},
-            {1, 6, {"SILCA", "SL177", "KLAVO", "K114"}, "H12"}, {2, 0, {"SILCA", "SL184"}, "H13"},
+            {1, 0, {"SILCA", "SL177", "KLAVO", "K114"}, "H12"},
+            {1, 1, {"SILCA", "SL184"}, "H13"},
+            {1, 2, {"SILCA", "SL128"}, "H5"},
+            {1, 3, {"SILCA", "SL177", "KLAVO", "K114"}, "H12"},
+            {1, 4, {"KLAVO", "K121"}, "H14"},
+            {1, 5, {"SILCA", "SL184"}, "H13"},
+            {1, 6, {"SILCA", "SL177", "KLAVO", "K114"}, "H12"},
+            {2, 0, {"SILCA", "SL184"}, "H13"},
             {2, 1, {"SILCA", "SL128"}, "H5"},
         };
         // The first code line: below the two pictures of the cylinder keys (all of one size).
@@ -185,10 +191,10 @@ private slots:
         // A picture of page 1 for a look: VOSTREL_BINDELLINI_PNG=/tmp/foglio (writes foglio.png).
         const QByteArray png = qgetenv("VOSTREL_BINDELLINI_PNG");
         if (!png.isEmpty())
-            esegui(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                               QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                               QString::fromLocal8Bit(png)});
+            esegui(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-f"),
+                    QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                    QString::fromLocal8Bit(png)});
     }
 };
 

@@ -4,13 +4,13 @@
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
+#include "lista_prova.h"
 #include "personal_list/ui/comparativi.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/margini.h"
 #include "personal_list/ui/registrazione.h"
-#include "lista_prova.h"
 #include "support/catalogo_prova.h"
 #include "support/scripted_seams.h"
 
@@ -29,8 +29,8 @@ void ditte(ListaProva& f)
     // A plain table in place of the saved query (the fixture leaves it out), so that the
     // test chooses each row the choice lists.
     QVERIFY(prova::creaTabella(*f.db, QStringLiteral("QCOMPARATIVI"), QStringLiteral("DITTA:T50 ORDINE:L")));
-    for (const char* r : {"'Silca', 1", "'Silca', 1", "'vostrel', 0", "NULL, 5", "'', 6", "'Klavo', 4",
-                          "'J M A', 2", "'Tremonti', 5", "'Klavo', 9", "'Norda', 10"})
+    for (const char* r : {"'Silca', 1", "'Silca', 1", "'vostrel', 0", "NULL, 5", "'', 6", "'Klavo', 4", "'J M A', 2",
+                          "'Tremonti', 5", "'Klavo', 9", "'Norda', 10"})
         f.esegui(QStringLiteral("INSERT INTO QCOMPARATIVI VALUES (%1)").arg(QLatin1String(r)));
 }
 

@@ -21,7 +21,10 @@ Elemento mar(int c, int r, int voce, int numero, int categoria)
 {
     return {Genere::Marca, c, r, voce, numero, categoria, numero};
 }
-Elemento cella(int c, int r, int voce, int categoria, int marca) { return {Genere::Cella, c, r, voce, 0, categoria, marca}; }
+Elemento cella(int c, int r, int voce, int categoria, int marca)
+{
+    return {Genere::Cella, c, r, voce, 0, categoria, marca};
+}
 
 QString descrivi(const QVector<Elemento>& el)
 {
@@ -89,16 +92,31 @@ private slots:
                 ++n;
                 e << cat(c, r, n - 1, n) << mar(c, r + 1, n - 1, n, n) << cella(cc, rc, n - 1, n, n);
             };
-            voce(0, 0, 0, 2); voce(0, 4, 0, 6); voce(0, 8, 0, 10); voce(0, 12, 0, 14); voce(0, 16, 1, 0);
-            voce(1, 2, 1, 4); voce(1, 6, 1, 8); voce(1, 10, 1, 12); voce(1, 14, 1, 16);
-            voce(2, 0, 2, 2); voce(2, 4, 2, 6); voce(2, 8, 2, 10); voce(2, 12, 2, 14); voce(2, 16, 3, 0);
-            voce(3, 2, 3, 4); voce(3, 6, 3, 8); voce(3, 10, 3, 12); voce(3, 14, 3, 16);
+            voce(0, 0, 0, 2);
+            voce(0, 4, 0, 6);
+            voce(0, 8, 0, 10);
+            voce(0, 12, 0, 14);
+            voce(0, 16, 1, 0);
+            voce(1, 2, 1, 4);
+            voce(1, 6, 1, 8);
+            voce(1, 10, 1, 12);
+            voce(1, 14, 1, 16);
+            voce(2, 0, 2, 2);
+            voce(2, 4, 2, 6);
+            voce(2, 8, 2, 10);
+            voce(2, 12, 2, 14);
+            voce(2, 16, 3, 0);
+            voce(3, 2, 3, 4);
+            voce(3, 6, 3, 8);
+            voce(3, 10, 3, 12);
+            voce(3, 14, 3, 16);
             QTest::newRow("one entry per category") << v << e << 18;
         }
         {
             // Grouping compares exact text: the same brand in another spelling of its
             // letters opens a brand header of its own.
-            QVector<Chiavi> v{{QStringLiteral("C"), QStringLiteral("Abus")}, {QStringLiteral("C"), QStringLiteral("ABUS")}};
+            QVector<Chiavi> v{{QStringLiteral("C"), QStringLiteral("Abus")},
+                              {QStringLiteral("C"), QStringLiteral("ABUS")}};
             QVector<Elemento> e{cat(0, 0, 0, 1), mar(0, 1, 0, 1, 1), cella(0, 2, 0, 1, 1), mar(0, 4, 1, 2, 1),
                                 cella(0, 5, 1, 1, 2)};
             QTest::newRow("exact text") << v << e << 2;
@@ -164,7 +182,8 @@ private slots:
         QTest::addColumn<QRectF>("esatto");
         QTest::addColumn<QRect>("pixel");
         // Within 100 x 47 after the reduction: not fitted further.
-        QTest::newRow("150x50") << 150 << 50 << QRectF((100 - 150 / 2.083) / 2, (47 - 50 / 2.083) / 2, 150 / 2.083, 50 / 2.083)
+        QTest::newRow("150x50") << 150 << 50
+                                << QRectF((100 - 150 / 2.083) / 2, (47 - 50 / 2.083) / 2, 150 / 2.083, 50 / 2.083)
                                 << QRect(14, 11, 72, 24);
         // Wider than 100 / 47: 96 wide, height truncated; centred (11.5 goes to 12).
         QTest::newRow("400x100") << 400 << 100 << QRectF(2, 11.5, 96, 24) << QRect(2, 12, 96, 24);

@@ -3,12 +3,12 @@
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
-#include "support/sostituti.h"
 #include "core/ui/zoomprofilo.h"
+#include "lista_prova.h"
 #include "personal_list/ui/controlli.h"
 #include "personal_list/ui/listapers.h"
-#include "lista_prova.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -330,7 +330,8 @@ private slots:
         QTest::newRow("nothing ticked") << QString() << -1 << QVector<int>{20} << 45 << 13;
         QTest::newRow("No") << QStringLiteral("MARCA = 'Zeiss'") << int(Risposta::No) << QVector<int>{21} << 45 << 13;
         QTest::newRow("Yes") << QStringLiteral("MARCA = 'Zeiss'") << int(Risposta::Si) << QVector<int>{21} << 7 << 7;
-        QTest::newRow("Yes, every entry") << QStringLiteral("IDLISTA > 0") << int(Risposta::Si) << QVector<int>{21} << 0 << 0;
+        QTest::newRow("Yes, every entry")
+            << QStringLiteral("IDLISTA > 0") << int(Risposta::Si) << QVector<int>{21} << 0 << 0;
     }
     void elimina()
     {
@@ -373,7 +374,8 @@ private slots:
         QTest::newRow("nothing ticked") << false << false << true << -1 << QVector<int>{20} << true << false;
         QTest::newRow("old document cannot go") << true << true << true << -1 << QVector<int>{22} << true << false;
         QTest::newRow("no PDF reader") << true << false << false << -1 << QVector<int>{23} << false << false;
-        QTest::newRow("Cancel") << true << false << true << int(Risposta::Annulla) << QVector<int>{24} << false << false;
+        QTest::newRow("Cancel") << true << false << true << int(Risposta::Annulla) << QVector<int>{24} << false
+                                << false;
         QTest::newRow("OK") << true << false << true << int(Risposta::Ok) << QVector<int>{24} << false << true;
     }
     void stampa()
@@ -435,7 +437,8 @@ private slots:
         ListaPers w;
         w.show();
         w.activate();
-        auto* comparativi = qobject_cast<SostitutoModale*>(finestre::modale(QString::fromLatin1(listapers::Comparativi)));
+        auto* comparativi = qobject_cast<SostitutoModale*>(
+            finestre::modale(QString::fromLatin1(listapers::Comparativi)));
         QVERIFY(comparativi);
         QTest::mouseClick(w.PBindellini, Qt::LeftButton);
         QCOMPARE(s.messaggi.numeri, QVector<int>{20});

@@ -6,14 +6,14 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "support/sostituti.h"
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/registrazione.h"
+#include "platform/shell.h"
 #include "search/ui/registrazione.h"
 #include "search/ui/ricerca.h"
-#include "platform/shell.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,11 +136,13 @@ private slots:
 
         // What the generator will read: the lock entry by lock brand, the vehicle entry
         // once per car make of its applications.
-        const QString q1 = c.value(QStringLiteral("QuerySQL")).toString().replace(
-            QStringLiteral("SELECT *"), QStringLiteral("SELECT PROFILO"));
+        const QString q1 = c.value(QStringLiteral("QuerySQL"))
+                               .toString()
+                               .replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT PROFILO"));
         QCOMPARE(colonna(q1), QStringList{serratura});
-        const QString q2 = c.value(QStringLiteral("QuerySQL2")).toString().replace(
-            QStringLiteral("SELECT *"), QStringLiteral("SELECT DISTINCT PROFILO"));
+        const QString q2 = c.value(QStringLiteral("QuerySQL2"))
+                               .toString()
+                               .replace(QStringLiteral("SELECT *"), QStringLiteral("SELECT DISTINCT PROFILO"));
         QCOMPARE(colonna(q2), QStringList{prima.profilo});
 
         // The switcher hides the list again.

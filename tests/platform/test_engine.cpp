@@ -82,56 +82,62 @@ private:
         if (!d || !d->beginTrans())
             return nullptr;
         bool ok = make(*d, "CATEGORIECAT", {lng("IDCATEGORIACAT"), text("CATEGORIACAT"), lng("ORDINE")})
-            && make(*d, "PROFILI", {lng("IDPROFILO"), text("PROFILO", 20), lng("IDDITTA")})
-            && make(*d, "PUBBLICAZIONI", {lng("IDPROFILO"), lng("IDCATEGORIACAT"), yesno("NOVITA"), {"DATAPUB", dbDate}})
-            && make(*d, "PAESI_PROF", {lng("IDPROFILO"), lng("IDPAESE")})
-            && make(*d, "AUTO", {lng("IDPROFILO"), lng("IDCATEGORIACAT"), text("MARCAAUTO"), text("MODAUTO"), text("V21")})
-            && make(*d, "RISRICERCA", {counter("IDRISRICERCA"), text("PROFILO", 20), text("MARCA"), lng("FRONTALE"),
-                                       lng("IDCATEGORIACAT"), yesno("SELEZIONATO")})
-            && make(*d, "LISTA", {text("PROFILO", 20), text("MARCA"), lng("IDCATEGORIACAT"), text("CODICE", 4), yesno("SELEZIONATO")});
+                  && make(*d, "PROFILI", {lng("IDPROFILO"), text("PROFILO", 20), lng("IDDITTA")})
+                  && make(*d, "PUBBLICAZIONI",
+                          {lng("IDPROFILO"), lng("IDCATEGORIACAT"), yesno("NOVITA"), {"DATAPUB", dbDate}})
+                  && make(*d, "PAESI_PROF", {lng("IDPROFILO"), lng("IDPAESE")})
+                  && make(*d, "AUTO",
+                          {lng("IDPROFILO"), lng("IDCATEGORIACAT"), text("MARCAAUTO"), text("MODAUTO"), text("V21")})
+                  && make(*d, "RISRICERCA",
+                          {counter("IDRISRICERCA"), text("PROFILO", 20), text("MARCA"), lng("FRONTALE"),
+                           lng("IDCATEGORIACAT"), yesno("SELEZIONATO")})
+                  && make(*d, "LISTA",
+                          {text("PROFILO", 20), text("MARCA"), lng("IDCATEGORIACAT"), text("CODICE", 4),
+                           yesno("SELEZIONATO")});
         ok = ok && run(*d, "INSERT INTO CATEGORIECAT VALUES (1, 'Cylinder', 2)")
-            && run(*d, "INSERT INTO CATEGORIECAT VALUES (2, 'Car', 1)")
-            && run(*d, "INSERT INTO PROFILI VALUES (10, 'AB1', 1)")
-            && run(*d, "INSERT INTO PROFILI VALUES (11, 'ab2', 1)")
-            && run(*d, "INSERT INTO PROFILI VALUES (12, 'CD3', 14)")
-            && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (10, 1, TRUE, 41005.5)")
-            && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (11, 2, FALSE, 40000)")
-            && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (12, 2, -1, 41064.25)")
-            && run(*d, "INSERT INTO PAESI_PROF VALUES (10, 100)")
-            && run(*d, "INSERT INTO PAESI_PROF VALUES (10, 101)")
-            && run(*d, "INSERT INTO AUTO VALUES (11, 2, 'Fiat', 'Punto', 'x')")
-            && run(*d, "INSERT INTO AUTO VALUES (12, 2, 'Fiat', '500', NULL)")
-            && run(*d, "INSERT INTO AUTO VALUES (12, 2, 'Opel', 'astra', 'y')");
+             && run(*d, "INSERT INTO CATEGORIECAT VALUES (2, 'Car', 1)")
+             && run(*d, "INSERT INTO PROFILI VALUES (10, 'AB1', 1)")
+             && run(*d, "INSERT INTO PROFILI VALUES (11, 'ab2', 1)")
+             && run(*d, "INSERT INTO PROFILI VALUES (12, 'CD3', 14)")
+             && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (10, 1, TRUE, 41005.5)")
+             && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (11, 2, FALSE, 40000)")
+             && run(*d, "INSERT INTO PUBBLICAZIONI VALUES (12, 2, -1, 41064.25)")
+             && run(*d, "INSERT INTO PAESI_PROF VALUES (10, 100)") && run(*d, "INSERT INTO PAESI_PROF VALUES (10, 101)")
+             && run(*d, "INSERT INTO AUTO VALUES (11, 2, 'Fiat', 'Punto', 'x')")
+             && run(*d, "INSERT INTO AUTO VALUES (12, 2, 'Fiat', '500', NULL)")
+             && run(*d, "INSERT INTO AUTO VALUES (12, 2, 'Opel', 'astra', 'y')");
         // Saved queries: one over a table, one over another saved query, and the
         // search's shape: a RIGHT JOIN over parenthesised joins of saved queries.
-        ok = ok && d->createQueryDef("QCATEGORIECAT",
-                                     "SELECT PROFILI.IDPROFILO, PROFILI.PROFILO, PUBBLICAZIONI.IDCATEGORIACAT, "
-                                     "CATEGORIECAT.CATEGORIACAT, CATEGORIECAT.ORDINE FROM (PROFILI INNER JOIN "
-                                     "PUBBLICAZIONI ON PROFILI.IDPROFILO = PUBBLICAZIONI.IDPROFILO) INNER JOIN "
-                                     "CATEGORIECAT ON PUBBLICAZIONI.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT;")
-            && d->createQueryDef("QPAESI0", "SELECT IDPROFILO, IDPAESE FROM PAESI_PROF")
-            && d->createQueryDef("QPAESI", "SELECT QPAESI0.IDPROFILO, QPAESI0.IDPAESE FROM QPAESI0")
-            && d->createQueryDef("QAuto", "SELECT AUTO.* FROM AUTO")
-            && d->createQueryDef("QRICERCA",
-                                 "SELECT QAUTO.MARCAAUTO, QCATEGORIECAT.PROFILO, QPAESI.IDPAESE, PUBBLICAZIONI.NOVITA "
-                                 "FROM QAUTO RIGHT JOIN ((QPAESI RIGHT JOIN QCATEGORIECAT ON QPAESI.IDPROFILO = "
-                                 "QCATEGORIECAT.IDPROFILO) INNER JOIN PUBBLICAZIONI ON (QCATEGORIECAT.IDCATEGORIACAT = "
-                                 "PUBBLICAZIONI.IDCATEGORIACAT) AND (QCATEGORIECAT.IDPROFILO = PUBBLICAZIONI.IDPROFILO)) "
-                                 "ON (QAUTO.IDPROFILO = PUBBLICAZIONI.IDPROFILO) AND (QAUTO.IDCATEGORIACAT = "
-                                 "PUBBLICAZIONI.IDCATEGORIACAT);")
-            && d->createQueryDef("QRISRICERCA",
-                                 "SELECT RISRICERCA.*, LISTA.PROFILO AS LISTA FROM RISRICERCA LEFT JOIN LISTA ON "
-                                 "(RISRICERCA.IDCATEGORIACAT = LISTA.IDCATEGORIACAT) AND (RISRICERCA.MARCA = LISTA.MARCA) "
-                                 "AND (RISRICERCA.PROFILO = LISTA.PROFILO);")
-            && d->createQueryDef("QLISTA",
-                                 "SELECT CATEGORIECAT.CATEGORIACAT, LISTA.IDCATEGORIACAT, LISTA.MARCA, LISTA.PROFILO, "
-                                 "LISTA.CODICE, LISTA.SELEZIONATO FROM LISTA INNER JOIN CATEGORIECAT ON "
-                                 "LISTA.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT")
-            && d->createQueryDef("QAGGLISTA",
-                                 "INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT ) SELECT QRISRICERCA.PROFILO, "
-                                 "QRISRICERCA.MARCA, QRISRICERCA.IDCATEGORIACAT FROM QRISRICERCA WHERE "
-                                 "(((QRISRICERCA.SELEZIONATO)=True) AND ((QRISRICERCA.LISTA) Is Null));")
-            && d->commitTrans();
+        ok = ok
+             && d->createQueryDef("QCATEGORIECAT",
+                                  "SELECT PROFILI.IDPROFILO, PROFILI.PROFILO, PUBBLICAZIONI.IDCATEGORIACAT, "
+                                  "CATEGORIECAT.CATEGORIACAT, CATEGORIECAT.ORDINE FROM (PROFILI INNER JOIN "
+                                  "PUBBLICAZIONI ON PROFILI.IDPROFILO = PUBBLICAZIONI.IDPROFILO) INNER JOIN "
+                                  "CATEGORIECAT ON PUBBLICAZIONI.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT;")
+             && d->createQueryDef("QPAESI0", "SELECT IDPROFILO, IDPAESE FROM PAESI_PROF")
+             && d->createQueryDef("QPAESI", "SELECT QPAESI0.IDPROFILO, QPAESI0.IDPAESE FROM QPAESI0")
+             && d->createQueryDef("QAuto", "SELECT AUTO.* FROM AUTO")
+             && d->createQueryDef(
+                 "QRICERCA", "SELECT QAUTO.MARCAAUTO, QCATEGORIECAT.PROFILO, QPAESI.IDPAESE, PUBBLICAZIONI.NOVITA "
+                             "FROM QAUTO RIGHT JOIN ((QPAESI RIGHT JOIN QCATEGORIECAT ON QPAESI.IDPROFILO = "
+                             "QCATEGORIECAT.IDPROFILO) INNER JOIN PUBBLICAZIONI ON (QCATEGORIECAT.IDCATEGORIACAT = "
+                             "PUBBLICAZIONI.IDCATEGORIACAT) AND (QCATEGORIECAT.IDPROFILO = PUBBLICAZIONI.IDPROFILO)) "
+                             "ON (QAUTO.IDPROFILO = PUBBLICAZIONI.IDPROFILO) AND (QAUTO.IDCATEGORIACAT = "
+                             "PUBBLICAZIONI.IDCATEGORIACAT);")
+             && d->createQueryDef(
+                 "QRISRICERCA",
+                 "SELECT RISRICERCA.*, LISTA.PROFILO AS LISTA FROM RISRICERCA LEFT JOIN LISTA ON "
+                 "(RISRICERCA.IDCATEGORIACAT = LISTA.IDCATEGORIACAT) AND (RISRICERCA.MARCA = LISTA.MARCA) "
+                 "AND (RISRICERCA.PROFILO = LISTA.PROFILO);")
+             && d->createQueryDef("QLISTA",
+                                  "SELECT CATEGORIECAT.CATEGORIACAT, LISTA.IDCATEGORIACAT, LISTA.MARCA, LISTA.PROFILO, "
+                                  "LISTA.CODICE, LISTA.SELEZIONATO FROM LISTA INNER JOIN CATEGORIECAT ON "
+                                  "LISTA.IDCATEGORIACAT = CATEGORIECAT.IDCATEGORIACAT")
+             && d->createQueryDef("QAGGLISTA",
+                                  "INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT ) SELECT QRISRICERCA.PROFILO, "
+                                  "QRISRICERCA.MARCA, QRISRICERCA.IDCATEGORIACAT FROM QRISRICERCA WHERE "
+                                  "(((QRISRICERCA.SELEZIONATO)=True) AND ((QRISRICERCA.LISTA) Is Null));")
+             && d->commitTrans();
         if (!ok) {
             qWarning() << d->lastError();
             return nullptr;
@@ -162,8 +168,8 @@ private slots:
             << QStringList{"AB1", "ab2"};
         QTest::newRow("TOP n with ORDER BY")
             << "SELECT TOP 1 * FROM CATEGORIECAT ORDER BY ORDINE" << QStringList{"2|Car|1"};
-        QTest::newRow("& joins texts, Null as empty")
-            << "SELECT MARCAAUTO & '-' & V21 AS X FROM AUTO ORDER BY MODAUTO" << QStringList{"Fiat-", "Opel-y", "Fiat-x"};
+        QTest::newRow("& joins texts, Null as empty") << "SELECT MARCAAUTO & '-' & V21 AS X FROM AUTO ORDER BY MODAUTO"
+                                                      << QStringList{"Fiat-", "Opel-y", "Fiat-x"};
         QTest::newRow("DISTINCT with alias")
             << "SELECT DISTINCT MARCAAUTO AS M FROM AUTO ORDER BY MARCAAUTO" << QStringList{"Fiat", "Opel"};
         QTest::newRow("Max AS") << "SELECT Max(DATAPUB) AS MAXDATAPUB FROM PUBBLICAZIONI" << QStringList{"41064.25"};
@@ -195,7 +201,8 @@ private slots:
                "(AUTO RIGHT JOIN (CATEGORIECAT AS C LEFT JOIN PROFILI ON PROFILI.IDDITTA = C.IDCATEGORIACAT) ON "
                "AUTO.IDPROFILO = PROFILI.IDPROFILO) ON Q.IDPROFILO = PROFILI.IDPROFILO "
                "ORDER BY C.CATEGORIACAT, Q.IDPAESE, PROFILI.PROFILO"
-            << QStringList{"Car|NULL|NULL|NULL", "Cylinder|NULL|ab2|Punto", "Cylinder|100|AB1|NULL", "Cylinder|101|AB1|NULL"};
+            << QStringList{"Car|NULL|NULL|NULL", "Cylinder|NULL|ab2|Punto", "Cylinder|100|AB1|NULL",
+                           "Cylinder|101|AB1|NULL"};
         QTest::newRow("SELECT * over a RIGHT JOIN: left table's columns first")
             << "SELECT * FROM PAESI_PROF RIGHT JOIN CATEGORIECAT ON PAESI_PROF.IDPAESE = CATEGORIECAT.IDCATEGORIACAT + 100 "
                "ORDER BY CATEGORIECAT.IDCATEGORIACAT"
@@ -208,9 +215,10 @@ private slots:
             << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE(DATAPUB >= 41005.4166666667)AND (IDCATEGORIACAT > 0) ORDER BY 1"
             << QStringList{"10", "12"};
         QTest::newRow("#date# literal")
-            << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE DATAPUB > #4/6/2012 10:00:00# ORDER BY IDPROFILO" << QStringList{"10", "12"};
-        QTest::newRow("sub-select in IN") << "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (SELECT IDPROFILO FROM QPAESI)"
-                                          << QStringList{"AB1"};
+            << "SELECT IDPROFILO FROM PUBBLICAZIONI WHERE DATAPUB > #4/6/2012 10:00:00# ORDER BY IDPROFILO"
+            << QStringList{"10", "12"};
+        QTest::newRow("sub-select in IN")
+            << "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (SELECT IDPROFILO FROM QPAESI)" << QStringList{"AB1"};
     }
 
     void dialect()
@@ -227,10 +235,11 @@ private slots:
         auto d = catalogue();
         QVERIFY(d);
         // Named by their columns as Jet does, also out of a parenthesised join holding a name twice.
-        auto rs = d->openRecordset("SELECT QPAESI.IDPROFILO, PAESI_PROF.IDPAESE, PROFILI.[PROFILO], P.IDPROFILO AS X, "
-                                   "IDDITTA FROM ((QPAESI INNER JOIN PAESI_PROF ON QPAESI.IDPAESE = PAESI_PROF.IDPAESE) "
-                                   "INNER JOIN PROFILI ON PAESI_PROF.IDPROFILO = PROFILI.IDPROFILO) INNER JOIN "
-                                   "PUBBLICAZIONI AS P ON P.IDPROFILO = PROFILI.IDPROFILO ORDER BY PAESI_PROF.IDPAESE");
+        auto rs = d->openRecordset(
+            "SELECT QPAESI.IDPROFILO, PAESI_PROF.IDPAESE, PROFILI.[PROFILO], P.IDPROFILO AS X, "
+            "IDDITTA FROM ((QPAESI INNER JOIN PAESI_PROF ON QPAESI.IDPAESE = PAESI_PROF.IDPAESE) "
+            "INNER JOIN PROFILI ON PAESI_PROF.IDPROFILO = PROFILI.IDPROFILO) INNER JOIN "
+            "PUBBLICAZIONI AS P ON P.IDPROFILO = PROFILI.IDPROFILO ORDER BY PAESI_PROF.IDPAESE");
         QVERIFY2(rs, qPrintable(d->lastError()));
         QStringList names;
         for (int i = 0; i < rs->fieldCount(); ++i)
@@ -246,8 +255,9 @@ private slots:
         QVERIFY(d);
         int n = -1;
         QVERIFY2(d->execute("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) SELECT MODAUTO, "
-                           "MARCAAUTO, 7, IDCATEGORIACAT FROM QAUTO WHERE IDCATEGORIACAT = 2",
-                           &n), qPrintable(d->lastError()));
+                            "MARCAAUTO, 7, IDCATEGORIACAT FROM QAUTO WHERE IDCATEGORIACAT = 2",
+                            &n),
+                 qPrintable(d->lastError()));
         QCOMPARE(n, 3);
         QCOMPARE(d->recordsAffected(), 3);
         QVERIFY(d->execute("UPDATE RISRICERCA SET SELEZIONATO = TRUE WHERE MARCA = 'FIAT'"));
@@ -290,18 +300,24 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("same") << "ABC-123" << "ABC-123" << 0;
-        QTest::newRow("case only") << "abc-123" << "ABC-123" << 0;
-        QTest::newRow("one longer") << "ABC-12" << "ABC-123" << -1;
+        QTest::newRow("same") << "ABC-123"
+                              << "ABC-123" << 0;
+        QTest::newRow("case only") << "abc-123"
+                                   << "ABC-123" << 0;
+        QTest::newRow("one longer") << "ABC-12"
+                                    << "ABC-123" << -1;
         QTest::newRow("accents, one lead byte") << QString::fromUtf8("ABCé") << QString::fromUtf8("ABCè") << 1;
         QTest::newRow("accent after, letter decides") << QString::fromUtf8("ABCé1") << QString::fromUtf8("ABCè2") << -1;
         QTest::newRow("accent against plain") << QString::fromUtf8("ABCéz") << "ABCEa" << 1;
         QTest::newRow("accented case") << QString::fromUtf8("ABCÉ") << QString::fromUtf8("ABCé") << 0;
         QTest::newRow("case in a two-byte letter") << QString::fromUtf8("xĀ") << QString::fromUtf8("xā") << 0;
         QTest::newRow("after a shared accented letter") << QString::fromUtf8("XÀb") << QString::fromUtf8("XÀa") << 1;
-        QTest::newRow("punctuation before digits") << "ABC_" << "ABC1" << -1;
-        QTest::newRow("digits before letters") << "AB9" << "ABa" << -1;
-        QTest::newRow("empty") << "" << "A" << -1;
+        QTest::newRow("punctuation before digits") << "ABC_"
+                                                   << "ABC1" << -1;
+        QTest::newRow("digits before letters") << "AB9"
+                                               << "ABa" << -1;
+        QTest::newRow("empty") << ""
+                               << "A" << -1;
     }
     void textCompareSharedStart()
     {
@@ -335,7 +351,8 @@ private slots:
         QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM (SELECT DISTINCT MODAUTO FROM MODAUTO)"), QStringList{"11"});
         // Through a saved query the column keeps its order.
         QVERIFY(d->createQueryDef("QMOD", "SELECT MODAUTO.MODAUTO AS M FROM MODAUTO"));
-        QCOMPARE(rows(*d, "SELECT TOP 3 M FROM QMOD WHERE M >= 'a' ORDER BY M DESC"), (QStringList{"zeta", "ecole", "Ébène"}));
+        QCOMPARE(rows(*d, "SELECT TOP 3 M FROM QMOD WHERE M >= 'a' ORDER BY M DESC"),
+                 (QStringList{"zeta", "ecole", "Ébène"}));
         QCOMPARE(rows(*d, "SELECT M FROM QMOD WHERE M = 'alfa'").size(), 2);
     }
 
@@ -344,13 +361,17 @@ private slots:
         auto d = catalogue();
         QVERIFY(d);
         // Two rows equal in every visible column, and one already in the list.
-        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 5, 1)"));
-        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 5, 1)"));
-        QVERIFY(run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('ab2', 'Fiat', 6, 2)"));
+        QVERIFY(
+            run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 5, 1)"));
+        QVERIFY(
+            run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 5, 1)"));
+        QVERIFY(
+            run(*d, "INSERT INTO RISRICERCA (PROFILO, MARCA, FRONTALE, IDCATEGORIACAT) VALUES ('ab2', 'Fiat', 6, 2)"));
         QVERIFY(run(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE) VALUES ('ab2', 'Fiat', 2, '12')"));
-        auto rs = d->openRecordset("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
-                                   "ORDER BY IDCATEGORIACAT, MARCA, PROFILO",
-                                   dbOpenDynaset, dbInconsistent);
+        auto rs
+            = d->openRecordset("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO FROM QRISRICERCA "
+                               "ORDER BY IDCATEGORIACAT, MARCA, PROFILO",
+                               dbOpenDynaset, dbInconsistent);
         QVERIFY2(rs, qPrintable(d->lastError()));
         QVERIFY(rs->updatable());
         QCOMPARE(rs->recordCount(), 3);
@@ -414,7 +435,8 @@ private slots:
         QVERIFY(rs->setBookmark(rs->lastModified()));
         QCOMPARE(rs->value("IDRISRICERCA").toInt(), 2);
         QCOMPARE(rs->value("SELEZIONATO"), QVariant(true));
-        QCOMPARE(rows(*d, "SELECT IDRISRICERCA, PROFILO, SELEZIONATO FROM RISRICERCA"), (QStringList{"1|X1|F", "2|X2|T"}));
+        QCOMPARE(rows(*d, "SELECT IDRISRICERCA, PROFILO, SELEZIONATO FROM RISRICERCA"),
+                 (QStringList{"1|X1|F", "2|X2|T"}));
         QVERIFY(rs->moveFirst());
         QVERIFY(rs->deleteRow());
         QVERIFY(rs->moveNext());
@@ -580,7 +602,8 @@ private slots:
         QVERIFY(b->deleteField("AUTO", "V21"));
         QVERIFY(a->deleteQueryDef("QAuto"));
         QVERIFY(a->createQueryDef("QAUTO", "SELECT IDPROFILO, IDCATEGORIACAT, MARCAAUTO, MODAUTO, HEAD FROM AUTO"));
-        QCOMPARE(b->queryDef("qauto")->sql, QStringLiteral("SELECT IDPROFILO, IDCATEGORIACAT, MARCAAUTO, MODAUTO, HEAD FROM AUTO"));
+        QCOMPARE(b->queryDef("qauto")->sql,
+                 QStringLiteral("SELECT IDPROFILO, IDCATEGORIACAT, MARCAAUTO, MODAUTO, HEAD FROM AUTO"));
         QVERIFY(rsB->requery());
         QCOMPARE(rsB->fieldIndex("V21"), -1);
         QVERIFY(rsB->fieldIndex("HEAD") >= 0);
@@ -603,7 +626,8 @@ private slots:
         TableDef t;
         t.name = "T1";
         t.attributes = 0;
-        t.fields = {counter("ID"), text("NAME", 30), {"MEMO", dbMemo}, {"WHEN", dbDate}, yesno("FLAG"), {"AMOUNT", dbDouble}};
+        t.fields = {counter("ID"),    text("NAME", 30), {"MEMO", dbMemo},
+                    {"WHEN", dbDate}, yesno("FLAG"),    {"AMOUNT", dbDouble}};
         QVERIFY(d->createTable(t));
         QVERIFY(make(*d, "A0", {lng("X")}));
         QCOMPARE(d->tableNames(), (QStringList{"T1", "A0"}));
@@ -674,8 +698,11 @@ private slots:
         QVERIFY(run(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 1)"));
         QVERIFY(d->beginTrans());
         for (int k = 0; k < 600; ++k) {
-            QVERIFY(run(*d, QStringLiteral("UPDATE LISTA SET CODICE = '%1' WHERE IDCATEGORIACAT <> %2").arg(k % 1000).arg(k + 5)));
-            auto rs = d->openRecordset(QStringLiteral("SELECT * FROM QLISTA WHERE MARCA <> '%1' ORDER BY PROFILO").arg(k));
+            QVERIFY(run(
+                *d,
+                QStringLiteral("UPDATE LISTA SET CODICE = '%1' WHERE IDCATEGORIACAT <> %2").arg(k % 1000).arg(k + 5)));
+            auto rs = d->openRecordset(
+                QStringLiteral("SELECT * FROM QLISTA WHERE MARCA <> '%1' ORDER BY PROFILO").arg(k));
             QVERIFY(rs);
             QVERIFY(rs->addNew() && rs->setValue("PROFILO", "N") && rs->setValue("IDCATEGORIACAT", 1) && rs->update());
             QVERIFY(rs->edit() && rs->setValue("SELEZIONATO", true) && rs->update());
@@ -741,7 +768,8 @@ private slots:
         QVERIFY(!folder.isEmpty());
         auto d = Database::open(fixtureDatabase(folder)).value();
         QVERIFY(d);
-        const QString sql = "SELECT * FROM QRICERCA WHERE IDCATEGORIACAT IN (1, 2) ORDER BY IDCATEGORIACAT, IDPROFILO, IDMODAUTO, IDPAESE";
+        const QString sql
+            = "SELECT * FROM QRICERCA WHERE IDCATEGORIACAT IN (1, 2) ORDER BY IDCATEGORIACAT, IDPROFILO, IDMODAUTO, IDPAESE";
         QStringList snapshot;
         QStringList names;
         for (int type : {dbOpenSnapshot, dbOpenDynaset, dbOpenForwardOnly}) {
@@ -780,9 +808,10 @@ private slots:
         QVERIFY(rs->edit());
         QVERIFY(rs->setValue("NOVITA", !was));
         QVERIFY2(rs->update(), qPrintable(rs->lastError()));
-        QCOMPARE(rows(*d, QStringLiteral("SELECT NOVITA FROM PUBBLICAZIONI WHERE IDPROFILO = %1 AND IDCATEGORIACAT = %2")
-                              .arg(profile)
-                              .arg(category)),
+        QCOMPARE(rows(*d,
+                      QStringLiteral("SELECT NOVITA FROM PUBBLICAZIONI WHERE IDPROFILO = %1 AND IDCATEGORIACAT = %2")
+                          .arg(profile)
+                          .arg(category)),
                  QStringList{was ? "F" : "T"});
     }
 
@@ -794,7 +823,8 @@ private slots:
         QVERIFY(run(*d, "CREATE TABLE W (K INTEGER PRIMARY KEY, V TEXT) WITHOUT ROWID"));
         QVERIFY(run(*d, "INSERT INTO W VALUES (1, 'one')"));
         for (int type : {dbOpenDynaset, dbOpenForwardOnly}) {
-            auto rs = d->openRecordset("SELECT W.V, PROFILI.PROFILO FROM W INNER JOIN PROFILI ON W.K + 9 = PROFILI.IDPROFILO", type);
+            auto rs = d->openRecordset(
+                "SELECT W.V, PROFILI.PROFILO FROM W INNER JOIN PROFILI ON W.K + 9 = PROFILI.IDPROFILO", type);
             QVERIFY2(rs, qPrintable(d->lastError()));
             QCOMPARE(rs->value("V").toString(), QStringLiteral("one"));
             QCOMPARE(rs->value("PROFILO").toString(), QStringLiteral("AB1"));
@@ -815,8 +845,9 @@ private slots:
         struct Case {
             const char* sql;
         };
-        const QStringList bad{"SELEC * FROM PROFILI", "SELECT * FROM NOSUCH", "SELECT * FROM PROFILI WHERE (X = 1",
-                              "SELECT 'open FROM PROFILI", "UPDATE PROFILI SET NOSUCH = 1", "SELECT * FROM PROFILI; DELETE FROM PROFILI"};
+        const QStringList bad{
+            "SELEC * FROM PROFILI",      "SELECT * FROM NOSUCH",          "SELECT * FROM PROFILI WHERE (X = 1",
+            "SELECT 'open FROM PROFILI", "UPDATE PROFILI SET NOSUCH = 1", "SELECT * FROM PROFILI; DELETE FROM PROFILI"};
         for (const QString& s : bad) {
             QVERIFY2(!d->execute(s), qPrintable(s));
             QVERIFY(!d->lastError().isEmpty());
@@ -829,8 +860,9 @@ private slots:
         QVERIFY(!d->tableDef("NOSUCHTABLE"));
         QVERIFY(!d->execute("INSERT INTO LISTA (CODICE) VALUES ('12345')"));
         // A text in a number or date field is refused; a number written as text is a number.
-        for (const char* sql : {"INSERT INTO PROFILI VALUES ('x1', 'X', 1)", "UPDATE PUBBLICAZIONI SET DATAPUB = 'soon'",
-                                "INSERT INTO PUBBLICAZIONI (IDPROFILO, IDCATEGORIACAT) VALUES (1, '')"}) {
+        for (const char* sql :
+             {"INSERT INTO PROFILI VALUES ('x1', 'X', 1)", "UPDATE PUBBLICAZIONI SET DATAPUB = 'soon'",
+              "INSERT INTO PUBBLICAZIONI (IDPROFILO, IDCATEGORIACAT) VALUES (1, '')"}) {
             QVERIFY2(!d->execute(sql), sql);
             QVERIFY2(d->lastError().contains("mismatch"), qPrintable(d->lastError()));
         }

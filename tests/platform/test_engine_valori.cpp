@@ -26,7 +26,7 @@ class TestEngineValori : public QObject {
             return nullptr;
         TableDef t;
         t.name = "T";
-        t.fields = {{"ID", dbLong}, {"L", dbLong}, {"I", dbInteger}, {"B", dbByte}, {"R", dbDouble},
+        t.fields = {{"ID", dbLong},  {"L", dbLong}, {"I", dbInteger},       {"B", dbByte},   {"R", dbDouble},
                     {"S", dbSingle}, {"D", dbDate}, {"X", dbText, 4, true}, {"Y", dbBoolean}};
         if (!d->createTable(t) || !d->createIndex("T", {"PrimaryKey", {"ID"}, true, true})
             || !d->createIndex("T", {"X", {"X"}, false, false}))
@@ -130,7 +130,8 @@ private slots:
             sqlite3_open_v2(QFile::encodeName(p).constData(), &h, SQLITE_OPEN_READWRITE, nullptr);
             sqlite3_stmt* st = nullptr;
             int v = -1;
-            if (sqlite3_prepare_v2(h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr) == SQLITE_OK
+            if (sqlite3_prepare_v2(h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr)
+                    == SQLITE_OK
                 && sqlite3_step(st) == SQLITE_ROW)
                 v = sqlite3_column_int(st, 0);
             sqlite3_finalize(st);

@@ -60,23 +60,34 @@ void TestFiles::below_data()
     QTest::addColumn<QString>("relative");
     QTest::addColumn<QString>("expected"); // below the program folder
 
-    QTest::newRow("exact, backslashes") << "\\DB\\CatalogoZT.xdb" << "/DB/CatalogoZT.xdb";
-    QTest::newRow("other case") << "\\db\\catalogozt.XDB" << "/DB/CatalogoZT.xdb";
-    QTest::newRow("slashes, trailing kept") << "Img/Front/" << "/Img/Front/";
-    QTest::newRow("other case, trailing kept") << "\\img\\FRONT\\" << "/Img/Front/";
-    QTest::newRow("one folder under two spellings") << "\\Immagini\\" << "/IMMAGINI/";
+    QTest::newRow("exact, backslashes") << "\\DB\\CatalogoZT.xdb"
+                                        << "/DB/CatalogoZT.xdb";
+    QTest::newRow("other case") << "\\db\\catalogozt.XDB"
+                                << "/DB/CatalogoZT.xdb";
+    QTest::newRow("slashes, trailing kept") << "Img/Front/"
+                                            << "/Img/Front/";
+    QTest::newRow("other case, trailing kept") << "\\img\\FRONT\\"
+                                               << "/Img/Front/";
+    QTest::newRow("one folder under two spellings") << "\\Immagini\\"
+                                                    << "/IMMAGINI/";
     QTest::newRow("file in another case") << "\\IMMAGINI\\MARCHIOVAR.JPG"
                                           << "/IMMAGINI/MarchioVar.jpg";
-    QTest::newRow("mixed separators") << "Img\\front/abc.jpg" << "/Img/Front/ABC.JPG";
-    QTest::newRow("doubled separators") << "\\\\Img\\\\Front\\\\" << "/Img/Front/";
+    QTest::newRow("mixed separators") << "Img\\front/abc.jpg"
+                                      << "/Img/Front/ABC.JPG";
+    QTest::newRow("doubled separators") << "\\\\Img\\\\Front\\\\"
+                                        << "/Img/Front/";
     QTest::newRow("missing folder keeps its spelling") << "\\Img\\GrChiave_G\\"
                                                        << "/Img/GrChiave_G/";
     QTest::newRow("below a missing part nothing is changed") << "\\img\\Nuova\\abc.jpg"
                                                              << "/Img/Nuova/abc.jpg";
-    QTest::newRow("missing top folder") << "\\STAMPE\\" << "/STAMPE/";
-    QTest::newRow("file in the folder itself") << "\\Help.PDF" << "/help.pdf";
-    QTest::newRow("no trailing separator on a folder") << "\\img\\profili" << "/Img/Profili";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("missing top folder") << "\\STAMPE\\"
+                                        << "/STAMPE/";
+    QTest::newRow("file in the folder itself") << "\\Help.PDF"
+                                               << "/help.pdf";
+    QTest::newRow("no trailing separator on a folder") << "\\img\\profili"
+                                                       << "/Img/Profili";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFiles::below()
@@ -93,34 +104,70 @@ void TestFiles::fileIn_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected"); // below the program folder; "-" for refused
 
-    QTest::newRow("exact") << "/Img/Front" << "ABC.JPG" << "/Img/Front/ABC.JPG";
-    QTest::newRow("other case") << "/Img/Front" << "abc.jpg" << "/Img/Front/ABC.JPG";
-    QTest::newRow("folder with separator, in other case") << "/img/front/" << "Abc.Jpg"
+    QTest::newRow("exact") << "/Img/Front"
+                           << "ABC.JPG"
+                           << "/Img/Front/ABC.JPG";
+    QTest::newRow("other case") << "/Img/Front"
+                                << "abc.jpg"
+                                << "/Img/Front/ABC.JPG";
+    QTest::newRow("folder with separator, in other case") << "/img/front/"
+                                                          << "Abc.Jpg"
                                                           << "/Img/Front/ABC.JPG";
-    QTest::newRow("accented letters in other case")
-        << "/IMMAGINI/" << QString::fromUtf16(u"\u00c9T\u00c9.JPG") << QString::fromUtf16(u"/IMMAGINI/\u00c9t\u00e9.jpg");
-    QTest::newRow("exact spelling wins over a case twin") << "/Img/Thumb/" << "x.jpg"
+    QTest::newRow("accented letters in other case") << "/IMMAGINI/" << QString::fromUtf16(u"\u00c9T\u00c9.JPG")
+                                                    << QString::fromUtf16(u"/IMMAGINI/\u00c9t\u00e9.jpg");
+    QTest::newRow("exact spelling wins over a case twin") << "/Img/Thumb/"
+                                                          << "x.jpg"
                                                           << "/Img/Thumb/x.jpg";
-    QTest::newRow("case twins: one fixed answer") << "/Img/Thumb/" << "X.jpg"
+    QTest::newRow("case twins: one fixed answer") << "/Img/Thumb/"
+                                                  << "X.jpg"
                                                   << "/Img/Thumb/X.JPG";
-    QTest::newRow("missing file keeps its spelling") << "/Img/Front/" << "New.JPG"
+    QTest::newRow("missing file keeps its spelling") << "/Img/Front/"
+                                                     << "New.JPG"
                                                      << "/Img/Front/New.JPG";
-    QTest::newRow("missing folder") << "/img/nuova/" << "A.jpg" << "/Img/nuova/A.jpg";
-    QTest::newRow("blank and dots inside a name are fine") << "/Img/Front/" << "A B.1.jpg"
+    QTest::newRow("missing folder") << "/img/nuova/"
+                                    << "A.jpg"
+                                    << "/Img/nuova/A.jpg";
+    QTest::newRow("blank and dots inside a name are fine") << "/Img/Front/"
+                                                           << "A B.1.jpg"
                                                            << "/Img/Front/A B.1.jpg";
 
-    QTest::newRow("refused: empty") << "/Img/Front" << "" << "-";
-    QTest::newRow("refused: dot") << "/Img/Front" << "." << "-";
-    QTest::newRow("refused: dot dot") << "/Img/Front" << ".." << "-";
-    QTest::newRow("refused: climbing") << "/Img/Front" << "..\\..\\DB\\CatalogoZT.xdb" << "-";
-    QTest::newRow("refused: dot dot inside") << "/Img/Front" << "a..b" << "-";
-    QTest::newRow("refused: slash") << "/Img/Front" << "a/b" << "-";
-    QTest::newRow("refused: absolute") << "/Img/Front" << "/etc/passwd" << "-";
-    QTest::newRow("refused: backslash") << "/Img/Front" << "a\\b" << "-";
-    QTest::newRow("refused: drive letter") << "/Img/Front" << "C:x" << "-";
-    QTest::newRow("refused: control character") << "/Img/Front" << "a\x01" "b" << "-";
-    QTest::newRow("refused: newline") << "/Img/Front" << "a\nb" << "-";
-    QTest::newRow("refused: DEL") << "/Img/Front" << "a\x7f" << "-";
+    QTest::newRow("refused: empty") << "/Img/Front"
+                                    << ""
+                                    << "-";
+    QTest::newRow("refused: dot") << "/Img/Front"
+                                  << "."
+                                  << "-";
+    QTest::newRow("refused: dot dot") << "/Img/Front"
+                                      << ".."
+                                      << "-";
+    QTest::newRow("refused: climbing") << "/Img/Front"
+                                       << "..\\..\\DB\\CatalogoZT.xdb"
+                                       << "-";
+    QTest::newRow("refused: dot dot inside") << "/Img/Front"
+                                             << "a..b"
+                                             << "-";
+    QTest::newRow("refused: slash") << "/Img/Front"
+                                    << "a/b"
+                                    << "-";
+    QTest::newRow("refused: absolute") << "/Img/Front"
+                                       << "/etc/passwd"
+                                       << "-";
+    QTest::newRow("refused: backslash") << "/Img/Front"
+                                        << "a\\b"
+                                        << "-";
+    QTest::newRow("refused: drive letter") << "/Img/Front"
+                                           << "C:x"
+                                           << "-";
+    QTest::newRow("refused: control character") << "/Img/Front"
+                                                << "a\x01"
+                                                   "b"
+                                                << "-";
+    QTest::newRow("refused: newline") << "/Img/Front"
+                                      << "a\nb"
+                                      << "-";
+    QTest::newRow("refused: DEL") << "/Img/Front"
+                                  << "a\x7f"
+                                  << "-";
 }
 
 void TestFiles::fileIn()

@@ -35,7 +35,8 @@ bool creaDatabase(const QString& percorso, int righe)
     if (!d->createTable(t) || !d->beginTrans())
         return false;
     for (int i = 0; i < righe; ++i)
-        if (!d->execute(QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(QString(150, QChar(u'a' + i % 26)))))
+        if (!d->execute(
+                QStringLiteral("INSERT INTO T VALUES (%1, '%2')").arg(i).arg(QString(150, QChar(u'a' + i % 26)))))
             return false;
     return d->commitTrans();
 }
@@ -44,13 +45,12 @@ bool creaDatabase(const QString& percorso, int righe)
 // file system gives: a full disk, a read-only one. Absent where nothing can be mounted.
 class DiscoPiccolo {
 public:
-    explicit DiscoPiccolo(const QString& cartella, int kilobyte)
-        : m_cartella(cartella)
+    explicit DiscoPiccolo(const QString& cartella, int kilobyte) : m_cartella(cartella)
     {
         m_montato = QProcess::execute(QStringLiteral("mount"),
                                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                        QStringLiteral("size=%1k").arg(kilobyte), QStringLiteral("tmpfs"), cartella})
-            == 0;
+                    == 0;
     }
     ~DiscoPiccolo()
     {
@@ -62,7 +62,7 @@ public:
     {
         return QProcess::execute(QStringLiteral("mount"),
                                  {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_cartella})
-            == 0;
+               == 0;
     }
 
 private:
@@ -92,8 +92,9 @@ private slots:
     {
         QVERIFY(Fault().none());
         QVERIFY(Fault::said(QString()).none());
-        for (const char* parole : {"database is locked (written by hand)", "attempt to write a readonly database (by hand)",
-                                   "database disk image is malformed (by hand)", "disk I/O error (by hand)"})
+        for (const char* parole :
+             {"database is locked (written by hand)", "attempt to write a readonly database (by hand)",
+              "database disk image is malformed (by hand)", "disk I/O error (by hand)"})
             QCOMPARE(int(Fault::said(QString::fromLatin1(parole)).kind), int(ErrorKind::Other));
 
         const Fault occupato{ErrorKind::Busy, SQLITE_BUSY, QStringLiteral("Il file è in uso altrove")};
@@ -135,8 +136,9 @@ private slots:
         QVERIFY(!a->deleteQueryDef(QStringLiteral("Nessuna")));
         QCOMPARE(int(a->lastFault().kind), int(ErrorKind::Missing));
         const QString parole = a->lastError();
-        QVERIFY2(b->executeNative(QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON T BEGIN SELECT RAISE(ABORT, %1); END")
-                                      .arg(sqlText(parole))),
+        QVERIFY2(b->executeNative(
+                     QStringLiteral("CREATE TRIGGER rifiuta BEFORE INSERT ON T BEGIN SELECT RAISE(ABORT, %1); END")
+                         .arg(sqlText(parole))),
                  qPrintable(b->lastError()));
         QVERIFY(!b->execute(QStringLiteral("INSERT INTO T VALUES (77, 'x')")));
         QCOMPARE(b->lastError(), parole);
@@ -215,11 +217,11 @@ private slots:
             f = d->lastFault();
         } else {
             const QString sql = caso == QLatin1String("chiave") ? QStringLiteral("INSERT INTO T VALUES (1, 'x')")
-                : caso == QLatin1String("lunghezza")
-                ? QStringLiteral("INSERT INTO T VALUES (50, '%1')").arg(QString(300, u'x'))
-                : caso == QLatin1String("tipo")  ? QStringLiteral("INSERT INTO T (ID) VALUES ('nove')")
-                : caso == QLatin1String("registri") ? QStringLiteral("DELETE FROM _jet_tables")
-                                                    : QStringLiteral("SELEC * FROM T");
+                                : caso == QLatin1String("lunghezza")
+                                    ? QStringLiteral("INSERT INTO T VALUES (50, '%1')").arg(QString(300, u'x'))
+                                : caso == QLatin1String("tipo") ? QStringLiteral("INSERT INTO T (ID) VALUES ('nove')")
+                                : caso == QLatin1String("registri") ? QStringLiteral("DELETE FROM _jet_tables")
+                                                                    : QStringLiteral("SELEC * FROM T");
             QVERIFY(!d->execute(sql));
             f = d->lastFault();
         }

@@ -93,9 +93,9 @@ QList<Word> words(const QString& pdf)
 QImage render(const QString& pdf, const QString& dir, int page = 1)
 {
     const QString base = dir + QStringLiteral("/render");
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
-                                     QString::number(page), QStringLiteral("-l"), QString::number(page),
-                                     QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+         QString::number(page), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
     return QImage(base + QStringLiteral(".png"));
 }
 
@@ -205,9 +205,10 @@ private slots:
         QVERIFY(!kit->StartPageEx(0, 1239, 0));
         QVERIFY(kit->EndDoc());
         const QString info = QString::fromUtf8(
-            run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                            QStringLiteral("2"), file})
-                .out).simplified();
+                                 run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                                 QStringLiteral("-l"), QStringLiteral("2"), file})
+                                     .out)
+                                 .simplified();
         QVERIFY2(info.contains(QStringLiteral("Pages: 2")), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("Page 1 size: 552 x 792.96 pts")), qPrintable(info));
         QVERIFY2(info.contains(QStringLiteral("Page 2 size: 843.84 x 594.72 pts")), qPrintable(info));
@@ -247,10 +248,8 @@ private slots:
             QString text;
         };
         const QList<Case> cases = {
-            {0, 0, 10, false, QStringLiteral("Corner")},
-            {1015, 203, 15, false, QStringLiteral("Città")},
-            {609, 1644, 15, false, QStringLiteral("137")},
-            {101, 812, 6, true, QStringLiteral("°C")},
+            {0, 0, 10, false, QStringLiteral("Corner")},    {1015, 203, 15, false, QStringLiteral("Città")},
+            {609, 1644, 15, false, QStringLiteral("137")},  {101, 812, 6, true, QStringLiteral("°C")},
             {500, 1000, 18, true, QStringLiteral("Größe")},
         };
         const QString file = path(QStringLiteral("texts.pdf"));
@@ -272,9 +271,10 @@ private slots:
             QVERIFY2(got.contains(c.text), qPrintable(c.text));
             const Word& w = got[c.text];
             const double x = c.x / 1.015 * 72 / 150, y = c.y / 1.015 * 72 / 150;
-            QVERIFY2(qAbs(w.xMin - x) <= 0.5 && qAbs(w.yMin - y) <= 0.5,
-                     qPrintable(QStringLiteral("%1 at %2,%3, expected %4,%5")
-                                    .arg(c.text).arg(w.xMin).arg(w.yMin).arg(x).arg(y)));
+            QVERIFY2(
+                qAbs(w.xMin - x) <= 0.5 && qAbs(w.yMin - y) <= 0.5,
+                qPrintable(
+                    QStringLiteral("%1 at %2,%3, expected %4,%5").arg(c.text).arg(w.xMin).arg(w.yMin).arg(x).arg(y)));
         }
     }
 
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(near(page.pixel(196, 300), 255, 255, 255));
         QVERIFY(near(page.pixel(404, 300), 255, 255, 255));
         QVERIFY(near(page.pixel(700, 300), 255, 255, 255)); // unfilled
-        QVERIFY(near(page.pixel(600, 300), 0, 0, 192, 40));  // its outline, blue
+        QVERIFY(near(page.pixel(600, 300), 0, 0, 192, 40)); // its outline, blue
         QVERIFY(near(page.pixel(500, 800), 0, 192, 0, 40));
         QVERIFY(near(page.pixel(500, 808), 255, 255, 255));
         int ink = 0, gaps = 0;
@@ -363,115 +363,115 @@ private slots:
     {
         // The content libharu's own page operators wrote for these calls, and the
         // characters its text showing marked in the fonts.
-        static const char expected[] =
-            "--- page\n"
-            "1 J\n"
-            "1 j\n"
-            "0.33725 0.20392 0.07059 rg\n"
-            "BT\n"
-            "/F1 10 Tf\n"
-            "1 0 0 1 47.76355 687.90729 Tm\n"
-            "(Key \\050A\\051 100\\045 \\134 \\133x\\135 \\173y\\175 \\074z\\076 \\043\\057 \\340\\351\\200) Tj\n"
-            "ET\n"
-            "1 1 1 rg\n"
-            "BT\n"
-            "/F2 7.5 Tf\n"
-            "1 0 0.2126 1 0 786.17047 Tm\n"
-            "(Bold) Tj\n"
-            "ET\n"
-            "0 784.82648 16.6626 0.54932 re\n"
-            "f\n"
-            "1 1 1 rg\n"
-            "BT\n"
-            "/F1 12.25 Tf\n"
-            "1 0 0.2126 1 32767 734.57977 Tm\n"
-            "(far) Tj\n"
-            "ET\n"
-            "1 1 1 rg\n"
-            "BT\n"
-            "/F1 12.25 Tf\n"
-            "1 0 0.2126 1 213.56511 589.87042 Tm\n"
-            "(one two three four) Tj\n"
-            "ET\n"
-            "0.47291 w\n"
-            "[] 0 d\n"
-            "0.75294 0 0 RG\n"
-            "96 408.95999 m\n"
-            "384 408.48709 l\n"
-            "S\n"
-            "1.89163 w\n"
-            "[11 4 ] 0 d\n"
-            "0.50196 0.50196 0.50196 RG\n"
-            "384 408.48709 m\n"
-            "-1.41872 320.05359 l\n"
-            "S\n"
-            "1.89163 w\n"
-            "[11 4 ] 0 d\n"
-            "0.50196 0.50196 0.50196 RG\n"
-            "0 0.75294 0 rg\n"
-            "192 600.96002 96 96 re\n"
-            "B\n"
-            "1.89163 w\n"
-            "[11 4 ] 0 d\n"
-            "0.50196 0.50196 0.50196 RG\n"
-            "4.72906 764.58563 14.18719 18.91626 re\n"
-            "S\n"
-            "q\n"
-            "15.84 0 0 10.08 48 206.88 cm\n"
-            "/X1 Do\n"
-            "Q\n"
-            "472.9064 w\n"
-            "0 0 0 RG\n"
-            "-1.41872 320.05359 m\n"
-            "0 792.96002 l\n"
-            "S\n"
-            "--- page\n"
-            "1 J\n"
-            "1 j\n"
-            "1 1 1 rg\n"
-            "BT\n"
-            "/F1 9 Tf\n"
-            "1 0 0 1 23.64532 761.16724 Tm\n"
-            "(B) Tj\n"
-            "ET\n"
-            "1 1 1 rg\n"
-            "BT\n"
-            "/F2 9 Tf\n"
-            "1 0 0 1 23.64532 742.25098 Tm\n"
-            "(r) Tj\n"
-            "ET\n"
-            "--- /Widths [\n"
-            "277 0 0 556 0 889 0 0 333 333 0 0 0 0 0 277 \n"
-            "556 556 0 0 0 0 0 0 0 0 0 0 583 0 583 0 \n"
-            "0 666 0 0 0 0 0 0 0 0 0 666 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 277 277 277 0 0 \n"
-            "0 556 0 0 0 556 277 0 556 0 0 0 0 0 556 556 \n"
-            "0 0 333 0 277 556 0 722 500 500 500 333 0 333 0 0 \n"
-            "556 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "556 0 0 0 0 0 0 0 0 556 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "]\n"
-            "--- /Widths [\n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 722 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 610 0 0 0 0 0 0 0 277 0 0 610 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
-            "]\n";
+        static const char expected[]
+            = "--- page\n"
+              "1 J\n"
+              "1 j\n"
+              "0.33725 0.20392 0.07059 rg\n"
+              "BT\n"
+              "/F1 10 Tf\n"
+              "1 0 0 1 47.76355 687.90729 Tm\n"
+              "(Key \\050A\\051 100\\045 \\134 \\133x\\135 \\173y\\175 \\074z\\076 \\043\\057 \\340\\351\\200) Tj\n"
+              "ET\n"
+              "1 1 1 rg\n"
+              "BT\n"
+              "/F2 7.5 Tf\n"
+              "1 0 0.2126 1 0 786.17047 Tm\n"
+              "(Bold) Tj\n"
+              "ET\n"
+              "0 784.82648 16.6626 0.54932 re\n"
+              "f\n"
+              "1 1 1 rg\n"
+              "BT\n"
+              "/F1 12.25 Tf\n"
+              "1 0 0.2126 1 32767 734.57977 Tm\n"
+              "(far) Tj\n"
+              "ET\n"
+              "1 1 1 rg\n"
+              "BT\n"
+              "/F1 12.25 Tf\n"
+              "1 0 0.2126 1 213.56511 589.87042 Tm\n"
+              "(one two three four) Tj\n"
+              "ET\n"
+              "0.47291 w\n"
+              "[] 0 d\n"
+              "0.75294 0 0 RG\n"
+              "96 408.95999 m\n"
+              "384 408.48709 l\n"
+              "S\n"
+              "1.89163 w\n"
+              "[11 4 ] 0 d\n"
+              "0.50196 0.50196 0.50196 RG\n"
+              "384 408.48709 m\n"
+              "-1.41872 320.05359 l\n"
+              "S\n"
+              "1.89163 w\n"
+              "[11 4 ] 0 d\n"
+              "0.50196 0.50196 0.50196 RG\n"
+              "0 0.75294 0 rg\n"
+              "192 600.96002 96 96 re\n"
+              "B\n"
+              "1.89163 w\n"
+              "[11 4 ] 0 d\n"
+              "0.50196 0.50196 0.50196 RG\n"
+              "4.72906 764.58563 14.18719 18.91626 re\n"
+              "S\n"
+              "q\n"
+              "15.84 0 0 10.08 48 206.88 cm\n"
+              "/X1 Do\n"
+              "Q\n"
+              "472.9064 w\n"
+              "0 0 0 RG\n"
+              "-1.41872 320.05359 m\n"
+              "0 792.96002 l\n"
+              "S\n"
+              "--- page\n"
+              "1 J\n"
+              "1 j\n"
+              "1 1 1 rg\n"
+              "BT\n"
+              "/F1 9 Tf\n"
+              "1 0 0 1 23.64532 761.16724 Tm\n"
+              "(B) Tj\n"
+              "ET\n"
+              "1 1 1 rg\n"
+              "BT\n"
+              "/F2 9 Tf\n"
+              "1 0 0 1 23.64532 742.25098 Tm\n"
+              "(r) Tj\n"
+              "ET\n"
+              "--- /Widths [\n"
+              "277 0 0 556 0 889 0 0 333 333 0 0 0 0 0 277 \n"
+              "556 556 0 0 0 0 0 0 0 0 0 0 583 0 583 0 \n"
+              "0 666 0 0 0 0 0 0 0 0 0 666 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 277 277 277 0 0 \n"
+              "0 556 0 0 0 556 277 0 556 0 0 0 0 0 556 556 \n"
+              "0 0 333 0 277 556 0 722 500 500 500 333 0 333 0 0 \n"
+              "556 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "556 0 0 0 0 0 0 0 0 556 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "]\n"
+              "--- /Widths [\n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 722 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 610 0 0 0 0 0 0 0 277 0 0 610 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 \n"
+              "]\n";
         const QString jpeg = path(QStringLiteral("operators.jpg"));
         jpegFile(jpeg, 16, 12, 5);
         const QString file = path(QStringLiteral("operators.pdf"));
@@ -520,8 +520,7 @@ private slots:
         QDir(tmp_.path()).mkpath(QStringLiteral("img"));
         const QString a = path(QStringLiteral("img/a.jpg")), b = path(QStringLiteral("img/b.jpg")),
                       c = path(QStringLiteral("img/c.jpg"));
-        const QList<QByteArray> sources = {jpegFile(a, 120, 80, 1), jpegFile(b, 64, 64, 2),
-                                           jpegFile(c, 30, 200, 3)};
+        const QList<QByteArray> sources = {jpegFile(a, 120, 80, 1), jpegFile(b, 64, 64, 2), jpegFile(c, 30, 200, 3)};
         const QString file = path(QStringLiteral("pictures.pdf"));
         auto kit = begin(file);
         QVERIFY(kit);
@@ -531,8 +530,7 @@ private slots:
             ids[0] = kit->DrawBitmapFile(10, 10, 120, 80, a);
             ids[1] = kit->DrawBitmapFile(200, 10, 64, 64, b);
             // Another spelling of the same file is the same picture.
-            QCOMPARE(kit->DrawBitmapFile(300, 10, 64, 64,
-                                         path(QStringLiteral("img/../img/./b.jpg"))), ids[1]);
+            QCOMPARE(kit->DrawBitmapFile(300, 10, 64, 64, path(QStringLiteral("img/../img/./b.jpg"))), ids[1]);
             ids[2] = kit->DrawBitmapFile(400, 10, 30, 200, c);
             QVERIFY(kit->DrawBitmapClone(500, 10, 60, 40, ids[0]));
             QVERIFY(!kit->DrawBitmapClone(600, 10, 60, 40, 0));
@@ -545,8 +543,8 @@ private slots:
         QVERIFY(kit->EndDoc());
 
         // Every drawing listed, three distinct objects.
-        const QStringList list = QString::fromUtf8(
-            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out).split(u'\n');
+        const QStringList list
+            = QString::fromUtf8(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out).split(u'\n');
         QSet<QString> objects;
         int drawn = 0;
         for (const QString& line : list.mid(2)) {
@@ -563,7 +561,8 @@ private slots:
         // Extracted as they are, every picture equals its file.
         const QString out = path(QStringLiteral("extracted"));
         QDir().mkpath(out);
-        QCOMPARE(run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), file, out + QStringLiteral("/x")}).exitCode, 0);
+        QCOMPARE(run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), file, out + QStringLiteral("/x")}).exitCode,
+                 0);
         const QStringList extracted = QDir(out).entryList({QStringLiteral("*.jpg")}, QDir::Files);
         QCOMPARE(extracted.size(), 15);
         for (const QString& name : extracted) {
@@ -589,9 +588,9 @@ private slots:
         solidPicture(png, "PNG", QColor(200, 20, 150));
         {
             // Qt writes no GIF: a one-pixel GIF by hand, colour 0 of its palette.
-            static const unsigned char oneDot[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-                                                   30, 60, 240, 255, 255, 255, 0x2C, 0, 0, 0, 0, 1,
-                                                   0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+            static const unsigned char oneDot[] = {'G', 'I', 'F', '8', '9', 'a', 1,   0,    1,    0, 0x80, 0,
+                                                   0,   30,  60,  240, 255, 255, 255, 0x2C, 0,    0, 0,    0,
+                                                   1,   0,   1,   0,   0,   2,   2,   0x44, 0x01, 0, 0x3B};
             QFile f(gif);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(reinterpret_cast<const char*>(oneDot), sizeof oneDot);
@@ -649,12 +648,13 @@ private slots:
 
         const QImage page = render(file, tmp_.path());
         const QStringList list = QString::fromUtf8(
-            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out).split(u'\n').mid(2);
+                                     run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).out)
+                                     .split(u'\n')
+                                     .mid(2);
         x = 100;
         for (qsizetype k = 0; k < qsizetype(std::size(cases)); ++k, x += 100) {
             const Case& c = cases[k];
-            QVERIFY2(near(page.pixel(x + 20, 115), c.colour.red(), c.colour.green(), c.colour.blue(), 3),
-                     c.name);
+            QVERIFY2(near(page.pixel(x + 20, 115), c.colour.red(), c.colour.green(), c.colour.blue(), 3), c.name);
             const QStringList f = list.value(k).simplified().split(u' ');
             QVERIFY2(f.size() >= 12 && f[5] == QLatin1String(c.listed) && f[8] == QStringLiteral("jpeg"),
                      qPrintable(list.value(k)));
@@ -670,8 +670,8 @@ private slots:
         QDir().mkpath(dir);
         const QString kept = dir + QStringLiteral("/kept.jpg"), pic = dir + QStringLiteral("/pic.jpg");
         jpegFile(kept, 60, 40, 4);
-        const QStringList changes = {QStringLiteral("same size"), QStringLiteral("longer"),
-                                     QStringLiteral("shorter"), QStringLiteral("removed")};
+        const QStringList changes = {QStringLiteral("same size"), QStringLiteral("longer"), QStringLiteral("shorter"),
+                                     QStringLiteral("removed")};
         for (const QString& change : changes) {
             QByteArray bytes = jpegFile(pic, 80, 60, 5);
             const QString file = dir + QStringLiteral("/out.pdf");

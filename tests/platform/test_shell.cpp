@@ -30,13 +30,13 @@ QStringList linesOf(const QString& path)
 // into place so the test never reads half a file. With RECORD_AFTER set it first waits
 // until that file exists (for a minute at most), so a test can tell whether its caller
 // waited for it.
-const QByteArray kRecorder =
-    "#!/bin/sh\n"
-    "out=\"$RECORD_TO\"\n"
-    "n=0\n"
-    "while [ -n \"$RECORD_AFTER\" ] && [ ! -e \"$RECORD_AFTER\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
-    "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; } > \"$out.part\"\n"
-    "mv \"$out.part\" \"$out\"\n";
+const QByteArray kRecorder
+    = "#!/bin/sh\n"
+      "out=\"$RECORD_TO\"\n"
+      "n=0\n"
+      "while [ -n \"$RECORD_AFTER\" ] && [ ! -e \"$RECORD_AFTER\" ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+      "{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; pwd; } > \"$out.part\"\n"
+      "mv \"$out.part\" \"$out\"\n";
 
 } // namespace
 
@@ -141,38 +141,43 @@ void TestShell::pdfReaderPath_data()
     QTest::addColumn<QString>("expected"); // @BIN@, @TMP@ stand for the fixture folders
 
     const QString u = "<unset>";
-    QTest::newRow("setter wins") << "/opt/reader/bin/reader" << "none" << "" << "" << false
-                                 << "/opt/reader/bin/reader";
-    QTest::newRow("setter: no reader") << "" << "/usr/bin/x" << "fake.desktop"
+    QTest::newRow("setter wins") << "/opt/reader/bin/reader"
+                                 << "none"
+                                 << ""
+                                 << "" << false << "/opt/reader/bin/reader";
+    QTest::newRow("setter: no reader") << ""
+                                       << "/usr/bin/x"
+                                       << "fake.desktop"
                                        << "Exec=fakereader %U" << false << "";
-    QTest::newRow("environment: none") << u << "none" << "fake.desktop"
+    QTest::newRow("environment: none") << u << "none"
+                                       << "fake.desktop"
                                        << "[Desktop Entry]\nExec=fakereader %U" << false << "";
-    QTest::newRow("environment: a path") << u << "/usr/bin/okular" << "" << "" << false
-                                         << "/usr/bin/okular";
-    QTest::newRow("desktop default, Exec found on PATH")
-        << u << u << "fake.desktop"
-        << "[Desktop Entry]\nName=Reader\nExec=fakereader --new %U\n" << false
-        << "@BIN@/fakereader";
+    QTest::newRow("environment: a path") << u << "/usr/bin/okular"
+                                         << ""
+                                         << "" << false << "/usr/bin/okular";
+    QTest::newRow("desktop default, Exec found on PATH") << u << u << "fake.desktop"
+                                                         << "[Desktop Entry]\nName=Reader\nExec=fakereader --new %U\n"
+                                                         << false << "@BIN@/fakereader";
     QTest::newRow("TryExec preferred over a wrapper in Exec")
         << u << u << "fake.desktop"
-        << "[Desktop Entry]\nTryExec=@BIN@/fakereader\nExec=env A=1 fakereader %f\n" << false
-        << "@BIN@/fakereader";
-    QTest::newRow("quoted Exec path with a blank")
-        << u << u << "fake.desktop"
-        << "[Desktop Entry]\nExec=\"@TMP@/my apps/reader two\" %f\n" << false
-        << "@TMP@/my apps/reader two";
+        << "[Desktop Entry]\nTryExec=@BIN@/fakereader\nExec=env A=1 fakereader %f\n"
+        << false << "@BIN@/fakereader";
+    QTest::newRow("quoted Exec path with a blank") << u << u << "fake.desktop"
+                                                   << "[Desktop Entry]\nExec=\"@TMP@/my apps/reader two\" %f\n"
+                                                   << false << "@TMP@/my apps/reader two";
     QTest::newRow("Exec of another group is not the program")
         << u << u << "fake.desktop"
         << "[Desktop Action new]\nExec=fakereader\n[Desktop Entry]\nExec=missingreader\n"
         << false << "";
-    QTest::newRow("desktop id in a subfolder")
-        << u << u << "vendor-fake.desktop" << "[Desktop Entry]\nExec=fakereader\n" << false
-        << "@BIN@/fakereader";
+    QTest::newRow("desktop id in a subfolder") << u << u << "vendor-fake.desktop"
+                                               << "[Desktop Entry]\nExec=fakereader\n"
+                                               << false << "@BIN@/fakereader";
     QTest::newRow("program not installed") << u << u << "fake.desktop"
-                                           << "[Desktop Entry]\nExec=missingreader %U" << false
-                                           << "";
-    QTest::newRow("no .desktop file") << u << u << "absent.desktop" << "" << false << "";
-    QTest::newRow("no default registered") << u << u << "" << "" << false << "";
+                                           << "[Desktop Entry]\nExec=missingreader %U" << false << "";
+    QTest::newRow("no .desktop file") << u << u << "absent.desktop"
+                                      << "" << false << "";
+    QTest::newRow("no default registered") << u << u << ""
+                                           << "" << false << "";
     QTest::newRow("no xdg-mime at all") << u << u << "fake.desktop"
                                         << "[Desktop Entry]\nExec=fakereader" << true << "";
 }
@@ -190,12 +195,9 @@ void TestShell::pdfReaderPath()
     QVERIFY(data.isValid());
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     qputenv("XDG_DATA_DIRS", (data.path() + "/none").toLocal8Bit());
-    const auto fill = [&](QString s) {
-        return s.replace("@BIN@", bin).replace("@TMP@", tmp.path());
-    };
+    const auto fill = [&](QString s) { return s.replace("@BIN@", bin).replace("@TMP@", tmp.path()); };
     if (!desktopFile.isEmpty()) {
-        const QString rel = mimeAnswer == "vendor-fake.desktop" ? "vendor/fake.desktop"
-                                                                : mimeAnswer;
+        const QString rel = mimeAnswer == "vendor-fake.desktop" ? "vendor/fake.desktop" : mimeAnswer;
         writeFile(data.path() + "/applications/" + rel, fill(desktopFile).toUtf8());
     }
     qputenv("FAKE_PDF_APP", mimeAnswer.toUtf8());
@@ -223,12 +225,11 @@ void TestShell::appPath()
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QCOMPARE(shell::appPath("Tessaro02.exe"), QString()); // no file yet
 
-    writeFile(config.path() + "/vostrel/app-paths.ini",
-              "# installed programs\n"
-              "[App Paths]\n"
-              "Tessaro02.exe = /opt/Vostrel FRA/Tessaro02\n"
-              "AcroRd32.exe=/usr/bin/a=b,c\n"
-              "broken line\n");
+    writeFile(config.path() + "/vostrel/app-paths.ini", "# installed programs\n"
+                                                        "[App Paths]\n"
+                                                        "Tessaro02.exe = /opt/Vostrel FRA/Tessaro02\n"
+                                                        "AcroRd32.exe=/usr/bin/a=b,c\n"
+                                                        "broken line\n");
     QCOMPARE(shell::appPath("Tessaro02.exe"), "/opt/Vostrel FRA/Tessaro02");
     QCOMPARE(shell::appPath("TESSARO02.EXE"), "/opt/Vostrel FRA/Tessaro02");
     QCOMPARE(shell::appPath("AcroRd32.exe"), "/usr/bin/a=b,c");

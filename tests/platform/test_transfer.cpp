@@ -104,13 +104,26 @@ private slots:
         QVERIFY(s.avvia());
         QByteArray corpo("1\r\nNOME=Caf\xe9 \x80 5|\r\n");
         switch (guasto) {
-        case 0: s.copione("x", ServizioFinto::testo(corpo)); break;
-        case 1: s.copione("x", ServizioFinto::paginaErrore(500)); break;
-        case 2: break; // nothing scripted: 404
-        case 3: s.copione("x", ServizioFinto::interrotta(corpo, 5)); break;
-        case 4: s.copione("x", ServizioFinto::chiusura()); break;
-        case 5: s.copione("x", ServizioFinto::stallo()); break;
-        case 6: s.copione("x", ServizioFinto::testo(QByteArray())); break;
+        case 0:
+            s.copione("x", ServizioFinto::testo(corpo));
+            break;
+        case 1:
+            s.copione("x", ServizioFinto::paginaErrore(500));
+            break;
+        case 2:
+            break; // nothing scripted: 404
+        case 3:
+            s.copione("x", ServizioFinto::interrotta(corpo, 5));
+            break;
+        case 4:
+            s.copione("x", ServizioFinto::chiusura());
+            break;
+        case 5:
+            s.copione("x", ServizioFinto::stallo());
+            break;
+        case 6:
+            s.copione("x", ServizioFinto::testo(QByteArray()));
+            break;
         }
         Trasferimento t;
         t.RequestTimeout = 1;

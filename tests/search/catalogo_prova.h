@@ -48,7 +48,9 @@ public:
     {
         esegui(QStringLiteral("INSERT INTO CATEGORIECAT ( IDCATEGORIACAT, CATEGORIACAT, CATEGORIACATFRA, ORDINE ) "
                               "VALUES ( %1, %2, %3, %4 )")
-                   .arg(id).arg(q(nome + QStringLiteral(" IT")), q(nome)).arg(ordine));
+                   .arg(id)
+                   .arg(q(nome + QStringLiteral(" IT")), q(nome))
+                   .arg(ordine));
     }
 
     int marca(const QString& nome)
@@ -68,7 +70,9 @@ public:
             return m_profili[chiave];
         const int id = ++m_id;
         esegui(QStringLiteral("INSERT INTO PROFILI ( IDPROFILO, PROFILO, IDDITTA ) VALUES ( %1, %2, %3 )")
-                   .arg(id).arg(q(codice)).arg(ditta));
+                   .arg(id)
+                   .arg(q(codice))
+                   .arg(ditta));
         m_profili[chiave] = id;
         return id;
     }
@@ -83,14 +87,21 @@ public:
         if (!m_fatti.contains(pm)) {
             m_fatti.insert(pm);
             esegui(QStringLiteral("INSERT INTO PROF_MARCHE ( IDPROF_MARCA, IDPROFILO, IDMARCA, IDCATEGORIACAT ) "
-                                  "VALUES ( %1, %2, %3, %4 )").arg(++m_id).arg(p).arg(m).arg(cat));
+                                  "VALUES ( %1, %2, %3, %4 )")
+                       .arg(++m_id)
+                       .arg(p)
+                       .arg(m)
+                       .arg(cat));
         }
         const QString pub = QStringLiteral("pub|%1|%2").arg(p).arg(cat);
         if (!m_fatti.contains(pub)) {
             m_fatti.insert(pub);
             esegui(QStringLiteral("INSERT INTO PUBBLICAZIONI ( IDPUBBLICAZIONE, IDPROFILO, IDCATEGORIACAT, NOVITA, "
                                   "DATAPUB, POSIZIONE ) VALUES ( %1, %2, %3, %4, %5, 1 )")
-                       .arg(++m_id).arg(p).arg(cat).arg(novita ? 1 : 0)
+                       .arg(++m_id)
+                       .arg(p)
+                       .arg(cat)
+                       .arg(novita ? 1 : 0)
                        .arg(db::daySerialLiteral(db::toDaySerial(data.year(), data.month(), data.day()))));
         }
         const QString fr = QStringLiteral("fr|%1|%2").arg(p).arg(frontale);
@@ -98,7 +109,10 @@ public:
             m_fatti.insert(fr);
             esegui(QStringLiteral("INSERT INTO CORRISPONDENZE ( IDCORRISPONDENZA, IDPROFILO, FRONTALE, ORDINE, "
                                   "PROFILO ) VALUES ( %1, %2, %3, 1, %4 )")
-                       .arg(++m_id).arg(p).arg(frontale).arg(q(jpg.isEmpty() ? codice : jpg)));
+                       .arg(++m_id)
+                       .arg(p)
+                       .arg(frontale)
+                       .arg(q(jpg.isEmpty() ? codice : jpg)));
         }
     }
 
@@ -110,29 +124,46 @@ public:
         if (!m_make.contains(make)) {
             m_make[make] = ++m_id;
             esegui(QStringLiteral("INSERT INTO MARCHEAUTO ( IDMARCAAUTO, MARCAAUTO ) VALUES ( %1, %2 )")
-                       .arg(m_id).arg(q(make)));
+                       .arg(m_id)
+                       .arg(q(make)));
         }
         const QString chiaveMod = make + u'|' + modello + u'|' + QString::number(annoDa);
         if (!m_modelli.contains(chiaveMod)) {
             m_modelli[chiaveMod] = ++m_id;
             esegui(QStringLiteral("INSERT INTO MODAUTO ( IDMODAUTO, IDMARCAAUTO, MODAUTO, ANNODA, ANNOA ) "
                                   "VALUES ( %1, %2, %3, %4, %5 )")
-                       .arg(m_id).arg(m_make[make]).arg(q(modello)).arg(annoDa).arg(annoA));
+                       .arg(m_id)
+                       .arg(m_make[make])
+                       .arg(q(modello))
+                       .arg(annoDa)
+                       .arg(annoA));
         }
         const QString cu = QStringLiteral("cu|%1").arg(cat);
         if (!m_fatti.contains(cu)) {
             m_fatti.insert(cu);
             esegui(QStringLiteral("INSERT INTO CATEGORIE ( IDCATEGORIA ) VALUES ( %1 )").arg(cat * 100));
             esegui(QStringLiteral("INSERT INTO ASSCATEGORIE ( IDASSCATEGORIA, IDCATEGORIA, IDCATEGORIACAT ) "
-                                  "VALUES ( %1, %2, %3 )").arg(++m_id).arg(cat * 100).arg(cat));
+                                  "VALUES ( %1, %2, %3 )")
+                       .arg(++m_id)
+                       .arg(cat * 100)
+                       .arg(cat));
             esegui(QStringLiteral("INSERT INTO PROF_CAT_UTIL ( IDPROF_CAT_UTIL, IDCATEGORIA, IDUTILIZZO ) "
-                                  "VALUES ( %1, %2, 2 )").arg(cat * 100).arg(cat * 100));
+                                  "VALUES ( %1, %2, 2 )")
+                       .arg(cat * 100)
+                       .arg(cat * 100));
         }
         const int pa = ++m_id;
         esegui(QStringLiteral("INSERT INTO PROF_AUTO ( IDPROF_AUTO, IDMARCAAUTO, IDMODAUTO, IDTRANSPONDER ) "
-                              "VALUES ( %1, %2, %3, 1 )").arg(pa).arg(m_make[make]).arg(m_modelli[chiaveMod]));
+                              "VALUES ( %1, %2, %3, 1 )")
+                   .arg(pa)
+                   .arg(m_make[make])
+                   .arg(m_modelli[chiaveMod]));
         esegui(QStringLiteral("INSERT INTO PROF_AUTO_UTIL ( IDPROF_AUTO_UTIL, IDPROFILO, IDPROF_AUTO, "
-                              "IDPROF_CAT_UTIL ) VALUES ( %1, %2, %3, %4 )").arg(++m_id).arg(p).arg(pa).arg(cat * 100));
+                              "IDPROF_CAT_UTIL ) VALUES ( %1, %2, %3, %4 )")
+                   .arg(++m_id)
+                   .arg(p)
+                   .arg(pa)
+                   .arg(cat * 100));
     }
 
     // A competitor's code for an own profile.
@@ -141,19 +172,28 @@ public:
         if (!m_ditte.contains(ditta)) {
             m_ditte[ditta] = ++m_id;
             esegui(QStringLiteral("INSERT INTO DITTE ( IDDITTA, DITTA, ORDINE ) VALUES ( %1, %2, %3 )")
-                       .arg(m_id).arg(q(ditta)).arg(m_ditte.size()));
+                       .arg(m_id)
+                       .arg(q(ditta))
+                       .arg(m_ditte.size()));
         }
         const int p = profilo(codice);
         const int c = profilo(suo, m_ditte[ditta]);
         esegui(QStringLiteral("INSERT INTO COMPARATIVI ( IDCOMPARAZIONE, IDPROFILO, IDCOMPARATIVO, IDTRANSPONDER ) "
-                              "VALUES ( %1, %2, %3, 1 )").arg(++m_id).arg(p).arg(c));
+                              "VALUES ( %1, %2, %3, 1 )")
+                   .arg(++m_id)
+                   .arg(p)
+                   .arg(c));
     }
 
     void sostituto(const QString& nomeMarca, int cat, const QString& nome, bool principale)
     {
         esegui(QStringLiteral("INSERT INTO MARCHESOST ( IDMARCASOST, IDMARCA, IDCATEGORIACAT, SOSTITUTIVO, "
                               "PRINCIPALE ) VALUES ( %1, %2, %3, %4, %5 )")
-                   .arg(++m_id).arg(marca(nomeMarca)).arg(cat).arg(q(nome)).arg(principale ? 1 : 0));
+                   .arg(++m_id)
+                   .arg(marca(nomeMarca))
+                   .arg(cat)
+                   .arg(q(nome))
+                   .arg(principale ? 1 : 0));
     }
 
     void duplicatrice(const QString& codice, const QString& nome)
@@ -161,10 +201,14 @@ public:
         if (!m_dup.contains(nome)) {
             m_dup[nome] = ++m_id;
             esegui(QStringLiteral("INSERT INTO DUPLICATRICI ( IDDUPLICATRICE, DUPLICATRICE ) VALUES ( %1, %2 )")
-                       .arg(m_id).arg(q(nome)));
+                       .arg(m_id)
+                       .arg(q(nome)));
         }
         esegui(QStringLiteral("INSERT INTO ASS_DUP_CHIAVI ( IDASS_DUP_CHIAVE, IDDUPLICATRICE, IDPROFILO ) "
-                              "VALUES ( %1, %2, %3 )").arg(++m_id).arg(m_dup[nome]).arg(profilo(codice)));
+                              "VALUES ( %1, %2, %3 )")
+                   .arg(++m_id)
+                   .arg(m_dup[nome])
+                   .arg(profilo(codice)));
     }
 
     // A picture file of `w` x `h` pixels below a folder value (PercorsoThumb...).
@@ -180,10 +224,12 @@ public:
     {
         QStringList out;
         auto rs = db->openRecordset(QStringLiteral("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM RISRICERCA "
-                                                   "ORDER BY IDRISRICERCA"), db::dbOpenSnapshot);
+                                                   "ORDER BY IDRISRICERCA"),
+                                    db::dbOpenSnapshot);
         for (; rs && !rs->eof(); rs->moveNext())
-            out << QStringLiteral("%1|%2|%3|%4").arg(rs->value(0).toString(), rs->value(1).toString(),
-                                                     rs->value(2).toString(), rs->value(3).toString());
+            out << QStringLiteral("%1|%2|%3|%4")
+                       .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
+                            rs->value(3).toString());
         return out;
     }
 

@@ -187,7 +187,8 @@ private slots:
         QTest::newRow("typed brand of an entry stays")
             << "attiva;marca~abus;esceMarche"
             << "cat:+0 marche:+\"abus\"(5) auto:-\"\"(0) mod:-\"\"(0) data:+\"\" cod:+\"\" comp:+\"\" nov:+0 opz:-P";
-        QTest::newRow("typing into an empty model list") << "attiva;cat=2;mod~abc;esceModelli"
+        QTest::newRow("typing into an empty model list")
+            << "attiva;cat=2;mod~abc;esceModelli"
             << "cat:+2 marche:+\" TOUTES\"(2) auto:+\" TOUTES\"(3) mod:-\"\"(0) data:+\"\" cod:+\"\" comp:+\"\" "
                "nov:+0 opz:-P";
         QTest::newRow("typed model that is no entry")

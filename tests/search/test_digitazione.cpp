@@ -4,8 +4,8 @@
 // on the zero-result message; a search kept when its user cancels a generation.
 
 #include "catalogo_prova.h"
-#include "core/ui/finestre.h"
 #include "core/ui/avvio.h"
+#include "core/ui/finestre.h"
 #include "core/ui/principale.h"
 #include "generator/ui/comparativi2.h"
 #include "generator/ui/registrazione.h"
@@ -18,10 +18,10 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -98,10 +98,10 @@ private slots:
         r.activate();
 
         // The brands the database's way, " TOUTES" first and selected whatever the data hold.
-        QCOMPARE(voci(r.CMarche), (QStringList{QStringLiteral(" TOUTES"), QString(), QStringLiteral(" ACME"),
-                                               QStringLiteral("ETNA"), QStringLiteral("ÉTOILE"),
-                                               QStringLiteral("FALCO"), QStringLiteral("SERRURE"),
-                                               QStringLiteral("ZETA")}));
+        QCOMPARE(voci(r.CMarche),
+                 (QStringList{QStringLiteral(" TOUTES"), QString(), QStringLiteral(" ACME"), QStringLiteral("ETNA"),
+                              QStringLiteral("ÉTOILE"), QStringLiteral("FALCO"), QStringLiteral("SERRURE"),
+                              QStringLiteral("ZETA")}));
         QCOMPARE(r.CMarche->currentIndex(), 0);
         QCOMPARE(r.CMarche->currentText(), QStringLiteral(" TOUTES"));
         // So a plain category search lists every brand.
@@ -176,7 +176,8 @@ private slots:
         SeamsDiProva s;
         CatalogoProva cat;
         riempi(cat);
-        cat.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 1, 'AUSTRIA', 'AUTRICHE' )"));
+        cat.esegui(
+            QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 1, 'AUSTRIA', 'AUTRICHE' )"));
         cat.esegui(QStringLiteral("INSERT INTO TRANSPONDER ( IDTRANSPONDER, TRANSPONDER ) VALUES ( 3, 'CRYPTO' )"));
         RicercaStampa r;
         QVERIFY(attiva(&r));

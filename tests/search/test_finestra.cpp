@@ -6,11 +6,11 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "support/sostituti.h"
 #include "search/ui/registrazione.h"
 #include "search/ui/ricerca.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,7 +64,7 @@ private slots:
         cat.sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("BETA"), true);
         cat.sostituto(QStringLiteral("BETA"), 3, QStringLiteral("GAMMA"), false);
         cat.marca(QStringLiteral("GAMMA")); // an alternative name is a brand of MARCHE too
-        for (int i = 0; i < 12; ++i) // ALFA's group fills 14 rows, BETA's 2 more
+        for (int i = 0; i < 12; ++i)        // ALFA's group fills 14 rows, BETA's 2 more
             cat.sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("NOME%1").arg(i, 2, 10, QLatin1Char('0')), false);
         CatalogoProva::immagine(PercorsoFront, QStringLiteral("10.JPG"), 60, 90);
         CatalogoProva::immagine(PercorsoProfili, QStringLiteral("K1.JPG"), 80, 20);

@@ -37,8 +37,8 @@ CriteriSql categoria(int id)
 
 // Codes with what a user may type: quotes, the SQL wildcards, accented letters in
 // both cases, and the engine's own wildcard characters.
-const char* const Codici[] = {"AB", "ab", "AB1", "X-1", "O'HARA", "O'H", "50%", "5_0", "5%", "_", "%",
-                              "CLÉ", "clé", "CLE", "Ä1", "ä", "A*B", "A?B", "A#1", "[1]", "1]", "Z 9"};
+const char* const Codici[] = {"AB",  "ab",  "AB1", "X-1", "O'HARA", "O'H", "50%", "5_0", "5%",  "_",  "%",
+                              "CLÉ", "clé", "CLE", "Ä1",  "ä",      "A*B", "A?B", "A#1", "[1]", "1]", "Z 9"};
 
 struct Esito {
     QStringList righe;
@@ -66,7 +66,8 @@ Esito cerca(CatalogoProva& cat, const CriteriSql& c, bool tabelle)
         const Pagina p = leggiPagina(*rs, 0, e.conteggio);
         e.pagina = p.contatore;
         for (const Risultato& r : p.risultati)
-            e.pagina += QStringLiteral(" %1/%2/%3/%4").arg(r.profilo, r.marca, r.frontale.toString()).arg(r.idCategoria);
+            e.pagina
+                += QStringLiteral(" %1/%2/%3/%4").arg(r.profilo, r.marca, r.frontale.toString()).arg(r.idCategoria);
     }
     return e;
 }
@@ -97,8 +98,8 @@ private slots:
         c.categoria(1, QStringLiteral("CYLINDRES"), 1);
         c.categoria(2, QStringLiteral("AUTO"), 2);
         c.categoria(3, QStringLiteral("CADENAS"), 3);
-        const QStringList marche = {QStringLiteral("AQUILA"), QStringLiteral("BORA"), QStringLiteral("D'ARCO"),
-                                    QStringLiteral("ÉLAN"), QStringLiteral("50% LOCK"), QStringLiteral("ZETA_1")};
+        const QStringList marche = {QStringLiteral("AQUILA"), QStringLiteral("BORA"),     QStringLiteral("D'ARCO"),
+                                    QStringLiteral("ÉLAN"),   QStringLiteral("50% LOCK"), QStringLiteral("ZETA_1")};
         const QStringList make = {QStringLiteral("FIAT"), QStringLiteral("CITROËN"), QStringLiteral("O'NEIL")};
         // A few hundred profiles: numbered codes, and the special codes among them.
         QStringList codici;
@@ -137,8 +138,9 @@ private slots:
         c.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE ) VALUES ( 2, 'FRANCIA' )"));
         c.esegui(QStringLiteral("INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) "
                                 "SELECT IDPROFILO, IDPROFILO, 1 FROM PROFILI WHERE IDDITTA = 1 AND IDPROFILO < 2200"));
-        c.esegui(QStringLiteral("INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) "
-                                "SELECT IDPROFILO + 100000, IDPROFILO, 2 FROM PROFILI WHERE IDDITTA = 1 AND IDPROFILO > 1800"));
+        c.esegui(QStringLiteral(
+            "INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) "
+            "SELECT IDPROFILO + 100000, IDPROFILO, 2 FROM PROFILI WHERE IDDITTA = 1 AND IDPROFILO > 1800"));
     }
 
     void cleanupTestCase() { delete m_cat; }
@@ -177,8 +179,9 @@ private slots:
         CriteriSql modello = make;
         modello.testoMarcaAuto = QStringLiteral("FIAT");
         modello.testoModello = QStringLiteral("MOD0 (90 -> )");
-        auto idModello = m_cat->db->openRecordset(
-            QStringLiteral("SELECT IDMODAUTO FROM MODAUTO WHERE MODAUTO = 'MOD0'"), db::dbOpenSnapshot);
+        auto idModello = m_cat->db->openRecordset(QStringLiteral(
+                                                      "SELECT IDMODAUTO FROM MODAUTO WHERE MODAUTO = 'MOD0'"),
+                                                  db::dbOpenSnapshot);
         QVERIFY(idModello && !idModello->eof());
         modello.idModello = idModello->value(0);
         QTest::newRow("vehicle make and model") << modello;
@@ -350,7 +353,8 @@ private slots:
         auto altra = db::Database::open(m_cat->db->path()).value();
         QVERIFY(altra);
         QVERIFY(altra->beginTrans());
-        auto rs = altra->openRecordset(QStringLiteral("SELECT * FROM PROFILI WHERE PROFILO = 'AB3'"), db::dbOpenDynaset);
+        auto rs = altra->openRecordset(QStringLiteral("SELECT * FROM PROFILI WHERE PROFILO = 'AB3'"),
+                                       db::dbOpenDynaset);
         QVERIFY(rs && !rs->eof());
         QVERIFY(rs->edit());
         QVERIFY(rs->setValue(QStringLiteral("PROFILO"), QStringLiteral("AB3Z")));

@@ -3,10 +3,10 @@
 
 #include "catalogo_prova.h"
 #include "core/ui/finestre.h"
-#include "support/sostituti.h"
 #include "search/paese.h"
 #include "search/ui/stampapaese.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -52,10 +52,12 @@ private slots:
     void init()
     {
         cat = std::make_unique<CatalogoProva>();
-        cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 5, 'GERMANIA', 'ALLEMAGNE' )"));
+        cat->esegui(
+            QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 5, 'GERMANIA', 'ALLEMAGNE' )"));
         cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 2, 'FRANCIA', 'FRANCE' )"));
         cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 3, 'ATLANTIDE', NULL )"));
-        cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 9, 'AUSTRIA', 'AUTRICHE' )"));
+        cat->esegui(
+            QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 9, 'AUSTRIA', 'AUTRICHE' )"));
         dbCatalogo = db::Database::open(PercorsoDB).value();
         QVERIFY(dbCatalogo);
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
@@ -111,18 +113,15 @@ private slots:
         QTest::addColumn<QString>("scelta"); // typed or chosen country ("#n": entry n)
         QTest::addColumn<int>("bloccato");   // 0 none, 1 read-only earlier document
         QTest::addColumn<bool>("lettore");
-        QTest::addColumn<int>("risposta");   // answer to text 24: 1 OK, 0 Cancel, -1 not asked
+        QTest::addColumn<int>("risposta"); // answer to text 24: 1 OK, 0 Cancel, -1 not asked
         QTest::addColumn<QVector<int>>("testi");
         QTest::addColumn<bool>("documentoResta");
 
         QTest::newRow("no country") << "#0" << 0 << true << -1 << QVector<int>{85} << true;
-        QTest::newRow("typed country without an entry")
-            << "ATLANTIDE" << 0 << true << -1 << QVector<int>{85} << true;
+        QTest::newRow("typed country without an entry") << "ATLANTIDE" << 0 << true << -1 << QVector<int>{85} << true;
         QTest::newRow("typed emptiness") << "" << 0 << true << -1 << QVector<int>{85} << true;
-        QTest::newRow("earlier document cannot go")
-            << "#1" << 1 << true << -1 << QVector<int>{22} << true;
-        QTest::newRow("no reader, after the deletion")
-            << "#1" << 0 << false << -1 << QVector<int>{23} << false;
+        QTest::newRow("earlier document cannot go") << "#1" << 1 << true << -1 << QVector<int>{22} << true;
+        QTest::newRow("no reader, after the deletion") << "#1" << 0 << false << -1 << QVector<int>{23} << false;
         QTest::newRow("cancel") << "#1" << 0 << true << 0 << QVector<int>{24} << false;
     }
 
@@ -180,10 +179,12 @@ private slots:
         QVERIFY(!QFile::exists(documento));
         QCOMPARE(c2->consegne.size(), 1);
         const QVariantMap v = c2->consegne[0].valori;
-        const QString q2 = Sel2 + " (IDPAESE = 5) AND ((IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR "
-                                  "(IDCATEGORIACAT = 8))";
-        QCOMPARE(v.value("QuerySQL").toString(), Sel1 + " (IDPAESE = 5) AND (IDCATEGORIACAT <> 2) AND "
-                                                        "(IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8)");
+        const QString q2 = Sel2
+                           + " (IDPAESE = 5) AND ((IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR "
+                             "(IDCATEGORIACAT = 8))";
+        QCOMPARE(v.value("QuerySQL").toString(), Sel1
+                                                     + " (IDPAESE = 5) AND (IDCATEGORIACAT <> 2) AND "
+                                                       "(IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8)");
         QCOMPARE(v.value("QuerySQL2").toString(), q2);
         QCOMPARE(v.value("QuerySQL_Trans").toString(), q2 + " AND (IDTRANSPONDER <> 1)");
         QCOMPARE(v.value("NomePDF").toString(), QStringLiteral("RicercaZT.PDF"));
@@ -213,20 +214,24 @@ private slots:
         int id = 5000;
         for (const char* p : {"K1", "A1", "A2"})
             cat->esegui(QStringLiteral("INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) VALUES "
-                                       "( %1, %2, 5 )").arg(++id).arg(cat->profilo(QLatin1String(p))));
+                                       "( %1, %2, 5 )")
+                            .arg(++id)
+                            .arg(cat->profilo(QLatin1String(p))));
         const auto colonna = [&](const QString& sql, const char* nome) {
             QStringList out;
             auto rs = cat->db->openRecordset(sql, db::dbOpenSnapshot);
             if (!rs)
                 return QStringList{cat->db->lastError()};
             for (; !rs->eof(); rs->moveNext())
-                out << rs->value(QLatin1String("PROFILO")).toString() + u'/' + rs->value(QLatin1String(nome)).toString();
+                out << rs->value(QLatin1String("PROFILO")).toString() + u'/'
+                           + rs->value(QLatin1String(nome)).toString();
             out.sort();
             return out;
         };
         const QueryStampa q = queryPaese(5);
         QCOMPARE(colonna(q.QuerySQL, "MARCA"), QStringList{QStringLiteral("K1/ALFA")});
-        QCOMPARE(colonna(q.QuerySQL2, "MARCAAUTO"), (QStringList{QStringLiteral("A1/AQUILA"), QStringLiteral("A2/BORA")}));
+        QCOMPARE(colonna(q.QuerySQL2, "MARCAAUTO"),
+                 (QStringList{QStringLiteral("A1/AQUILA"), QStringLiteral("A2/BORA")}));
         QCOMPARE(colonna(q.QuerySQL_Trans, "MARCAAUTO"), QStringList{QStringLiteral("A2/BORA")});
         QCOMPARE(colonna(queryPaese(2).QuerySQL, "MARCA"), QStringList());
     }

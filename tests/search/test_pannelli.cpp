@@ -19,8 +19,9 @@ QStringList righe(const ElencoSostitutive& e)
     QStringList out;
     for (const RigaSostitutiva& r : e.righe) {
         const char* k = r.tipo == RigaSostitutiva::Marca ? "M" : r.tipo == RigaSostitutiva::Nome ? "N" : "F";
-        out << QStringLiteral("%1%2:%3@%4").arg(QLatin1String(k), r.freccia ? QString::number(r.freccia) : QString(),
-                                                r.testo).arg(r.top);
+        out << QStringLiteral("%1%2:%3@%4")
+                   .arg(QLatin1String(k), r.freccia ? QString::number(r.freccia) : QString(), r.testo)
+                   .arg(r.top);
     }
     return out;
 }
@@ -46,7 +47,8 @@ private slots:
         cat = new CatalogoProva;
         cat->categoria(3, QStringLiteral("cadenas"), 1);
         cat->categoria(2, QStringLiteral("auto"), 2);
-        cat->pubblica(QStringLiteral("k1"), QStringLiteral("ALFA"), 3, 10, true, QDate(2011, 1, 1), QStringLiteral("K1P"));
+        cat->pubblica(QStringLiteral("k1"), QStringLiteral("ALFA"), 3, 10, true, QDate(2011, 1, 1),
+                      QStringLiteral("K1P"));
         cat->pubblica(QStringLiteral("K2"), QStringLiteral("BETA"), 3, 11);
         cat->sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("ZULU"), false);
         cat->sostituto(QStringLiteral("ALFA"), 3, QStringLiteral("BETA"), true);
@@ -76,8 +78,8 @@ private slots:
     void sostitutivePerMarca()
     {
         const ElencoSostitutive e = costruisciSostitutive(
-            *cat->db, sqlMarchePagina({QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("ALFA")}),
-            false, 3, AltezzaSostitutive);
+            *cat->db, sqlMarchePagina({QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("ALFA")}), false,
+            3, AltezzaSostitutive);
         QCOMPARE(righe(e), (QStringList{"M:ALFA@0", "F1:BETA@285", "N:BETA@225", "N:ZULU@450", "M:BETA@900"}));
         QCOMPARE(e.r, 5);
         QCOMPARE(e.bersagli[1], QStringLiteral("BETA"));
@@ -86,11 +88,11 @@ private slots:
 
     void sostitutiveInverse()
     {
-        const ElencoSostitutive e =
-            costruisciSostitutive(*cat->db, sqlMarcaNonTrovata(QStringLiteral("zulu")), true, 3, AltezzaSostitutive);
+        const ElencoSostitutive e = costruisciSostitutive(*cat->db, sqlMarcaNonTrovata(QStringLiteral("zulu")), true, 3,
+                                                          AltezzaSostitutive);
         QCOMPARE(righe(e), QStringList{}); // ZULU is a substitute name, not a brand of MARCHE
-        const ElencoSostitutive b =
-            costruisciSostitutive(*cat->db, sqlMarcaNonTrovata(QStringLiteral("BETA")), true, 3, AltezzaSostitutive);
+        const ElencoSostitutive b = costruisciSostitutive(*cat->db, sqlMarcaNonTrovata(QStringLiteral("BETA")), true, 3,
+                                                          AltezzaSostitutive);
         QCOMPARE(righe(b), (QStringList{"M:BETA@0", "F1:ALFA@285", "N:ALFA@225"}));
     }
 
@@ -174,8 +176,8 @@ private slots:
         // Far more twips than 16 bits hold.
         QTest::newRow("huge") << QSize(3000, 45000) << QSize(3000, 30000) << QRect(1028, 0, 225, 3381)
                               << QRect(1028, 3381, 225, 2254);
-        QTest::newRow("no front picture") << QSize() << QSize(1140, 300) << QRect(1140, 0, 0, 0)
-                                          << QRect(0, 0, 2280, 600);
+        QTest::newRow("no front picture")
+            << QSize() << QSize(1140, 300) << QRect(1140, 0, 0, 0) << QRect(0, 0, 2280, 600);
     }
     void scala()
     {

@@ -6,7 +6,6 @@
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "support/sostituti.h"
 #include "generator/ui/comparativi2.h"
 #include "generator/ui/registrazione.h"
 #include "platform/shell.h"
@@ -15,6 +14,7 @@
 #include "search/ui/stampapaese.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
+#include "support/sostituti.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,8 +97,10 @@ private slots:
         cat.esegui(QStringLiteral("INSERT INTO TRANSPONDER ( IDTRANSPONDER, TRANSPONDER ) VALUES ( 2, NULL )"));
         cat.esegui(QStringLiteral("INSERT INTO TRANSPONDER ( IDTRANSPONDER, TRANSPONDER ) VALUES ( 3, 'CRYPTO' )"));
         cat.esegui(QStringLiteral("INSERT INTO TRANSPONDER ( IDTRANSPONDER, TRANSPONDER ) VALUES ( 4, '' )"));
-        cat.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 1, 'AUSTRIA', 'AUTRICHE' )"));
-        cat.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 2, 'GERMANIA', 'ALLEMAGNE' )"));
+        cat.esegui(
+            QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 1, 'AUSTRIA', 'AUTRICHE' )"));
+        cat.esegui(
+            QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 2, 'GERMANIA', 'ALLEMAGNE' )"));
         cat.esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 3, 'ZAIRE', NULL )"));
 
         RicercaStampa r;
@@ -146,8 +148,8 @@ private slots:
         // A first date character switches the other criteria off; emptying restores.
         scegli(r.CPaesi, QStringLiteral("ALLEMAGNE"));
         QTest::keyClicks(r.DAData, QStringLiteral("1"));
-        for (QWidget* w : {static_cast<QWidget*>(r.CCategorie), static_cast<QWidget*>(r.CMarche),
-                           static_cast<QWidget*>(r.CPaesi)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(r.CCategorie), static_cast<QWidget*>(r.CMarche), static_cast<QWidget*>(r.CPaesi)}) {
             QVERIFY(!w->isEnabled());
             QCOMPARE(base(w), Grigio);
         }
@@ -304,8 +306,9 @@ private slots:
         s.modali.azioni.insert(QStringLiteral("frmComparativi2"), [&](QDialog* d) {
             auto* f = qobject_cast<FrmComparativi2*>(d);
             QVERIFY(f);
-            visto = {{"Carb", f->Carb}, {"QuerySQL", f->QuerySQL}, {"QuerySQL2", f->QuerySQL2},
-                     {"QuerySQL_Trans", f->QuerySQL_Trans}, {"NomePDF", f->NomePDF}, {"visibile", r->isVisible()}};
+            visto = {{"Carb", f->Carb},           {"QuerySQL", f->QuerySQL},
+                     {"QuerySQL2", f->QuerySQL2}, {"QuerySQL_Trans", f->QuerySQL_Trans},
+                     {"NomePDF", f->NomePDF},     {"visibile", r->isVisible()}};
             QTest::mouseClick(f->cmdChiudi, Qt::LeftButton);
         });
         QTest::mouseClick(r->PStampa, Qt::LeftButton);

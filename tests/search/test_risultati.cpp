@@ -79,10 +79,8 @@ private slots:
         QTest::addColumn<CriteriSql>("criteri");
         QTest::addColumn<QStringList>("righe");
         CriteriSql c = categoria(3);
-        QTest::newRow("category, all brands")
-            << c
-            << QStringList{"AB*|ABUS|13|3", "D1|ABUS|30|3", "D1|ABUS|31|3", "K1|ABUS|10|3", "X[1|ABUS|12|3",
-                           "K2|O'HARA|11|3"};
+        QTest::newRow("category, all brands") << c << QStringList{"AB*|ABUS|13|3", "D1|ABUS|30|3",  "D1|ABUS|31|3",
+                                                                  "K1|ABUS|10|3",  "X[1|ABUS|12|3", "K2|O'HARA|11|3"};
         c.testoMarca = QStringLiteral("o'hara");
         QTest::newRow("brand with a quote, any case") << c << QStringList{"K2|O'HARA|11|3"};
         c = tutto();

@@ -42,8 +42,7 @@ private slots:
         c.categoriaAbilitata = true;
         c.idCategoria = 3;
         c.testoMarca = QStringLiteral("ABUS");
-        QTest::newRow("category and brand")
-            << c << Testa + " WHERE (IDCATEGORIACAT = 3) " + Gruppo + "'ABUS') " + Coda;
+        QTest::newRow("category and brand") << c << Testa + " WHERE (IDCATEGORIACAT = 3) " + Gruppo + "'ABUS') " + Coda;
 
         c.idCategoria = 2;
         c.testoMarca = QStringLiteral(" toutes");
@@ -92,8 +91,7 @@ private slots:
 
         c = base();
         c.testoMarca = QStringLiteral("L'AB#?");
-        QTest::newRow("brand typed with quote and wildcards")
-            << c << Testa + " " + Gruppo + "'L''AB[#][?]') " + Coda;
+        QTest::newRow("brand typed with quote and wildcards") << c << Testa + " " + Gruppo + "'L''AB[#][?]') " + Coda;
     }
     void ricercaNormale()
     {
@@ -169,11 +167,16 @@ private slots:
         QTest::addColumn<QVariant>("a");
         QTest::addColumn<QString>("modello");
         QTest::addColumn<QString>("riga");
-        QTest::newRow("both years") << QVariant(1997) << QVariant(2003) << "GOLF (97 -> 03)" << "VW - GOLF (97 -> 03)";
-        QTest::newRow("start year") << QVariant(1997) << QVariant(0) << "GOLF (97 -> )" << "VW - GOLF (97 -> )";
-        QTest::newRow("no year") << QVariant(0) << QVariant() << "GOLF" << "VW - GOLF";
-        QTest::newRow("end year alone") << QVariant() << QVariant(2005) << "GOLF (-> 05)" << "VW - GOLF (-> 05)";
-        QTest::newRow("one-digit year") << QVariant(5) << QVariant(0) << "GOLF (5 -> )" << "VW - GOLF (5 -> )";
+        QTest::newRow("both years") << QVariant(1997) << QVariant(2003) << "GOLF (97 -> 03)"
+                                    << "VW - GOLF (97 -> 03)";
+        QTest::newRow("start year") << QVariant(1997) << QVariant(0) << "GOLF (97 -> )"
+                                    << "VW - GOLF (97 -> )";
+        QTest::newRow("no year") << QVariant(0) << QVariant() << "GOLF"
+                                 << "VW - GOLF";
+        QTest::newRow("end year alone") << QVariant() << QVariant(2005) << "GOLF (-> 05)"
+                                        << "VW - GOLF (-> 05)";
+        QTest::newRow("one-digit year") << QVariant(5) << QVariant(0) << "GOLF (5 -> )"
+                                        << "VW - GOLF (5 -> )";
     }
     void anni()
     {

@@ -7,11 +7,11 @@
 #include "support/fixture.h"
 
 #include <QRegularExpression>
-#include <algorithm>
-#include <functional>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 using namespace ricerca;
 
@@ -23,12 +23,14 @@ const QString Sel1 = QStringLiteral("SELECT IDPROFILO, PROFILO, MARCA, FRONTALE,
                                     "POSIZIONE, ORDINE, CATEGORIACATFRA, ORDINEF, JPGPROFILO FROM QRICERCA");
 const QString Sel2 = QStringLiteral("SELECT IDPROFILO, PROFILO, MARCAAUTO, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, "
                                     "POSIZIONE, ORDINE, CATEGORIACATFRA, ORDINEF, JPGPROFILO FROM QRICERCA");
-const QString Gruppo1 = QStringLiteral(" GROUP BY IDPROFILO, PROFILO, MARCA, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, "
-                                       "POSIZIONE,  ORDINE, CATEGORIACATFRA, ORDINEF, JPGPROFILO HAVING (MARCA LIKE ");
+const QString Gruppo1 = QStringLiteral(
+    " GROUP BY IDPROFILO, PROFILO, MARCA, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, "
+    "POSIZIONE,  ORDINE, CATEGORIACATFRA, ORDINEF, JPGPROFILO HAVING (MARCA LIKE ");
 const QString Coda1 = QStringLiteral(") AND (PROFILO LIKE '**') ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC");
-const QString Coda2 = QStringLiteral(" GROUP BY IDPROFILO, PROFILO, MARCAAUTO, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, "
-                                     "POSIZIONE,  ORDINE, CATEGORIACATFRA, ORDINEF, JPGPROFILO HAVING (PROFILO LIKE '**') "
-                                     "ORDER BY IDCATEGORIACAT, MARCAAUTO, PROFILO ASC");
+const QString Coda2 = QStringLiteral(
+    " GROUP BY IDPROFILO, PROFILO, MARCAAUTO, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, "
+    "POSIZIONE,  ORDINE, CATEGORIACATFRA, ORDINEF, JPGPROFILO HAVING (PROFILO LIKE '**') "
+    "ORDER BY IDCATEGORIACAT, MARCAAUTO, PROFILO ASC");
 
 // The window right after its reset, with the category list disabled (as a typed date
 // or the novelty box leaves it).
@@ -90,10 +92,11 @@ private slots:
 
         c = nessuno();
         c.novita = true;
-        QTest::newRow("novelties")
-            << c << Sel1 + " WHERE (NOVITA = TRUE) " + Gruppo1 + "'*'" + Coda1
-            << Sel2 + " WHERE (MARCA LIKE '*') AND (NOVITA = TRUE) " + Coda2
-            << Sel2 + " WHERE (MARCA LIKE '*') AND (NOVITA = TRUE) AND (IDTRANSPONDER <> 1)" + Coda2 << false;
+        QTest::newRow("novelties") << c << Sel1 + " WHERE (NOVITA = TRUE) " + Gruppo1 + "'*'" + Coda1
+                                   << Sel2 + " WHERE (MARCA LIKE '*') AND (NOVITA = TRUE) " + Coda2
+                                   << Sel2 + " WHERE (MARCA LIKE '*') AND (NOVITA = TRUE) AND (IDTRANSPONDER <> 1)"
+                                          + Coda2
+                                   << false;
 
         c = categoria(3);
         c.testoMarca = QStringLiteral("D'ANGELO");
@@ -102,8 +105,10 @@ private slots:
         QTest::newRow("brand with a quote: HAVING of one, WHERE of the other")
             << c << Sel1 + " WHERE (IDCATEGORIACAT = 3) AND (IDPAESE = 2) " + Gruppo1 + "'D''ANGELO'" + Coda1
             << Sel2 + " WHERE (MARCA LIKE 'D''ANGELO') AND (IDCATEGORIACAT = 3) AND (IDPAESE = 2) " + Coda2
-            << Sel2 + " WHERE (MARCA LIKE 'D''ANGELO') AND (IDCATEGORIACAT = 3) AND (IDPAESE = 2) AND "
-                      "(IDTRANSPONDER <> 1)" + Coda2
+            << Sel2
+                   + " WHERE (MARCA LIKE 'D''ANGELO') AND (IDCATEGORIACAT = 3) AND (IDPAESE = 2) AND "
+                     "(IDTRANSPONDER <> 1)"
+                   + Coda2
             << false;
 
         c = categoria(7);
@@ -113,10 +118,14 @@ private slots:
             << c
             << Sel1 + " WHERE (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'O''HARA') AND (IDTRANSPONDER <> 1) " + Gruppo1
                    + "'*'" + Coda1
-            << Sel2 + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'O''HARA') AND "
-                      "(IDTRANSPONDER <> 1) " + Coda2
-            << Sel2 + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'O''HARA') AND "
-                      "(IDTRANSPONDER <> 1) AND (IDTRANSPONDER <> 1)" + Coda2
+            << Sel2
+                   + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'O''HARA') AND "
+                     "(IDTRANSPONDER <> 1) "
+                   + Coda2
+            << Sel2
+                   + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'O''HARA') AND "
+                     "(IDTRANSPONDER <> 1) AND (IDTRANSPONDER <> 1)"
+                   + Coda2
             << true;
 
         c = categoria(2);
@@ -128,8 +137,10 @@ private slots:
         QTest::newRow("one transponder type")
             << c << Sel1 + " WHERE (IDCATEGORIACAT = 2) AND (IDTRANSPONDER = 4) " + Gruppo1 + "'*'" + Coda1
             << Sel2 + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 2) AND (IDTRANSPONDER = 4) " + Coda2
-            << Sel2 + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 2) AND (IDTRANSPONDER = 4) AND "
-                      "(IDTRANSPONDER <> 1)" + Coda2
+            << Sel2
+                   + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 2) AND (IDTRANSPONDER = 4) AND "
+                     "(IDTRANSPONDER <> 1)"
+                   + Coda2
             << true;
 
         // 20 and 71 contain the text "IDCATEGORIACAT = 2" or "= 7" but are no vehicle categories.
@@ -301,7 +312,8 @@ private slots:
             c.transponder = true;
             c.testoTransponder = QStringLiteral("CRYPTO 40");
             c.idTransponder = 4;
-            casi.push_back({"one transponder", c, [](const Riga& r) { return r.categoria == 2 && r.transponder == 4; }});
+            casi.push_back(
+                {"one transponder", c, [](const Riga& r) { return r.categoria == 2 && r.transponder == 4; }});
         }
         {
             CriteriStampaSql c = nessuno();

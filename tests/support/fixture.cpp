@@ -23,7 +23,4 @@ QString buildFixture(QTemporaryDir& dir, int profiles, bool pictures)
     return dir.path();
 }
 
-QString fixtureDatabase(const QString& folder)
-{
-    return dati::percorsoDatabase(folder);
-}
+QString fixtureDatabase(const QString& folder) { return dati::percorsoDatabase(folder); }

@@ -6,10 +6,7 @@
 
 #include <QTest>
 
-void MessaggiScriptati::messaggio(int numero, seams::Icona)
-{
-    numeri.push_back(numero);
-}
+void MessaggiScriptati::messaggio(int numero, seams::Icona) { numeri.push_back(numero); }
 
 void MessaggiScriptati::avviso(int numero, const QVariantList& coppie, seams::Icona)
 {
@@ -26,8 +23,9 @@ seams::Risposta MessaggiScriptati::domanda(int numero, seams::Pulsanti p, seams:
         return copione.dequeue().second;
     ++inattese;
     const QByteArray msg = "unexpected question: text " + QByteArray::number(numero)
-        + (copione.isEmpty() ? QByteArray(" (no answer scripted)")
-                             : " (script expected text " + QByteArray::number(copione.head().first) + ")");
+                           + (copione.isEmpty()
+                                  ? QByteArray(" (no answer scripted)")
+                                  : " (script expected text " + QByteArray::number(copione.head().first) + ")");
     QTest::qFail(msg.constData(), __FILE__, __LINE__);
     return p == seams::Pulsanti::SiNo ? seams::Risposta::No : seams::Risposta::Annulla;
 }

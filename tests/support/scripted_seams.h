@@ -24,15 +24,14 @@ public:
     void messaggio(int numero, seams::Icona icona = seams::Icona::Nessuna) override;
     // Recorded in `numeri` like a message, and its filled text in `testi`.
     void avviso(int numero, const QVariantList& coppie, seams::Icona icona = seams::Icona::Nessuna) override;
-    seams::Risposta domanda(int numero, seams::Pulsanti pulsanti,
-                            seams::Icona icona = seams::Icona::Nessuna) override;
+    seams::Risposta domanda(int numero, seams::Pulsanti pulsanti, seams::Icona icona = seams::Icona::Nessuna) override;
 
     // Queues the answer to the next question, which must be text `numero`.
     void risposta(int numero, seams::Risposta r) { copione.enqueue({numero, r}); }
 
-    QVector<int> numeri;     // every text shown or asked, in order
-    QStringList testi;       // the filled texts of avviso(), in order
-    QVector<int> domande;    // the questions only
+    QVector<int> numeri;               // every text shown or asked, in order
+    QStringList testi;                 // the filled texts of avviso(), in order
+    QVector<int> domande;              // the questions only
     QVector<seams::Pulsanti> pulsanti; // buttons of each question
     QQueue<QPair<int, seams::Risposta>> copione;
     int inattese = 0; // questions the script did not expect

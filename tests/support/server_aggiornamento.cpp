@@ -22,13 +22,11 @@ CertificatoProva creaCertificato(const QString& nome)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("openssl"),
-            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-             QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-             QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-             QStringLiteral("-keyout"), dir.filePath(QStringLiteral("k.pem")),
-             QStringLiteral("-out"), dir.filePath(QStringLiteral("c.pem")),
-             QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-             QStringLiteral("/CN=") + nome, QStringLiteral("-addext"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+             QStringLiteral("-keyout"), dir.filePath(QStringLiteral("k.pem")), QStringLiteral("-out"),
+             dir.filePath(QStringLiteral("c.pem")), QStringLiteral("-days"), QStringLiteral("2"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=") + nome, QStringLiteral("-addext"),
              QStringLiteral("subjectAltName=DNS:") + nome});
     if (!p.waitForFinished(30000) || p.exitCode() != 0) {
         qWarning("openssl: %s", p.readAll().constData());
@@ -71,8 +69,7 @@ namespace {
 // One accepted connection, in the server's thread.
 class Connessione : public QObject {
 public:
-    Connessione(ServerAggiornamento::Stato& s, qintptr descrittore, QObject* madre)
-        : QObject(madre), s_(s)
+    Connessione(ServerAggiornamento::Stato& s, qintptr descrittore, QObject* madre) : QObject(madre), s_(s)
     {
         sock_ = new QSslSocket(this);
         sock_->setSocketDescriptor(descrittore);
@@ -211,28 +208,33 @@ private:
 
 } // namespace
 
-ServerAggiornamento::ServerAggiornamento(Modo modo, const CertificatoProva& c)
-    : s_(std::make_unique<Stato>())
+ServerAggiornamento::ServerAggiornamento(Modo modo, const CertificatoProva& c) : s_(std::make_unique<Stato>())
 {
     s_->modo = modo;
     s_->cert = c;
     s_->contesto = new QObject;
     s_->contesto->moveToThread(&s_->thread);
     s_->thread.start();
-    QMetaObject::invokeMethod(s_->contesto, [this] {
-        s_->server = new Ascolto(*s_);
-        s_->server->listen(QHostAddress::LocalHost, 0);
-        s_->porta = s_->server->serverPort();
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        s_->contesto,
+        [this] {
+            s_->server = new Ascolto(*s_);
+            s_->server->listen(QHostAddress::LocalHost, 0);
+            s_->porta = s_->server->serverPort();
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 ServerAggiornamento::~ServerAggiornamento()
 {
     // Closes the listener and every connection still open, in their thread.
-    QMetaObject::invokeMethod(s_->contesto, [this] {
-        delete s_->server;
-        delete s_->contesto;
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        s_->contesto,
+        [this] {
+            delete s_->server;
+            delete s_->contesto;
+        },
+        Qt::BlockingQueuedConnection);
     s_->thread.quit();
     s_->thread.wait();
 }

@@ -58,29 +58,33 @@ private:
     bool avviaSu(int primo)
     {
         int n = primo + int(QCoreApplication::applicationPid() % 60);
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
+               || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             ++n;
         const QString display = QStringLiteral(":%1").arg(n);
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         xvfb_.setProcessChannelMode(QProcess::MergedChannels);
-        xvfb_.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb_.start(QStringLiteral("Xvfb"),
+                    {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!QTest::qWaitFor([n] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 25000)) {
-            diagnosi_ += QStringLiteral("Xvfb %1 did not come up: %2\n").arg(display, QString::fromLocal8Bit(xvfb_.readAll()));
+            diagnosi_ += QStringLiteral("Xvfb %1 did not come up: %2\n")
+                             .arg(display, QString::fromLocal8Bit(xvfb_.readAll()));
             return false;
         }
         wm_.setProcessEnvironment(env);
         wm_.setProcessChannelMode(QProcess::MergedChannels);
         wm_.start(QStringLiteral("openbox"), {});
         const bool pronto = wm_.waitForStarted(5000)
-            && QTest::qWaitFor(
-                [this] {
-                    return esegui(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                        .contains(QLatin1String("window id"));
-                },
-                25000);
+                            && QTest::qWaitFor(
+                                [this] {
+                                    return esegui(QStringLiteral("xprop"),
+                                                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                                        .contains(QLatin1String("window id"));
+                                },
+                                25000);
         if (!pronto)
             diagnosi_ += QStringLiteral("openbox on %1 did not take the screen (state %2): %3\nXvfb: %4\n")
                              .arg(display)

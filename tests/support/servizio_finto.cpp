@@ -16,11 +16,16 @@ const QString kPercorsoBase = QStringLiteral("/zt/prodotti/chiavi/");
 QByteArray testoStato(int stato)
 {
     switch (stato) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -90,10 +95,7 @@ bool ServizioFinto::avvia(quint16 porta) { return m_server->listen(QHostAddress:
 
 quint16 ServizioFinto::porta() const { return m_server->serverPort(); }
 
-QString ServizioFinto::base() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(porta()) + kPercorsoBase;
-}
+QString ServizioFinto::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(porta()) + kPercorsoBase; }
 
 QString ServizioFinto::radiceAggiornamenti() const { return QStringLiteral("http://127.0.0.1:%1/").arg(porta()); }
 
@@ -252,16 +254,16 @@ ServizioFinto::Risposta ServizioFinto::dalCatalogo(const QString& obiettivo, boo
     const QUrlQuery query(q < 0 ? QString() : obiettivo.mid(q + 1));
     if (pagina.compare(QLatin1String("Update.Asp"), Qt::CaseInsensitive) == 0 && !tabelle.isEmpty()) {
         *trovata = true;
-        return aggiornamentoDisponibile
-            ? testo("UpD@UPD_NX OK\r\n\r\n\r\nName: Vostrel_FRA\r\nRelise: 9.9.9\r\n")
-            : testo("UpD@UPD_NX KO\r\n");
+        return aggiornamentoDisponibile ? testo("UpD@UPD_NX OK\r\n\r\n\r\nName: Vostrel_FRA\r\nRelise: 9.9.9\r\n")
+                                        : testo("UpD@UPD_NX KO\r\n");
     }
     if (pagina != QLatin1String("AggClient.asp") || tabelle.isEmpty())
         return Risposta();
     const QString tabella = query.queryItemValue(QStringLiteral("tabella"), QUrl::FullyDecoded);
     *trovata = true; // a table the service does not hold has no rows
     const QString datamod = query.queryItemValue(QStringLiteral("datamod"), QUrl::FullyDecoded);
-    const QString chiave = tabella.toUpper() + u'|' + datamod + u'|' + QString::number(tabelle.value(tabella.toUpper()).size());
+    const QString chiave = tabella.toUpper() + u'|' + datamod + u'|'
+                           + QString::number(tabelle.value(tabella.toUpper()).size());
     auto it = m_dopo.find(chiave);
     if (it == m_dopo.end())
         it = m_dopo.insert(chiave, righeDopo(tabella, datamod));
@@ -292,4 +294,3 @@ ServizioFinto::Risposta ServizioFinto::dalCatalogo(const QString& obiettivo, boo
         corpo += righe[i].testo + "\r\n";
     return testo(corpo);
 }
-

@@ -42,10 +42,7 @@ void SostitutoStampaAccessori::mostraModale()
     finestre::annotaModale(this);
 }
 
-SostitutoModale::SostitutoModale(const QString& nome, QWidget* parent) : FinestraModale(parent)
-{
-    setObjectName(nome);
-}
+SostitutoModale::SostitutoModale(const QString& nome, QWidget* parent) : FinestraModale(parent) { setObjectName(nome); }
 
 void SostitutoModale::mostraModale()
 {
@@ -53,10 +50,7 @@ void SostitutoModale::mostraModale()
     finestre::annotaModale(this);
 }
 
-SostitutoFiglia::SostitutoFiglia(const QString& nome, QWidget* parent) : ChildWindow(parent)
-{
-    setObjectName(nome);
-}
+SostitutoFiglia::SostitutoFiglia(const QString& nome, QWidget* parent) : ChildWindow(parent) { setObjectName(nome); }
 
 void SostitutoFiglia::activate() { consegne.push_back({QStringLiteral("activate"), {}}); }
 void SostitutoFiglia::deactivate() { consegne.push_back({QStringLiteral("deactivate"), {}}); }

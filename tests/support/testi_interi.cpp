@@ -33,7 +33,8 @@ int larghezzaRighe(const QFontMetrics& fm, const QString& testo)
 
 QString nome(QWidget* radice, QWidget* w)
 {
-    return radice->objectName() + QLatin1Char('/') + (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+    return radice->objectName() + QLatin1Char('/')
+           + (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
            + (w->property("Index").isValid() ? QStringLiteral("(%1)").arg(w->property("Index").toInt()) : QString());
 }
 
@@ -81,7 +82,8 @@ QStringList testiTagliati(QWidget* radice)
             if (l->textFormat() != Qt::PlainText && testo.contains(QLatin1Char('&')) && l->buddy())
                 testo = senzaAcceleratore(testo);
             const int indent = l->indent() > 0 ? l->indent() : 0;
-            segnala(testo, larghezzaRighe(l->fontMetrics(), testo), l->contentsRect().width() - 2 * l->margin() - indent);
+            segnala(testo, larghezzaRighe(l->fontMetrics(), testo),
+                    l->contentsRect().width() - 2 * l->margin() - indent);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (b->text().isEmpty())
                 continue;

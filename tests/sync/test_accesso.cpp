@@ -67,8 +67,8 @@ public:
     void rispondi(const QByteArray& corpo)
     {
         for (QTcpSocket* s : std::as_const(attese)) {
-            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(corpo.size())
-                     + "\r\n\r\n" + corpo);
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                     + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
             s->flush();
         }
     }
@@ -166,10 +166,7 @@ class TestAccesso : public QObject {
             QTest::qWait(10);
         return s->messaggi.numeri.contains(numero);
     }
-    static QString urlAtteso()
-    {
-        return QStringLiteral("VerUser.Asp?UID=mario%20rossi&PWD=p%26s%3Dw%20rd%25%E9");
-    }
+    static QString urlAtteso() { return QStringLiteral("VerUser.Asp?UID=mario%20rossi&PWD=p%26s%3Dw%20rd%25%E9"); }
 
 private slots:
     void initTestCase()
@@ -251,10 +248,10 @@ private slots:
         QFETCH(int, tipo);
         QFETCH(QByteArray, corpo);
         QFETCH(int, testo);
-        servizio->copione("VerUser.Asp", tipo == 0 ? ServizioFinto::testo(corpo)
-                                             : tipo == 1 ? ServizioFinto::paginaErrore(500)
-                                             : tipo == 2 ? ServizioFinto::interrotta(corpo, 3)
-                                                         : ServizioFinto::stallo());
+        servizio->copione("VerUser.Asp", tipo == 0   ? ServizioFinto::testo(corpo)
+                                         : tipo == 1 ? ServizioFinto::paginaErrore(500)
+                                         : tipo == 2 ? ServizioFinto::interrotta(corpo, 3)
+                                                     : ServizioFinto::stallo());
         PSW* p = prepara();
         QVERIFY(p);
         p->TempoLimite = 1;
@@ -325,7 +322,8 @@ private slots:
         lento.rispondi("1");
         // The window dropped its connection when it closed: once the server sees it
         // closed, the acceptance can no longer be read; what was queued runs.
-        QTRY_VERIFY_WITH_TIMEOUT(lento.attese.value(0) && lento.attese.value(0)->state() != QAbstractSocket::ConnectedState,
+        QTRY_VERIFY_WITH_TIMEOUT(lento.attese.value(0)
+                                     && lento.attese.value(0)->state() != QAbstractSocket::ConnectedState,
                                  30000);
         eseguiEventiInCoda();
         QVERIFY(s->messaggi.numeri.isEmpty());
@@ -378,10 +376,10 @@ private slots:
             QString nome, porta, memorizzato, proxy;
         };
         const QVector<Caso> casi = {
-            {"127.0.0.1", "3128", "127.0.0.1|3128", "127.0.0.1:3128"},  // host and port, at once
-            {"proxy.local", "", "proxy.local|", "proxy.local"},          // host alone, no ":"
+            {"127.0.0.1", "3128", "127.0.0.1|3128", "127.0.0.1:3128"},       // host and port, at once
+            {"proxy.local", "", "proxy.local|", "proxy.local"},              // host alone, no ":"
             {"proxy.local", " 80x", "proxy.local| 80x", "proxy.local: 80x"}, // the port as typed
-            {"", "3128", "|", ""},                                        // no host: direct, port dropped
+            {"", "3128", "|", ""},                                           // no host: direct, port dropped
         };
         for (const Caso& c : casi) {
             o->mostraModale();

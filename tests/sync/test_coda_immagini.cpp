@@ -138,8 +138,11 @@ private slots:
     // pictures done; the run ends with text 90, text 80 (OK and Cancel) and hides.
     void codaOrdinata()
     {
-        Sincronia* w = prepara({{"b.jpg", "F", 41000.5}, {"a.jpg", "F", 41000.0}, {"a.jpg", "F", 41002.0},
-                                {"a.jpg", "T", 41000.0}, {"c d.jpg", "P", 40000.0}});
+        Sincronia* w = prepara({{"b.jpg", "F", 41000.5},
+                                {"a.jpg", "F", 41000.0},
+                                {"a.jpg", "F", 41002.0},
+                                {"a.jpg", "T", 41000.0},
+                                {"c d.jpg", "P", 40000.0}});
         QVERIFY(w);
         immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("front a"));
         immagini.insert("IMG/FRONT/b.jpg", ServizioFinto::testo("front b"));
@@ -177,10 +180,17 @@ private slots:
         QByteArray grande(3 * 1024 * 1024 + 17, Qt::Uninitialized);
         for (qsizetype i = 0; i < grande.size(); ++i)
             grande[i] = char(QRandomGenerator::global()->bounded(256));
-        Sincronia* w = prepara({{"nf.jpg", "F", 1}, {"vuota.jpg", "F", 2}, {"rotta.jpg", "F", 3},
-                                {"cartella.jpg", "F", 4}, {"case.jpg", "F", 5}, {"grande.jpg", "P", 6},
-                                {"..\\fuori.jpg", "F", 7}, {"x/../../fuori.jpg", "F", 8}, {"minuscola.jpg", "p", 9},
-                                {"nota.jpg", "Z", 10}, {"c:fuori.jpg", "T", 11}});
+        Sincronia* w = prepara({{"nf.jpg", "F", 1},
+                                {"vuota.jpg", "F", 2},
+                                {"rotta.jpg", "F", 3},
+                                {"cartella.jpg", "F", 4},
+                                {"case.jpg", "F", 5},
+                                {"grande.jpg", "P", 6},
+                                {"..\\fuori.jpg", "F", 7},
+                                {"x/../../fuori.jpg", "F", 8},
+                                {"minuscola.jpg", "p", 9},
+                                {"nota.jpg", "Z", 10},
+                                {"c:fuori.jpg", "T", 11}});
         QVERIFY(w);
         const QStringList codaPrima = righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD");
         for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
@@ -195,8 +205,8 @@ private slots:
         immagini.insert("IMG/PROFILI/grande.jpg", ServizioFinto::testo(grande));
         QVERIFY(esegui(w, 35));
         QCOMPARE(richiesteImmagini(),
-                 (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg", "IMG/FRONT/cartella.jpg",
-                              "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
+                 (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg",
+                              "IMG/FRONT/cartella.jpg", "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
         for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
             QCOMPARE(leggi(img(QStringLiteral("Img/Front/") + n)), QByteArray("OLD"));
         QVERIFY(QFileInfo(img("Img/Front/cartella.jpg")).isDir());
@@ -208,7 +218,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(img("fuori.jpg")) && !QFileInfo::exists(img("IMG/fuori.jpg")));
         // The four that failed are queued as they were (the first four rows).
         QCOMPARE(righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD"), codaPrima.mid(0, 4));
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QCOMPARE(w->BoxMessaggi->text(),
+                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 4);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         QVERIFY(w->isVisible());
@@ -220,7 +231,8 @@ private slots:
     // the next run offers the update although no row changed and asks for it again.
     void secondaDiTreFallisce()
     {
-        Sincronia* w = prepara({{"1.jpg", "F", 41001}, {"2.jpg", "F", 41002}, {"2.jpg", "F", 41002.5}, {"3.jpg", "F", 41003}});
+        Sincronia* w = prepara(
+            {{"1.jpg", "F", 41001}, {"2.jpg", "F", 41002}, {"2.jpg", "F", 41002.5}, {"3.jpg", "F", 41003}});
         QVERIFY(w);
         QVERIFY(scrivi(img("Img/Front/2.jpg"), "OLD"));
         immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
@@ -228,7 +240,8 @@ private slots:
         immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
         QVERIFY(esegui(w, 35));
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QCOMPARE(w->BoxMessaggi->text(),
+                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
         QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
         QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
@@ -291,7 +304,8 @@ private slots:
         QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
         QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
         QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY"), QStringList{"2.jpg"});
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QCOMPARE(w->BoxMessaggi->text(),
+                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
     }
 };
 

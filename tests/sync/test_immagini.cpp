@@ -136,10 +136,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(cartella->filePath("Img/Profili/c.jpg")));
         QCOMPARE(w->sincronizzazione()->TotImmagini, 10); // a.jpg twice: two entries, one request
         QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 3);
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QCOMPARE(w->BoxMessaggi->text(),
+                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         // The three that failed stay queued as they came.
         QStringList coda;
-        auto rs = dbCatalogo->openRecordset("SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY ORDER BY DATAMOD", db::dbOpenSnapshot);
+        auto rs = dbCatalogo->openRecordset("SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY ORDER BY DATAMOD",
+                                            db::dbOpenSnapshot);
         for (bool ok = rs && !rs->eof(); ok && !rs->eof(); ok = rs->moveNext())
             coda << rs->value(0).toString() + u'|' + rs->value(1).toString() + u'|' + rs->value(2).toString();
         QCOMPARE(coda, (QStringList{"d 1.jpg|P|41005", "e.jpg|D|41006", "g.jpg|I|41008"}));

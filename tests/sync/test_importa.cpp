@@ -79,9 +79,9 @@ private slots:
         QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));
         db::TableDef t;
         t.name = "PROVA";
-        t.fields = {{"IDPROVA", db::dbLong}, {"SINO", db::dbBoolean}, {"LUNGO", db::dbLong}, {"INTERO", db::dbInteger},
-                    {"BYTE", db::dbByte}, {"REALE", db::dbDouble}, {"TESTO", db::dbText, 5, true},
-                    {"DATAMOD", db::dbDate}};
+        t.fields = {{"IDPROVA", db::dbLong},        {"SINO", db::dbBoolean}, {"LUNGO", db::dbLong},
+                    {"INTERO", db::dbInteger},      {"BYTE", db::dbByte},    {"REALE", db::dbDouble},
+                    {"TESTO", db::dbText, 5, true}, {"DATAMOD", db::dbDate}};
         QVERIFY(d->createTable(t));
         QVERIFY(d->createIndex("PROVA", {"PrimaryKey", {"IDPROVA"}, true, true}));
         QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('PROVA', 'IDPROVA')"));
@@ -97,21 +97,23 @@ private slots:
         QTest::addColumn<QVector<double>>("chiavi");
         QTest::addColumn<QVector<double>>("doppie");
         QTest::addColumn<QString>("nomeChiave");
-        QTest::newRow("keys in order, twice") << "ID=3|A=1|\r\nID=1|\r\nID=3|B=2|\r\nID=2.5|\r\n" << false
-                                              << QStringList{"ID=3", "ID=1", "ID=3", "ID=2.5"}
+        QTest::newRow("keys in order, twice") << "ID=3|A=1|\r\nID=1|\r\nID=3|B=2|\r\nID=2.5|\r\n"
+                                              << false << QStringList{"ID=3", "ID=1", "ID=3", "ID=2.5"}
                                               << QVector<double>{1, 2.5, 3} << QVector<double>{3} << "ID";
-        QTest::newRow("text after the last CR LF") << "ID=1|\r\nID=2|" << false << QStringList{"ID=1"}
-                                                   << QVector<double>{1} << QVector<double>{} << "ID";
-        QTest::newRow("a lone LF ends no row") << "ID=1|\nID=2|\r\n" << false << QStringList{"ID=1"}
-                                               << QVector<double>{1} << QVector<double>{} << "ID";
-        QTest::newRow("rows without a key") << "A\r\nX|\r\nID=x|\r\n=5|\r\nKEY=7|\r\n" << false
-                                            << QStringList{"=5", "KEY=7"} << QVector<double>{5, 7}
-                                            << QVector<double>{} << "KEY";
-        QTest::newRow("FOTOCOPY keys are no numbers") << "FOTO=a.jpg|\r\nFOTO=a.jpg|\r\n" << true
-                                                      << QStringList{"FOTO=a.jpg", "FOTO=a.jpg"} << QVector<double>{}
-                                                      << QVector<double>{} << "FOTO";
-        QTest::newRow("the same keys elsewhere") << "FOTO=a.jpg|\r\n" << false << QStringList{} << QVector<double>{}
-                                                 << QVector<double>{} << "";
+        QTest::newRow("text after the last CR LF")
+            << "ID=1|\r\nID=2|" << false << QStringList{"ID=1"} << QVector<double>{1} << QVector<double>{} << "ID";
+        QTest::newRow("a lone LF ends no row")
+            << "ID=1|\nID=2|\r\n"
+            << false << QStringList{"ID=1"} << QVector<double>{1} << QVector<double>{} << "ID";
+        QTest::newRow("rows without a key")
+            << "A\r\nX|\r\nID=x|\r\n=5|\r\nKEY=7|\r\n"
+            << false << QStringList{"=5", "KEY=7"} << QVector<double>{5, 7} << QVector<double>{} << "KEY";
+        QTest::newRow("FOTOCOPY keys are no numbers")
+            << "FOTO=a.jpg|\r\nFOTO=a.jpg|\r\n"
+            << true << QStringList{"FOTO=a.jpg", "FOTO=a.jpg"} << QVector<double>{} << QVector<double>{} << "FOTO";
+        QTest::newRow("the same keys elsewhere")
+            << "FOTO=a.jpg|\r\n"
+            << false << QStringList{} << QVector<double>{} << QVector<double>{} << "";
         QTest::newRow("empty") << "" << false << QStringList{} << QVector<double>{} << QVector<double>{} << "";
     }
     void leggiPagina()
@@ -134,8 +136,8 @@ private slots:
         QTest::addColumn<bool>("fotocopy");
         QTest::addColumn<QString>("fonte");
         const QString tutte = QStringLiteral("SELECT * FROM [PROVA]");
-        QTest::newRow("short page") << "IDPROVA=3|\r\nIDPROVA=1|\r\nIDPROVA=3|\r\nIDPROVA=2.5|\r\n" << false
-                                    << tutte + " WHERE [IDPROVA] IN (1,2.5,3)";
+        QTest::newRow("short page") << "IDPROVA=3|\r\nIDPROVA=1|\r\nIDPROVA=3|\r\nIDPROVA=2.5|\r\n"
+                                    << false << tutte + " WHERE [IDPROVA] IN (1,2.5,3)";
         QTest::newRow("FOTOCOPY") << "IDPROVA=1|\r\n" << true << tutte + " WHERE 1 = 0";
         QTest::newRow("key column not in the table") << "NOSUCH=1|\r\n" << false << tutte + " WHERE 1 = 0";
         QTest::newRow("no rows") << "" << false << tutte + " WHERE 1 = 0";
@@ -251,13 +253,17 @@ private slots:
             due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
         ImportaRighe(*d, "PROFILI", due);
         QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"499"});
-        QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 400, 600, 5000, 9000, 9400) ORDER BY IDPROFILO"),
-                 (QStringList{"Q10", "KEEP11", "Q400", "P600", "MID", "Q9000", "Q9400"}));
+        QCOMPARE(
+            righe(
+                *d,
+                "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 400, 600, 5000, 9000, 9400) ORDER BY IDPROFILO"),
+            (QStringList{"Q10", "KEEP11", "Q400", "P600", "MID", "Q9000", "Q9400"}));
     }
 
     void fotocopySempreAggiunta()
     {
-        QString p = "0\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=it's.jpg|TIPO=P|\r\n";
+        QString p
+            = "0\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=it's.jpg|TIPO=P|\r\n";
         QCOMPARE(ImportaRighe(*d, "FOTOCOPY", p), 0);
         QCOMPARE(righe(*d, "SELECT FOTO, TIPO FROM FOTOCOPY ORDER BY IDFOTOCOPY"),
                  (QStringList{"a.jpg|F", "a.jpg|F", "it's.jpg|P"}));
@@ -265,16 +271,19 @@ private slots:
 
     void conversioniPerTipo()
     {
-        QVERIFY(d->execute("INSERT INTO PROVA (IDPROVA, LUNGO, INTERO, BYTE, REALE, TESTO, SINO) VALUES (1, 7, 7, 7, 7, 'keep', 1)"));
+        QVERIFY(d->execute(
+            "INSERT INTO PROVA (IDPROVA, LUNGO, INTERO, BYTE, REALE, TESTO, SINO) VALUES (1, 7, 7, 7, 7, 'keep', 1)"));
         QString p = "0\r\n"
                     "IDPROVA=1|SINO=falso|LUNGO=|INTERO=40000|BYTE=256|REALE=abc|TESTO=toolong|DATAMOD=41005.5|\r\n"
                     "IDPROVA=2|SINO=0|LUNGO=40000|INTERO=2.5|BYTE=3.5|REALE=1.25|TESTO=ok|DATAMOD=|\r\n"
                     "IDPROVA=3|SINO=|LUNGO=99999999999|INTERO=x|DATAMOD=abc|\r\n"
                     "IDPROVA=4|SINO=NO|LUNGO=-2147483648|DATAMOD=41005.5xyz|\r\n";
         QCOMPARE(ImportaRighe(*d, "PROVA", p), 0);
-        QCOMPARE(righe(*d, "SELECT IDPROVA, SINO, LUNGO, INTERO, BYTE, REALE, TESTO, DATAMOD FROM PROVA ORDER BY IDPROVA"),
+        QCOMPARE(righe(*d,
+                       "SELECT IDPROVA, SINO, LUNGO, INTERO, BYTE, REALE, TESTO, DATAMOD FROM PROVA ORDER BY IDPROVA"),
                  (QStringList{"1|false|7|7|7|7|keep|41005.5", "2|true|40000|2|4|1.25|ok|0",
-                              "3|true|<null>|<null>|<null>|<null>|<null>|0", "4|true|-2147483648|<null>|<null>|<null>|<null>|41005.5"}));
+                              "3|true|<null>|<null>|<null>|<null>|<null>|0",
+                              "4|true|-2147483648|<null>|<null>|<null>|<null>|41005.5"}));
     }
 
     // A row whose key the key field cannot hold is lost whole, never stored without its
@@ -289,11 +298,13 @@ private slots:
         QVERIFY(d->execute("INSERT INTO TABELLE (TABELLA, ID) VALUES ('LIBERA', 'IDLIBERA')"));
         for (const char* tabella : {"PROVA", "LIBERA"}) {
             const QString chiave = QStringLiteral("ID") + QString::fromLatin1(tabella);
-            QString p = QStringLiteral("0\r\n%1=1e300|TESTO=big|\r\n%1=4294967296|TESTO=wide|\r\n%1=5|TESTO=ok|\r\n").arg(chiave);
+            QString p = QStringLiteral("0\r\n%1=1e300|TESTO=big|\r\n%1=4294967296|TESTO=wide|\r\n%1=5|TESTO=ok|\r\n")
+                            .arg(chiave);
             bool memorizzata = false;
             QCOMPARE(ImportaRighe(*d, tabella, p, &memorizzata), 0);
             QVERIFY(memorizzata);
-            QCOMPARE(righe(*d, QStringLiteral("SELECT %1, TESTO FROM %2 ORDER BY %1").arg(chiave, tabella)), QStringList{"5|ok"});
+            QCOMPARE(righe(*d, QStringLiteral("SELECT %1, TESTO FROM %2 ORDER BY %1").arg(chiave, tabella)),
+                     QStringList{"5|ok"});
         }
     }
 
@@ -302,10 +313,39 @@ private slots:
     // sign of zero.
     void numeriComeTesto()
     {
-        const QStringList valori{"12", "-3", "2.5", "3.5", "-2.5", "1e3", "1E2", "-0", "0.0", " 7 ", "+5", "1e999",
-                                 "1.5e-3", "2147483647", "2147483648", "-2147483648", "-2147483649", "255", "256",
-                                 "-1", "32767", "32768", "-32769", "abc", "1-2", "--1", ".5", "5.", "e5", "1e", "0x10",
-                                 "", "12345678901234567890123456789012345678901234567890123456789012345678901234567890"};
+        const QStringList valori{"12",
+                                 "-3",
+                                 "2.5",
+                                 "3.5",
+                                 "-2.5",
+                                 "1e3",
+                                 "1E2",
+                                 "-0",
+                                 "0.0",
+                                 " 7 ",
+                                 "+5",
+                                 "1e999",
+                                 "1.5e-3",
+                                 "2147483647",
+                                 "2147483648",
+                                 "-2147483648",
+                                 "-2147483649",
+                                 "255",
+                                 "256",
+                                 "-1",
+                                 "32767",
+                                 "32768",
+                                 "-32769",
+                                 "abc",
+                                 "1-2",
+                                 "--1",
+                                 ".5",
+                                 "5.",
+                                 "e5",
+                                 "1e",
+                                 "0x10",
+                                 "",
+                                 "12345678901234567890123456789012345678901234567890123456789012345678901234567890"};
         const QStringList campi{"LUNGO", "INTERO", "BYTE", "REALE"};
         QString p = "0\r\n";
         for (int k = 0; k < valori.size(); ++k) {
@@ -324,9 +364,10 @@ private slots:
                 rs->setValue(c, valori[k]); // refused values leave the field as it was
             QVERIFY2(rs->update(), qPrintable(rs->lastError()));
         }
-        const QString sql = "SELECT IDPROVA, typeof(LUNGO) || ':' || quote(LUNGO), typeof(INTERO) || ':' || quote(INTERO), "
-                            "typeof(BYTE) || ':' || quote(BYTE), typeof(REALE) || ':' || quote(REALE), "
-                            "CASE WHEN REALE = 0 THEN 1 / REALE END FROM PROVA WHERE IDPROVA %1 ORDER BY IDPROVA";
+        const QString sql
+            = "SELECT IDPROVA, typeof(LUNGO) || ':' || quote(LUNGO), typeof(INTERO) || ':' || quote(INTERO), "
+              "typeof(BYTE) || ':' || quote(BYTE), typeof(REALE) || ':' || quote(REALE), "
+              "CASE WHEN REALE = 0 THEN 1 / REALE END FROM PROVA WHERE IDPROVA %1 ORDER BY IDPROVA";
         QStringList importate = righe(*d, sql.arg("<= 1000"));
         QStringList scritte = righe(*d, sql.arg("> 1000"));
         QCOMPARE(importate.size(), valori.size());

@@ -88,10 +88,10 @@ private slots:
         QFETCH(int, tipo);
         QFETCH(QByteArray, corpo);
         QFETCH(int, testo);
-        servizio->copione("VerUser.Asp?", tipo == 0 ? ServizioFinto::testo(corpo)
-                                              : tipo == 1 ? ServizioFinto::paginaErrore(500)
-                                              : tipo == 2 ? ServizioFinto::interrotta("1234", 1)
-                                                          : ServizioFinto::stallo());
+        servizio->copione("VerUser.Asp?", tipo == 0   ? ServizioFinto::testo(corpo)
+                                          : tipo == 1 ? ServizioFinto::paginaErrore(500)
+                                          : tipo == 2 ? ServizioFinto::interrotta("1234", 1)
+                                                      : ServizioFinto::stallo());
         PSW* p = psw();
         QVERIFY(p);
         p->TempoLimite = 1;

@@ -115,7 +115,8 @@ private slots:
     {
         QCOMPARE(urlVersione("https://u.example/", "Vostrel_FRA", "1.0.0"),
                  QStringLiteral("https://u.example/Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
-        QCOMPARE(urlConteggio("https://d.example/zt/prodotti/chiavi/", "PROF_AUTO", "IDPROF_AUTO", "2.31481481481481E-05"),
+        QCOMPARE(urlConteggio("https://d.example/zt/prodotti/chiavi/", "PROF_AUTO", "IDPROF_AUTO",
+                              "2.31481481481481E-05"),
                  QStringLiteral("https://d.example/zt/prodotti/chiavi/AggClient.asp?verifica=1&tabella=PROF_AUTO"
                                 "&nomeid=IDPROF_AUTO&datamod=2.31481481481481E-05"));
         QCOMPARE(urlPagina("B/", "T&X", 3, "a b", "1"),
@@ -140,8 +141,10 @@ private slots:
         QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));
         // Fields of the types the catalogue's PROFILI lacks, so that every conversion of
         // a page's values is driven too.
-        const QVector<db::FieldDef> altri{
-            {"FLAG", db::dbBoolean}, {"N", db::dbInteger}, {"B", db::dbByte}, {"R", db::dbDouble}};
+        const QVector<db::FieldDef> altri{{"FLAG", db::dbBoolean},
+                                          {"N", db::dbInteger},
+                                          {"B", db::dbByte},
+                                          {"R", db::dbDouble}};
         for (const db::FieldDef& f : altri)
             QVERIFY(d->appendField("PROFILI", f));
         QStringList semi{"1\r\nIDPROFILO=1|PROFILO=A|FLAG=FALSO|N=40000|B=-1|R=1.5|DATAMOD=41005.5|\r\n",
@@ -160,9 +163,16 @@ private slots:
             for (int m = 0; m < mutazioni; ++m) {
                 const int pos = s.isEmpty() ? 0 : rng.bounded(int(s.size()) + 1);
                 switch (rng.bounded(3)) {
-                case 0: s.insert(pos, alfabeto[rng.bounded(int(alfabeto.size()))]); break;
-                case 1: if (pos < s.size()) s.remove(pos, 1 + rng.bounded(3)); break;
-                default: s.insert(pos, s.mid(rng.bounded(int(s.size()) + 1), rng.bounded(20))); break;
+                case 0:
+                    s.insert(pos, alfabeto[rng.bounded(int(alfabeto.size()))]);
+                    break;
+                case 1:
+                    if (pos < s.size())
+                        s.remove(pos, 1 + rng.bounded(3));
+                    break;
+                default:
+                    s.insert(pos, s.mid(rng.bounded(int(s.size()) + 1), rng.bounded(20)));
+                    break;
                 }
             }
             leggiVersione(s);

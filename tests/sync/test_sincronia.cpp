@@ -5,25 +5,25 @@
 #include "core/modulomain.h"
 #include "core/schema.h"
 #include "core/ui/finestre.h"
-#include "support/sostituti.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
 #include "support/eventi.h"
-#include "support/righe_db.h"
 #include "support/fixture.h"
+#include "support/righe_db.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
+#include "support/sostituti.h"
 #include "sync/ui/registrazione.h"
 #include "sync/ui/sincronia.h"
 
 #include <csignal>
 
 #include <QCoreApplication>
-#include <QProcess>
 #include <QDir>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -98,8 +98,8 @@ class TestSincronia : public QObject {
         // In memory when the machine offers it: a run commits every page, and on a busy
         // disk each commit's flush costs more than the run itself.
         cliente = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-            ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vostrel-sync-XXXXXX"))
-            : std::make_unique<QTemporaryDir>();
+                      ? std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/vostrel-sync-XXXXXX"))
+                      : std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         if (vuoto) {
             auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
@@ -219,7 +219,8 @@ private slots:
         QVERIFY(pic.open(QIODevice::WriteOnly));
         pic.close();
         const double dopo = 50000.0;
-        servizio->tabelle["PROFILI"].push_back({dopo, ("IDPROFILO=" + cambia + "|PROFILO=CHANGED|DATAMOD=50000|").toLatin1()});
+        servizio->tabelle["PROFILI"].push_back(
+            {dopo, ("IDPROFILO=" + cambia + "|PROFILO=CHANGED|DATAMOD=50000|").toLatin1()});
         servizio->tabelle["ELIMINATI"].push_back(
             {dopo, ("IDELIMINATO=1|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=" + via + "|DATAMOD=50000|").toLatin1()});
         servizio->richieste.clear();
@@ -236,8 +237,10 @@ private slots:
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"50000"});
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
         // Only the changed tables sent rows: the PROFILI page carried one row.
-        QVERIFY(servizio->richieste.contains(QStringLiteral("AggClient.asp?tabella=PROFILI&sezione=0&nomeid=IDPROFILO&datamod=")
-                                             + QString::number(50000.0 + 2.0 / 86400 - 2, 'g', 15)) == false);
+        QVERIFY(servizio->richieste.contains(
+                    QStringLiteral("AggClient.asp?tabella=PROFILI&sezione=0&nomeid=IDPROFILO&datamod=")
+                    + QString::number(50000.0 + 2.0 / 86400 - 2, 'g', 15))
+                == false);
     }
 
     // Yes to text 80 hands the complete catalogue to the print-layout dialog (the same
@@ -264,7 +267,9 @@ private slots:
         const QVariantMap v = c->consegne[0].valori;
         QCOMPARE(v.value("NomePDF").toString(), QStringLiteral("CatalogoZT.PDF"));
         QCOMPARE(v.value("Carb").toInt(), 0);
-        QVERIFY(v.value("QuerySQL").toString().endsWith("(IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8)"));
+        QVERIFY(v.value("QuerySQL")
+                    .toString()
+                    .endsWith("(IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8)"));
         QVERIFY(v.value("QuerySQL2").toString().contains("MARCAAUTO FROM QSTAMPA"));
         QVERIFY(v.value("QuerySQL_Trans").toString().contains("PROF_AUTO.IDTRANSPONDER"));
     }
@@ -279,7 +284,8 @@ private slots:
         QTest::newRow("update offered") << QByteArray("UpD@UPD_NX OK\r\nName: x\r\n") << 200 << QVector<int>{103} << 1;
         QTest::newRow("error page") << QByteArray("<html>oops</html>") << 500 << QVector<int>{35} << 1;
         QTest::newRow("no-update line cut") << QByteArray("UpD@UPD_NX KO") << 200 << QVector<int>{35} << 1;
-        QTest::newRow("html with status 200") << QByteArray("<html>Server busy</html>\r\n") << 200 << QVector<int>{35} << 1;
+        QTest::newRow("html with status 200")
+            << QByteArray("<html>Server busy</html>\r\n") << 200 << QVector<int>{35} << 1;
     }
     void versione()
     {
@@ -302,7 +308,8 @@ private slots:
         if (richieste >= 0)
             QCOMPARE(servizio->richieste.size(), richieste);
         else // one count per TABELLE row
-            QCOMPARE(servizio->richieste.size(), 1 + righe(*dbCatalogo, "SELECT Count(*) FROM TABELLE").value(0).toInt());
+            QCOMPARE(servizio->richieste.size(),
+                     1 + righe(*dbCatalogo, "SELECT Count(*) FROM TABELLE").value(0).toInt());
         QVERIFY(s->avviatore.programmi.isEmpty());
         if (testi.last() == 103 || testi.last() == 35) {
             // The run stays busy until the window is closed and shown again.
@@ -338,9 +345,14 @@ private slots:
         QTest::addColumn<QString>("profili");
         QTest::addColumn<int>("testo");
         QTest::addColumn<qint64>("totale");
-        QTest::newRow("abc and 5 without CR LF") << "abc\r\n" << "5" << 79 << qint64(0);
-        QTest::newRow("40000") << "40000\r\n" << "0\r\n" << 78 << qint64(40000);
-        QTest::newRow("3 and 4") << "3\r\n" << "4\r\n" << 78 << qint64(7);
+        QTest::newRow("abc and 5 without CR LF") << "abc\r\n"
+                                                 << "5" << 79 << qint64(0);
+        QTest::newRow("40000") << "40000\r\n"
+                               << "0\r\n"
+                               << 78 << qint64(40000);
+        QTest::newRow("3 and 4") << "3\r\n"
+                                 << "4\r\n"
+                                 << 78 << qint64(7);
     }
     void conteggi()
     {
@@ -400,7 +412,8 @@ private slots:
         QVERIFY(ditte[0].contains("sezione=0"));
         for (int i = 1; i < 4; ++i)
             QVERIFY(ditte[i].contains("sezione=1&nomeid=IDDITTA&datamod=2.31481481481481E-05"));
-        QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA, DITTA FROM DITTE ORDER BY IDDITTA"), (QStringList{"1|UNO", "2|DUE"}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA, DITTA FROM DITTE ORDER BY IDDITTA"),
+                 (QStringList{"1|UNO", "2|DUE"}));
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41006.5"});
 
         // An empty page for ever: the run gives up with text 35 instead of asking without end.
@@ -441,10 +454,10 @@ private slots:
         servizio->gestore = nullptr;
         Sincronia* w = preparaCliente();
         QVERIFY(w);
-        ServizioFinto::Risposta rotta = guasto == 0 ? ServizioFinto::interrotta("1\r\nIDPROFILO=1|PROFILO=", 12)
-            : guasto == 1                           ? ServizioFinto::stallo()
-            : guasto == 2                           ? ServizioFinto::paginaErrore(503)
-                                                    : ServizioFinto::stallo();
+        ServizioFinto::Risposta rotta = guasto == 0   ? ServizioFinto::interrotta("1\r\nIDPROFILO=1|PROFILO=", 12)
+                                        : guasto == 1 ? ServizioFinto::stallo()
+                                        : guasto == 2 ? ServizioFinto::paginaErrore(503)
+                                                      : ServizioFinto::stallo();
         // The broken reply is scripted ahead of the catalogue for the third PROFILI page.
         const QVector<ServizioFinto::Riga> profili = servizio->righeDopo("PROFILI", "2.31481481481481E-05");
         QVERIFY(profili.size() > 10);
@@ -455,9 +468,10 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
         if (guasto == 3) {
-            QTRY_VERIFY_WITH_TIMEOUT(servizio->richieste.contains(
-                                         "AggClient.asp?tabella=PROFILI&sezione=2&nomeid=IDPROFILO&datamod=2.31481481481481E-05"),
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                servizio->richieste.contains(
+                    "AggClient.asp?tabella=PROFILI&sezione=2&nomeid=IDPROFILO&datamod=2.31481481481481E-05"),
+                20000);
             // The program ends here: nothing more is written, the connection goes.
             finestre::azzera();
             ChiudiDati();
@@ -520,7 +534,8 @@ private slots:
         avvia(w);
         QVERIFY(attendi(35, 60000));
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
-        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QCOMPARE(w->BoxMessaggi->text(),
+                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         if (blocco) {
             QVERIFY(blocco->attivo());
             blocco->rilascia();
@@ -581,7 +596,7 @@ private slots:
             }
         }
         QVERIFY2(ucciso, qPrintable(QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())
-                                        + servizio->richieste.join(u' ')));
+                                    + servizio->richieste.join(u' ')));
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         // Start again, as the program would.

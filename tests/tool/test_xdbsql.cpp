@@ -52,12 +52,9 @@ QString buildCatalogue(const QTemporaryDir& dir)
     db::TableDef t;
     t.name = QStringLiteral("ARTICOLI");
     t.fields = {
-        {QStringLiteral("ID"), db::dbLong, 4},
-        {QStringLiteral("NOME"), db::dbText, 10},
-        {QStringLiteral("DATA"), db::dbDate, 8},
-        {QStringLiteral("ATTIVO"), db::dbBoolean, 1},
-        {QStringLiteral("PREZZO"), db::dbDouble, 8},
-        {QStringLiteral("NOTE"), db::dbMemo, 0},
+        {QStringLiteral("ID"), db::dbLong, 4},       {QStringLiteral("NOME"), db::dbText, 10},
+        {QStringLiteral("DATA"), db::dbDate, 8},     {QStringLiteral("ATTIVO"), db::dbBoolean, 1},
+        {QStringLiteral("PREZZO"), db::dbDouble, 8}, {QStringLiteral("NOTE"), db::dbMemo, 0},
     };
     const QString dateWithTime = db::daySerialLiteral(db::toDaySerial(2012, 4, 5, 10, 0));
     const QString newYear = db::daySerialLiteral(db::toDaySerial(2000, 1, 1));
@@ -142,20 +139,19 @@ void TestXdbsql::statements_data()
     QTest::newRow("saved action query by name")
         << QStringList{"DATABASE", "qSpegniZ"} << QStringLiteral("1\n")
         << QStringLiteral("SELECT ID FROM ARTICOLI WHERE ATTIVO = True") << QStringLiteral("3");
-    QTest::newRow("--queries")
-        << QStringList{"--queries", "DATABASE"}
-        << QStringLiteral("qAttivi\tSELECT NOME FROM ARTICOLI WHERE ATTIVO = True ORDER BY NOME;\n"
-                          "qSpegniZ\tUPDATE ARTICOLI SET ATTIVO = False WHERE NOME LIKE 'z*'\n")
-        << QString() << QString();
-    QTest::newRow("--tables")
-        << QStringList{"DATABASE", "--tables"}
-        << QStringLiteral("ARTICOLI\tID\t4\t4\n"
-                          "ARTICOLI\tNOME\t10\t10\n"
-                          "ARTICOLI\tDATA\t8\t8\n"
-                          "ARTICOLI\tATTIVO\t1\t1\n"
-                          "ARTICOLI\tPREZZO\t7\t8\n"
-                          "ARTICOLI\tNOTE\t12\t0\n")
-        << QString() << QString();
+    QTest::newRow("--queries") << QStringList{"--queries", "DATABASE"}
+                               << QStringLiteral(
+                                      "qAttivi\tSELECT NOME FROM ARTICOLI WHERE ATTIVO = True ORDER BY NOME;\n"
+                                      "qSpegniZ\tUPDATE ARTICOLI SET ATTIVO = False WHERE NOME LIKE 'z*'\n")
+                               << QString() << QString();
+    QTest::newRow("--tables") << QStringList{"DATABASE", "--tables"}
+                              << QStringLiteral("ARTICOLI\tID\t4\t4\n"
+                                                "ARTICOLI\tNOME\t10\t10\n"
+                                                "ARTICOLI\tDATA\t8\t8\n"
+                                                "ARTICOLI\tATTIVO\t1\t1\n"
+                                                "ARTICOLI\tPREZZO\t7\t8\n"
+                                                "ARTICOLI\tNOTE\t12\t0\n")
+                              << QString() << QString();
 }
 
 void TestXdbsql::statements()
@@ -209,11 +205,12 @@ void TestXdbsql::standardInput()
     const QString path = buildCatalogue(dir);
 
     // A failing line is reported with its number and the next lines still run.
-    const Result r = runTool({path}, QStringLiteral("UPDATE ARTICOLI SET NOTE = 'y' WHERE ID >= 3\n"
-                                                    "\n"
-                                                    "SELEC nonsense\r\n"
-                                                    "SELECT ID, NOTE FROM ARTICOLI WHERE NOTE IS NOT NULL ORDER BY ID;\n")
-                                                     .toUtf8());
+    const Result r = runTool({path},
+                             QStringLiteral("UPDATE ARTICOLI SET NOTE = 'y' WHERE ID >= 3\n"
+                                            "\n"
+                                            "SELEC nonsense\r\n"
+                                            "SELECT ID, NOTE FROM ARTICOLI WHERE NOTE IS NOT NULL ORDER BY ID;\n")
+                                 .toUtf8());
     QCOMPARE(r.out, QStringLiteral("2\nID\tNOTE\n2\tx\n3\ty\n4\ty\n"));
     QVERIFY2(r.err.startsWith(QStringLiteral("line 3: ")), qPrintable(r.err));
     QCOMPARE(r.err.count(u'\n'), 1);
@@ -324,8 +321,7 @@ void TestXdbsql::bookkeepingIsReadOnly()
     QVERIFY(tables.out.contains(QStringLiteral("NOME\t10\t10")));
     for (const char* sql : {"DELETE FROM _jet_fields", "DROP TABLE _jet_queries", "UPDATE _jet_fields SET size = 255",
                             "INSERT INTO _jet_queries (name, sql) VALUES ('x', 'SELECT 1')",
-                            "ALTER TABLE _jet_tables RENAME TO altro",
-                            "CREATE INDEX nuovo ON _jet_fields (size)"}) {
+                            "ALTER TABLE _jet_tables RENAME TO altro", "CREATE INDEX nuovo ON _jet_fields (size)"}) {
         const Result r = runTool({path, QString::fromLatin1(sql)});
         QVERIFY2(r.exitCode > 0, sql);
         QVERIFY2(r.err.contains(QLatin1String("read-only")), qPrintable(QLatin1String(sql) + u' ' + r.err));

@@ -2,19 +2,19 @@
 // update server on loopback, the release-notes confirmation and the install, in a
 // temporary program folder built by the data package's code.
 
-#include "support/fixture.h"
 #include "support/eventi.h"
+#include "support/fixture.h"
 #include "support/scripted_seams.h"
 #include "support/server_aggiornamento.h"
 
 #include "core/strutturadb.h"
 #include "installer/registro.h"
 #include "installer/setup.h"
+#include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/lingua.h"
 #include "platform/versione.h"
 #include "platform/zip.h"
-#include "platform/engine.h"
-#include "platform/files.h"
 #include "updater/avanzamento.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
@@ -28,10 +28,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,10 +100,24 @@ bool zippa(const QString& percorso, const QList<QPair<QByteArray, QByteArray>>& 
 
 QByteArray manifesto(const QStringList& file)
 {
-    QStringList r = {"UpD@UPD_NX OK", "", "", "Name: Vostrel_SPA", "Relise: 1.0.3",
-                     "Description: Catalogo 2012", "Company: Vostrel S.p.A.", "Size: 2048", "",
-                     "Note italiane", "seconda riga", "Msg_ENG:", "English notes", "Msg_TED:",
-                     "Msg_SPA:", "Notas", "Msg_FRA:", "Notes"};
+    QStringList r = {"UpD@UPD_NX OK",
+                     "",
+                     "",
+                     "Name: Vostrel_SPA",
+                     "Relise: 1.0.3",
+                     "Description: Catalogo 2012",
+                     "Company: Vostrel S.p.A.",
+                     "Size: 2048",
+                     "",
+                     "Note italiane",
+                     "seconda riga",
+                     "Msg_ENG:",
+                     "English notes",
+                     "Msg_TED:",
+                     "Msg_SPA:",
+                     "Notas",
+                     "Msg_FRA:",
+                     "Notes"};
     r += file;
     return (r.join("\r\n") + "\r\n").toUtf8();
 }
@@ -111,18 +125,28 @@ QByteArray manifesto(const QStringList& file)
 // `dimensione`: the manifest's Size of the download; 0 gives none to check.
 QStringList recordFile(int n, const QString& nome, const QString& tipo, qint64 dimensione = 0)
 {
-    return {QString("@File_%1").arg(n), "Name: " + nome, "Type: " + tipo,
+    return {QString("@File_%1").arg(n),
+            "Name: " + nome,
+            "Type: " + tipo,
             "Size: " + QString::number(dimensione),
-            "Date: 01/02/2012", "Source: aggiornamenti/" + nome, "Destination: <AppPath>\\Temp\\"};
+            "Date: 01/02/2012",
+            "Source: aggiornamenti/" + nome,
+            "Destination: <AppPath>\\Temp\\"};
 }
 
-QStringList recordSub(int n, int m, const QString& nome, const QString& tipo,
-                      const QString& destinazione, bool backup = false, bool overwrite = false)
+QStringList recordSub(int n, int m, const QString& nome, const QString& tipo, const QString& destinazione,
+                      bool backup = false, bool overwrite = false)
 {
-    return {QString("@SubFile_%1_%2").arg(n).arg(m), "Name: " + nome, "Type: " + tipo, "Size: 1",
-            "Date: 01/02/2012", "Destination: " + destinazione, "DLLRegister: False",
+    return {QString("@SubFile_%1_%2").arg(n).arg(m),
+            "Name: " + nome,
+            "Type: " + tipo,
+            "Size: 1",
+            "Date: 01/02/2012",
+            "Destination: " + destinazione,
+            "DLLRegister: False",
             QString("Backup: %1").arg(backup ? "True" : "False"),
-            QString("Overwrite: %1").arg(overwrite ? "True" : "False"), "ImportQuery: False",
+            QString("Overwrite: %1").arg(overwrite ? "True" : "False"),
+            "ImportQuery: False",
             "ImportTable: False"};
 }
 
@@ -198,7 +222,7 @@ QByteArray TestAggiornamento::fileChiavi() const
 {
     return "@Application.Name : Vostrel_SPA\r\n@Application.Relise : 1.0.2\r\n"
            "@Application.FileName : Tessaro02\r\n@Server.IP : 127.0.0.1\r\n@Server.Port : "
-        + QByteArray::number(server ? server->porta() : 0) + "\r\n@Server.HostName : aggiornamenti.prova\r\n";
+           + QByteArray::number(server ? server->porta() : 0) + "\r\n@Server.HostName : aggiornamenti.prova\r\n";
 }
 
 bool TestAggiornamento::esegui(const QStringList& argomenti, int ms)
@@ -214,7 +238,8 @@ bool TestAggiornamento::esegui(const QStringList& argomenti, int ms)
 
 void TestAggiornamento::avvio()
 {
-    db::Database::open(fixtureDatabase(cartella())).value()
+    db::Database::open(fixtureDatabase(cartella()))
+        .value()
         ->execute("UPDATE OPZIONI SET NOMEPROXY = 'proxy.lan', PORTAPROXY = '3128'");
     scrivi(p("Vostrel.cfg"), fileChiavi());
     AvvioUpdate({"/A", "/C"});
@@ -237,10 +262,7 @@ void TestAggiornamento::avvio()
     QVERIFY(!TramiteProxy);
 }
 
-void TestAggiornamento::preparaServer(const QByteArray& risposta)
-{
-    server->accoda({ok200(risposta), risposta});
-}
+void TestAggiornamento::preparaServer(const QByteArray& risposta) { server->accoda({ok200(risposta), risposta}); }
 
 void TestAggiornamento::nessunAggiornamento_data()
 {
@@ -262,10 +284,10 @@ void TestAggiornamento::nessunAggiornamento()
     QCOMPARE(seams->avviatore.programmi.size(), avvia ? 1 : 0);
     if (avvia)
         QCOMPARE(seams->avviatore.programmi.first().programma, p("Tessaro02"));
-    QCOMPARE(server->richieste(), QList<QByteArray>{
-        "POST HTTP://aggiornamenti.prova/Update.asp HTTP/1.1\r\nHost: aggiornamenti.prova\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 46\r\n\r\n"
-        "Submit=Invia&software=Vostrel_SPA&relise=1.0.2"});
+    QCOMPARE(server->richieste(),
+             QList<QByteArray>{"POST HTTP://aggiornamenti.prova/Update.asp HTTP/1.1\r\nHost: aggiornamenti.prova\r\n"
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 46\r\n\r\n"
+                               "Submit=Invia&software=Vostrel_SPA&relise=1.0.2"});
     QVERIFY(seams->modali.mostrate.isEmpty());
 }
 
@@ -281,8 +303,8 @@ void TestAggiornamento::aggiornamentoCompleto()
         t.fields = {{"IDNUOVA", db::dbLong}, {"NOME", db::dbText, 50}};
         QVERIFY(d->createTable(t));
     }
-    QVERIFY(zippa(p("Dati.zip"), {{"bin/a.dll", "AAA"}, {"Catalogo.xdb", leggi(modello)},
-                                  {"Tessaro02", "new program"}}));
+    QVERIFY(
+        zippa(p("Dati.zip"), {{"bin/a.dll", "AAA"}, {"Catalogo.xdb", leggi(modello)}, {"Tessaro02", "new program"}}));
     const QByteArray zip = leggi(p("Dati.zip"));
     QFile::remove(p("Dati.zip"));
     const QByteArray leggimi = QByteArray(3000, 'L');
@@ -297,7 +319,8 @@ void TestAggiornamento::aggiornamentoCompleto()
     rotta.chiudiDopo = 1000; // broken mid-file, then resumed
     server->accoda(rotta);
     server->accoda({"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 1000-2999/3000\r\n"
-                    "Content-Length: 2000\r\n\r\n", leggimi.mid(1000)});
+                    "Content-Length: 2000\r\n\r\n",
+                    leggimi.mid(1000)});
 
     QVERIFY(esegui({"/A", "/C"}));
     QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
@@ -308,7 +331,8 @@ void TestAggiornamento::aggiornamentoCompleto()
 
     const QList<QByteArray> r = server->richieste();
     QCOMPARE(r.size(), 4);
-    QVERIFY(r[1].startsWith("GET HTTP://aggiornamenti.prova/aggiornamenti/Dati.zip?software=Vostrel_SPA&relise=1.0.2 HTTP/1.1\r\n"));
+    QVERIFY(r[1].startsWith(
+        "GET HTTP://aggiornamenti.prova/aggiornamenti/Dati.zip?software=Vostrel_SPA&relise=1.0.2 HTTP/1.1\r\n"));
     QVERIFY(r[3].contains("\r\nRange: bytes=1000-3000\r\n"));
 
     QCOMPARE(leggi(p("bin/a.dll")), QByteArray("AAA"));
@@ -339,8 +363,7 @@ void TestAggiornamento::copiaFallitaRipristina()
         t.fields = {{"IDNUOVA", db::dbLong}};
         QVERIFY(d->createTable(t));
     }
-    QVERIFY(zippa(p("Dati.zip"), {{"Catalogo.xdb", leggi(modello)}, {"Tessaro02", "new program"},
-                                  {"x.txt", "x"}}));
+    QVERIFY(zippa(p("Dati.zip"), {{"Catalogo.xdb", leggi(modello)}, {"Tessaro02", "new program"}, {"x.txt", "x"}}));
     const QByteArray zip = leggi(p("Dati.zip"));
     QFile::remove(p("Dati.zip"));
     const QByteArray dbPrima = leggi(fixtureDatabase(cartella()));
@@ -468,8 +491,7 @@ void TestAggiornamento::erroriDiConnessione()
         QVERIFY(chiuso.listen(QHostAddress::LocalHost, 0));
         const quint16 porta = chiuso.serverPort();
         chiuso.close();
-        scrivi(p("Vostrel.cfg"), fileChiavi().replace(QByteArray::number(server->porta()),
-                                                     QByteArray::number(porta)));
+        scrivi(p("Vostrel.cfg"), fileChiavi().replace(QByteArray::number(server->porta()), QByteArray::number(porta)));
         AvvioUpdate({"/A", "/C"});
         finestra.reset(new FrmMain);
         finestra->Form_Load();
@@ -527,20 +549,20 @@ void TestAggiornamento::barraAvanzamento()
     const int area = box.height() * 40;
 
     DisegnaAvanzamento(box, 0, f);
-    QCOMPARE(conta(0, 40, bianco), area);                   // no bar
-    QVERIFY(conta(120, 182, blu) > 0);                      // the text, dark blue, centred
+    QCOMPARE(conta(0, 40, bianco), area); // no bar
+    QVERIFY(conta(120, 182, blu) > 0);    // the text, dark blue, centred
     QCOMPARE(conta(0, box.width(), blu), conta(120, 182, blu));
 
     DisegnaAvanzamento(box, 100, f);
-    QCOMPARE(conta(0, 40, blu), area);                      // the whole box is blue
-    QVERIFY(conta(120, 182, bianco) > 0);                   // with the text in white
+    QCOMPARE(conta(0, 40, blu), area);    // the whole box is blue
+    QVERIFY(conta(120, 182, bianco) > 0); // with the text in white
     QCOMPARE(conta(0, 40, bianco), 0);
 
     DisegnaAvanzamento(box, 50, f);
-    QCOMPARE(conta(0, 40, blu), area);                      // left half blue
-    QCOMPARE(conta(262, 302, bianco), area);                // right half white
-    QVERIFY(conta(120, 151, bianco) > 0);                   // text's left half white on blue
-    QVERIFY(conta(151, 182, blu) > 0);                      // its right half blue on white
+    QCOMPARE(conta(0, 40, blu), area);       // left half blue
+    QCOMPARE(conta(262, 302, bianco), area); // right half white
+    QVERIFY(conta(120, 151, bianco) > 0);    // text's left half white on blue
+    QVERIFY(conta(151, 182, blu) > 0);       // its right half blue on white
 }
 
 void TestAggiornamento::versioneNelFile()
@@ -586,9 +608,9 @@ void TestAggiornamento::cartellaInstallata()
         qputenv("XDG_DATA_HOME", datiPrima);
     });
     const QString czt = cartella() + "/media/SPA/CZT";
-    scrivi(czt + "/Setup.lst", "Lingua=SPA\nRelise=1.0.0\nServer.IP=127.0.0.1\nServer.Port="
-                                   + QByteArray::number(server->porta())
-                                   + "\nServer.HostName=aggiornamenti.prova\nProgramma=Tessaro02\n");
+    scrivi(czt + "/Setup.lst",
+           "Lingua=SPA\nRelise=1.0.0\nServer.IP=127.0.0.1\nServer.Port=" + QByteArray::number(server->porta())
+               + "\nServer.HostName=aggiornamenti.prova\nProgramma=Tessaro02\n");
     scrivi(czt + "/Tessaro02", "#!/bin/sh\nexit 3\n");
     const QString prog = cartella() + "/installato";
     const db::Esito<void> installato = installer::installa(czt, prog);
@@ -597,8 +619,11 @@ void TestAggiornamento::cartellaInstallata()
     QVERIFY(leggi(prog + "/Vostrel.cfg").contains("@Application.Relise : 1.0.0\r\n"));
 
     const QByteArray nuovo = leggi(QStringLiteral(VO_VERSIONATO));
-    QVERIFY(zippa(p("Dati.zip"), {{"bin/a.dll", "AAA"}, {"Tessaro02", nuovo}, {"strumento*", "#!/bin/sh\nexit 0\n"},
-                                  {"win.dll", "W"}, {"Leggimi.txt", "leggimi"}}));
+    QVERIFY(zippa(p("Dati.zip"), {{"bin/a.dll", "AAA"},
+                                  {"Tessaro02", nuovo},
+                                  {"strumento*", "#!/bin/sh\nexit 0\n"},
+                                  {"win.dll", "W"},
+                                  {"Leggimi.txt", "leggimi"}}));
     const QByteArray zip = leggi(p("Dati.zip"));
     preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP", zip.size())
                             + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
@@ -642,9 +667,9 @@ void TestAggiornamento::cartellaInstallata()
 
 void TestAggiornamento::fallimenti_data()
 {
-    QTest::addColumn<qint64>("piuDelVero");      // the manifest's Size less the real size
-    QTest::addColumn<QStringList>("sottofile");   // after Tessaro02 into its place
-    QTest::addColumn<QStringList>("attesi");      // the messages
+    QTest::addColumn<qint64>("piuDelVero");     // the manifest's Size less the real size
+    QTest::addColumn<QStringList>("sottofile"); // after Tessaro02 into its place
+    QTest::addColumn<QStringList>("attesi");    // the messages
 
     const QStringList tessaro = recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true);
     auto sub = [](const QString& nome, const QString& dest) { return recordSub(1, 2, nome, "TXT", dest); };
@@ -780,7 +805,8 @@ void TestAggiornamento::proxyNonSuUnaRiga()
 {
     // A proxy name from the catalogue that would add lines to the key file is refused:
     // the file keeps one entry a line, and no key of the value's own appears.
-    db::Database::open(fixtureDatabase(cartella())).value()
+    db::Database::open(fixtureDatabase(cartella()))
+        .value()
         ->execute("UPDATE OPZIONI SET NOMEPROXY = 'proxy.lan\r\n@Server.HostName : cattivo.example', "
                   "PORTAPROXY = '3128'");
     scrivi(p("Vostrel.cfg"), fileChiavi());

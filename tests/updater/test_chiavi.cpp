@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 
 using namespace updater;
 
@@ -27,22 +27,26 @@ void scrivi(const QString& percorso, const QByteArray& testo)
     f.write(testo);
 }
 
-const QByteArray kCompleto =
-    "@Application.Name : Vostrel_SPA\r\n"
-    "@Application.Relise : 1.0.2\r\n"
-    "@Application.FileName : Tessaro02\r\n"
-    "@Server.IP : 127.0.0.1\r\n"
-    "@Server.Port : 8080\r\n"
-    "@Server.HostName : aggiornamenti.vostrel.example\r\n"
-    "@Application.Company : Vostrel S.p.A.\r\n"
-    "@Application.Description : Catalogo\r\n";
+const QByteArray kCompleto = "@Application.Name : Vostrel_SPA\r\n"
+                             "@Application.Relise : 1.0.2\r\n"
+                             "@Application.FileName : Tessaro02\r\n"
+                             "@Server.IP : 127.0.0.1\r\n"
+                             "@Server.Port : 8080\r\n"
+                             "@Server.HostName : aggiornamenti.vostrel.example\r\n"
+                             "@Application.Company : Vostrel S.p.A.\r\n"
+                             "@Application.Description : Catalogo\r\n";
 
 } // namespace
 
 class TestChiavi : public QObject {
     Q_OBJECT
 private slots:
-    void init() { QVERIFY(dir.isValid()); cfg = dir.filePath("Vostrel.cfg"); QFile::remove(cfg); }
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        cfg = dir.filePath("Vostrel.cfg");
+        QFile::remove(cfg);
+    }
 
     void caricamento_data();
     void caricamento();
@@ -62,35 +66,34 @@ private:
 void TestChiavi::caricamento_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QStringList>("nomi");   // entries in order
+    QTest::addColumn<QStringList>("nomi"); // entries in order
     QTest::addColumn<QStringList>("valori");
 
     QTest::newRow("empty") << QByteArray() << QStringList{} << QStringList{};
-    QTest::newRow("full") << kCompleto
-        << QStringList{"Application.Name", "Application.Relise", "Application.FileName",
-                       "Server.IP", "Server.Port", "Server.HostName", "Application.Company",
-                       "Application.Description"}
-        << QStringList{"Vostrel_SPA", "1.0.2", "Tessaro02", "127.0.0.1", "8080",
-                       "aggiornamenti.vostrel.example", "Vostrel S.p.A.", "Catalogo"};
+    QTest::newRow("full") << kCompleto << QStringList{"Application.Name",     "Application.Relise",
+                                                      "Application.FileName", "Server.IP",
+                                                      "Server.Port",          "Server.HostName",
+                                                      "Application.Company",  "Application.Description"}
+                          << QStringList{"Vostrel_SPA",    "1.0.2",   "Tessaro02",
+                                         "127.0.0.1",      "8080",    "aggiornamenti.vostrel.example",
+                                         "Vostrel S.p.A.", "Catalogo"};
     // The later line's value wins; the entry keeps its first place and name.
     QTest::newRow("duplicate and case variant")
         << QByteArray("@Server.IP : 1.1.1.1\r\n@Server.Port : 80\r\n@server.ip : 2.2.2.2\r\n@Server.IP : 3.3.3.3\r\n")
         << QStringList{"Server.IP", "Server.Port"} << QStringList{"3.3.3.3", "80"};
-    QTest::newRow("value holding colons")
-        << QByteArray("@Application.Description : a : b:c \r\n")
-        << QStringList{"Application.Description"} << QStringList{"a : b:c "};
+    QTest::newRow("value holding colons") << QByteArray("@Application.Description : a : b:c \r\n")
+                                          << QStringList{"Application.Description"} << QStringList{"a : b:c "};
     // No colon, a colon too early to leave a name, an empty line: no entry.
     QTest::newRow("lines without a name")
-        << QByteArray("senza due punti\r\n\r\n@:x\r\n@a:\r\n:abc\r\n@Proxy.Name : \r\n")
-        << QStringList{"Proxy.Name"} << QStringList{""};
+        << QByteArray("senza due punti\r\n\r\n@:x\r\n@a:\r\n:abc\r\n@Proxy.Name : \r\n") << QStringList{"Proxy.Name"}
+        << QStringList{""};
     // The name is what lies between the first character and the one before the colon,
     // whatever they are; the value follows "@", the name and three characters.
     QTest::newRow("positions, not blanks")
         << QByteArray("#Server.IP: 10.0.0.1\r\n@Proxy.Name :\r\n@Proxy.Port : 3128")
-        << QStringList{"Server.I", "Proxy.Name", "Proxy.Port"}
-        << QStringList{"10.0.0.1", "", "3128"};
-    QTest::newRow("lone line ends") << QByteArray("@A : 1\n@B : 2\r@C : 3\r\n")
-        << QStringList{"A", "B", "C"} << QStringList{"1", "2", "3"};
+        << QStringList{"Server.I", "Proxy.Name", "Proxy.Port"} << QStringList{"10.0.0.1", "", "3128"};
+    QTest::newRow("lone line ends") << QByteArray("@A : 1\n@B : 2\r@C : 3\r\n") << QStringList{"A", "B", "C"}
+                                    << QStringList{"1", "2", "3"};
 }
 
 void TestChiavi::caricamento()
@@ -236,9 +239,8 @@ void TestChiavi::valoriSuUnaRiga()
     KeyCollection k;
     k.LoadKeyFile(cfg);
     const int n = k.Count();
-    for (const QString& v : {QString("proxy.lan\r\n@Server.HostName : cattivo"), QString("a\nb"),
-                             QString("a\rb"), QString("a\tb"), QString("a") + QChar(0) + "b",
-                             QString("a") + QChar(0x85) + "b"}) {
+    for (const QString& v : {QString("proxy.lan\r\n@Server.HostName : cattivo"), QString("a\nb"), QString("a\rb"),
+                             QString("a\tb"), QString("a") + QChar(0) + "b", QString("a") + QChar(0x85) + "b"}) {
         QVERIFY(!k.Add("Proxy.Name", v, true));
         QVERIFY(!k.Add("Server.HostName", v, true)); // an existing key keeps its value
     }

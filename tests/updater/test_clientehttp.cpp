@@ -20,22 +20,20 @@ const QString kDati = QStringLiteral("software=Vostrel_SPA&relise=1.0.2");
 
 QByteArray ok200(qint64 lunghezza, const QByteArray& nome = "Content-Length")
 {
-    return "HTTP/1.1 200 OK\r\nServer: finto\r\n" + nome + ": " + QByteArray::number(lunghezza)
-        + "\r\n\r\n";
+    return "HTTP/1.1 200 OK\r\nServer: finto\r\n" + nome + ": " + QByteArray::number(lunghezza) + "\r\n\r\n";
 }
 
 QByteArray parziale206(qint64 da, qint64 totale)
 {
     return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + QByteArray::number(da) + "-"
-        + QByteArray::number(totale - 1) + "/" + QByteArray::number(totale)
-        + "\r\nContent-Length: " + QByteArray::number(totale - da) + "\r\n\r\n";
+           + QByteArray::number(totale - 1) + "/" + QByteArray::number(totale)
+           + "\r\nContent-Length: " + QByteArray::number(totale - da) + "\r\n\r\n";
 }
 
 QByteArray attesaGet(const QString& pagina, const QByteArray& range = {})
 {
-    return "GET HTTP://" + kHost.toLatin1() + "/" + pagina.toLatin1() + "?" + kDati.toLatin1()
-        + " HTTP/1.1\r\nHost: " + kHost.toLatin1() + "\r\n"
-        + (range.isEmpty() ? QByteArray() : "Range: " + range + "\r\n") + "\r\n";
+    return "GET HTTP://" + kHost.toLatin1() + "/" + pagina.toLatin1() + "?" + kDati.toLatin1() + " HTTP/1.1\r\nHost: "
+           + kHost.toLatin1() + "\r\n" + (range.isEmpty() ? QByteArray() : "Range: " + range + "\r\n") + "\r\n";
 }
 
 } // namespace
@@ -89,10 +87,7 @@ void TestClienteHttp::init()
     c->richiesta.Tentativi = 100;
 }
 
-void TestClienteHttp::cleanup()
-{
-    c.reset();
-}
+void TestClienteHttp::cleanup() { c.reset(); }
 
 void TestClienteHttp::punta(quint16 porta, const QString& host)
 {
@@ -142,13 +137,12 @@ void TestClienteHttp::domandaAggiornamento()
     QSignalSpy occupato(c.get(), &ClienteHttp::occupatoCambiato);
     QSignalSpy avanzamento(c.get(), &ClienteHttp::avanzamento);
     QCOMPARE(esegui(), QString("ok"));
-    QCOMPARE(s.richieste(), QList<QByteArray>{
-        "POST HTTP://aggiornamenti.prova/Update.asp HTTP/1.1\r\n"
-        "Host: aggiornamenti.prova\r\n"
-        "Content-Type: application/x-www-form-urlencoded\r\n"
-        "Content-Length: 46\r\n"
-        "\r\n"
-        "Submit=Invia&software=Vostrel_SPA&relise=1.0.2"});
+    QCOMPARE(s.richieste(), QList<QByteArray>{"POST HTTP://aggiornamenti.prova/Update.asp HTTP/1.1\r\n"
+                                              "Host: aggiornamenti.prova\r\n"
+                                              "Content-Type: application/x-www-form-urlencoded\r\n"
+                                              "Content-Length: 46\r\n"
+                                              "\r\n"
+                                              "Submit=Invia&software=Vostrel_SPA&relise=1.0.2"});
     QCOMPARE(scaricato(), manifesto);
     QCOMPARE(connesso.size(), 1);
     QCOMPARE(occupato.size(), 2);
@@ -205,8 +199,8 @@ void TestClienteHttp::ripresaConRange()
         s.accoda({parziale206(500, 1000), file.mid(500)});
     punta(s.porta());
     QCOMPARE(esegui(), QString("ok"));
-    QCOMPARE(s.richieste(), (QList<QByteArray>{attesaGet("files/Dati.zip"),
-                                                attesaGet("files/Dati.zip", "bytes=500-1000")}));
+    QCOMPARE(s.richieste(),
+             (QList<QByteArray>{attesaGet("files/Dati.zip"), attesaGet("files/Dati.zip", "bytes=500-1000")}));
     QCOMPARE(scaricato(), file);
     QCOMPARE(c->richiesta.Tentativi, 99);
 }
@@ -252,12 +246,10 @@ void TestClienteHttp::rispostaNonUsabile_data()
     QTest::addColumn<QByteArray>("corpo");
     QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\n")
                          << QByteArray("not found");
-    QTest::newRow("407") << QByteArray("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n")
-                         << QByteArray();
+    QTest::newRow("407") << QByteArray("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n") << QByteArray();
     QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << QByteArray();
     QTest::newRow("206 without a 200") << parziale206(0, 10) << QByteArray("0123456789");
-    QTest::newRow("200 without length, then close") << QByteArray("HTTP/1.1 200 OK\r\n\r\n")
-                                                    << QByteArray("abc");
+    QTest::newRow("200 without length, then close") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") << QByteArray("abc");
     QTest::newRow("close before the header") << QByteArray() << QByteArray();
     QTest::newRow("header never ends") << QByteArray(70000, 'h') << QByteArray();
 }
@@ -401,8 +393,8 @@ void TestClienteHttp::tls()
     c->setTrasporto(ClienteHttp::Trasporto::Tls);
     c->setCertificatiAggiuntivi({cert.certificato});
     QCOMPARE(esegui(), QString("ok"));
-    QCOMPARE(s.richieste(), (QList<QByteArray>{attesaGet("files/Dati.zip"),
-                                                attesaGet("files/Dati.zip", "bytes=70000-200000")}));
+    QCOMPARE(s.richieste(),
+             (QList<QByteArray>{attesaGet("files/Dati.zip"), attesaGet("files/Dati.zip", "bytes=70000-200000")}));
     QCOMPARE(scaricato(), ServerAggiornamento::generati(0, n));
 }
 
@@ -452,7 +444,7 @@ void TestClienteHttp::proxyInChiaroNominaLaPorta()
     // server's port, which the proxy could not know otherwise; HTTP's own port is left
     // unsaid, and a direct connection is sent as always.
     const QByteArray atteso = "GET HTTP://127.0.0.1:8080/files/Dati.zip?" + kDati.toLatin1()
-        + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
+                              + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n";
     for (const QString& porta : {QString("8080"), QString("80")}) {
         ServerAggiornamento proxy;
         proxy.accoda({ok200(3), "abc"});
@@ -465,8 +457,7 @@ void TestClienteHttp::proxyInChiaroNominaLaPorta()
         c->setDestinazione(d);
         c->richiesta.NomeServer = "127.0.0.1";
         QCOMPARE(esegui(), QString("ok"));
-        QCOMPARE(proxy.richieste().value(0),
-                 porta == "80" ? QByteArray(atteso).replace(":8080", "") : atteso);
+        QCOMPARE(proxy.richieste().value(0), porta == "80" ? QByteArray(atteso).replace(":8080", "") : atteso);
     }
 }
 
@@ -484,8 +475,8 @@ void TestClienteHttp::parti()
     QVERIFY(!leggiTesta("HTTP/2 200\r\n\r\n").valida);
     QCOMPARE(DidascaliaAvanzamento(120, 480), QString("120 / 480"));
     QCOMPARE(PercentualeAvanzamento(120, 480), 25);
-    QCOMPARE(PercentualeAvanzamento(1, 8), 12);  // 12.5 to the even neighbour
-    QCOMPARE(PercentualeAvanzamento(3, 8), 38);  // 37.5
+    QCOMPARE(PercentualeAvanzamento(1, 8), 12); // 12.5 to the even neighbour
+    QCOMPARE(PercentualeAvanzamento(3, 8), 38); // 37.5
     QCOMPARE(PercentualeAvanzamento(5, 0), 0);
 }
 

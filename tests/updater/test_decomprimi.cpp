@@ -20,9 +20,9 @@ namespace {
 struct Voce {
     QByteArray nome;
     QByteArray dati;
-    quint32 modo = 0;          // unix mode for the external attributes; 0 = none
+    quint32 modo = 0; // unix mode for the external attributes; 0 = none
     bool cifrata = false;
-    bool memorizzata = false;  // stored, not compressed
+    bool memorizzata = false; // stored, not compressed
 };
 
 // Writes an archive of `voci`; false when libzip refused one (e.g. no encryption).
@@ -80,7 +80,11 @@ QStringList contenuto(const QString& cartella)
 class TestDecomprimi : public QObject {
     Q_OBJECT
 private slots:
-    void init() { tmp.reset(new QTemporaryDir); QVERIFY(tmp->isValid()); }
+    void init()
+    {
+        tmp.reset(new QTemporaryDir);
+        QVERIFY(tmp->isValid());
+    }
     void cartelleAnnidate();
     void sostituisceSenzaChiedere();
     void dueArchivi();
@@ -106,9 +110,8 @@ void TestDecomprimi::cartelleAnnidate()
                                          {"win\\b.dll", "BB"},
                                          {"Update", "#!/bin/sh\n", 0100755}}));
     QCOMPARE(Decomprimi(p("Dati.zip"), p("Dati")), 0);
-    QCOMPARE(contenuto(p("Dati")),
-             (QStringList{"Update", "bin", "bin/a.dll", "vuota", "win", "win/b.dll", "x", "x/y",
-                          "x/y/z", "x/y/z/deep.bin"}));
+    QCOMPARE(contenuto(p("Dati")), (QStringList{"Update", "bin", "bin/a.dll", "vuota", "win", "win/b.dll", "x", "x/y",
+                                                "x/y/z", "x/y/z/deep.bin"}));
     QCOMPARE(leggi(p("Dati/bin/a.dll")), QByteArray("AAA"));
     QCOMPARE(leggi(p("Dati/x/y/z/deep.bin")), grande);
     QCOMPARE(leggi(p("Dati/win/b.dll")), QByteArray("BB"));
@@ -157,8 +160,8 @@ void TestDecomprimi::archivioMancanteOGuasto()
     buono.write("good old file");
     buono.close();
     const QByteArray marca = "MARKER-MARKER-MARKER";
-    QVERIFY(creaArchivio(p("Guasto.zip"), {{"primo.txt", "replacement", 0, false, true},
-                                           {"secondo.txt", marca, 0, false, true}}));
+    QVERIFY(creaArchivio(p("Guasto.zip"),
+                         {{"primo.txt", "replacement", 0, false, true}, {"secondo.txt", marca, 0, false, true}}));
     QByteArray a = leggi(p("Guasto.zip"));
     const qsizetype at = a.indexOf(marca);
     QVERIFY(at > 0);

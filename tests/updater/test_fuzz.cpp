@@ -3,8 +3,8 @@
 // so that a failure can be replayed; each part runs a fixed number of cases, the same
 // on every machine.
 
-#include "support/server_aggiornamento.h"
 #include "platform/files.h"
+#include "support/server_aggiornamento.h"
 #include "updater/chiavi.h"
 #include "updater/clientehttp.h"
 #include "updater/modulomain.h"
@@ -29,9 +29,9 @@ constexpr int kTrasferimenti = 40;
 QByteArray muta(QByteArray b, QRandomGenerator& r)
 {
     const int passi = 1 + int(r.bounded(8));
-    static const QByteArray pezzi[] = {"\r\n", ":", " : ", "@", "@File_", "@SubFile_1_",
-                                       "Msg_FRA:", "@UPD_NX OK", "\r", "\n", "..", "\\",
-                                       "Content-Length: ", "99999999999999999999", "-1", "\x00"};
+    static const QByteArray pezzi[]
+        = {"\r\n", ":",  " : ", "@",  "@File_",           "@SubFile_1_",          "Msg_FRA:", "@UPD_NX OK",
+           "\r",   "\n", "..",  "\\", "Content-Length: ", "99999999999999999999", "-1",       "\x00"};
     for (int i = 0; i < passi; ++i) {
         const qsizetype at = b.isEmpty() ? 0 : qsizetype(r.bounded(quint32(b.size() + 1)));
         switch (r.bounded(6)) {
@@ -68,13 +68,13 @@ QByteArray manifestoBuono()
                    "Msg_TED:\r\nMsg_SPA:\r\nMsg_FRA:\r\nFRA\r\n";
     for (int n = 1; n <= 2; ++n) {
         m += "@File_" + QByteArray::number(n) + "\r\nName: F" + QByteArray::number(n)
-            + ".zip\r\nType: ZIP\r\nSize: 1000\r\nDate: 12/03/2009\r\nSource: files/F.zip\r\n"
-              "Destination: <AppPath>\\Temp\\\r\n";
+             + ".zip\r\nType: ZIP\r\nSize: 1000\r\nDate: 12/03/2009\r\nSource: files/F.zip\r\n"
+               "Destination: <AppPath>\\Temp\\\r\n";
         for (int m2 = 1; m2 <= 2; ++m2)
             m += "@SubFile_" + QByteArray::number(n) + "_" + QByteArray::number(m2)
-                + "\r\nName: bin\\a.dll\r\nType: DLL\r\nSize: 10\r\nDate: 2009-03-12\r\n"
-                  "Destination: <AppPath>\\bin\\a.dll\r\nDLLRegister: False\r\nBackup: True\r\n"
-                  "Overwrite: False\r\nImportQuery: True\r\nImportTable: False\r\n";
+                 + "\r\nName: bin\\a.dll\r\nType: DLL\r\nSize: 10\r\nDate: 2009-03-12\r\n"
+                   "Destination: <AppPath>\\bin\\a.dll\r\nDLLRegister: False\r\nBackup: True\r\n"
+                   "Overwrite: False\r\nImportQuery: True\r\nImportTable: False\r\n";
     }
     return m;
 }
@@ -84,7 +84,11 @@ QByteArray manifestoBuono()
 class TestFuzz : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(dir.isValid()); files::setProgramFolder(dir.path()); }
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        files::setProgramFolder(dir.path());
+    }
     void fileChiavi();
     void manifesto();
     void testeRisposta();
@@ -180,16 +184,16 @@ void TestFuzz::risposteDelServer()
     for (; casi < kTrasferimenti; ++casi) {
         for (int i = 0; i < 3; ++i) {
             RispostaFinta x;
-            const QByteArray tutto = muta((i == 0 ? "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n"
-                                                  : "HTTP/1.1 206 Partial\r\nContent-Range: bytes 1000-2999/3000\r\n\r\n")
+            const QByteArray tutto = muta((i == 0
+                                               ? "HTTP/1.1 200 OK\r\nContent-Length: 3000\r\n\r\n"
+                                               : "HTTP/1.1 206 Partial\r\nContent-Range: bytes 1000-2999/3000\r\n\r\n")
                                               + corpo.left(i == 0 ? 3000 : 2000),
                                           r);
             const qsizetype fineTesta = tutto.indexOf("\r\n\r\n");
             x.testa = fineTesta < 0 ? tutto : tutto.left(fineTesta + 4);
             x.corpo = fineTesta < 0 ? QByteArray() : tutto.mid(fineTesta + 4);
             // Closed after all or part of the body, or (now and then) silent after it.
-            x.chiudiDopo = r.bounded(2) ? qint64(r.bounded(quint32(x.corpo.size() + 1)))
-                                        : x.corpo.size();
+            x.chiudiDopo = r.bounded(2) ? qint64(r.bounded(quint32(x.corpo.size() + 1))) : x.corpo.size();
             x.blocca = r.bounded(5) == 0;
             x.pezziTesta = 1 + int(r.bounded(3));
             s.accoda(x);
@@ -213,8 +217,8 @@ void TestFuzz::risposteDelServer()
         c.Annulla();
         s.svuota(); // replies a case did not use are not the next case's
     }
-    qInfo("%d transfers: %d complete, %d text 10, %d text 19", casi, esiti.value("ok"),
-          esiti.value("10"), esiti.value("19"));
+    qInfo("%d transfers: %d complete, %d text 10, %d text 19", casi, esiti.value("ok"), esiti.value("10"),
+          esiti.value("19"));
 }
 
 QTEST_GUILESS_MAIN(TestFuzz)

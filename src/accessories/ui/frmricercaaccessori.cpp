@@ -29,9 +29,9 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOption>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,23 +116,22 @@ constexpr Posto kFinestra[] = {
     {"FSx", 15, 1320, 2445, 7365},
 };
 constexpr Posto kFSx[] = {
-    {"LCCategorie", 90, 75, 2295, 240},    {"CCategorie", 45, 315, 2355, 315},
-    {"LCTipoRicerca", 60, 720, 2370, 195}, {"CTipoRicerca", 45, 960, 2355, 315},
-    {"LCMarcheAuto", 75, 0, 2295, 195},    {"CMarcheAuto", 45, 0, 2355, 315},
-    {"LCMarche", 60, 0, 2370, 195},        {"CMarche", 45, 0, 2355, 315},
-    {"LCSistemi", 60, 0, 2370, 195},       {"CSistemi", 45, 0, 2355, 315},
-    {"LCDuplicatrici", 15, 0, 2370, 195},  {"CDuplicatrici", 45, 0, 2355, 315},
-    {"LCodice", 45, 5040, 2355, 195},      {"Codice", 45, 5280, 2355, 285},
-    {"LComparativo", 45, 5640, 2355, 195}, {"Comparativo", 45, 5865, 2355, 285},
-    {"PRicerca", 30, 6570, 2385, 315},     {"PReset", 30, 6930, 2385, 315},
+    {"LCCategorie", 90, 75, 2295, 240},   {"CCategorie", 45, 315, 2355, 315},   {"LCTipoRicerca", 60, 720, 2370, 195},
+    {"CTipoRicerca", 45, 960, 2355, 315}, {"LCMarcheAuto", 75, 0, 2295, 195},   {"CMarcheAuto", 45, 0, 2355, 315},
+    {"LCMarche", 60, 0, 2370, 195},       {"CMarche", 45, 0, 2355, 315},        {"LCSistemi", 60, 0, 2370, 195},
+    {"CSistemi", 45, 0, 2355, 315},       {"LCDuplicatrici", 15, 0, 2370, 195}, {"CDuplicatrici", 45, 0, 2355, 315},
+    {"LCodice", 45, 5040, 2355, 195},     {"Codice", 45, 5280, 2355, 285},      {"LComparativo", 45, 5640, 2355, 195},
+    {"Comparativo", 45, 5865, 2355, 285}, {"PRicerca", 30, 6570, 2385, 315},    {"PReset", 30, 6930, 2385, 315},
 };
 constexpr int kLarghezzaFinestra = 11700;
 constexpr int kAltezzaFinestra = 8700;
 // FThumb and its controls.
 constexpr Posto kFThumb = {"FThumb", 2475, 6855, 9210, 1830};
 constexpr Posto kStriscia[] = {
-    {"LPos0", 30, 1380, 945, 255}, {"LPos1", 8220, 1380, 945, 225},
-    {"PSx", 240, 300, 465, 465},   {"PDx", 8460, 300, 465, 465},
+    {"LPos0", 30, 1380, 945, 255},
+    {"LPos1", 8220, 1380, 945, 225},
+    {"PSx", 240, 300, 465, 465},
+    {"PDx", 8460, 300, 465, 465},
 };
 constexpr int kTopImg = 15, kLatoImg = 1125;
 constexpr int kTopMarca = 1155, kTopProf = 1365, kLargEtichetta = 1305, kAltMarca = 195, kAltProf = 405;
@@ -153,10 +152,7 @@ void colloca(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(twips::rect(left, top, width, height));
 }
 
-QFont carattere(double punti, bool grassetto = false)
-{
-    return caratteri::finestra(punti, grassetto);
-}
+QFont carattere(double punti, bool grassetto = false) { return caratteri::finestra(punti, grassetto); }
 
 // A pick-only list draws its box as a button, which the desktop's style shades (a
 // disabled grey 204 came out as 221, white as 252): these lists' boxes are filled flat
@@ -323,9 +319,9 @@ void FrmRicercaAccessori::creaControlli()
 
     // The user's choices; changes made by code go through `criteri` and never raise these.
     auto* invio = new TastoInvio(this);
-    const std::pair<QComboBox*, ListaScelta*> liste[] = {
-        {CCategorie, &criteri.categorie}, {CTipoRicerca, &criteri.tipi},  {CMarcheAuto, &criteri.marcheAuto},
-        {CMarche, &criteri.marche},       {CSistemi, &criteri.sistemi},   {CDuplicatrici, &criteri.duplicatrici}};
+    const std::pair<QComboBox*, ListaScelta*> liste[]
+        = {{CCategorie, &criteri.categorie}, {CTipoRicerca, &criteri.tipi}, {CMarcheAuto, &criteri.marcheAuto},
+           {CMarche, &criteri.marche},       {CSistemi, &criteri.sistemi},  {CDuplicatrici, &criteri.duplicatrici}};
     for (const auto& [c, l] : liste) {
         ListaScelta* lp = l;
         connect(c, &QComboBox::activated, this, [this, lp](int i) {
@@ -557,11 +553,11 @@ void FrmRicercaAccessori::aggiornaCriteri()
 {
     mostraLista(CCategorie, LCCategorie, criteri.categorie);
     mostraLista(CTipoRicerca, LCTipoRicerca, criteri.tipi);
-    const std::tuple<QComboBox*, QLabel*, const ListaScelta*> cascata[] = {
-        {CMarcheAuto, LCMarcheAuto, &criteri.marcheAuto},
-        {CMarche, LCMarche, &criteri.marche},
-        {CSistemi, LCSistemi, &criteri.sistemi},
-        {CDuplicatrici, LCDuplicatrici, &criteri.duplicatrici}};
+    const std::tuple<QComboBox*, QLabel*, const ListaScelta*> cascata[]
+        = {{CMarcheAuto, LCMarcheAuto, &criteri.marcheAuto},
+           {CMarche, LCMarche, &criteri.marche},
+           {CSistemi, LCSistemi, &criteri.sistemi},
+           {CDuplicatrici, LCDuplicatrici, &criteri.duplicatrici}};
     for (const auto& [c, e, l] : cascata) {
         mostraLista(c, e, *l);
         c->setVisible(l->visibile);
@@ -761,7 +757,8 @@ void FrmRicercaAccessori::RicercaCodice()
     FThumb->hide();
     if (!conn)
         return;
-    const db::Esito<KitCodice> cercato = cercaCodice(*conn, criteri.codice.testo, criteri.comparativo.testo, &SQLRicerca);
+    const db::Esito<KitCodice> cercato = cercaCodice(*conn, criteri.codice.testo, criteri.comparativo.testo,
+                                                     &SQLRicerca);
     svuotaDettaglio();
     if (guasti::eGuastoDelFile(cercato.fault())) {
         guasti::segnala(PercorsoDB, cercato.fault());

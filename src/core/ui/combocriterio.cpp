@@ -76,8 +76,8 @@ void ComboCriterio::focusOutEvent(QFocusEvent* e)
     // Not leaving: a popup opening (the list's own one, a menu), another window
     // becoming active (the focus comes back to the list), or the list being disabled
     // or refilled by code.
-    if (m_mostra || !isEnabled() || e->reason() == Qt::PopupFocusReason
-        || e->reason() == Qt::ActiveWindowFocusReason || QApplication::activePopupWidget() || view()->isVisible())
+    if (m_mostra || !isEnabled() || e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason
+        || QApplication::activePopupWidget() || view()->isVisible())
         return;
     emit lasciata();
 }
@@ -123,7 +123,8 @@ bool TastoInvio::eventFilter(QObject* oggetto, QEvent* e)
         if (o == m_premuto)
             m_premuto = nullptr;
         break;
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(oggetto, e);
 }

@@ -31,8 +31,7 @@ Registro& reg()
 
 // A window nobody registered: the test support's stand-in when one is installed, else a
 // fatal error, as for an unset seam.
-template <class T>
-T* mancante(const QString& nome, QWidget* padre = nullptr)
+template <class T> T* mancante(const QString& nome, QWidget* padre = nullptr)
 {
     if (reg().mancante) {
         if (auto* w = qobject_cast<T*>(reg().mancante(nome, padre)))
@@ -113,7 +112,7 @@ FrmComparativi2Base* comparativi2()
     auto& r = reg();
     if (!r.comparativi2)
         r.comparativi2 = r.fabbricaComparativi2 ? r.fabbricaComparativi2()
-                                                  : mancante<FrmComparativi2Base>(QStringLiteral("frmComparativi2"));
+                                                : mancante<FrmComparativi2Base>(QStringLiteral("frmComparativi2"));
     return r.comparativi2;
 }
 
@@ -121,9 +120,9 @@ FrmStampaAccessoriBase* stampaAccessori()
 {
     auto& r = reg();
     if (!r.stampaAccessori)
-        r.stampaAccessori =
-            r.fabbricaStampaAccessori ? r.fabbricaStampaAccessori()
-                                      : mancante<FrmStampaAccessoriBase>(QStringLiteral("frmStampaAccessori"));
+        r.stampaAccessori = r.fabbricaStampaAccessori
+                                ? r.fabbricaStampaAccessori()
+                                : mancante<FrmStampaAccessoriBase>(QStringLiteral("frmStampaAccessori"));
     return r.stampaAccessori;
 }
 

@@ -3,8 +3,8 @@
 // no binary artwork: the main window's background, the program icon and the about
 // box's picture.
 
-#include <QIcon>
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 

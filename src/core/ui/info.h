@@ -12,7 +12,7 @@ class Info : public FinestraModale {
 public:
     explicit Info(QWidget* parent = nullptr);
 
-    QLabel* Sfondo = nullptr;     // the about picture, filling the client area
+    QLabel* Sfondo = nullptr; // the about picture, filling the client area
     QPushButton* PChiudi = nullptr;
 
     // Hides the window; it stays loaded and the next show reuses it.

@@ -48,8 +48,8 @@ bool sostituisciFile(const QByteArray& dati, const QString& destinazione)
     temporaneo.close();
     // The rename replaces the old image also when it is read-only, as the old program's
     // forced deletion did; until it succeeds the old image is untouched.
-    if (::rename(QFile::encodeName(temporaneo.fileName()).constData(),
-                 QFile::encodeName(destinazione).constData()) != 0)
+    if (::rename(QFile::encodeName(temporaneo.fileName()).constData(), QFile::encodeName(destinazione).constData())
+        != 0)
         return false;
     temporaneo.setAutoRemove(false);
     return true;
@@ -166,10 +166,7 @@ void Opzioni01::CentraImg()
     Img->move(twips::px(left), twips::px(top));
 }
 
-QString Opzioni01::GetFileOpenName(bool)
-{
-    return seams::sceltaFile().apriFile(Filter);
-}
+QString Opzioni01::GetFileOpenName(bool) { return seams::sceltaFile().apriFile(Filter); }
 
 void Opzioni01::PCambia_Click()
 {
@@ -214,8 +211,8 @@ void Opzioni01::PRipristina_Click()
     // Nothing is touched unless the default is there to take the current image's place.
     const QString predefinito = percorsoMarchioDefault();
     const QString marchio = percorsoMarchio();
-    const std::optional<QByteArray> dati =
-        predefinito.isEmpty() ? std::nullopt : files::readRegular(predefinito, kMassimoFileMarchio);
+    const std::optional<QByteArray> dati = predefinito.isEmpty() ? std::nullopt
+                                                                 : files::readRegular(predefinito, kMassimoFileMarchio);
     if (!dati) {
         seams::messaggi().messaggio(35);
         return;

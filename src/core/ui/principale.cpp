@@ -57,17 +57,17 @@ namespace consegne {
 QString catalogoQuerySQL()
 {
     return QStringLiteral("SELECT DISTINCT IDPROFILO, IDCATEGORIACAT, CATEGORIACAT") + lingua()
-        + QStringLiteral(", PROFILO, FRONTALE, BARRA, DIVISIONI, POSIZIONE, ORDINE, ORDINEF, JPGPROFILO, MARCA "
-                         "FROM QSTAMPA WHERE (IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND "
-                         "(IDCATEGORIACAT <> 8)");
+           + QStringLiteral(", PROFILO, FRONTALE, BARRA, DIVISIONI, POSIZIONE, ORDINE, ORDINEF, JPGPROFILO, MARCA "
+                            "FROM QSTAMPA WHERE (IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND "
+                            "(IDCATEGORIACAT <> 8)");
 }
 
 QString catalogoQuerySQL2()
 {
     return QStringLiteral("SELECT DISTINCT IDPROFILO, IDCATEGORIACAT, CATEGORIACAT") + lingua()
-        + QStringLiteral(", PROFILO, FRONTALE, BARRA, DIVISIONI, POSIZIONE, ORDINE, ORDINEF, JPGPROFILO, MARCAAUTO "
-                         "FROM QSTAMPA WHERE (IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR "
-                         "(IDCATEGORIACAT = 8)");
+           + QStringLiteral(", PROFILO, FRONTALE, BARRA, DIVISIONI, POSIZIONE, ORDINE, ORDINEF, JPGPROFILO, MARCAAUTO "
+                            "FROM QSTAMPA WHERE (IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR "
+                            "(IDCATEGORIACAT = 8)");
 }
 
 QString catalogoQuerySQL_Trans()
@@ -97,18 +97,21 @@ QString testaMarca()
 {
     return QStringLiteral("SELECT DISTINCT IDPROFILO, PROFILO, MARCA, FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, "
                           "POSIZIONE, ORDINE, CATEGORIACAT")
-        + lingua() + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE ");
+           + lingua() + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE ");
 }
 QString primaParteAuto()
 {
     return QStringLiteral("SELECT DISTINCT IDPROFILO, PROFILO, MARCAAUTO, FRONTALE, BARRA, DIVISIONI, "
                           "IDCATEGORIACAT, POSIZIONE, ORDINE, CATEGORIACAT");
 }
-QString testaAuto() { return primaParteAuto() + lingua() + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE "); }
+QString testaAuto()
+{
+    return primaParteAuto() + lingua() + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE ");
+}
 QString testaTransponder()
 {
     return primaParteAuto() + lingua()
-        + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE (IDTRANSPONDER <> 1) ");
+           + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE (IDTRANSPONDER <> 1) ");
 }
 } // namespace
 
@@ -122,14 +125,14 @@ QString guidaAutoQuerySQL2()
 QString guidaCilindroQuerySQL()
 {
     return testaMarca()
-        + QStringLiteral("((IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8) AND "
-                         "(IDCATEGORIACAT <> 9))");
+           + QStringLiteral("((IDCATEGORIACAT <> 2) AND (IDCATEGORIACAT <> 7) AND (IDCATEGORIACAT <> 8) AND "
+                            "(IDCATEGORIACAT <> 9))");
 }
 
 QString guidaTransponderQuerySQL_Trans()
 {
     return testaTransponder()
-        + QStringLiteral("AND ((IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR (IDCATEGORIACAT = 8))");
+           + QStringLiteral("AND ((IDCATEGORIACAT = 2) OR (IDCATEGORIACAT = 7) OR (IDCATEGORIACAT = 8))");
 }
 
 QString accessoriSQL()

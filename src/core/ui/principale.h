@@ -98,8 +98,7 @@ private:
     // The checks before a guide or the accessories catalogue: question 24, the search
     // windows hidden, the earlier document deleted (text 22), the reader (text 23).
     bool ControlliPrimaDelPdf(const QString& documento);
-    void GuidaAGenera(bool soloTransponder, const QString& q1, const QString& q2, const QString& qTrans,
-                      qint16 tipo);
+    void GuidaAGenera(bool soloTransponder, const QString& q1, const QString& q2, const QString& qTrans, qint16 tipo);
 
     QWidget* m_area = nullptr;
 };

@@ -7,8 +7,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLocale>
-#include <QSortFilterProxyModel>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
 
 namespace seams {
 
@@ -17,11 +17,16 @@ namespace {
 QMessageBox::Icon iconaQt(Icona i)
 {
     switch (i) {
-    case Icona::Informazione: return QMessageBox::Information;
-    case Icona::Domanda: return QMessageBox::Question;
-    case Icona::Attenzione: return QMessageBox::Warning;
-    case Icona::Errore: return QMessageBox::Critical;
-    case Icona::Nessuna: break;
+    case Icona::Informazione:
+        return QMessageBox::Information;
+    case Icona::Domanda:
+        return QMessageBox::Question;
+    case Icona::Attenzione:
+        return QMessageBox::Warning;
+    case Icona::Errore:
+        return QMessageBox::Critical;
+    case Icona::Nessuna:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -32,8 +37,7 @@ QString titoloProgramma() { return QCoreApplication::applicationName(); }
 
 void MessaggiQt::messaggio(int numero, Icona icona)
 {
-    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), QMessageBox::Ok,
-                    finestre::proprietario());
+    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), QMessageBox::Ok, finestre::proprietario());
     finestre::legaAlProprietario(&box);
     box.exec();
 }
@@ -53,14 +57,17 @@ Risposta MessaggiQt::domanda(int numero, Pulsanti pulsanti, Icona icona)
         tasti = QMessageBox::Ok | QMessageBox::Cancel;
     else if (pulsanti == Pulsanti::SiNo)
         tasti = QMessageBox::Yes | QMessageBox::No;
-    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), tasti,
-                    finestre::proprietario());
+    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), tasti, finestre::proprietario());
     finestre::legaAlProprietario(&box);
     switch (box.exec()) {
-    case QMessageBox::Ok: return Risposta::Ok;
-    case QMessageBox::Yes: return Risposta::Si;
-    case QMessageBox::No: return Risposta::No;
-    default: break;
+    case QMessageBox::Ok:
+        return Risposta::Ok;
+    case QMessageBox::Yes:
+        return Risposta::Si;
+    case QMessageBox::No:
+        return Risposta::No;
+    default:
+        break;
     }
     // Closing the box with Escape or its frame counts as the negative answer.
     return pulsanti == Pulsanti::SiNo ? Risposta::No : Risposta::Annulla;
@@ -76,8 +83,8 @@ QStringList filtriQt(const QString& filtro)
         // On Windows "*.*" matches every file, also those without an extension.
         schema.replace(QStringLiteral("*.*"), QStringLiteral("*"));
         if (descrizione.contains(QLatin1Char('(')))
-            filtri << descrizione.left(descrizione.indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (")
-                    + schema + QLatin1Char(')');
+            filtri << descrizione.left(descrizione.indexOf(QLatin1Char('('))).trimmed() + QStringLiteral(" (") + schema
+                          + QLatin1Char(')');
         else
             filtri << descrizione + QStringLiteral(" (") + schema + QLatin1Char(')');
     }
@@ -116,9 +123,12 @@ protected:
         if (m->isDir(a) != m->isDir(b))
             return (sortOrder() == Qt::AscendingOrder) == m->isDir(a);
         switch (a.column()) {
-        case 1: return m->size(a) < m->size(b);
-        case 3: return m->lastModified(a) < m->lastModified(b);
-        default: break;
+        case 1:
+            return m->size(a) < m->size(b);
+        case 3:
+            return m->lastModified(a) < m->lastModified(b);
+        default:
+            break;
         }
         return QString::localeAwareCompare(m->data(a).toString(), m->data(b).toString()) < 0;
     }

@@ -9,12 +9,11 @@ namespace installer {
 
 bool DomandeQt::chiedi(const QString& testo, Pulsanti pulsanti, Icona icona)
 {
-    const QMessageBox::Icon i = icona == Icona::Domanda ? QMessageBox::Question
-        : icona == Icona::Attenzione                    ? QMessageBox::Warning
-                                                        : QMessageBox::NoIcon;
-    const QMessageBox::StandardButtons tasti = pulsanti == Pulsanti::SiNo
-        ? QMessageBox::Yes | QMessageBox::No
-        : QMessageBox::Ok | QMessageBox::Cancel;
+    const QMessageBox::Icon i = icona == Icona::Domanda      ? QMessageBox::Question
+                                : icona == Icona::Attenzione ? QMessageBox::Warning
+                                                             : QMessageBox::NoIcon;
+    const QMessageBox::StandardButtons tasti = pulsanti == Pulsanti::SiNo ? QMessageBox::Yes | QMessageBox::No
+                                                                          : QMessageBox::Ok | QMessageBox::Cancel;
     QMessageBox box(i, titolo_, testo, tasti, QApplication::activeWindow());
     const int r = box.exec();
     // Escape or the frame's close button counts as No / Cancel.
@@ -23,7 +22,8 @@ bool DomandeQt::chiedi(const QString& testo, Pulsanti pulsanti, Icona icona)
 
 void DomandeQt::avvisa(const QString& testo, Icona icona)
 {
-    QMessageBox box(icona == Icona::Informazione ? QMessageBox::Information : QMessageBox::Warning, titolo_, testo, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icona == Icona::Informazione ? QMessageBox::Information : QMessageBox::Warning, titolo_, testo,
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 

@@ -15,8 +15,7 @@ class Principale : public QWidget {
 public:
     // `cartella`: the program folder. `fine` ends the program (the application's quit
     // unless a test says otherwise).
-    Principale(QString cartella, const Ambiente& ambiente, std::function<void()> fine = {},
-               QWidget* parent = nullptr);
+    Principale(QString cartella, const Ambiente& ambiente, std::function<void()> fine = {}, QWidget* parent = nullptr);
 
     // Shows the window maximised, runs the job and ends the program.
     void Form_Load();

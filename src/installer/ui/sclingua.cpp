@@ -1,8 +1,8 @@
 #include "installer/ui/sclingua.h"
 
-#include "platform/ui/twips.h"
 #include "installer/immagini.h"
 #include "installer/lingue.h"
+#include "platform/ui/twips.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -71,7 +71,8 @@ ScLingua::ScLingua(const QString& cartellaSupporto, const Ambiente& ambiente, QW
         const Lingua& l = tabella[i];
         auto* img = new QLabel(this);
         img->setObjectName(QStringLiteral("Img") + l.codice);
-        img->setPixmap(QPixmap::fromImage(bandiera(l.codice, twips::px(kLarghezzaBandiera), twips::px(kAltezzaBandiera))));
+        img->setPixmap(
+            QPixmap::fromImage(bandiera(l.codice, twips::px(kLarghezzaBandiera), twips::px(kAltezzaBandiera))));
         img->setCursor(Qt::PointingHandCursor);
         img->setGeometry(twips::rect(kLeftBandiera, l.topBandiera, kLarghezzaBandiera, kAltezzaBandiera));
         ImgLingua << img;
@@ -101,15 +102,16 @@ ScLingua::ScLingua(const QString& cartellaSupporto, const Ambiente& ambiente, QW
         const Lingua& l = tabella[i];
         auto* img = new QLabel(FPDF);
         img->setObjectName(QStringLiteral("ImgPDF") + l.codice);
-        img->setPixmap(QPixmap::fromImage(bandiera(l.codice, twips::px(kLarghezzaBandiera), twips::px(kAltezzaBandiera))));
+        img->setPixmap(
+            QPixmap::fromImage(bandiera(l.codice, twips::px(kLarghezzaBandiera), twips::px(kAltezzaBandiera))));
         img->setCursor(Qt::PointingHandCursor);
         img->setGeometry(twips::rect(l.leftBandieraPdf, kTopBandieraPdf, kLarghezzaBandiera, kAltezzaBandiera));
         ImgPDFLingua << img;
     }
     RetSel2 = rettangolo(FPDF, QStringLiteral("RetSel2"));
     leftRetSel2_ = tabella.first().leftBandieraPdf;
-    RetSel2->setGeometry(twips::rect(leftRetSel2_, kTopBandieraPdf - kScartoRetSel2,
-                                     kLarghezzaRetSel2, kAltezzaRetSel2));
+    RetSel2->setGeometry(
+        twips::rect(leftRetSel2_, kTopBandieraPdf - kScartoRetSel2, kLarghezzaRetSel2, kAltezzaRetSel2));
     FPDF->hide();
 
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -134,8 +136,8 @@ bool ScLingua::eventFilter(QObject* o, QEvent* e)
 {
     const bool movimento = e->type() == QEvent::MouseMove;
     const bool clic = e->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton
-        && static_cast<QWidget*>(o)->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
+                      && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton
+                      && static_cast<QWidget*>(o)->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint());
     if (!movimento && !clic)
         return QWidget::eventFilter(o, e);
     // Each control answers its own mouse; nothing passes on to the control below.
@@ -160,10 +162,7 @@ bool ScLingua::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void ScLingua::mouseMoveEvent(QMouseEvent*)
-{
-    Form_MouseMove();
-}
+void ScLingua::mouseMoveEvent(QMouseEvent*) { Form_MouseMove(); }
 
 void ScLingua::ImgLingua_MouseMove(int indice)
 {
@@ -191,8 +190,8 @@ void ScLingua::ImgPDFLingua_MouseMove(int indice)
     RetSel2->show();
     if (leftRetSel2_ != LeftSelezione) {
         leftRetSel2_ = LeftSelezione;
-        RetSel2->setGeometry(twips::rect(leftRetSel2_, kTopBandieraPdf - kScartoRetSel2,
-                                         kLarghezzaRetSel2, kAltezzaRetSel2));
+        RetSel2->setGeometry(
+            twips::rect(leftRetSel2_, kTopBandieraPdf - kScartoRetSel2, kLarghezzaRetSel2, kAltezzaRetSel2));
     }
 }
 

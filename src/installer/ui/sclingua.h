@@ -24,8 +24,8 @@ class ScLingua : public QWidget {
 public:
     ScLingua(const QString& cartellaSupporto, const Ambiente& ambiente, QWidget* parent = nullptr);
 
-    QVector<QLabel*> ImgLingua;    // ImgITA ... ImgFRA
-    QVector<QLabel*> LLingua;      // LITA ... LFRA
+    QVector<QLabel*> ImgLingua; // ImgITA ... ImgFRA
+    QVector<QLabel*> LLingua;   // LITA ... LFRA
     QFrame* RetSel = nullptr;
     QWidget* ImgPDF = nullptr;
     QFrame* FPDF = nullptr;
@@ -55,7 +55,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 
 private:
-    int topRetSel_ = 0;  // twips
+    int topRetSel_ = 0; // twips
     int leftRetSel2_ = 0;
     bool scaricata_ = false;
 };

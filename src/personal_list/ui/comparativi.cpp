@@ -119,10 +119,7 @@ void Comparativi::LComp_ItemCheck(int item)
     mostraRimaste();
 }
 
-void Comparativi::mostraRimaste()
-{
-    LN->setText(QString::number(listapers::MaxDitteEtichette - NDitteScelte));
-}
+void Comparativi::mostraRimaste() { LN->setText(QString::number(listapers::MaxDitteEtichette - NDitteScelte)); }
 
 void Comparativi::PAvanti_Click()
 {

@@ -1,16 +1,16 @@
 #include "personal_list/ui/listapers.h"
 #include "platform/carattere.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
 #include "core/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
-#include "platform/files.h"
 #include "personal_list/stampalista.h"
-#include "core/guasti.h"
 #include "personal_list/ui/controlli.h"
+#include "platform/files.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -48,13 +48,9 @@ const char* const Didascalia = "Didascalia";
 const QColor SfondoFinestra(192, 192, 192);
 const QColor SfondoBanda(64, 64, 64);
 
-QFont carattere(double punti, bool grassetto = false)
-{
-    return caratteri::finestra(punti, grassetto);
-}
+QFont carattere(double punti, bool grassetto = false) { return caratteri::finestra(punti, grassetto); }
 
-template <typename W>
-W* crea(QWidget* parent, const char* nome, int indice)
+template <typename W> W* crea(QWidget* parent, const char* nome, int indice)
 {
     auto* w = new W(parent);
     w->setObjectName(QString::fromLatin1(nome));
@@ -218,9 +214,15 @@ void ListaPers::MostraPaginaLista()
     for (const Elemento& e : pagina.elementi) {
         const Voce& v = voci[e.voce];
         switch (e.genere) {
-        case Genere::Categoria: AggiungiCategoria(e.colonna, e.riga, v.categoriaLingua, v.idCategoria); break;
-        case Genere::Marca: AggiungiMarca(e.colonna, e.riga, v.marca); break;
-        case Genere::Cella: AggiungiProfilo(e.colonna, e.riga, v); break;
+        case Genere::Categoria:
+            AggiungiCategoria(e.colonna, e.riga, v.categoriaLingua, v.idCategoria);
+            break;
+        case Genere::Marca:
+            AggiungiMarca(e.colonna, e.riga, v.marca);
+            break;
+        case Genere::Cella:
+            AggiungiProfilo(e.colonna, e.riga, v);
+            break;
         }
     }
     FCentro->show();
@@ -283,11 +285,12 @@ QPushButton* ListaPers::nuovaIntestazione(const char* gruppo, int numero, const 
     auto* b = crea<QPushButton>(FCentro, gruppo, numero);
     b->setFont(carattere(9.75, true));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(%1, %2, %3); border: 1px solid rgb(64, 64, 64); "
-                                    "padding: 0px; }")
-                         .arg(sfondo.red())
-                         .arg(sfondo.green())
-                         .arg(sfondo.blue()));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background-color: rgb(%1, %2, %3); border: 1px solid rgb(64, 64, 64); "
+                       "padding: 0px; }")
+            .arg(sfondo.red())
+            .arg(sfondo.green())
+            .arg(sfondo.blue()));
     b->setToolTip(Tutti);
     return b;
 }
@@ -369,7 +372,8 @@ void ListaPers::AggiungiProfilo(int colonna, int riga, const Voce& voce)
     connect(box, &QLineEdit::textChanged, this, [this, k] { CMag_Change(k); });
 
     auto* spunta = crea<QCheckBox>(FCentro, "Check", k);
-    spunta->setStyleSheet(QStringLiteral("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
+    spunta->setStyleSheet(
+        QStringLiteral("QCheckBox { spacing: 0px; } QCheckBox::indicator { width: 11px; height: 11px; }"));
     spunta->setGeometry(p.x() + 146, p.y() + 20, 13, 13);
     spunta->setChecked(voce.selezionato);
     spunta->setProperty(Tag, QString::number(qint64(NCategorie()) * PassoCategoria + NMarche()));
@@ -432,8 +436,9 @@ void ListaPers::PMar_Click(int m)
     const bool valore = b->toolTip() == Tutti;
     b->setToolTip(valore ? Nessuno : Tutti);
     const qint64 categoria = b->property(Tag).toString().toLongLong();
-    const QString idCategoria =
-        categoria >= 1 && categoria <= NCategorie() ? PCat[categoria - 1]->property(Tag).toString() : QString();
+    const QString idCategoria = categoria >= 1 && categoria <= NCategorie()
+                                    ? PCat[categoria - 1]->property(Tag).toString()
+                                    : QString();
     if (!m_lista.selezionaMarca(idCategoria, b->property(Didascalia).toString(), valore))
         segnalaGuasto();
     for (QCheckBox* c : std::as_const(Check)) {

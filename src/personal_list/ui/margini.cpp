@@ -26,7 +26,7 @@ QPixmap angoloFoglio(int w, int h)
     pm.fill(QColor(0xD8, 0xD8, 0xD8));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPoint foglio(12, 12);    // corner of the sheet
+    const QPoint foglio(12, 12);     // corner of the sheet
     const QPoint etichetta(100, 72); // corner of the first label
     p.fillRect(QRect(foglio, QPoint(w - 1, h - 1)), Qt::white);
     p.setPen(QPen(Qt::black, 2));
@@ -60,8 +60,8 @@ QPixmap angoloFoglio(int w, int h)
             p.fillPath(t, QColor(0xC0, 0, 0));
         }
     };
-    freccia(QPointF(foglio.x() + 1, 118), QPointF(etichetta.x() - 1, 118));   // left margin
-    freccia(QPointF(110, foglio.y() + 1), QPointF(110, etichetta.y() - 1));   // top margin
+    freccia(QPointF(foglio.x() + 1, 118), QPointF(etichetta.x() - 1, 118)); // left margin
+    freccia(QPointF(110, foglio.y() + 1), QPointF(110, etichetta.y() - 1)); // top margin
 
     QFont f = caratteri::finestra(8);
     p.setFont(f);

@@ -28,10 +28,7 @@ using namespace geometria;
 
 void colloca(QWidget* w, const QRect& t) { w->setGeometry(twips::rect(t.x(), t.y(), t.width(), t.height())); }
 
-QFont carattere(double punti, bool grassetto, bool corsivo)
-{
-    return caratteri::finestra(punti, grassetto, corsivo);
-}
+QFont carattere(double punti, bool grassetto, bool corsivo) { return caratteri::finestra(punti, grassetto, corsivo); }
 
 
 QPixmap frecciaSostituto()
@@ -155,7 +152,8 @@ StrisciaRisultati::StrisciaRisultati(const geometria::Striscia& g, bool conSpunt
         ImgP[i]->setFrameShape(QFrame::Box);
         colloca(ImgP[i], QRect(0, g.topImg, LatoMiniatura, LatoMiniatura));
         connect(ImgP[i], &Immagine::cliccata, this, [this, i] { emit miniatura(i); });
-        LMarca[i] = etichetta(this, "LMarca", QRect(0, g.topMarca, LarghezzaEtichetta, AltezzaEtichetta), Qt::AlignCenter);
+        LMarca[i] = etichetta(this, "LMarca", QRect(0, g.topMarca, LarghezzaEtichetta, AltezzaEtichetta),
+                              Qt::AlignCenter);
         LMarca[i]->setFont(carattere(7.5, true));
         indice(LMarca[i], i);
         LProf[i] = etichetta(this, "LProf", QRect(0, g.topProf, LarghezzaEtichetta, AltezzaEtichetta), Qt::AlignCenter);
@@ -378,8 +376,8 @@ bool PannelloDettaglio::consegnaAccessori(const QString& duplicatrice)
 // --- ElencoScorrevole ----------------------------------------------------------------------------
 
 ElencoScorrevole::ElencoScorrevole(const char* esterno, const char* nomeVista, const char* nomeBarra,
-                                   const char* nomeContenuto, const char* nomeSfondo, int larghezza,
-                                   int altezza, QColor colore, QWidget* parent)
+                                   const char* nomeContenuto, const char* nomeSfondo, int larghezza, int altezza,
+                                   QColor colore, QWidget* parent)
     : QFrame(parent), altezzaVisibile(altezza)
 {
     setObjectName(QLatin1String(esterno));
@@ -430,8 +428,8 @@ void ElencoScorrevole::scorri(int v)
 // --- PannelloSostitutive -------------------------------------------------------------------------
 
 PannelloSostitutive::PannelloSostitutive(bool stampa, QWidget* parent)
-    : ElencoScorrevole(stampa ? "F2" : "FSost", stampa ? "" : "FSost1", "VSF3", stampa ? "F1" : "FSost2", "ImGMS",
-                       2235, stampa ? AltezzaSostitutiveStampa : AltezzaSostitutive, QColor(192, 192, 192), parent)
+    : ElencoScorrevole(stampa ? "F2" : "FSost", stampa ? "" : "FSost1", "VSF3", stampa ? "F1" : "FSost2", "ImGMS", 2235,
+                       stampa ? AltezzaSostitutiveStampa : AltezzaSostitutive, QColor(192, 192, 192), parent)
 {
     colloca(this, stampa ? QRect(9450, 1350, 2250, AltezzaSostitutiveStampa)
                          : geometria::trova(geometria::finestraRicerca(), QStringLiteral("FSost")));
@@ -443,8 +441,8 @@ PannelloSostitutive::PannelloSostitutive(bool stampa, QWidget* parent)
     ImgFreccia0->setCursor(Qt::PointingHandCursor);
     ImgFreccia0->impostaImmagine(frecciaSostituto());
     colloca(ImgFreccia0, QRect(60, 0, 345, 120));
-    for (QWidget* w : {static_cast<QWidget*>(MGrassetto0), static_cast<QWidget*>(MNormale0),
-                       static_cast<QWidget*>(ImgFreccia0)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(MGrassetto0), static_cast<QWidget*>(MNormale0), static_cast<QWidget*>(ImgFreccia0)}) {
         indice(w, 0);
         w->setAttribute(Qt::WA_TranslucentBackground);
         w->hide();
@@ -505,9 +503,8 @@ void PannelloSostitutive::MostraSostitutive(db::Database& db, const QString& sql
             f->setEnabled(ImgFreccia0->isEnabled());
             colloca(f, QRect(60, r.top, 345, 120));
             const int k = r.freccia;
-            connect(f, &Immagine::cliccata, this, [this, k] {
-                emit freccia(k, k <= MaxFrecce ? Sostitutive.value(k) : QString());
-            });
+            connect(f, &Immagine::cliccata, this,
+                    [this, k] { emit freccia(k, k <= MaxFrecce ? Sostitutive.value(k) : QString()); });
             f->show();
             f->raise();
             ImgFreccia.push_back(f);

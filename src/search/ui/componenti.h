@@ -30,8 +30,7 @@ namespace ricerca::ui {
 QPixmap frecciaSostituto();
 
 // A label named `nome` at `t` (twips).
-QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t,
-                  Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
+QLabel* etichetta(QWidget* padre, const char* nome, const QRect& t, Qt::Alignment a = Qt::AlignLeft | Qt::AlignVCenter);
 
 // A picture control: shows a pixmap scaled to its own size and answers clicks.
 class Immagine : public QLabel {
@@ -160,7 +159,7 @@ public:
     QLabel* MGrassetto0 = nullptr;
     QLabel* MNormale0 = nullptr;
     Immagine* ImgFreccia0 = nullptr;
-    QVector<QLabel*> MGrassetto;      // elements 1.. of the current build
+    QVector<QLabel*> MGrassetto; // elements 1.. of the current build
     QVector<QLabel*> MNormale;
     QVector<Immagine*> ImgFreccia;
     QStringList Sostitutive = QStringList(MaxFrecce + 1, QString());

@@ -49,7 +49,9 @@ void Ricerca::creaControlli()
     const auto inFSx = [](const char* n) { return geometria::trova(geometria::pannelloCriteri(), QLatin1String(n)); };
 
     FSx = ui::pannelloCriteri(this, posto("FSx"));
-    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) { return ui::etichetta(padre, nome, t); };
+    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) {
+        return ui::etichetta(padre, nome, t);
+    };
     Label1 = etichetta(FSx, "Label1", inFSx("Label1"));
     Label2 = etichetta(FSx, "Label2", inFSx("Label2"));
     Label3 = etichetta(FSx, "Label3", inFSx("Label3"));
@@ -120,12 +122,13 @@ void Ricerca::creaControlli()
     FDettaglio = new ui::PannelloDettaglio(this);
     FSost = new ui::PannelloSostitutive(false, this);
     FComp = new ui::PannelloComparativi(this);
-    for (QWidget* w : {static_cast<QWidget*>(FThumb), static_cast<QWidget*>(FDettaglio),
-                       static_cast<QWidget*>(FSost), static_cast<QWidget*>(FComp)})
+    for (QWidget* w : {static_cast<QWidget*>(FThumb), static_cast<QWidget*>(FDettaglio), static_cast<QWidget*>(FSost),
+                       static_cast<QWidget*>(FComp)})
         w->hide();
 
     // The user's actions; changes made by code go through `criteri` and never raise these.
-    m_liste = new ui::ListeCriteri(criteri, [this] { aggiornaCriteri(); }, this);
+    m_liste = new ui::ListeCriteri(
+        criteri, [this] { aggiornaCriteri(); }, this);
     m_liste->lista(CCategorie, criteri.categorie);
     m_liste->lista(CMarche, criteri.marche);
     m_liste->lista(CMarcheAuto, criteri.marcheAuto);
@@ -177,8 +180,8 @@ void Ricerca::creaControlli()
     connect(FSost, &ui::PannelloSostitutive::freccia, this, [this](int k, const QString&) { ImgFreccia_Click(k); });
 
     // Enter on the eleven criteria controls and the result tick boxes.
-    m_liste->invioSu({CCategorie, CMarche, CMarcheAuto, CModAuto, DAData, Novita, Codice, Comparativo, OPZCompleto,
-                      OPZParziale});
+    m_liste->invioSu(
+        {CCategorie, CMarche, CMarcheAuto, CModAuto, DAData, Novita, Codice, Comparativo, OPZCompleto, OPZParziale});
     for (QCheckBox* c : FThumb->CheckL)
         m_liste->invioSu(c);
     m_liste->cercaCon(PRicerca, [this] { PRicerca_Click(); });

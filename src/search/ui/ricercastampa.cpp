@@ -35,26 +35,20 @@ constexpr int LarghezzaFinestra = 11715;
 constexpr int AltezzaFinestra = 8700;
 
 constexpr geometria::Posto kFinestra[] = {
-    {"FSx", 15, 1320, 2445, 7365},
-    {"lblTitolo", 2475, 720, 6855, 225},
-    {"lblCriteri", 60, 1095, 2385, 195},
-    {"lblSostitutive", 9465, 1080, 2205, 195},
-    {"LRicerca", 2490, 3240, 6975, 405},
-    {"LAttendere", 2595, 3840, 6975, 435},
+    {"FSx", 15, 1320, 2445, 7365},       {"lblTitolo", 2475, 720, 6855, 225},
+    {"lblCriteri", 60, 1095, 2385, 195}, {"lblSostitutive", 9465, 1080, 2205, 195},
+    {"LRicerca", 2490, 3240, 6975, 405}, {"LAttendere", 2595, 3840, 6975, 435},
 };
 
 // Inside the criteria box FSx, top to bottom.
 constexpr geometria::Posto kCriteri[] = {
-    {"Label1", 75, 90, 2295, 195},      {"CCategorie", 45, 315, 2355, 315},
-    {"Label2", 75, 750, 2295, 195},     {"CMarche", 45, 975, 2355, 315},
-    {"Label3", 75, 1395, 2295, 195},    {"CMarcheAuto", 45, 1620, 2355, 315},
-    {"Label4", 75, 2055, 2295, 195},    {"CPaesi", 45, 2280, 2355, 315},
-    {"Transponder", 60, 2745, 195, 195}, {"Label5", 330, 2730, 2025, 225},
-    {"CTransponder", 45, 3000, 2355, 315},
-    {"Label6", 75, 3435, 2295, 195},    {"DAData", 45, 3660, 2355, 285},
-    {"Label7", 60, 3960, 2265, 225},    {"Novita", 60, 4320, 195, 195},
-    {"Label8", 330, 4305, 2025, 225},   {"PRicerca", 30, 4785, 2385, 315},
-    {"PReset", 30, 5130, 2385, 315},    {"PStampa", 30, 5595, 2385, 315},
+    {"Label1", 75, 90, 2295, 195},    {"CCategorie", 45, 315, 2355, 315},    {"Label2", 75, 750, 2295, 195},
+    {"CMarche", 45, 975, 2355, 315},  {"Label3", 75, 1395, 2295, 195},       {"CMarcheAuto", 45, 1620, 2355, 315},
+    {"Label4", 75, 2055, 2295, 195},  {"CPaesi", 45, 2280, 2355, 315},       {"Transponder", 60, 2745, 195, 195},
+    {"Label5", 330, 2730, 2025, 225}, {"CTransponder", 45, 3000, 2355, 315}, {"Label6", 75, 3435, 2295, 195},
+    {"DAData", 45, 3660, 2355, 285},  {"Label7", 60, 3960, 2265, 225},       {"Novita", 60, 4320, 195, 195},
+    {"Label8", 330, 4305, 2025, 225}, {"PRicerca", 30, 4785, 2385, 315},     {"PReset", 30, 5130, 2385, 315},
+    {"PStampa", 30, 5595, 2385, 315},
 };
 
 QRect posto(std::span<const geometria::Posto> t, const char* nome) { return geometria::trova(t, QLatin1String(nome)); }
@@ -92,7 +86,9 @@ db::Database* RicercaStampa::riapri()
 void RicercaStampa::creaControlli()
 {
     FSx = ui::pannelloCriteri(this, posto(kFinestra, "FSx"));
-    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) { return ui::etichetta(padre, nome, t); };
+    const auto etichetta = [](QWidget* padre, const char* nome, const QRect& t) {
+        return ui::etichetta(padre, nome, t);
+    };
     Label1 = etichetta(FSx, "Label1", posto(kCriteri, "Label1"));
     Label2 = etichetta(FSx, "Label2", posto(kCriteri, "Label2"));
     Label3 = etichetta(FSx, "Label3", posto(kCriteri, "Label3"));
@@ -152,7 +148,8 @@ void RicercaStampa::creaControlli()
         w->hide();
 
     // The user's actions; changes made by code go through `criteri` and never raise these.
-    m_liste = new ui::ListeCriteri(criteri, [this] { aggiornaCriteri(); }, this);
+    m_liste = new ui::ListeCriteri(
+        criteri, [this] { aggiornaCriteri(); }, this);
     m_liste->lista(CCategorie, criteri.categorie);
     m_liste->lista(CMarche, criteri.marche);
     m_liste->lista(CMarcheAuto, criteri.marcheAuto);

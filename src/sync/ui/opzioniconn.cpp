@@ -103,7 +103,8 @@ void OpzioniConn::PApplica_Click()
     // Applied at once, host and port, to every transfer control of the program.
     const QString proxy = sinc::proxyMemorizzato();
     if (auto* p = qobject_cast<PSW*>(finestre::modale(QString::fromLatin1(finestre::PSW))))
-        p->InetHTTP->Proxy = proxy, p->InetHTTP->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
+        p->InetHTTP->Proxy = proxy,
+        p->InetHTTP->AccessType = proxy.isEmpty() ? transfer::icDirect : transfer::icNamedProxy;
     if (auto* s = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia))))
         s->sincronizzazione()->ApplicaProxy();
     PApplica->setEnabled(false);

@@ -6,7 +6,7 @@ namespace updater {
 
 void AvvisiQt::messaggio(const QString& testo, IconaAvviso icona, const QString& titolo)
 {
-    QMessageBox b(icona == IconaAvviso::Stop ? QMessageBox::Critical
+    QMessageBox b(icona == IconaAvviso::Stop           ? QMessageBox::Critical
                   : icona == IconaAvviso::Esclamazione ? QMessageBox::Warning
                                                        : QMessageBox::NoIcon,
                   titolo, testo, QMessageBox::Ok);

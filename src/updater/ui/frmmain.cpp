@@ -1,9 +1,9 @@
 #include "updater/ui/frmmain.h"
 
 #include "core/seams.h"
+#include "platform/files.h"
 #include "platform/ui/modale.h"
 #include "platform/ui/twips.h"
-#include "platform/files.h"
 #include "platform/zip.h"
 #include "updater/avanzamento.h"
 #include "updater/avvio.h"
@@ -248,9 +248,8 @@ void FrmMain::fase3()
         FileClass* f = ElencoFile.Item(i);
         for (int j = 1; j <= f->SubFile().Count() && riuscito; ++j) {
             SubFileClass* s = f->SubFile().Item(j);
-            const Installazione::Esito e = s->FileType == QLatin1String("MDB") && !s->Overwrite
-                ? inst.Unisci(i, j)
-                : inst.Installa(i, j);
+            const Installazione::Esito e = s->FileType == QLatin1String("MDB") && !s->Overwrite ? inst.Unisci(i, j)
+                                                                                                : inst.Installa(i, j);
             riuscito = e != Installazione::Esito::Fallito;
             installati += e == Installazione::Esito::Installato;
         }
@@ -356,10 +355,7 @@ void FrmMain::PAnnulla_Click()
     pulisciStato();
 }
 
-void FrmMain::PChiudi_Click()
-{
-    termina();
-}
+void FrmMain::PChiudi_Click() { termina(); }
 
 void FrmMain::closeEvent(QCloseEvent* e)
 {

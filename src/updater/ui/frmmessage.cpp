@@ -10,8 +10,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -94,11 +94,11 @@ void FrmMessage::Form_Activate()
 {
     chiudendo_ = false;
     const QString lingua = QString::fromLatin1(LinguaNote);
-    const QString note = lingua == QLatin1String("ENG") ? Manifesto.MessaggioENG
-        : lingua == QLatin1String("TED")                ? Manifesto.MessaggioTED
-        : lingua == QLatin1String("SPA")                ? Manifesto.MessaggioSPA
-        : lingua == QLatin1String("FRA")                ? Manifesto.MessaggioFRA
-                                                        : Manifesto.MessaggioITA;
+    const QString note = lingua == QLatin1String("ENG")   ? Manifesto.MessaggioENG
+                         : lingua == QLatin1String("TED") ? Manifesto.MessaggioTED
+                         : lingua == QLatin1String("SPA") ? Manifesto.MessaggioSPA
+                         : lingua == QLatin1String("FRA") ? Manifesto.MessaggioFRA
+                                                          : Manifesto.MessaggioITA;
     BoxMessaggi->setPlainText(note);
     const QString kb = DimensioneKB(Manifesto.DimensioneAggiornamento);
     if (!kb.isEmpty())
