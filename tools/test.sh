@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test headless; then builds the
-# platform layer's tests and the threaded paths' with AddressSanitizer + UBSan and runs
-# them (tools/sanitize.sh --threaded). In CI (CI=true) a compiler warning fails the build.
+# Installs what is needed, checks the code style, builds, runs every test headless, runs
+# clang-tidy's checks on src/, then builds the whole suite with AddressSanitizer + UBSan
+# and runs it (tools/sanitize.sh). A formatting difference, a tidy finding, a failing
+# test or a sanitizer report fails the run; in CI (CI=true) so does a compiler warning.
 #
-#   SANITIZE=full bash tools/test.sh   # the whole suite under the sanitizers instead
-#   SANITIZE=none bash tools/test.sh   # the plain suite alone
+#   SANITIZE=threaded bash tools/test.sh   # the sanitizers on the platform layer's and the
+#                                          # threaded paths' tests only (a shorter run)
+#   SANITIZE=none bash tools/test.sh       # no sanitizer build
+#   TIDY=0 bash tools/test.sh              # without clang-tidy
 #
-# CI runs the sanitizers on part of the suite only: the whole sanitizer suite does not
-# fit CI's time on a machine of two cores (see docs/ARCHITECTURE.md, "Checks").
+# On a machine of two cores the whole run takes about 45 minutes, most of it the two
+# builds (see docs/ARCHITECTURE.md, "Checks").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
+bash tools/format.sh
 bash tools/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
-case "${SANITIZE:-threaded}" in
+if [ "${TIDY:-1}" != 0 ]; then BUILD_DIR="$BUILD_DIR" bash tools/tidy.sh; fi
+case "${SANITIZE:-full}" in
 full) BUILD_DIR=build-asan bash tools/sanitize.sh ;;
 threaded) BUILD_DIR=build-asan bash tools/sanitize.sh --threaded ;;
 none) ;;

@@ -24,6 +24,18 @@
 //     at its first use, as HPDF_Page_SetFontAndSize adds it);
 //  7. HPDF_SetError on a stream's or dictionary's error record, and HPDF_NEEDS_ESCAPE,
 //     libharu's rule for escaping a byte of a text string.
+//
+// Why each is kept, measured against the same kit on libharu's public calls alone
+// (bench_pdfkit, goal <= 3x the time of reading the JPEGs; the PDFs were byte for byte
+// the same in every form):
+//  - copying a JPEG file straight into the output, through our own save stream (1-4):
+//    without it the kit takes 5.4x, and a catalogue's memory above the process rises from
+//    13 to 38 MB (its goal is under 24 MB);
+//  - writing the page operators ourselves (5-7): without it 3.2-3.5x against 2.9-3.0x;
+//  - keeping page contents in our own buffers, compressed on two threads (3, 5): without
+//    it the kit alone is no slower, but the accessories catalogue, whose pages carry
+//    the most drawing, went from about 1x to 1.7-2.9x its picture reading (goal 3x).
+// On the public calls alone the kit took 6.3x.
 
 #include <hpdf.h>
 #include <hpdf_doc.h>

@@ -1094,9 +1094,8 @@ void HaruPdfKit::writeLine(double leftPt, double topPt, const QString& text)
         const size_t keyLength = std::strlen(key); // "F1": nothing to escape
         char* p = reserveContent(4 * length + qsizetype(keyLength) + 200);
         p = putStr(putReals(p, {c.r, c.g, c.b}), " rg\012BT\012/");
-        std::memcpy(
-            p, key,
-            keyLength); // NOLINT(bugprone-not-null-terminated-result): a piece of the page stream, not a C string
+        // A piece of the page stream, not a C string.
+        std::memcpy(p, key, keyLength); // NOLINT(bugprone-not-null-terminated-result)
         p = putStr(putReal(putStr(p + keyLength, " "), sizeReal), " Tf\012");
         p = putStr(putReals(p, {1, 0, slant, 1, x, y}), " Tm\012");
         if (shown)

@@ -66,7 +66,7 @@ Opzioni01::Opzioni01(QWidget* parent) : FinestraModale(parent)
     setFont(f);
     setWindowTitle(QStringLiteral("Opzioni Marchio"));
 
-    auto etichetta = [this](const char* nome, QWidget* genitore) {
+    auto etichetta = [](const char* nome, QWidget* genitore) {
         auto* l = new QLabel(genitore);
         l->setObjectName(QString::fromLatin1(nome));
         return l;
