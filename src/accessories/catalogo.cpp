@@ -165,8 +165,10 @@ void chiudiKit(clsKitOpz& kit, const Geometria& g)
 // The page breaks are counted in heights only: a page with the key-group column offers
 // its groups the page less the foot band and the first group's band (1594), one
 // without it the page less the foot band (1636); every further group with the column
-// costs its band (42). The places themselves, and what little the count lets reach
-// below the foot band, are settled by the placing.
+// costs its band (42). A group carried onto further pages counts, where it ends, the
+// room it took on its first page: that mostly closes the page for the groups after it.
+// The places themselves, and what little the count lets reach below the foot band, are
+// settled by the placing.
 void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria& g, const CartelleImmagini& cartelle,
                       clsDoc& doc, clsIndex& IndiceCodici, clsIndex& IndiceGruppi,
                       const std::function<void(const QString& prefisso)>& separatori)
@@ -219,7 +221,12 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
         pagina.GrChiave.push_back(gruppo);
         indicizzaGruppo(gruppo.Description);
 
-        // Its kits.
+        // Its kits. A continuation copies the group as it stands on its first page, where
+        // the kits placed there have grown its room; the group stays there and no kit
+        // reaches it any more, so every continuation copies the same room. When the
+        // group ends on a continuation page, that room is what it leaves taken there.
+        clsGrChiave modello;
+        bool continuato = false;
         const qint32 idGruppo = r0.IDGR_CHIAVE;
         while (i < n && righe[i].IDGR_CHIAVE == idGruppo) {
             const RigaAccessorio& rk = righe[i];
@@ -251,12 +258,17 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
             // Fit test: a kit that does not fit carries its group onto a new page, where
             // it is placed whatever its height.
             if (pagina.GrChiave.back().HTotImg + kit.MaxHeight > libera) {
+                if (!continuato) {
+                    const clsGrChiave& originale = pagina.GrChiave.back();
+                    modello = gruppo;
+                    modello.MaxHeight = originale.MaxHeight;
+                    modello.MaxWidth = originale.MaxWidth;
+                    continuato = true;
+                }
                 doc.Pag.push_back(std::move(pagina));
                 pagina = clsPag();
                 pagina.PageType = tipo;
-                // A copy of the group as made: its picture, its room starting from the
-                // picture's height, no kits.
-                pagina.GrChiave.push_back(gruppo);
+                pagina.GrChiave.push_back(modello); // no kits yet, HTotImg 0
                 indicizzaGruppo(gruppo.Description);
                 libera = liberaConColonna; // on either page type
             }
@@ -331,12 +343,13 @@ void riduciKit(clsKitOpz& kit, qint32 limite, qint32 xDup, const Geometria& g)
 } // namespace
 
 // Each page takes the columns of its type (that of its last group). Down the page the
-// groups stand one below the other: a group with the key-group column opens with its
-// band, just below the lowest picture or kit of the group above (the second of two at
-// the middle of the page when it fits there, as a page of two rows has it), its
-// picture and its kits from the band's foot; a group without the column has no band,
-// and its kits follow straight on. What the page's heights let reach into the footer
-// bar is drawn smaller to end above it.
+// groups stand one below the other. On a page with the key-group column every group
+// opens with its band, just below the lowest picture or kit of the group above (the
+// second of two at the middle of the page when it fits there, as a page of two rows
+// has it), its picture (a group with the column only) and its kits from the band's
+// foot. On a page without the column only a group with it has a band; the kits of the
+// others follow straight on. What the page's heights let reach into the footer bar is
+// drawn smaller to end above it.
 void PosizionaElementi(clsDoc& doc, Geometria& g)
 {
     const qint32 limite = g.LimiteImmagini();
@@ -368,7 +381,7 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
         for (std::size_t j = 0; j < n; ++j) {
             clsGrChiave& G = pagina.GrChiave[j];
             qint32 fineStack = 0;
-            if (G.ColGrChiave) {
+            if (conFascia(pagina, G)) {
                 const auto colloca = [&](qint32 riga) {
                     G.Riga = riga;
                     G.Img.Top = g.TopGruppo(riga);
