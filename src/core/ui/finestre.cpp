@@ -252,7 +252,9 @@ private:
         const std::function<void()> corsa = std::move(m_corsa);
         m_corsa = nullptr;
         deleteLater();
-        corsa();
+        // A window closed before its job began has no job any more.
+        if (m_finestra->isVisible())
+            corsa();
     }
 
     QWidget* m_finestra;
