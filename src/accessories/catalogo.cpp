@@ -320,6 +320,15 @@ qint32 impilaMacchine(clsKitOpz& kit, qint32 xDup, const Geometria& g)
     return fondo;
 }
 
+// The lowest pixel of a kit's pictures.
+qint32 fondoKit(const clsKitOpz& kit)
+{
+    qint32 fondo = kit.Img.Top + kit.Img.Height;
+    for (const clsDuplicatrice& d : kit.Dup)
+        fondo = std::max(fondo, d.Img.Top + d.Img.Height);
+    return fondo;
+}
+
 // A kit whose pictures would reach below `limite`: its picture and its machines'
 // pictures drawn smaller, in proportion, so that both end above it. Its place and its
 // room in the stack stay as they were.
@@ -353,6 +362,8 @@ void riduciKit(clsKitOpz& kit, qint32 limite, qint32 xDup, const Geometria& g)
 void PosizionaElementi(clsDoc& doc, Geometria& g)
 {
     const qint32 limite = g.LimiteImmagini();
+    // The lowest row a band may start at: it ends a unit above the foot rule.
+    const qint32 rigaMassima = g.AltezzaPagina - 2 * g.AltezzaFascia - 2;
     for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
         clsPag& pagina = doc.Pag[p];
         g.ImpostaColonne(pagina.PageType);
@@ -387,9 +398,24 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
                     G.Img.Top = g.TopGruppo(riga);
                     return collocaKit(G, G.Img.Top, &fineStack);
                 };
-                const qint32 impilata = j == 0 ? 0 : qint32(std::ceil(sotto * Fattore - 1e-9));
+                const qint32 impilata = j == 0 ? 0 : std::min(rigaMassima, qint32(std::ceil(sotto * Fattore - 1e-9)));
                 if (j != 1 || n != 2 || impilata >= g.RigaFissa(2) || colloca(g.RigaFissa(2)) > limite)
                     colloca(impilata);
+                // The bands of groups without the column take room the page's heights do
+                // not count: a band that would reach the foot stands just above it, and
+                // what the groups above reach into it is drawn smaller to end above it.
+                const qint32 cimaBanda = qint32(std::floor((G.Riga + 1) / Fattore));
+                if (j > 0 && cimaBanda < sotto) {
+                    for (std::size_t k = 0; k < j; ++k) {
+                        clsGrChiave& sopra = pagina.GrChiave[k];
+                        if (sopra.ColGrChiave && sopra.Img.Top + sopra.Img.Height > cimaBanda)
+                            scala(sopra.Img,
+                                  sopra.Img.Height > 0 ? double(cimaBanda - sopra.Img.Top) / sopra.Img.Height : 0.0);
+                        for (clsKitOpz& kit : sopra.KitOpz)
+                            if (fondoKit(kit) > cimaBanda)
+                                riduciKit(kit, cimaBanda, xDup, g);
+                    }
+                }
             } else {
                 G.Riga = vicino(sotto * Fattore);
                 G.Img.Top = sotto;
@@ -417,13 +443,9 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
             // Nothing reaches into the footer bar.
             if (G.ColGrChiave && G.Img.Top + G.Img.Height > limite)
                 scala(G.Img, G.Img.Height > 0 ? double(limite - G.Img.Top) / G.Img.Height : 0.0);
-            for (clsKitOpz& kit : G.KitOpz) {
-                qint32 fondoKit = kit.Img.Top + kit.Img.Height;
-                for (const clsDuplicatrice& d : kit.Dup)
-                    fondoKit = std::max(fondoKit, d.Img.Top + d.Img.Height);
-                if (fondoKit > limite)
+            for (clsKitOpz& kit : G.KitOpz)
+                if (fondoKit(kit) > limite)
                     riduciKit(kit, limite, xDup, g);
-            }
             sotto = std::max(sotto, fineStack);
             if (G.ColGrChiave)
                 sotto = std::max(sotto, G.Img.Top + G.Img.Height);

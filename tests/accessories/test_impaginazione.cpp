@@ -500,6 +500,12 @@ private slots:
         QTest::newRow("a kit taller than a page") << QStringList{"1:1:160T:2000"} << 3 << 0 << 0 << 41 << 1570;
         QTest::newRow("a group picture taller than a page")
             << QStringList{"1:1:2000T:100"} << 2 << 0 << -1 << 41 << 1570;
+        // On a page with the column the bands of groups without it take room the page's
+        // heights do not count: the third group's band would start at 1642, below the foot
+        // rule. It stands at 1592, ending a unit above the foot rule, and the second
+        // group's kit, which reached into it, ends above it (pixel 1569).
+        QTest::newRow("a band that would reach the foot")
+            << QStringList{"1:1:0F:800", "1:2:0F:734", "1:3:60T:70"} << 2 << 1 << 0 << 883 << 686;
     }
     void ridottiAlPiede()
     {
