@@ -184,9 +184,10 @@ int confronta(int argc, char** argv, int profili, const QString& cartella)
 // catalogue's own pagination: a group opens a page when its picture (its height with
 // the key-group column, else 0) exceeds the free height or its category is new; a kit
 // whose room does not fit beside its group's kits carries the group onto a page of
-// 1594, where its room starts again from its picture; a group that ends leaves its
-// room on its last page, and a band of 42 when the next group has the column; a new
-// page offers 1594 with the column and 1636 without.
+// 1594, where its room starts again from the room it grew to on its first page (every
+// further page too); a group that ends leaves its room on its last page, and a band of
+// 42 when the next group has the column; a new page offers 1594 with the column and
+// 1636 without.
 int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
 {
     int pagine = 0;
@@ -202,8 +203,9 @@ int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
             libera = colonna ? 1594 : 1636;
             categoria = r[i].IDCAT_ST_OPZ;
         }
-        const long stanzaPrima = stanza; // a continuation starts again from the picture
-        long kitSopra = 0;               // the room of the kits of the group on this page
+        long stanzaPrima = stanza; // the room on the group's first page: what a continuation starts from
+        bool continuato = false;
+        long kitSopra = 0; // the room of the kits of the group on this page
         while (i < r.size() && r[i].IDGR_CHIAVE == gruppo) {
             const qint32 kit = r[i].IDKIT_OPZ;
             const long altezzaKit = r[i].H_IMG_KIT_OPZ + 20;
@@ -220,12 +222,15 @@ int pagineDalleInterruzioni(const std::vector<accessori::RigaAccessorio>& r)
             const long stanzaKit = std::max(altezzaKit, macchine + (quante - 1) * 10 + 20);
             if (kitSopra + stanzaKit > libera) {
                 ++pagine;
+                continuato = true;
                 stanza = stanzaPrima;
                 kitSopra = 0;
                 libera = 1594;
             }
             kitSopra += stanzaKit;
             stanza = std::max(stanza, kitSopra);
+            if (!continuato)
+                stanzaPrima = stanza;
         }
         if (i < r.size())
             libera -= stanza + (r[i].COL_GRCHIAVE ? 42 : 0);
@@ -274,7 +279,7 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
         if (!run.Documento.Pag[p].GrChiave.empty() || run.Documento.Pag[p].PageType == PaginaConGruppi
             || run.Documento.Pag[p].PageType == PaginaSenzaGruppi)
             posizioni.push_back(int(p) + 1);
-    int esempioTre = 0, esempioMisto = 0, esempioPiede = 0;
+    int esempioTre = 0, esempioMisto = 0, esempioMistoColonna = 0, esempioPiede = 0;
     int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0;
     for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
         const clsPag& d = doc.Pag[p];
@@ -301,10 +306,12 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
             esempioTre = qui;
         if (!esempioMisto && con && senza && d.PageType == PaginaSenzaGruppi)
             esempioMisto = qui;
+        if (!esempioMistoColonna && con && senza && d.PageType == PaginaConGruppi)
+            esempioMistoColonna = qui;
         if (!esempioPiede && ridotta)
             esempioPiede = qui;
         misti += con && senza;
-        sotto += d.GrChiave.size() == 2 && d.GrChiave[1].ColGrChiave && d.GrChiave[1].Riga > g.RigaFissa(2);
+        sotto += d.GrChiave.size() == 2 && conFascia(d, d.GrChiave[1]) && d.GrChiave[1].Riga > g.RigaFissa(2);
         piede += ridotta;
         altissimi += alta;
         stretti += stretta;
@@ -314,9 +321,9 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
                 "last pictures drawn smaller to end above the footer bar, %d with a picture taller than a page drawn "
                 "smaller, %d with a group picture narrowed beside its kits\n",
                 tre, misti, sotto, piede, altissimi, stretti);
-    std::printf("  pages to look at: %d (three or more groups), %d (both kinds, without the column), %d (drawn "
-                "smaller at the foot)\n",
-                esempioTre, esempioMisto, esempioPiede);
+    std::printf("  pages to look at: %d (three or more groups), %d (both kinds, without the column), %d (both "
+                "kinds, with the column), %d (drawn smaller at the foot)\n",
+                esempioTre, esempioMisto, esempioMistoColonna, esempioPiede);
 }
 
 // Content pages of the catalogue of `run` (its page list already built) against the

@@ -165,8 +165,10 @@ void chiudiKit(clsKitOpz& kit, const Geometria& g)
 // The page breaks are counted in heights only: a page with the key-group column offers
 // its groups the page less the foot band and the first group's band (1594), one
 // without it the page less the foot band (1636); every further group with the column
-// costs its band (42). The places themselves, and what little the count lets reach
-// below the foot band, are settled by the placing.
+// costs its band (42). A group carried onto further pages counts, where it ends, the
+// room it took on its first page: that mostly closes the page for the groups after it.
+// The places themselves, and what little the count lets reach below the foot band, are
+// settled by the placing.
 void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria& g, const CartelleImmagini& cartelle,
                       clsDoc& doc, clsIndex& IndiceCodici, clsIndex& IndiceGruppi,
                       const std::function<void(const QString& prefisso)>& separatori)
@@ -219,7 +221,12 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
         pagina.GrChiave.push_back(gruppo);
         indicizzaGruppo(gruppo.Description);
 
-        // Its kits.
+        // Its kits. A continuation copies the group as it stands on its first page, where
+        // the kits placed there have grown its room; the group stays there and no kit
+        // reaches it any more, so every continuation copies the same room. When the
+        // group ends on a continuation page, that room is what it leaves taken there.
+        clsGrChiave modello;
+        bool continuato = false;
         const qint32 idGruppo = r0.IDGR_CHIAVE;
         while (i < n && righe[i].IDGR_CHIAVE == idGruppo) {
             const RigaAccessorio& rk = righe[i];
@@ -251,12 +258,17 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
             // Fit test: a kit that does not fit carries its group onto a new page, where
             // it is placed whatever its height.
             if (pagina.GrChiave.back().HTotImg + kit.MaxHeight > libera) {
+                if (!continuato) {
+                    const clsGrChiave& originale = pagina.GrChiave.back();
+                    modello = gruppo;
+                    modello.MaxHeight = originale.MaxHeight;
+                    modello.MaxWidth = originale.MaxWidth;
+                    continuato = true;
+                }
                 doc.Pag.push_back(std::move(pagina));
                 pagina = clsPag();
                 pagina.PageType = tipo;
-                // A copy of the group as made: its picture, its room starting from the
-                // picture's height, no kits.
-                pagina.GrChiave.push_back(gruppo);
+                pagina.GrChiave.push_back(modello); // no kits yet, HTotImg 0
                 indicizzaGruppo(gruppo.Description);
                 libera = liberaConColonna; // on either page type
             }
@@ -308,6 +320,15 @@ qint32 impilaMacchine(clsKitOpz& kit, qint32 xDup, const Geometria& g)
     return fondo;
 }
 
+// The lowest pixel of a kit's pictures.
+qint32 fondoKit(const clsKitOpz& kit)
+{
+    qint32 fondo = kit.Img.Top + kit.Img.Height;
+    for (const clsDuplicatrice& d : kit.Dup)
+        fondo = std::max(fondo, d.Img.Top + d.Img.Height);
+    return fondo;
+}
+
 // A kit whose pictures would reach below `limite`: its picture and its machines'
 // pictures drawn smaller, in proportion, so that both end above it. Its place and its
 // room in the stack stay as they were.
@@ -331,15 +352,18 @@ void riduciKit(clsKitOpz& kit, qint32 limite, qint32 xDup, const Geometria& g)
 } // namespace
 
 // Each page takes the columns of its type (that of its last group). Down the page the
-// groups stand one below the other: a group with the key-group column opens with its
-// band, just below the lowest picture or kit of the group above (the second of two at
-// the middle of the page when it fits there, as a page of two rows has it), its
-// picture and its kits from the band's foot; a group without the column has no band,
-// and its kits follow straight on. What the page's heights let reach into the footer
-// bar is drawn smaller to end above it.
+// groups stand one below the other. On a page with the key-group column every group
+// opens with its band, just below the lowest picture or kit of the group above (the
+// second of two at the middle of the page when it fits there, as a page of two rows
+// has it), its picture (a group with the column only) and its kits from the band's
+// foot. On a page without the column only a group with it has a band; the kits of the
+// others follow straight on. What the page's heights let reach into the footer bar is
+// drawn smaller to end above it.
 void PosizionaElementi(clsDoc& doc, Geometria& g)
 {
     const qint32 limite = g.LimiteImmagini();
+    // The lowest row a band may start at: it ends a unit above the foot rule.
+    const qint32 rigaMassima = g.AltezzaPagina - 2 * g.AltezzaFascia - 2;
     for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
         clsPag& pagina = doc.Pag[p];
         g.ImpostaColonne(pagina.PageType);
@@ -368,15 +392,30 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
         for (std::size_t j = 0; j < n; ++j) {
             clsGrChiave& G = pagina.GrChiave[j];
             qint32 fineStack = 0;
-            if (G.ColGrChiave) {
+            if (conFascia(pagina, G)) {
                 const auto colloca = [&](qint32 riga) {
                     G.Riga = riga;
                     G.Img.Top = g.TopGruppo(riga);
                     return collocaKit(G, G.Img.Top, &fineStack);
                 };
-                const qint32 impilata = j == 0 ? 0 : qint32(std::ceil(sotto * Fattore - 1e-9));
+                const qint32 impilata = j == 0 ? 0 : std::min(rigaMassima, qint32(std::ceil(sotto * Fattore - 1e-9)));
                 if (j != 1 || n != 2 || impilata >= g.RigaFissa(2) || colloca(g.RigaFissa(2)) > limite)
                     colloca(impilata);
+                // The bands of groups without the column take room the page's heights do
+                // not count: a band that would reach the foot stands just above it, and
+                // what the groups above reach into it is drawn smaller to end above it.
+                const qint32 cimaBanda = qint32(std::floor((G.Riga + 1) / Fattore));
+                if (j > 0 && cimaBanda < sotto) {
+                    for (std::size_t k = 0; k < j; ++k) {
+                        clsGrChiave& sopra = pagina.GrChiave[k];
+                        if (sopra.ColGrChiave && sopra.Img.Top + sopra.Img.Height > cimaBanda)
+                            scala(sopra.Img,
+                                  sopra.Img.Height > 0 ? double(cimaBanda - sopra.Img.Top) / sopra.Img.Height : 0.0);
+                        for (clsKitOpz& kit : sopra.KitOpz)
+                            if (fondoKit(kit) > cimaBanda)
+                                riduciKit(kit, cimaBanda, xDup, g);
+                    }
+                }
             } else {
                 G.Riga = vicino(sotto * Fattore);
                 G.Img.Top = sotto;
@@ -404,13 +443,9 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
             // Nothing reaches into the footer bar.
             if (G.ColGrChiave && G.Img.Top + G.Img.Height > limite)
                 scala(G.Img, G.Img.Height > 0 ? double(limite - G.Img.Top) / G.Img.Height : 0.0);
-            for (clsKitOpz& kit : G.KitOpz) {
-                qint32 fondoKit = kit.Img.Top + kit.Img.Height;
-                for (const clsDuplicatrice& d : kit.Dup)
-                    fondoKit = std::max(fondoKit, d.Img.Top + d.Img.Height);
-                if (fondoKit > limite)
+            for (clsKitOpz& kit : G.KitOpz)
+                if (fondoKit(kit) > limite)
                     riduciKit(kit, limite, xDup, g);
-            }
             sotto = std::max(sotto, fineStack);
             if (G.ColGrChiave)
                 sotto = std::max(sotto, G.Img.Top + G.Img.Height);

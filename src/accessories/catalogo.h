@@ -10,11 +10,13 @@
 // The content pages:
 // * The pagination breaks pages by heights alone (CostruisciPagine): a group opens a
 //   page when its picture does not fit or its category is new, a kit that does not
-//   fit carries its group onto a new page. Groups with and without the key-group
+//   fit carries its group onto a new page, where the group, when it ends, leaves
+//   taken the room it had on its first page. Groups with and without the key-group
 //   column share pages; a page has the type of its last group.
 // * The placing (PosizionaElementi) stacks the groups of a page one below the other,
-//   each with the key-group column opening with its grey band, and gives the page the
-//   columns of its type. Pictures that would reach into the footer bar (page pixel
+//   each opening with its grey band on a page with the key-group column (on a page
+//   without it, a group with the column only), and gives the page the columns of its
+//   type. Pictures that would reach into the footer bar (page pixel
 //   PAGE_PDFHeight - 42 = 1611), a few pixels at a page's foot or a kit or picture
 //   taller than a page, are drawn smaller, in proportion, so that they end above it.
 

@@ -72,14 +72,15 @@ public:
     QString Description; // the name in the build's language ("" when there is none)
     qint32 ID = 0;       // IDGR_CHIAVE
     qint32 HTotImg = 0;  // sum of its kits' MaxHeight
-    // COL_GRCHIAVE of its rows: the group is shown with its grey band, its name and its
-    // picture in the key-group column. A page holding groups of both kinds takes the
-    // columns of its last group; each group still shows or leaves out its own band and
-    // picture.
+    // COL_GRCHIAVE of its rows: the group is shown with its picture in the key-group
+    // column. A page holding groups of both kinds takes the columns of its last group.
+    // On a page with the column every group has its grey band and its name; on a page
+    // without it, a group with the column keeps its band, name and picture, and the
+    // others have none.
     bool ColGrChiave = true;
     // Where the placing put the group's row, in drawing units from the top of the page:
     // its band starts one unit below, its picture and kits below the band. Read by the
-    // drawing for the band and the name; meaningless for a group without the column.
+    // drawing for the band and the name; meaningless for a group drawn without a band.
     qint32 Riga = 0;
 };
 
@@ -90,6 +91,13 @@ public:
     qint32 PageType = 0;
     clsImg Img; // picture pages: the file in Img.Name
 };
+
+// Whether a group of a content page opens with its grey band and its name: every group
+// of a page with the key-group column, a group with the column on a page without it.
+inline bool conFascia(const clsPag& pagina, const clsGrChiave& gruppo)
+{
+    return pagina.PageType == PaginaConGruppi || gruppo.ColGrChiave;
+}
 
 class clsDoc {
 public:

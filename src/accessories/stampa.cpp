@@ -362,13 +362,17 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
         }
     };
 
-    // Each group shows its picture and name by its own kind, whatever the page's columns.
-    // The separator cursor starts half a kit gap above the group's kits: below its band
-    // for a group with the column, where the kits above ended for one without.
+    // On a page with the key-group column every group has its name in its band, so that
+    // its kits never run on under the name of the group above; a group's picture is
+    // drawn only when the group has the column (the pages' heights count no room for
+    // the others'). On a page without the column a group with it keeps its picture and
+    // name. The separator cursor starts half a kit gap above the group's kits: below
+    // its band, or where the kits above ended for a group without one.
     for (const clsGrChiave& G : pagina.GrChiave) {
         double y = 0;
-        if (G.ColGrChiave) {
-            disegna(G.Img);
+        if (conFascia(pagina, G)) {
+            if (G.ColGrChiave)
+                disegna(G.Img);
             ScriviTestoAcc(MmInPixel(10, 150), W - MmInPixel(1, 150), G.Riga + MmInPixel(1, 150), G.Description,
                            pari ? 0 : 2, QStringLiteral("Arial"), 18, 0);
             y = (G.Img.Top - g.SpazioKit / 2) * Fattore;
@@ -409,10 +413,10 @@ void StampaAccessori::DisegnaCornice(const clsPag& pagina, int PosizionePagina)
         pdf.MoveTo(x, 1);
         pdf.LineTo(x, H - g.AltezzaFascia);
     }
-    // A band at the row of each group with the key-group column.
+    // A band at the row of each group that opens with one.
     bool pennello = false;
     for (const clsGrChiave& G : pagina.GrChiave) {
-        if (G.ColGrChiave) {
+        if (conFascia(pagina, G)) {
             if (!pennello)
                 pdf.SetBrushAttr(pdfkit::kBrushFill, kGrigio);
             pennello = true;

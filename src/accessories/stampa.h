@@ -102,7 +102,7 @@ public:
 
     // The frame, column rules, header bands and footer of one content page at
     // position `PosizionePagina`: the rules of the page's type, a band at the row of
-    // each of its groups with the key-group column.
+    // each of its groups that opens with one (conFascia).
     void DisegnaCornice(const clsPag& pagina, int PosizionePagina);
     // One content page (type 2 or 3) at position i.
     void DisegnaPaginaContenuto(const clsPag& pagina, int i);

@@ -80,6 +80,9 @@ bool documentoEliminatoELettore(const QString& percorsoPdf, const QString& perco
         return false;
     }
     if (percorsoAcrobat.isEmpty()) {
+        // No run follows that could put the earlier document back: it is deleted for
+        // good, as the user was told it would be.
+        scartaPrecedente(percorsoPdf);
         seams::messaggi().messaggio(TestoLettorePdf);
         return false;
     }

@@ -25,8 +25,9 @@ void scartaPrecedente(const QString& percorso);
 void ripristinaInterrotti(const QString& cartella);
 
 // In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF
-// reader registered in `percorsoAcrobat` (else text 23). Shows at most one of the two
-// texts; true when the new document may be written.
+// reader registered in `percorsoAcrobat` (else text 23; the earlier document stays
+// deleted, no copy of it is kept). Shows at most one of the two texts; true when the
+// new document may be written.
 bool documentoEliminatoELettore(const QString& percorsoPdf, const QString& percorsoAcrobat);
 
 } // namespace controllipdf

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -239,6 +240,59 @@ private slots:
             oggetti.insert(x.second);
         QVERIFY(imm.size() > oggetti.size());
         QCOMPARE(oggetti.size(), file.size() + 2 + tipiParte); // and the two footer bars
+    }
+
+    // Every page with the key-group column holds, for each group on it, one band "TO
+    // FIT :" and the group's name, in the groups' order: no group's kits run on under
+    // the name of the group above, whatever kind the group is.
+    void unaBandaPerGruppo()
+    {
+        avvia();
+        s->messaggi.risposta(24, Risposta::Ok);
+        Principale::istanza()->MStampaAccessori->trigger();
+        FrmStampaAccessori* f = finestra();
+        QVERIFY(f);
+        QCOMPARE(s->avviatore.documenti.size(), 1);
+        const clsDoc& doc = f->stampa().Documento;
+        const QVector<Parola> w = parole(f->stampa().FilePDF);
+        int pagine = 0, senzaColonna = 0;
+        for (std::size_t k = 0; k < doc.Pag.size(); ++k) {
+            const clsPag& p = doc.Pag[k];
+            if (p.PageType != PaginaConGruppi)
+                continue;
+            ++pagine;
+            // Before the index sections a page's position is its page in the PDF.
+            const int pagina = int(k) + 1;
+            QStringList attesi;
+            for (const clsGrChiave& G : p.GrChiave) {
+                senzaColonna += !G.ColGrChiave;
+                if (!G.Description.isEmpty())
+                    attesi << G.Description;
+            }
+            // The page's words above the foot, less the band's "TO" and "FIT :" at its
+            // left edge, line by line from the top.
+            int fit = 0;
+            QMap<int, QStringList> righe;
+            for (const Parola& x : w) {
+                if (x.pagina != pagina || x.y > 770)
+                    continue;
+                const bool banda = x.x < 20
+                                   && (x.testo == QLatin1String("TO") || x.testo == QLatin1String("FIT")
+                                       || x.testo == QLatin1String(":"));
+                fit += banda && x.testo == QLatin1String("FIT");
+                if (!banda)
+                    righe[qRound(x.y)] << x.testo;
+            }
+            QStringList nomi;
+            for (const QStringList& r : std::as_const(righe))
+                nomi << r.join(u' ');
+            const QByteArray dove = QByteArray("page ") + QByteArray::number(pagina);
+            QVERIFY2(fit == int(p.GrChiave.size()), dove.constData());
+            QVERIFY2(nomi == attesi, qPrintable(QString::fromLatin1(dove) + u':' + nomi.join(u'|')
+                                                + QStringLiteral(" against ") + attesi.join(u'|')));
+        }
+        QVERIFY(pagine > 0);
+        QVERIFY(senzaColonna > 0); // the catalogue puts groups without the column on such pages
     }
 
     // One machine: its pages only, no index; the window hides and the document opens.

@@ -355,7 +355,9 @@ private slots:
     }
 
     // A page holding groups of both kinds: the rules of the page's type (its last
-    // group's), and each group with its own band, picture and name, or none of them.
+    // group's). On a page with the key-group column every group has its band and its
+    // name, and a group with the column its picture too; on a page without it, a group
+    // with the column has its band, name and picture, the others none of them.
     void paginaMista_data()
     {
         QTest::addColumn<QList<bool>>("colonne"); // COL_GRCHIAVE of the page's groups
@@ -366,6 +368,8 @@ private slots:
             << QList<bool>{false, true} << QStringList{"MoveTo(300, 1)", "MoveTo(480, 1)"};
         QTest::newRow("with, without, with, without")
             << QList<bool>{true, false, true, false} << QStringList{"MoveTo(180, 1)"};
+        QTest::newRow("without, with, without, with")
+            << QList<bool>{false, true, false, true} << QStringList{"MoveTo(300, 1)", "MoveTo(480, 1)"};
     }
     void paginaMista()
     {
@@ -415,12 +419,16 @@ private slots:
         QTEST(regole, "regole");
         QStringList bandeAttese, gruppiAttesi, nomiAttesi;
         for (int j = 0; j < colonne.size(); ++j) {
-            if (!colonne[j])
+            if (colonne[j])
+                gruppiAttesi << QStringLiteral("/g/GRC%1.jpg").arg(j + 1);
+            if (!colonne[j] && !colonne.last())
                 continue;
             bandeAttese << QStringLiteral("Rectangle(0, %1, 1169, 42)").arg(p.GrChiave[std::size_t(j)].Riga + 1);
-            gruppiAttesi << QStringLiteral("/g/GRC%1.jpg").arg(j + 1);
             nomiAttesi << QStringLiteral("GROUP %1").arg(j + 1);
         }
+        // Each band below the one before.
+        for (int b = 1; b < bande.size(); ++b)
+            QVERIFY(bande[b].section(u',', 1, 1).toInt() > bande[b - 1].section(u',', 1, 1).toInt());
         QCOMPARE(bande, bandeAttese);
         QCOMPARE(gruppi, gruppiAttesi);
         QCOMPARE(nomi, nomiAttesi);

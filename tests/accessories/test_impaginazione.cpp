@@ -109,7 +109,7 @@ struct Riquadro {
     bool banda = false;
 };
 
-// Every picture of a content page, and the band of every group with the column
+// Every picture of a content page, and the band of every group that opens with one
 // (in page pixels: its drawing rows Riga + 1 to Riga + 43).
 std::vector<Riquadro> riquadri(const clsPag& p)
 {
@@ -122,8 +122,9 @@ std::vector<Riquadro> riquadri(const clsPag& p)
     for (; j < p.GrChiave.size(); ++j) {
         const clsGrChiave& g = p.GrChiave[j];
         const QString n = QStringLiteral("group %1").arg(j + 1);
-        if (g.ColGrChiave) {
+        if (g.ColGrChiave)
             img(n, g.Img);
+        if (conFascia(p, g)) {
             const int cima = int(std::floor((g.Riga + 1) / 1.015)), piede = int(std::ceil((g.Riga + 43) / 1.015));
             out.push_back({n + QStringLiteral(" band"), QRect(0, cima, 1152, piede - cima), j, true});
         }
@@ -307,14 +308,26 @@ private slots:
         // A group's picture that does not fit opens a page even when taller than any.
         QTest::newRow("picture taller than a page") << QStringList{"1:1:160T:100", "1:2:2000T:100", "1:3:160T:100"}
                                                     << QStringList{"1:SG_Cat_SG_1", "2:1(1)", "2:2(1)", "2:3(1)"};
-        // A continued group's copy starts from the picture: when it ends it counts its room
-        // on its last page (200), not its first page's (1500).
-        QTest::newRow("a continued group counts its room on its last page")
-            << QStringList{"1:1:160T:750,750,200", "1:2:0F:1394"}
+        // A continued group's copy takes the room the group grew to on its first page
+        // (1500), and leaves it taken where it ends: 1594 - 1500 = 94 for the groups after it.
+        QTest::newRow("a continued group leaves the room of its first page: 94 stays")
+            << QStringList{"1:1:160T:750,750,200", "1:2:0F:94"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(1)"};
-        QTest::newRow("a continued group counts its room on its last page: 1395 carries on")
-            << QStringList{"1:1:160T:750,750,200", "1:2:0F:1395"}
+        QTest::newRow("a continued group leaves the room of its first page: 95 carries on")
+            << QStringList{"1:1:160T:750,750,200", "1:2:0F:95"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(0)", "3:2(1)"};
+        // 94 - 42 leaves 52: a group's picture of 53 opens a page, one of 52 stays.
+        QTest::newRow("a continued group closes its page for a picture of 53")
+            << QStringList{"1:1:160T:750,750,200", "1:2:53T:70"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "2:1(1)", "2:2(1)"};
+        QTest::newRow("a continued group: a picture of 52 stays, its kit carries it on")
+            << QStringList{"1:1:160T:750,750,200", "1:2:52T:70"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "2:1(1),2(0)", "2:2(1)"};
+        // A second continuation copies the group of the first page again (1500), not the
+        // first copy, which grew to 1590.
+        QTest::newRow("a second continuation copies the first page's group again")
+            << QStringList{"1:1:160T:750,750,800,790,100", "1:2:0F:94"}
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "2:1(2)", "3:1(1),2(1)"};
         // Categories: a new one opens a page after its separators; a group continuing into
         // rows of another category does not.
         QTest::newRow("a new category opens a page")
@@ -356,7 +369,9 @@ private slots:
         QCOMPARE(e.gruppi.Item(QStringLiteral("G1")).Pag, QStringLiteral(" 2 "));
         QCOMPARE(e.codici.Item(QStringLiteral("X2")).Pag, QStringLiteral(" 3 "));
         QCOMPARE(e.codici.Item(QStringLiteral("X1")).Pag, QStringLiteral(" 2 "));
-        // The copy starts from the group's room as it stood (its picture), then grows.
+        // The copy starts from the group's room as it stood on its first page (there, its
+        // picture: no kit), then grows.
+        QCOMPARE(e.doc.Pag[1].GrChiave[1].MaxHeight, 160);
         QCOMPARE(e.doc.Pag[2].GrChiave[0].MaxHeight, 1340);
         QCOMPARE(e.doc.Pag[2].GrChiave[0].Img.Height, 160);
         QVERIFY(e.doc.Pag[2].GrChiave[0].ColGrChiave);
@@ -393,13 +408,20 @@ private slots:
         // Without the column: no band, kits straight on from the top.
         QTest::newRow("groups without the column run on from the top")
             << QStringList{"1:1:0F:300,200", "1:2:0F:400"} << QList<int>{-1, -1} << QList<int>{0, 500} << 3 << 2;
-        // Mixed: a group with the column has its band below the kits above it (here in the
-        // lower row); one without follows straight on.
+        // Mixed. On a page with the column (its last group has it) every group opens with
+        // its band, a group without the column too, its kits below the band; the next
+        // band below the kits above it (here in the lower row).
         QTest::newRow("without, then with the column")
-            << QStringList{"1:1:0F:300", "1:2:160T:200"} << QList<int>{-1, 818} << QList<int>{0, 847} << 2 << 2;
+            << QStringList{"1:1:0F:300", "1:2:160T:200"} << QList<int>{0, 818} << QList<int>{41, 847} << 2 << 2;
+        // 41 + 300 = 341 pixels: 346.1 units, up to 347; 383 + 200 = 583: 591.7, up to 592.
         QTest::newRow("without, then with the column, stacked")
-            << QStringList{"1:1:0F:300", "1:2:160T:200", "1:3:160T:200"} << QList<int>{-1, 305, 551}
-            << QList<int>{0, 342, 584} << 2 << 3;
+            << QStringList{"1:1:0F:300", "1:2:160T:200", "1:3:160T:200"} << QList<int>{0, 347, 592}
+            << QList<int>{41, 383, 625} << 2 << 3;
+        QTest::newRow("with, without, with the column: every group with its band")
+            << QStringList{"1:1:160T:300", "1:2:0F:200", "1:3:160T:200"} << QList<int>{0, 347, 592}
+            << QList<int>{41, 383, 625} << 2 << 3;
+        // On a page without the column only a group with it has a band; one without
+        // follows straight on.
         QTest::newRow("with, then without the column")
             << QStringList{"1:1:160T:300", "1:2:0F:200"} << QList<int>{0, -1} << QList<int>{41, 341} << 3 << 2;
     }
@@ -416,9 +438,9 @@ private slots:
         QTEST(int(p.GrChiave.size()), "gruppiPrimaPagina");
         QList<int> r, c;
         for (const clsGrChiave& G : p.GrChiave) {
-            r << (G.ColGrChiave ? G.Riga : -1);
+            r << (conFascia(p, G) ? G.Riga : -1);
             c << G.KitOpz[0].Img.Top;
-            if (G.ColGrChiave)
+            if (conFascia(p, G))
                 QCOMPARE(G.Img.Top, G.KitOpz[0].Img.Top);
         }
         QCOMPARE(r, righe);
@@ -478,6 +500,12 @@ private slots:
         QTest::newRow("a kit taller than a page") << QStringList{"1:1:160T:2000"} << 3 << 0 << 0 << 41 << 1570;
         QTest::newRow("a group picture taller than a page")
             << QStringList{"1:1:2000T:100"} << 2 << 0 << -1 << 41 << 1570;
+        // On a page with the column the bands of groups without it take room the page's
+        // heights do not count: the third group's band would start at 1642, below the foot
+        // rule. It stands at 1592, ending a unit above the foot rule, and the second
+        // group's kit, which reached into it, ends above it (pixel 1569).
+        QTest::newRow("a band that would reach the foot")
+            << QStringList{"1:1:0F:800", "1:2:0F:734", "1:3:60T:70"} << 2 << 1 << 0 << 883 << 686;
     }
     void ridottiAlPiede()
     {

@@ -71,7 +71,8 @@ private slots:
         QCOMPARE(s.messaggi.numeri, QVector<int>{22});
     }
 
-    // No reader: text 23, after the earlier document went.
+    // No reader: text 23, after the earlier document went; it is gone for good: no copy
+    // of it stays, and the next start brings nothing back.
     void nessunLettore()
     {
         SeamsDiProva s;
@@ -79,6 +80,10 @@ private slots:
         QVERIFY(!controllipdf::documentoEliminatoELettore(documento, QString()));
         QVERIFY(!QFileInfo::exists(documento));
         QCOMPARE(s.messaggi.numeri, QVector<int>{23});
+        const QDir::Filters tutti = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(cartella->path()).entryList(tutti), QStringList());
+        controllipdf::ripristinaInterrotti(cartella->path());
+        QVERIFY(!QFileInfo::exists(documento));
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "support/sostituti.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -177,6 +178,12 @@ private slots:
         QCOMPARE(s->messaggi.numeri, (QVector<int>{24, 23}));
         QVERIFY(!QFileInfo::exists(c->file(doc)));
         QCOMPARE(generazioni(cmd), 0);
+        // Deleted for good: no copy of it stays to come back at the next start.
+        const QFileInfo eliminato(c->file(doc));
+        QCOMPARE(eliminato.dir()
+                     .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                     .filter(eliminato.fileName()),
+                 QStringList());
 
         // All clear: one generation.
         PercorsoAcrobat = kLettore;

@@ -364,8 +364,9 @@ private slots:
         m->MargineSup->setText(QStringLiteral("5"));
         s.modali.azioni.insert(QStringLiteral("GeneraBindellini"), [kit](QDialog* d) {
             d->show();
-            // The run starts from a zero timer and does not yield: once the engine was
-            // asked to start, the run has ended, and only queued events may follow.
+            // The run starts once the window is on screen and does not yield: once the
+            // engine was asked to start, the run has ended, and only queued events may
+            // follow.
             QTRY_VERIFY_WITH_TIMEOUT(kit->lines().contains(QStringLiteral("StartEngine(\"\")")), 10000);
             eseguiEventiInCoda();
         });

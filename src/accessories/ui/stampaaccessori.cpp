@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QTimer>
 
 FrmStampaAccessori::FrmStampaAccessori(QWidget* parent) : FrmStampaAccessoriBase(parent)
 {
@@ -58,10 +57,11 @@ void FrmStampaAccessori::mostraModale()
 void FrmStampaAccessori::showEvent(QShowEvent* e)
 {
     FrmStampaAccessoriBase::showEvent(e);
-    // The run starts once the window is on screen, so that its texts show meanwhile.
+    // The run starts once the window is on screen and painted, so that its texts show
+    // meanwhile.
     if (daEseguire_) {
         daEseguire_ = false;
-        QTimer::singleShot(0, this, &FrmStampaAccessori::Form_Activate);
+        avviaQuandoEsposta([this] { Form_Activate(); });
     }
 }
 
@@ -76,12 +76,12 @@ void FrmStampaAccessori::Form_Activate()
     if (esito == accessori::EsitoStampa::Scritto) {
         controllipdf::scartaPrecedente(run_.FilePDF);
         ApriDocumento(run_.FilePDF);
-        hide();
+        nascondiFineCorsa();
         return;
     }
     // The earlier document, set aside before the run, takes its name back.
     controllipdf::ripristinaDocumento(run_.FilePDF);
-    hide();
+    nascondiFineCorsa();
     if (!run_.guastoFile().none()) {
         guasti::segnala(PercorsoDB, run_.guastoFile());
         return;

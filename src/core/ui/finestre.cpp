@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
+#include <QWindow>
 
 namespace finestre {
 
@@ -207,3 +209,66 @@ void azzera()
 } // namespace finestre
 
 void FinestraModale::mostraModale() { finestre::eseguiModale(this); }
+
+namespace {
+
+// Starts a job once its window is exposed, painted and active. Active: the window
+// manager's focus has reached it, so that no focus change is left among the events the
+// job holds up. Painted: the exposure is handled (and the window painted) before a
+// queued call runs.
+class AttesaEsposizione : public QObject {
+public:
+    AttesaEsposizione(QWidget* finestra, std::function<void()> corsa)
+        : QObject(finestra), m_finestra(finestra), m_corsa(std::move(corsa))
+    {
+        finestra->installEventFilter(this);
+        if (QWindow* w = finestra->windowHandle())
+            w->installEventFilter(this);
+        guarda();
+        QTimer::singleShot(kAttesaMassima, this, &AttesaEsposizione::parti);
+    }
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose || e->type() == QEvent::WindowActivate)
+            guarda();
+        return false;
+    }
+
+private:
+    static constexpr int kAttesaMassima = 3000; // ms
+
+    void guarda()
+    {
+        const QWindow* w = m_finestra->windowHandle();
+        if (w && w->isExposed() && m_finestra->isActiveWindow())
+            QMetaObject::invokeMethod(this, &AttesaEsposizione::parti, Qt::QueuedConnection);
+    }
+
+    void parti()
+    {
+        if (!m_corsa)
+            return;
+        const std::function<void()> corsa = std::move(m_corsa);
+        m_corsa = nullptr;
+        deleteLater();
+        // A window closed before its job began has no job any more.
+        if (m_finestra->isVisible())
+            corsa();
+    }
+
+    QWidget* m_finestra;
+    std::function<void()> m_corsa;
+};
+
+} // namespace
+
+void FinestraModale::avviaQuandoEsposta(std::function<void()> corsa) { new AttesaEsposizione(this, std::move(corsa)); }
+
+void FinestraModale::nascondiFineCorsa()
+{
+    QWidget* sotto = parentWidget() ? parentWidget()->window() : nullptr;
+    hide();
+    if (sotto && sotto->isVisible() && !sotto->isMinimized())
+        sotto->activateWindow();
+}

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
 GeneraBindellini::GeneraBindellini(QWidget* parent) : FinestraModale(parent)
 {
@@ -73,10 +72,11 @@ void GeneraBindellini::mostraModale()
 void GeneraBindellini::showEvent(QShowEvent* e)
 {
     FinestraModale::showEvent(e);
-    // The run starts once the window is on screen, so that the please-wait text shows.
+    // The run starts once the window is on screen and painted, so that the please-wait
+    // text shows.
     if (daEseguire_) {
         daEseguire_ = false;
-        QTimer::singleShot(0, this, &GeneraBindellini::Form_Activate);
+        avviaQuandoEsposta([this] { Form_Activate(); });
     }
 }
 
@@ -111,7 +111,7 @@ void GeneraBindellini::PCrea_Click()
     const listapers::EsitoBindellini esito = run_.Genera(ditte);
     if (esito == listapers::EsitoBindellini::MotoreFermo)
         return; // no sheet, no message: the window stays until the user closes it
-    hide();
+    nascondiFineCorsa();
     // Only a finished sheet is opened. Otherwise the earlier one, moved aside before
     // this run, is put back, and the user is told what failed.
     const QString documento = listapers::percorsoBindellini();

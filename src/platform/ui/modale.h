@@ -24,7 +24,8 @@ QWidget* proprietario();
 // window: the program's own dialogs outlive the dialogs they may be opened from) and
 // takes away its minimise button, so that window managers keep it with the window it
 // blocks: it can never be minimised away and leave that window refusing every click.
-// eseguiModale does it for every window it shows.
+// It also centres the window over its owner (over the screen without one) at every
+// showing, the first included. eseguiModale does it for every window it shows.
 void legaAlProprietario(QWidget* finestra, QWidget* owner = nullptr);
 void eseguiModale(QDialog* finestra);
 // For stand-ins: tells the installed executor (tests) about a modal show that the

@@ -1,0 +1,277 @@
+// The windows that run a whole job on showing, under a real X server with a window
+// manager (Xvfb, openbox, xdotool): after the accessories catalogue, the one-machine
+// catalogue and the key-label sheet, keys typed at once reach the box that had the
+// focus before; and a dialog opens at the same place, centred on the main window, on
+// its first and its second showing. Skipped where those programs are missing.
+//
+// The test starts the X server and the window manager, then runs itself with "--corse"
+// on that display as the program would run: the main window with the accessory search
+// and its code box focused; each line read on standard input is a command (a run, a
+// dialog, or a question about the focused box), answered on standard output.
+
+#include "accessories/ui/registrazione.h"
+#include "accessories/ui/scduplicatrice.h"
+#include "core/ui/avvio.h"
+#include "core/ui/finestre.h"
+#include "core/ui/principale.h"
+#include "core/ui/seams_ui.h"
+#include "core/ui/tastoinvio.h"
+#include "generator/ui/registrazione.h"
+#include "personal_list/ui/etichette.h"
+#include "personal_list/ui/generabindellini.h"
+#include "personal_list/ui/registrazione.h"
+#include "platform/carattere.h"
+#include "platform/shell.h"
+#include "search/ui/registrazione.h"
+#include "support/fixture.h"
+#include "support/server_x.h"
+#include "sync/ui/registrazione.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void dici(const QString& riga)
+{
+    std::printf("%s\n", qPrintable(riga));
+    std::fflush(stdout);
+}
+
+// One command of the test, run from the event loop.
+void esegui(const QString& comando)
+{
+    if (comando == QLatin1String("TESTO")) {
+        QCoreApplication::processEvents();
+        const auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        dici(QStringLiteral("TESTO %1 [%2]")
+                 .arg(box ? box->objectName() : QStringLiteral("-"), box ? box->text() : QString()));
+        return;
+    }
+    if (comando == QLatin1String("INFO")) {
+        QDialog* d = finestre::modale(QString::fromLatin1(finestre::Info));
+        auto* controllo = new QTimer(d);
+        controllo->setInterval(50);
+        QObject::connect(controllo, &QTimer::timeout, d, [d, controllo] {
+            if (!d->isVisible() || QApplication::activeWindow() != d)
+                return;
+            controllo->stop();
+            dici(QStringLiteral("DIALOGO 0x%1").arg(d->winId(), 0, 16));
+            controllo->deleteLater();
+        });
+        controllo->start();
+        finestre::eseguiModale(d);
+        dici(QStringLiteral("CHIUSO"));
+        return;
+    }
+    if (comando == QLatin1String("ACC") || comando == QLatin1String("MAC")) {
+        FrmStampaAccessoriBase* f = finestre::stampaAccessori();
+        f->SQL = comando == QLatin1String("ACC") ? consegne::accessoriSQL() : sqlCatalogoDuplicatrice(1);
+        f->CatalogueType = comando == QLatin1String("ACC") ? 0 : 1;
+        f->mostraModale();
+    } else if (comando == QLatin1String("BIN")) {
+        etichette::generaBindellini()->mostraModale();
+    }
+    dici(QStringLiteral("FINE ") + comando);
+}
+
+int corse(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tessaro02"));
+    QApplication::setFont(caratteri::finestra(8.25));
+    tastoinvio::installa();
+    seams::installaProduzione();
+    shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
+    QTemporaryDir dir;
+    const QString cartella = buildFixture(dir, 30, false);
+    if (cartella.isEmpty())
+        return 3;
+    registraFinestreCore();
+    registraFinestreRicerca();
+    registraFinestreGeneratore();
+    registraFinestreAccessori();
+    registraFinestreListaPers();
+    registraFinestreSincronia();
+    if (!Main(cartella))
+        return 4;
+    Principale* p = Principale::istanza();
+    QTimer::singleShot(300, p, [p] {
+        finestre::mostraFiglia(QString::fromLatin1(finestre::RicercaAccessori));
+        auto* codice = finestre::ricercaAccessori()->findChild<QLineEdit*>(QStringLiteral("Codice"));
+        if (codice)
+            codice->setFocus(Qt::OtherFocusReason);
+        dici(QStringLiteral("PRONTO 0x%1 %2").arg(p->winId(), 0, 16).arg(codice ? 1 : 0));
+    });
+    QSocketNotifier comandi(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&comandi, &QSocketNotifier::activated, p, [&comandi] {
+        char riga[64] = {};
+        const ssize_t n = ::read(STDIN_FILENO, riga, sizeof riga - 1);
+        if (n <= 0) {
+            comandi.setEnabled(false);
+            return;
+        }
+        const QString comando = QString::fromLatin1(riga, int(n)).trimmed();
+        // Outside this handler: a modal run inside it would hold the notifier.
+        QTimer::singleShot(0, qApp, [comando] { esegui(comando); });
+    });
+    return app.exec();
+}
+
+} // namespace
+
+class TestCorseX : public QObject {
+    Q_OBJECT
+
+    ServerX server;
+    QProcess programma;
+    QString uscita;
+
+    QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return server.esegui(prog, a); }
+
+    // Waits for the program to print a line matching `schema`; returns its match.
+    QRegularExpressionMatch attendi(const QString& schema)
+    {
+        const QRegularExpression re(schema, QRegularExpression::MultilineOption);
+        QRegularExpressionMatch m;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 120000) {
+            uscita += QString::fromLocal8Bit(programma.readAllStandardOutput());
+            m = re.match(uscita);
+            if (m.hasMatch()) {
+                uscita = uscita.mid(m.capturedEnd());
+                return m;
+            }
+            if (programma.state() == QProcess::NotRunning)
+                break;
+            programma.waitForReadyRead(200);
+        }
+        return m;
+    }
+
+    // The client area of window `w` on the screen.
+    QRect area(const QString& w)
+    {
+        const QString info = x({QStringLiteral("-id"), w}, QStringLiteral("xwininfo"));
+        const auto n = [&info](const char* campo) {
+            return QRegularExpression(QString::fromLatin1(campo) + QStringLiteral(":\\s+(-?\\d+)"))
+                .match(info)
+                .captured(1)
+                .toInt();
+        };
+        return QRect(n("Absolute upper-left X"), n("Absolute upper-left Y"), n("Width"), n("Height"));
+    }
+
+    // Types `tasti` where the keyboard is and waits until the focused box shows them.
+    bool scriviEVedi(const QString& tasti, QString* visto)
+    {
+        x({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), tasti});
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            programma.write("TESTO\n");
+            const auto m = attendi(QStringLiteral("^TESTO (\\S+) \\[(.*)\\]$"));
+            if (!m.hasMatch())
+                return false;
+            *visto = m.captured(1) + u' ' + m.captured(2);
+            if (m.captured(1) == QLatin1String("Codice") && m.captured(2).endsWith(tasti, Qt::CaseInsensitive))
+                return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"),
+                                                 QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
+                                                 QStringLiteral("xprop")});
+        if (!manca.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
+        QVERIFY2(server.avvia(290), qPrintable(server.diagnosi()));
+    }
+
+    void cleanupTestCase()
+    {
+        if (programma.state() != QProcess::NotRunning) {
+            programma.terminate();
+            if (!programma.waitForFinished(3000))
+                programma.kill();
+            programma.waitForFinished(1000);
+        }
+    }
+
+    void tastieraDopoLeCorseEDialogoAlCentro()
+    {
+        programma.setProcessEnvironment(server.env);
+        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--corse")});
+        QVERIFY(programma.waitForStarted(5000));
+        const auto pronto = attendi(QStringLiteral("^PRONTO (0x[0-9a-f]+) (\\d)$"));
+        QVERIFY2(pronto.hasMatch(), qPrintable(uscita));
+        QCOMPARE(pronto.captured(2), QStringLiteral("1"));
+        const QString principale = QString::number(pronto.captured(1).toULongLong(nullptr, 16));
+        const auto focoPrincipale = [&] { return x({QStringLiteral("getwindowfocus")}).trimmed() == principale; };
+        QTRY_VERIFY_WITH_TIMEOUT(focoPrincipale(), 20000);
+        QString visto;
+        QVERIFY2(scriviEVedi(QStringLiteral("a0"), &visto), qPrintable(visto));
+
+        // After each run, once the window manager has given the main window back its
+        // focus, the keys reach the box that had it.
+        int n = 0;
+        for (const char* corsa : {"ACC", "MAC", "BIN"}) {
+            programma.write(QByteArray(corsa) + '\n');
+            QVERIFY2(attendi(QStringLiteral("^FINE %1$").arg(QLatin1String(corsa))).hasMatch(), corsa);
+            QTRY_VERIFY_WITH_TIMEOUT(focoPrincipale(), 20000);
+            QVERIFY2(scriviEVedi(QStringLiteral("k%1").arg(++n), &visto),
+                     qPrintable(QLatin1String(corsa) + QStringLiteral(": the box shows ") + visto));
+        }
+
+        // A dialog opens in the same place both times, its client area centred on the
+        // main window's.
+        QRect posti[2];
+        for (QRect& posto : posti) {
+            programma.write("INFO\n");
+            const auto d = attendi(QStringLiteral("^DIALOGO (0x[0-9a-f]+)$"));
+            QVERIFY2(d.hasMatch(), qPrintable(uscita));
+            posto = area(QString::number(d.captured(1).toULongLong(nullptr, 16)));
+            x({QStringLiteral("key"), QStringLiteral("Escape")});
+            QVERIFY(attendi(QStringLiteral("^CHIUSO$")).hasMatch());
+        }
+        QCOMPARE(posti[0], posti[1]);
+        const QRect p = area(principale);
+        QVERIFY2(qAbs(posti[0].center().x() - p.center().x()) <= 1 && qAbs(posti[0].center().y() - p.center().y()) <= 1,
+                 qPrintable(QStringLiteral("dialog at %1,%2 %3x%4, main window at %5,%6 %7x%8")
+                                .arg(posti[0].x())
+                                .arg(posti[0].y())
+                                .arg(posti[0].width())
+                                .arg(posti[0].height())
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(p.width())
+                                .arg(p.height())));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--corse") == 0)
+        return corse(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestCorseX t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_corse_x.moc"
