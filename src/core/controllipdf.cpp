@@ -1,10 +1,12 @@
 #include "core/controllipdf.h"
 
 #include "core/seams.h"
+#include "core/traccia.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace controllipdf {
 
@@ -41,6 +43,15 @@ void ripristinaInterrotti(const QString& cartella)
 {
     static const QLatin1String suffisso(".precedente");
     const QDir d(cartella);
+    // A document is written under its name and six random letters and takes its name
+    // only once whole: a run killed before that leaves the temporary file, as large as
+    // the document, which nothing else would ever remove.
+    static const QRegularExpression temporaneo(QStringLiteral("^.+\\.pdf\\.[A-Za-z0-9]{6}$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (const QString& n : d.entryList(QDir::Files | QDir::NoSymLinks)) {
+        if (temporaneo.match(n).hasMatch() && !QFile::remove(d.filePath(n)))
+            qCInfo(lcCore) << "a temporary file of an interrupted save not removed:" << d.filePath(n);
+    }
     const QStringList nascosti = d.entryList({QStringLiteral(".*") + suffisso},
                                              QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System);
     for (const QString& n : nascosti) {

@@ -21,7 +21,9 @@ void scartaPrecedente(const QString& percorso);
 
 // At start: every document of `cartella` that was moved aside by a run that never ended
 // (the program was killed) is put back under its name. A copy whose name a new document
-// has taken since is dropped, as the run would have dropped it.
+// has taken since is dropped, as the run would have dropped it. The temporary files such
+// a run was writing its document into (the document's name and six letters or digits
+// after a point: "CatalogoZT.PDF.aBcDeF") are removed.
 void ripristinaInterrotti(const QString& cartella);
 
 // In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF

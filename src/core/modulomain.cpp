@@ -93,17 +93,25 @@ bool eliminaNonForzato(const QString& percorso)
     return false;
 }
 
-// Held for the whole run: one instance per program folder, since two would share the
+// Held for the whole run: one instance per catalogue file, since two would share the
 // work table RISRICERCA and each would list the other's results. The lock lies beside
-// the catalogue it guards, among the data the uninstaller removes, so a program that
-// was killed leaves nothing behind in the program folder itself.
+// the file it guards and is named after it, links resolved: a program folder whose
+// catalogue is a link to another's file (or lies in a linked folder) meets the same
+// lock as the program of that folder. It lies among the data the uninstaller removes,
+// so a program that was killed leaves nothing behind in the program folder itself.
 std::unique_ptr<QLockFile> istanza;
 
-// False when another live instance holds the program folder. A folder where the lock
+QString percorsoIstanza()
+{
+    const QString vero = QFileInfo(PercorsoDB).canonicalFilePath();
+    return (vero.isEmpty() ? PercorsoDB : vero) + QStringLiteral(".lock");
+}
+
+// False when another live instance holds the catalogue. A folder where the lock
 // cannot be written at all does not stop the program.
 bool unicaIstanza()
 {
-    const QString percorso = files::below(QStringLiteral("\\DB\\Tessaro02.lock"));
+    const QString percorso = percorsoIstanza();
     if (istanza && istanza->fileName() == percorso && istanza->isLocked())
         return true;
     istanza = std::make_unique<QLockFile>(percorso);

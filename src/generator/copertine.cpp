@@ -43,7 +43,7 @@ void registra(Generazione& g, ImmagineFissa& voce, const QString& nome)
     const QString percorso = inImmagini(nome);
     if (percorso.isEmpty())
         return;
-    const QSize d = DimensioniImmagine(percorso);
+    const QSize d = DimensioniSullaPagina(percorso);
     voce.IDBitmap = g.PDF().DrawBitmapFile(0, 0, 0, 0, percorso);
     if (voce.IDBitmap == 0)
         qCInfo(lcGenerator) << "a decoration passed over: it cannot be read" << percorso;
@@ -65,7 +65,7 @@ void StampaCopertineCategoria(Generazione& g, const QString& categoria)
         // reserved for it.
         g.PDF().StartPageEx(kLarghezzaPaginaKit, kAltezzaPaginaKit, 0);
         RegistraImmagini(g);
-        const QSize d = DimensioniImmagine(percorso);
+        const QSize d = DimensioniSullaPagina(percorso);
         // At its own size: a cover of 1150 x 1652 pixels fills the page exactly.
         if (g.PDF().DrawBitmapFile(0, 0, d.width(), d.height(), percorso) == 0)
             qCInfo(lcGenerator) << "a cover left blank: it cannot be read" << percorso;

@@ -265,7 +265,7 @@ private:
     }
     QSize misura(bool fronte, const QString& nome) const
     {
-        return DimensioniImmagine(
+        return DimensioniSullaPagina(
             files::fileIn(fronte ? cartellaFront : cartellaProfili, nome + QStringLiteral(".jpg")));
     }
     // Stops handing out reads and waits for the readers.

@@ -1,5 +1,6 @@
 #include "generator/dimensioni.h"
 
+#include "generator/primitives.h"
 #include "platform/files.h"
 #include "platform/pdfkit.h"
 
@@ -160,6 +161,12 @@ QSize DimensioniImmagine(const QString& percorso)
         return QSize(0, 0);
     QImageReader lettore(&f);
     return sensata(lettore.size());
+}
+
+QSize DimensioniSullaPagina(const QString& percorso)
+{
+    const QSize d = DimensioniImmagine(percorso);
+    return d.width() <= kLarghezzaPaginaKit && d.height() <= kAltezzaPaginaKit ? d : QSize(0, 0);
 }
 
 } // namespace generator

@@ -15,4 +15,11 @@ namespace generator {
 // Qt's reader, which also reads only the header where the format allows it.
 QSize DimensioniImmagine(const QString& percorso);
 
+// The size a picture of a key-blank PDF is laid out and drawn at: DimensioniImmagine,
+// or 0 x 0 (a missing picture) when it is wider or taller than the page (1150 x 1652
+// pixels). These pages draw a picture at its own size, so such a picture, whose header
+// lies or which was never made for the page, would cover the page and the pictures
+// beside it.
+QSize DimensioniSullaPagina(const QString& percorso);
+
 } // namespace generator

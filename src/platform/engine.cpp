@@ -194,8 +194,27 @@ int busyWait(void* context, int attempt)
     return 1;
 }
 
+// The file defends itself against the statements it runs: saved queries come from the
+// catalogue, a template or an update's database, so their text is outside input.
+// Defensive mode makes the pragmas and writes that corrupt a file no-ops; the
+// two-argument fts3_tokenizer (which takes a code address) and extension loading are
+// switched off. A connection where one of them does not hold is not opened.
+bool defend(sqlite3* h, Fault* err)
+{
+    int defensive = 0, tokenizer = 1, extensions = 1;
+    const bool held = sqlite3_db_config(h, SQLITE_DBCONFIG_DEFENSIVE, 1, &defensive) == SQLITE_OK
+                      && sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, &tokenizer) == SQLITE_OK
+                      && sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, &extensions) == SQLITE_OK
+                      && defensive == 1 && tokenizer == 0 && extensions == 0;
+    if (!held && err)
+        *err = Fault::said(QStringLiteral("Cannot set the database engine's defences"));
+    return held;
+}
+
 bool configure(sqlite3* h, Fault* err, const Conn* conn = nullptr)
 {
+    if (!defend(h, err))
+        return false;
     if (!text::registerOn(h)) {
         if (err)
             *err = Fault::said(QStringLiteral("Cannot register the Jet text rules"));

@@ -185,7 +185,9 @@ public:
     // The file's header is checked first: a file that is empty, not a database, or
     // shorter than its header says fails as damaged instead of opening as an empty
     // database. Cell sizes are checked on every page read from then on, so a damaged
-    // page is an error of the statement that reads it.
+    // page is an error of the statement that reads it. Every connection runs in SQLite's
+    // defensive mode and refuses the statements that could damage the file or reach
+    // another one (see guardBookkeeping in engine_conn.h).
     static Esito<std::unique_ptr<Database>> open(const QString& path);
     // Creates a new, empty database file (fails when the file exists).
     static Esito<std::unique_ptr<Database>> create(const QString& path);

@@ -428,6 +428,56 @@ void Conn::close()
     }
 }
 
+namespace {
+// Whether a statement copies the database into another file (VACUUM ... INTO). The
+// engine learns of such a copy only while it runs, so a caller's is found in its text:
+// its first word is VACUUM and a word INTO follows, outside texts, quoted names and
+// comments, before the statement ends.
+bool copiesIntoAnotherFile(const QString& sql)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    bool first = true;
+    while (i < n) {
+        const QChar ch = sql.at(i);
+        if (ch.isSpace()) {
+            ++i;
+        } else if (ch == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype end = sql.indexOf(u'\n', i);
+            i = end < 0 ? n : end + 1;
+        } else if (ch == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
+            if (first)
+                return false;
+            // A doubled quote closes and reopens the text: the same end.
+            const QChar close = ch == u'[' ? QChar(u']') : ch;
+            const qsizetype end = sql.indexOf(close, i + 1);
+            i = end < 0 ? n : end + 1;
+        } else if (ch.isLetterOrNumber() || ch == u'_' || ch == u'$') {
+            qsizetype j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'))
+                ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            if (first && word.compare(u"VACUUM", Qt::CaseInsensitive) != 0)
+                return false;
+            if (!first && word.compare(u"INTO", Qt::CaseInsensitive) == 0)
+                return true;
+            first = false;
+            i = j;
+        } else if (ch == u';') {
+            return false;
+        } else {
+            if (first)
+                return false;
+            ++i;
+        }
+    }
+    return false;
+}
+} // namespace
+
 sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
 {
     if (!h) {
@@ -445,16 +495,25 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
         sqlite3_clear_bindings(it.value());
         return it.value();
     }
+    refusal.clear();
+    if (fromCaller && copiesIntoAnotherFile(sql)) {
+        qCInfo(lcEngine) << "a statement refused: it copies the database into another file";
+        if (err)
+            *err = Fault{ErrorKind::Refused, 0,
+                         QStringLiteral("A statement may not copy the database into another file (VACUUM INTO).")};
+        return nullptr;
+    }
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
-    refusal.clear();
     preparingCallerStatement = fromCaller;
     const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, &tail);
     preparingCallerStatement = false;
     if (rc != SQLITE_OK) {
         if (err)
-            *err = rc == SQLITE_AUTH && !refusal.isEmpty() ? Fault{ErrorKind::Refused, rc, refusal} : sqliteError(h);
+            // SQLite says a refused function as a plain error: a refusal of this
+            // preparation is known by its words.
+            *err = !refusal.isEmpty() ? Fault{ErrorKind::Refused, rc, refusal} : sqliteError(h);
         return nullptr;
     }
     if (!st) {
@@ -485,8 +544,42 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
 namespace {
 bool engineName(const char* name) { return name && qstrnicmp(name, "_jet_", 5) == 0; }
 
+bool named(const char* name, const char* what) { return name && qstricmp(name, what) == 0; }
+
+// The settings of the file a statement may not change: each can leave it damaged
+// (writable_schema lets a statement rewrite the schema, schema_version makes the engine
+// misread it, a journal mode without a journal on disk and synchronous OFF lose
+// transactions half-written when the program or the machine stops). Reading them is
+// allowed, except writable_schema, which has no reason to be touched at all. A setting
+// to synchronous that keeps the journal flushed (NORMAL, FULL, EXTRA) is allowed: the
+// engine's own fast commits use it.
+bool damagingPragma(const char* pragma, const char* value)
+{
+    if (named(pragma, "writable_schema"))
+        return true;
+    if (!value)
+        return false;
+    if (named(pragma, "schema_version") || named(pragma, "journal_mode"))
+        return true;
+    if (named(pragma, "synchronous")) {
+        for (const char* safe : {"normal", "full", "extra", "1", "2", "3"})
+            if (named(value, safe))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+int deny(Conn* c, const QString& why)
+{
+    qCInfo(lcEngine) << "a statement refused:" << why;
+    c->refusal = why;
+    return SQLITE_DENY;
+}
+
 int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*)
 {
+    auto* c = static_cast<Conn*>(context);
     const char* name = nullptr;
     switch (action) {
     case SQLITE_INSERT:
@@ -507,18 +600,36 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
     case SQLITE_ALTER_TABLE:
         name = engineName(a2) ? a2 : nullptr;
         break;
+    case SQLITE_FUNCTION:
+        // Never used by the engine; a trigger or view of a crafted file may name them
+        // in a statement of the engine's own, so they are refused to every statement.
+        if (named(a2, "fts3_tokenizer") || named(a2, "load_extension"))
+            return deny(c,
+                        QStringLiteral("The function '%1' is not available to statements.").arg(QString::fromUtf8(a2)));
+        return SQLITE_OK;
+    case SQLITE_ATTACH:
+        // A statement works on this file only. The engine's own compaction in place
+        // attaches a temporary database without a name; a copy into another file
+        // (VACUUM INTO) attaches that file while it runs and is refused here too.
+        if (c->preparingCallerStatement || (a1 && *a1))
+            return deny(c, QStringLiteral("A statement may not open another database file ('%1').")
+                               .arg(QString::fromUtf8(a1 ? a1 : "")));
+        return SQLITE_OK;
+    case SQLITE_PRAGMA:
+        if (c->preparingCallerStatement && damagingPragma(a1, a2))
+            return deny(c, QStringLiteral("The pragma '%1' can damage the database file and is not available to "
+                                          "statements.")
+                               .arg(QString::fromUtf8(a1)));
+        return SQLITE_OK;
     default:
         break;
     }
     if (!name)
         return SQLITE_OK;
-    auto* c = static_cast<Conn*>(context);
     if (!c->preparingCallerStatement)
         return SQLITE_OK;
-    qCInfo(lcEngine) << "a statement refused: it writes the engine's own records" << name;
-    c->refusal = QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
-                     .arg(QString::fromUtf8(name));
-    return SQLITE_DENY;
+    return deny(c, QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
+                       .arg(QString::fromUtf8(name)));
 }
 } // namespace
 

@@ -115,9 +115,13 @@ private:
     mutable bool m_reported = false; // a release build says a broken rule once
 };
 
-// Makes the engine's bookkeeping (the _jet_ tables, indexes and triggers) read-only to
-// the statements callers write: they may read it, never change, drop or rename it. The
-// engine's own statements are not affected.
+// The statement guard of a connection. Makes the engine's bookkeeping (the _jet_
+// tables, indexes and triggers) read-only to the statements callers write: they may
+// read it, never change, drop or rename it. Refuses to callers the pragmas that can
+// damage the file (writable_schema, schema_version, journal_mode and synchronous OFF),
+// ATTACH and VACUUM INTO (another file), and to every statement the functions
+// fts3_tokenizer and load_extension. The engine's own statements are otherwise not
+// affected; a refusal is a fault of kind Refused with the engine's words.
 void guardBookkeeping(Conn& c);
 
 // Reports a broken rule of a connection: to the hook when one is set, else fatally in a

@@ -1,6 +1,7 @@
 // Start-up on a catalogue it cannot use: a lock held by another process (retried, then
 // told, and the program ends instead of freezing or running without its database), a
-// damaged or empty file (told as damaged), and a second instance on one program folder.
+// damaged or empty file (told as damaged), and a second instance on one catalogue file,
+// also when one program reaches it through a link.
 
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
@@ -12,6 +13,7 @@
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QTest>
@@ -89,13 +91,13 @@ private slots:
         QCOMPARE(c.leggi(rel), dati);
     }
 
-    // One instance per program folder: a second start says the program runs and ends.
+    // One instance per catalogue: a second start says the program runs and ends.
     void secondaIstanza()
     {
         SeamsDiProva s;
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
-        QLockFile prima(c.file(QStringLiteral("DB/Tessaro02.lock")));
+        QLockFile prima(c.file(QStringLiteral("DB/CatalogoZT.xdb.lock")));
         QVERIFY(prima.tryLock(0));
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::GiaAperto);
         QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
@@ -105,8 +107,49 @@ private slots:
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
         QVERIFY(s.messaggi.numeri.isEmpty());
         // While this instance runs, another one on the folder is refused.
-        QLockFile seconda(c.file(QStringLiteral("DB/Tessaro02.lock")));
+        QLockFile seconda(c.file(QStringLiteral("DB/CatalogoZT.xdb.lock")));
         QVERIFY(!seconda.tryLock(0));
+    }
+
+    // A program folder whose catalogue is a link to another folder's file, or whose
+    // DB folder is a link to another's: both programs would use one file, so the
+    // second one is refused as in one folder, whichever of the two starts first.
+    void secondaIstanzaDaUnCollegamento_data()
+    {
+        QTest::addColumn<bool>("cartella");
+        QTest::newRow("catalogue file linked") << false;
+        QTest::newRow("DB folder linked") << true;
+    }
+    void secondaIstanzaDaUnCollegamento()
+    {
+        QFETCH(bool, cartella);
+        SeamsDiProva s;
+        CartellaDiProva vera;
+        CartellaDiProva collegata;
+        QVERIFY(vera.creaCatalogo());
+        const QString db = vera.file(QStringLiteral("DB"));
+        if (cartella)
+            QVERIFY(QFile::link(db, collegata.file(QStringLiteral("DB"))));
+        else
+            QVERIFY(QDir().mkpath(collegata.file(QStringLiteral("DB")))
+                    && QFile::link(db + QStringLiteral("/CatalogoZT.xdb"),
+                                   collegata.file(QStringLiteral("DB/CatalogoZT.xdb"))));
+        const QString blocco = vera.file(QStringLiteral("DB/CatalogoZT.xdb.lock"));
+        {
+            // The program of the real folder runs.
+            QLockFile altro(blocco);
+            QVERIFY(altro.tryLock(0));
+            QCOMPARE(AvvioDati(collegata.percorso()), EsitoAvvio::GiaAperto);
+            QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
+            QVERIFY(!dbCatalogo);
+        }
+        s.messaggi.numeri.clear();
+        // The program of the linked folder runs: the real folder's program is refused.
+        QCOMPARE(AvvioDati(collegata.percorso()), EsitoAvvio::Continua);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        QLockFile altro(blocco);
+        QVERIFY(!altro.tryLock(0));
+        QCOMPARE(altro.error(), QLockFile::LockFailedError);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -275,6 +276,46 @@ private slots:
         QCOMPARE(QDir(c.file(QStringLiteral("STAMPE"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                  (QStringList{"CatalogoZT.PDF", "RicercaZT.PDF", "VedozedadaG.pdf"}));
         QVERIFY(Principale::istanza()->MCatCompleto->isEnabled());
+    }
+
+    // A save killed before its document took its name leaves the temporary file it
+    // was writing (the document's name and six random letters): the next start
+    // removes it, with the copy moved aside put back. Names that only look alike, and
+    // a link, stay.
+    void interruptedSavesLeaveNothing()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.precedente"), "%PDF catalogue"));
+        for (const char* nome : {"CatalogoZT.PDF", "VedozedadaG.pdf", "Bindellini.PDF"}) {
+            // Named as the PDF kit names the file it saves into, and given its name as
+            // the kit's last step does.
+            QTemporaryFile t(c.file(QStringLiteral("STAMPE/") + QLatin1String(nome) + QStringLiteral(".XXXXXX")));
+            QVERIFY(t.open());
+            t.write(QByteArray(4096, 'x'));
+            QVERIFY(QFileInfo(t.fileName()).isFile());
+            t.setAutoRemove(false);
+        }
+        const QStringList restano = {"Bindellini.PDF.bak", "Bindellini.PDF.xxxxxxx", "Elenco.txt.abcdef",
+                                     "RicercaZT.PDF",      "RicercaZT.PDFabcdef",    "VedozedadaG.pdf.Ab-12c"};
+        for (const QString& n : restano)
+            QVERIFY(c.scrivi(QStringLiteral("STAMPE/") + n, "%PDF"));
+        QVERIFY(c.scrivi(QStringLiteral("fuori.pdf"), "outside"));
+        QVERIFY(QFile::link(c.file(QStringLiteral("fuori.pdf")), c.file(QStringLiteral("STAMPE/Link.pdf.abcdef"))));
+        const QDir stampe(c.file(QStringLiteral("STAMPE")));
+        const auto elenco = [&stampe] {
+            return stampe.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        };
+        QCOMPARE(elenco().size(), 11);
+
+        QVERIFY(Main(c.percorso()));
+        QStringList attesi = restano;
+        attesi << QStringLiteral("CatalogoZT.PDF") << QStringLiteral("Link.pdf.abcdef");
+        attesi.sort();
+        QCOMPARE(elenco(), attesi);
+        QCOMPARE(c.leggi(QStringLiteral("STAMPE/CatalogoZT.PDF")), QByteArray("%PDF catalogue"));
+        QCOMPARE(c.leggi(QStringLiteral("fuori.pdf")), QByteArray("outside"));
     }
 
     void noPdfReader()

@@ -1,14 +1,24 @@
 // Pictures that are not what their names promise: a FIFO (or anything but a regular
 // file) is never opened for reading, a JPEG header claiming an absurd size and a JPEG
-// cut short are missing pictures, for the layout and for the PDF kit alike.
+// cut short are missing pictures, for the layout and for the PDF kit alike; a JPEG
+// claiming more than a page is left out of the catalogue pages.
 
+#include "core/modulomain.h"
+#include "core/ui/principale.h"
 #include "generator/dimensioni.h"
+#include "generator/generazione.h"
+#include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/pdfkit.h"
+#include "support/fixture.h"
+#include "support/scripted_seams.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,6 +50,23 @@ QByteArray conDimensioni(QByteArray b, int w, int h)
         }
     }
     return {};
+}
+
+
+// The pictures each page draws, from pdfimages -list: "page width height" per use.
+QStringList immaginiDisegnate(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {QStringLiteral("pdfimages failed")};
+    QStringList usi;
+    for (const QString& riga : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n').mid(2)) {
+        const QStringList c = riga.simplified().split(u' ');
+        if (c.size() > 4)
+            usi << c[0] + u' ' + c[3] + u' ' + c[4];
+    }
+    return usi;
 }
 
 } // namespace
@@ -111,6 +138,82 @@ private slots:
         // A folder under the name too.
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("cartella.jpg")));
         QCOMPARE(generator::DimensioniImmagine(dir.filePath(QStringLiteral("cartella.jpg"))), QSize(0, 0));
+    }
+
+    // A front picture whose header claims 8000 x 8000 (its data are those of a picture
+    // of its honest size): the catalogue lays its block out and draws its page as for a
+    // missing front picture, where at its claimed size it would cover the page. The
+    // profile pictures of the block are still drawn.
+    void fronteBugiardoNelCatalogo()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!buildFixture(dir, 12, true).isEmpty());
+        ImpostaPercorsi(dir.path());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("STAMPE")));
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        const auto genera = [&] {
+            QFile::remove(pdf);
+            generator::Generazione g(pdfkit::makeHaruPdfKit());
+            g.NomePDF = QStringLiteral("CatalogoZT.PDF");
+            g.QuerySQL = consegne::catalogoQuerySQL();
+            g.QuerySQL2 = consegne::catalogoQuerySQL2();
+            g.QuerySQL_Trans = consegne::catalogoQuerySQL_Trans();
+            g.GeneraDocumento();
+            return QFileInfo(pdf).size() > 0;
+        };
+        QVERIFY(genera());
+        const QStringList onesti = immaginiDisegnate(pdf);
+
+        // The front picture of the first block of the first catalogue page.
+        qint64 frontale = 0;
+        int pagina = 0;
+        QSize vera;
+        {
+            auto d = db::Database::open(PercorsoDB).value();
+            QVERIFY(d);
+            auto rs = d->openRecordset(QStringLiteral("SELECT TOP 1 FRONTALE, PAG, DIMFW, DIMFH FROM RISRICERCA "
+                                                      "WHERE PAG > 0 AND DIMFW > 0 ORDER BY PAG, RIGA, POSBX"),
+                                       db::dbOpenSnapshot);
+            QVERIFY(rs && !rs->eof());
+            frontale = rs->value(0).toLongLong();
+            pagina = rs->value(1).toInt();
+            vera = QSize(rs->value(2).toInt(), rs->value(3).toInt());
+        }
+        const QString uso = QStringLiteral("%1 %2 %3").arg(pagina).arg(vera.width()).arg(vera.height());
+        QVERIFY2(onesti.contains(uso), qPrintable(uso + u' ' + onesti.join(u',')));
+        const QString file = files::fileIn(PercorsoFront, QString::number(frontale) + QStringLiteral(".jpg"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bugiardo = conDimensioni(f.readAll(), 8000, 8000);
+        f.close();
+        QVERIFY(!bugiardo.isEmpty());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(bugiardo), bugiardo.size());
+        f.close();
+        QCOMPARE(generator::DimensioniImmagine(file), QSize(8000, 8000));
+        QCOMPARE(generator::DimensioniSullaPagina(file), QSize(0, 0));
+
+        QVERIFY(genera());
+        if (const QString copia = qEnvironmentVariable("VOSTREL_KEEP_PDF"); !copia.isEmpty())
+            QFile::copy(pdf, copia);
+        const QStringList usi = immaginiDisegnate(pdf);
+        QVERIFY2(!usi.join(u',').contains(QStringLiteral(" 8000 8000")), qPrintable(usi.join(u',')));
+        // The front picture is drawn in none of its blocks; every other picture is.
+        auto d = db::Database::open(PercorsoDB).value();
+        QVERIFY(d);
+        auto rs = d->openRecordset(QStringLiteral("SELECT PAG, RIGA, POSBX, DIMFW, DIMFH FROM RISRICERCA "
+                                                  "WHERE PAG > 0 AND FRONTALE = %1")
+                                       .arg(frontale),
+                                   db::dbOpenSnapshot);
+        QVERIFY(rs && !rs->eof());
+        QSet<QString> blocchi;
+        for (; !rs->eof(); rs->moveNext()) {
+            blocchi.insert(rs->value(0).toString() + u' ' + rs->value(1).toString() + u' ' + rs->value(2).toString());
+            QCOMPARE(QSize(rs->value(3).toInt(), rs->value(4).toInt()), QSize(0, 0));
+        }
+        QCOMPARE(usi.size(), onesti.size() - blocchi.size());
+        QCOMPARE(s.avviatore.documenti.size(), 2);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -110,6 +111,8 @@ private slots:
     void standardInput();
     void millionRowsInLittleMemory();
     void bookkeepingIsReadOnly();
+    void hostileStatementsRefused_data();
+    void hostileStatementsRefused();
 };
 
 void TestXdbsql::statements_data()
@@ -331,6 +334,63 @@ void TestXdbsql::bookkeepingIsReadOnly()
     // Reading them is allowed.
     const Result lettura = runTool({path, QStringLiteral("SELECT size FROM _jet_fields WHERE fld = 'NOME'")});
     QCOMPARE(lettura.out, QStringLiteral("size\n10\n"));
+}
+
+void TestXdbsql::hostileStatementsRefused_data()
+{
+    // Each hostile statement first, then what it would open the way to. DIR stands for
+    // the fixture's folder.
+    QTest::addColumn<QString>("statements");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("writable_schema, then the schema rewritten")
+        << QStringLiteral("PRAGMA writable_schema = 1\n"
+                          "UPDATE sqlite_master SET sql = 'CREATE TABLE ARTICOLI (X)' WHERE name = 'ARTICOLI'\n"
+                          "DELETE FROM sqlite_master WHERE type = 'index'")
+        << QStringLiteral("pragma 'writable_schema'");
+    QTest::newRow("schema_version") << QStringLiteral("PRAGMA schema_version = 99")
+                                    << QStringLiteral("pragma 'schema_version'");
+    QTest::newRow("no journal") << QStringLiteral("PRAGMA journal_mode = OFF")
+                                << QStringLiteral("pragma 'journal_mode'");
+    QTest::newRow("synchronous off") << QStringLiteral("PRAGMA main.synchronous = 0")
+                                     << QStringLiteral("pragma 'synchronous'");
+    QTest::newRow("fts3_tokenizer with a pointer, then a table using it")
+        << QStringLiteral("SELECT fts3_tokenizer('simple', CAST('AAAAAAAA' AS BLOB))\n"
+                          "CREATE VIRTUAL TABLE temp.V USING fts3(tokenize=simple)\n"
+                          "INSERT INTO temp.V VALUES ('a b c')")
+        << QStringLiteral("function 'fts3_tokenizer'");
+    QTest::newRow("load_extension") << QStringLiteral("SELECT load_extension('DIR/libnessuna.so')")
+                                    << QStringLiteral("function 'load_extension'");
+    QTest::newRow("ATTACH of another file")
+        << QStringLiteral("ATTACH DATABASE 'DIR/altro.xdb' AS ALTRO\nCREATE TABLE ALTRO.T (X INTEGER)")
+        << QStringLiteral("another database file");
+    QTest::newRow("VACUUM INTO") << QStringLiteral("VACUUM INTO 'DIR/copia.xdb'")
+                                 << QStringLiteral("copy the database into another file");
+}
+
+// Statements that would damage the file, run code at an address they choose, load code
+// or reach another file: each is refused with the engine's words (never a crash), and
+// the file is as it was and whole, with nothing written beside it.
+void TestXdbsql::hostileStatementsRefused()
+{
+    QFETCH(QString, statements);
+    QFETCH(QString, words);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = buildCatalogue(dir);
+    const QString before = dump(path);
+    const QString tables = runTool({QStringLiteral("--tables"), path}).out;
+
+    const Result r = runTool({path}, statements.replace(QStringLiteral("DIR"), dir.path()).toUtf8());
+    QCOMPARE(r.exitCode, 1); // -1 for a crash
+    QVERIFY2(r.err.startsWith(QStringLiteral("line 1: ")) && r.err.contains(words), qPrintable(r.err));
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("Catalogo.xdb")});
+    QCOMPARE(dump(path), before);
+    QCOMPARE(runTool({QStringLiteral("--tables"), path}).out, tables);
+    auto opened = db::Database::open(path);
+    QVERIFY2(opened.ok(), qPrintable(opened.fault().text));
+    QVERIFY2(opened.value()->checkIntegrity(), qPrintable(opened.value()->lastError()));
 }
 
 QTEST_GUILESS_MAIN(TestXdbsql)
