@@ -31,7 +31,8 @@ struct Modello {
 Modello leggiModello(const db::Database& dbModello)
 {
     Modello m;
-    for (const QString& nome : dbModello.tableNames()) {
+    const QStringList tabelle = dbModello.tableNames().value_or(QStringList());
+    for (const QString& nome : tabelle) {
         const std::optional<db::TableDef> def = dbModello.tableDef(nome);
         // An unreadable definition is passed over like a system table: comparing the
         // target against nothing would drop every one of its fields.
@@ -42,7 +43,10 @@ Modello leggiModello(const db::Database& dbModello)
             continue;
         m.tabelle.append(*def);
     }
-    for (const QString& nome : dbModello.queryNames()) {
+    const std::optional<QStringList> query = dbModello.queryNames();
+    if (!query)
+        m.queryLette = false;
+    for (const QString& nome : query.value_or(QStringList())) {
         const std::optional<db::QueryDef> q = dbModello.queryDef(nome);
         if (!q) {
             qCInfo(lcCore) << "the template's queries passed over: one cannot be read" << nome << ":"
@@ -130,12 +134,12 @@ void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryMode
     // Delete the first query of the collection until none is left; one that cannot be
     // deleted stays, and the loop goes on with the one after it.
     int resistenti = 0;
-    QStringList nomi = dest.queryNames();
+    QStringList nomi = dest.queryNames().value_or(QStringList());
     while (resistenti < nomi.size()) {
         const int prima = nomi.size();
         const QString nome = nomi.at(resistenti);
         const bool tolta = dest.deleteQueryDef(nome);
-        nomi = dest.queryNames();
+        nomi = dest.queryNames().value_or(QStringList());
         if (!tolta || nomi.size() >= prima) {
             qCInfo(lcCore) << "a query not deleted:" << nome << ":" << dest.lastError();
             ++resistenti; // tolerated, as a field the engine keeps

@@ -133,7 +133,7 @@ void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
     idx.primary = true;
     QVERIFY(d->createIndex("ARTICOLI", idx));
     esegui(*d, "INSERT INTO ARTICOLI (ID, NOME, NOTE, DATA) VALUES (7, 'ABC', 'x', 40000)");
-    const QStringList tabellePrima = d->tableNames();
+    const QStringList tabellePrima = d->tableNames().value();
     m->close();
     d->close();
 
@@ -141,7 +141,7 @@ void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
-    QCOMPARE(dopo->tableNames(), tabellePrima);
+    QCOMPARE(dopo->tableNames().value(), tabellePrima);
     const auto def = dopo->tableDef("ARTICOLI");
     QVERIFY(def);
     QCOMPARE(nomiCampi(*def), QStringList({"ID", "NOME", "NOTE", "DATA"}));
@@ -184,7 +184,7 @@ void TestStrutturaDB::tabellaNuova()
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
-    QCOMPARE(dopo->tableNames(), QStringList({"ALTRA", "KIT"}));
+    QCOMPARE(dopo->tableNames().value(), QStringList({"ALTRA", "KIT"}));
     const auto def = dopo->tableDef("KIT");
     QVERIFY(def);
     QCOMPARE(descrivi(*def), descrivi(*defModello)); // names, types, sizes, flags, in order
@@ -356,7 +356,8 @@ void TestStrutturaDB::query()
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QStringList trovate;
-    for (const QString& nome : dopo->queryNames()) {
+    const QStringList nomi = dopo->queryNames().value();
+    for (const QString& nome : nomi) {
         const auto q = dopo->queryDef(nome);
         QVERIFY(q);
         trovate << q->name + "=" + q->sql;
@@ -365,7 +366,7 @@ void TestStrutturaDB::query()
     // The template is only read.
     auto modello = Database::open(modelloPath).value();
     QVERIFY(modello);
-    QCOMPARE(modello->queryNames(), QStringList({"QA", "QB"}));
+    QCOMPARE(modello->queryNames().value(), QStringList({"QA", "QB"}));
 }
 
 void TestStrutturaDB::nonApribileLasciaIlDestIntatto_data()
@@ -412,8 +413,8 @@ void TestStrutturaDB::nonApribileLasciaIlDestIntatto()
     if (guasto.startsWith("modello")) {
         auto dopo = Database::open(destPath).value();
         QVERIFY(dopo);
-        QCOMPARE(dopo->queryNames(), QStringList({"QDEST"}));
-        QCOMPARE(dopo->tableNames(), QStringList({"T"}));
+        QCOMPARE(dopo->queryNames().value(), QStringList({"QDEST"}));
+        QCOMPARE(dopo->tableNames().value(), QStringList({"T"}));
         QCOMPARE(nomiCampi(*dopo->tableDef("T")), QStringList({"A", "B"}));
     }
 }
@@ -435,7 +436,7 @@ void TestStrutturaDB::connessioneApertaVedeLeModifiche()
 
     QVERIFY(d->tableExists("N"));
     QCOMPARE(nomiCampi(*d->tableDef("T")), QStringList({"A", "NUOVO"}));
-    QCOMPARE(d->queryNames(), QStringList({"QN"}));
+    QCOMPARE(d->queryNames().value(), QStringList({"QN"}));
     auto rs = d->openRecordset("QN", db::dbOpenDynaset);
     QVERIFY2(rs, qPrintable(d->lastError()));
     QVERIFY(!rs->eof());
@@ -456,7 +457,7 @@ void TestStrutturaDB::modelloEDestStessoFile()
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
-    QCOMPARE(dopo->queryNames(), QStringList({"Q1", "Q2"}));
+    QCOMPARE(dopo->queryNames().value(), QStringList({"Q1", "Q2"}));
     QCOMPARE(dopo->queryDef("Q2")->sql, QString("SELECT B FROM T;"));
     QCOMPARE(nomiCampi(*dopo->tableDef("T")), QStringList({"A", "B"}));
 }

@@ -3,6 +3,7 @@
 // statement leaves the database as it was.
 
 #include "platform/engine.h"
+#include "support/pagina_guasta.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -110,6 +111,8 @@ private slots:
     void standardInput();
     void millionRowsInLittleMemory();
     void bookkeepingIsReadOnly();
+    void damagedDefinitions_data();
+    void damagedDefinitions();
 };
 
 void TestXdbsql::statements_data()
@@ -331,6 +334,34 @@ void TestXdbsql::bookkeepingIsReadOnly()
     // Reading them is allowed.
     const Result lettura = runTool({path, QStringLiteral("SELECT size FROM _jet_fields WHERE fld = 'NOME'")});
     QCOMPARE(lettura.out, QStringLiteral("size\n10\n"));
+}
+
+void TestXdbsql::damagedDefinitions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("tree"); // the b-tree whose leaf page is damaged
+    QTest::newRow("tables, their list") << "--tables"
+                                        << "_jet_tables";
+    QTest::newRow("tables, their fields") << "--tables"
+                                          << "_jet_fields";
+    QTest::newRow("queries") << "--queries"
+                             << "_jet_queries";
+}
+
+// A damaged page among the definitions: the listing says so and ends with a failure,
+// instead of printing a short list as if it were the whole one.
+void TestXdbsql::damagedDefinitions()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, tree);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = buildCatalogue(dir);
+    QCOMPARE(runTool({option, path}).exitCode, 0);
+    QVERIFY(prova::danneggiaFoglia(path, tree));
+    const Result r = runTool({option, path});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QLatin1String("malformed")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestXdbsql)
