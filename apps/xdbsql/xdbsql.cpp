@@ -144,23 +144,43 @@ bool runStatement(db::Database& database, const QString& statement, QTextStream&
     return true;
 }
 
-void listTables(db::Database& database, QTextStream& out)
+// The lists stop at the first definition that cannot be read (*error says why): a
+// list printed short would pass for the whole one.
+bool listTables(db::Database& database, QTextStream& out, QString* error)
 {
-    for (const QString& name : database.tableNames()) {
+    const std::optional<QStringList> names = database.tableNames();
+    if (!names) {
+        *error = engineMessage(database.lastError());
+        return false;
+    }
+    for (const QString& name : *names) {
         const std::optional<db::TableDef> def = database.tableDef(name);
-        if (!def)
-            continue;
+        if (!def) {
+            *error = engineMessage(database.lastError());
+            return false;
+        }
         for (const db::FieldDef& f : def->fields)
             out << name << u'\t' << f.name << u'\t' << f.type << u'\t' << f.size << u'\n';
     }
+    return true;
 }
 
-void listQueries(db::Database& database, QTextStream& out)
+bool listQueries(db::Database& database, QTextStream& out, QString* error)
 {
-    for (const QString& name : database.queryNames()) {
-        const std::optional<db::QueryDef> def = database.queryDef(name);
-        out << name << u'\t' << (def ? def->sql : QString()) << u'\n';
+    const std::optional<QStringList> names = database.queryNames();
+    if (!names) {
+        *error = engineMessage(database.lastError());
+        return false;
     }
+    for (const QString& name : *names) {
+        const std::optional<db::QueryDef> def = database.queryDef(name);
+        if (!def) {
+            *error = engineMessage(database.lastError());
+            return false;
+        }
+        out << name << u'\t' << def->sql << u'\n';
+    }
+    return true;
 }
 
 void usage(QTextStream& s)
@@ -239,16 +259,16 @@ int run(const QStringList& args, QTextStream& in, QTextStream& out, QTextStream&
     }
     std::unique_ptr<db::Database> database = std::move(opened).value();
 
-    if (queries) {
-        listQueries(*database, out);
-        return 0;
-    }
-    if (tables) {
-        listTables(*database, out);
+    QString error;
+    if (queries || tables) {
+        if (!(queries ? listQueries(*database, out, &error) : listTables(*database, out, &error))) {
+            out.flush();
+            err << error << u'\n';
+            return 1;
+        }
         return 0;
     }
 
-    QString error;
     if (positional.size() == 2) {
         if (!runStatement(*database, positional.at(1), out, &error)) {
             err << error << u'\n';

@@ -12,6 +12,7 @@ constexpr int TestoOccupato = 1001;
 constexpr int TestoDanneggiato = 1002;
 constexpr int TestoScrittura = 1003;
 constexpr int TestoErrore = 1006;
+constexpr int TestoModelloNonUnito = 1011;
 
 // What the engine said, without the engine's own opening ("Cannot open database
 // '...': "), which names the file a second time.
@@ -51,6 +52,14 @@ void segnala(const QString& percorso, const db::Fault& guasto)
                                  seams::Icona::Errore);
         return;
     }
+}
+
+void segnalaModello(const QString& percorso, const db::Fault& guasto)
+{
+    seams::messaggi().avviso(TestoModelloNonUnito,
+                             {QStringLiteral("|1"), QDir::toNativeSeparators(percorso), QStringLiteral("|2"),
+                              guasto.text},
+                             seams::Icona::Attenzione);
 }
 
 bool PrimoGuasto::segnala(const QString& percorso)

@@ -18,6 +18,11 @@ bool eGuastoDelFile(const db::Fault& guasto);
 // damaged (1002), a write refused or the disk full (1003), anything else (1006).
 void segnala(const QString& percorso, const db::Fault& guasto);
 
+// Shows that the structure of the template database at `percorso` was not merged into
+// the catalogue because of `guasto` (text 1011, the fault's words as they are: they name
+// the file that failed): the catalogue opens as it was, and the template is kept.
+void segnalaModello(const QString& percorso, const db::Fault& guasto);
+
 // The first fault of the file seen by a run of several steps; each step's error is
 // offered and only faults of the file are kept.
 class PrimoGuasto {

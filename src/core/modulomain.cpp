@@ -293,10 +293,14 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
             QDir().mkdir(p);
     }
 
+    // A template that cannot be read whole changes nothing: the user is told, and the
+    // file stays where it is for a later look instead of being deleted.
     const QString modello = files::below(QStringLiteral("DBAux.xdb"));
     if (esisteFile(modello)) {
-        AggiornaStrutturaDB(modello, PercorsoDB, true, false);
-        eliminaNonForzato(modello);
+        if (const db::Esito<void> unito = AggiornaStrutturaDB(modello, PercorsoDB, true, false); unito.ok())
+            eliminaNonForzato(modello);
+        else
+            guasti::segnalaModello(modello, unito.fault());
     }
 
     for (const auto& t : kTabelleAccessori)

@@ -1,6 +1,7 @@
 #include "core/strutturadb.h"
 #include "core/traccia.h"
 
+#include <QDir>
 #include <QVector>
 
 #include <optional>
@@ -20,39 +21,67 @@ db::FieldDef nuovoCampo(const db::FieldDef& campoModello)
     return f;
 }
 
-// Everything the merge needs of the template, read before the target is touched, so
-// that a template that turns out unreadable half-way cannot cost the target anything.
+// A definition of the database at `percorso` that could not be read: the engine's
+// fault, its kind kept, in words that name the file.
+db::Fault illeggibile(const db::Database& d, const QString& percorso)
+{
+    const db::Fault f = d.lastFault();
+    return f.wrapped(
+        QStringLiteral("Cannot read the structure of '%1': %2").arg(QDir::toNativeSeparators(percorso), f.text));
+}
+
+// Everything the merge needs of the template, read whole before the target is touched:
+// compared against part of the template, the target would lose every field of the part
+// that is missing.
 struct Modello {
     QVector<db::TableDef> tabelle; // ordinary tables, in collection order
     QVector<db::QueryDef> query;   // in collection order
-    bool queryLette = true;        // false when a listed query could not be read
 };
 
-Modello leggiModello(const db::Database& dbModello)
+db::Esito<Modello> leggiModello(const db::Database& dbModello, const QString& percorso, bool conQuery)
 {
     Modello m;
-    for (const QString& nome : dbModello.tableNames()) {
+    const std::optional<QStringList> tabelle = dbModello.tableNames();
+    if (!tabelle)
+        return illeggibile(dbModello, percorso);
+    for (const QString& nome : *tabelle) {
         const std::optional<db::TableDef> def = dbModello.tableDef(nome);
-        // An unreadable definition is passed over like a system table: comparing the
-        // target against nothing would drop every one of its fields.
         if (!def)
-            qCInfo(lcCore) << "a table of the template passed over: its definition cannot be read" << nome << ":"
-                           << dbModello.lastError();
-        if (!def || def->attributes != 0)
+            return illeggibile(dbModello, percorso);
+        if (def->attributes != 0)
             continue;
+        // The engine keeps no table without a field: its definition is not whole.
+        if (def->fields.isEmpty())
+            return db::Fault::said(QStringLiteral("Cannot read the structure of '%1': the table '%2' has no fields")
+                                       .arg(QDir::toNativeSeparators(percorso), def->name),
+                                   db::ErrorKind::Damaged);
         m.tabelle.append(*def);
     }
-    for (const QString& nome : dbModello.queryNames()) {
+    if (!conQuery)
+        return m;
+    const std::optional<QStringList> query = dbModello.queryNames();
+    if (!query)
+        return illeggibile(dbModello, percorso);
+    for (const QString& nome : *query) {
         const std::optional<db::QueryDef> q = dbModello.queryDef(nome);
-        if (!q) {
-            qCInfo(lcCore) << "the template's queries passed over: one cannot be read" << nome << ":"
-                           << dbModello.lastError();
-            m.queryLette = false;
-            break;
-        }
+        if (!q)
+            return illeggibile(dbModello, percorso);
         m.query.append(*q);
     }
     return m;
+}
+
+// The target's definitions the merge is about to compare, read before any change: a
+// table of the template is either there or truly missing, and the query list can be
+// read when it is to be replaced.
+db::Esito<void> leggiDest(const db::Database& dest, const QString& percorso, const Modello& modello, bool conQuery)
+{
+    for (const db::TableDef& tabModello : modello.tabelle)
+        if (!dest.tableDef(tabModello.name) && dest.lastFault().kind != db::ErrorKind::Missing)
+            return illeggibile(dest, percorso);
+    if (conQuery && !dest.queryNames())
+        return illeggibile(dest, percorso);
+    return {};
 }
 
 void creaTabella(db::Database& dest, const db::TableDef& tabModello, bool& riuscito)
@@ -106,7 +135,7 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
     // refuses to delete stays, and the walk moves past it.
     std::optional<db::TableDef> tabDest = dest.tableDef(nomeDest);
     int pos = 0;
-    while (tabDest && pos < tabDest->fields.size()) {
+    while (pos < (tabDest ? tabDest->fields.size() : 0)) {
         const db::FieldDef campoDest = tabDest->fields.at(pos);
         if (tabModello.fieldIndex(campoDest.name) >= 0) {
             ++pos;
@@ -123,23 +152,35 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
             ++pos; // a field the engine keeps is tolerated: nothing the template needs is missing
         }
     }
+    if (!tabDest) {
+        qCInfo(lcCore) << "the surplus fields of a table not walked: its definition cannot be read" << nomeDest << ":"
+                       << dest.lastError();
+        riuscito = false;
+    }
 }
 
 void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryModello, bool& riuscito)
 {
     // Delete the first query of the collection until none is left; one that cannot be
-    // deleted stays, and the loop goes on with the one after it.
+    // deleted stays, and the loop goes on with the one after it. A list that cannot be
+    // read again ends the deletions (the template's queries are still created where
+    // their names are free).
     int resistenti = 0;
-    QStringList nomi = dest.queryNames();
-    while (resistenti < nomi.size()) {
-        const int prima = nomi.size();
-        const QString nome = nomi.at(resistenti);
+    std::optional<QStringList> nomi = dest.queryNames();
+    while (nomi && resistenti < nomi->size()) {
+        const int prima = int(nomi->size());
+        const QString nome = nomi->at(resistenti);
         const bool tolta = dest.deleteQueryDef(nome);
+        const db::Fault perche = dest.lastFault();
         nomi = dest.queryNames();
-        if (!tolta || nomi.size() >= prima) {
-            qCInfo(lcCore) << "a query not deleted:" << nome << ":" << dest.lastError();
+        if (nomi && (!tolta || nomi->size() >= prima)) {
+            qCInfo(lcCore) << "a query not deleted:" << nome << ":" << perche;
             ++resistenti; // tolerated, as a field the engine keeps
         }
+    }
+    if (!nomi) {
+        qCInfo(lcCore) << "the target's queries not all deleted: their list cannot be read:" << dest.lastError();
+        riuscito = false;
     }
     for (const db::QueryDef& q : queryModello)
         if (!dest.createQueryDef(q.name, q.sql)) { // a failure leaves it missing
@@ -171,39 +212,55 @@ void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest,
                        << dbDest.lastError();
 }
 
-bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery, bool ImportTable,
-                         bool* ogniPasso)
+db::Esito<void> AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
+                                    bool ImportTable, bool* ogniPasso)
 {
-    bool riuscito = true;
     Q_UNUSED(ImportTable); // accepted for the updater's manifest; has no effect
+    if (ogniPasso)
+        *ogniPasso = false;
 
-    std::unique_ptr<db::Database> dbModello = db::Database::open(templatePath).value();
-    if (!dbModello)
-        return false;
-    std::unique_ptr<db::Database> dbDest = db::Database::open(targetPath).value();
-    if (!dbDest) {
+    db::Esito<std::unique_ptr<db::Database>> apertoModello = db::Database::open(templatePath);
+    if (!apertoModello.ok())
+        return apertoModello.fault();
+    std::unique_ptr<db::Database> dbModello = std::move(apertoModello).value();
+    db::Esito<std::unique_ptr<db::Database>> apertoDest = db::Database::open(targetPath);
+    if (!apertoDest.ok()) {
         dbModello->close();
-        return false;
+        return apertoDest.fault();
     }
+    std::unique_ptr<db::Database> dbDest = std::move(apertoDest).value();
 
-    const Modello modello = leggiModello(*dbModello);
+    const db::Esito<Modello> letto = leggiModello(*dbModello, templatePath, ImportQuery);
+    dbModello->close();
+    db::Fault guasto = letto.fault();
+    if (guasto.none())
+        guasto = leggiDest(*dbDest, targetPath, letto.value(), ImportQuery).fault();
+    if (!guasto.none()) {
+        qCInfo(lcCore) << "a structure merge not made:" << guasto;
+        dbDest->close();
+        return guasto;
+    }
+    const Modello& modello = letto.value();
 
+    bool riuscito = true;
     for (const db::TableDef& tabModello : modello.tabelle) {
         const std::optional<db::TableDef> tabDest = dbDest->tableDef(tabModello.name);
-        if (!tabDest)
-            creaTabella(*dbDest, tabModello, riuscito);
-        else
+        if (tabDest) {
             allineaCampi(*dbDest, tabModello, tabDest->name, riuscito);
+        } else if (dbDest->lastFault().kind == db::ErrorKind::Missing) {
+            creaTabella(*dbDest, tabModello, riuscito);
+        } else {
+            qCInfo(lcCore) << "a table not compared: its definition in the target cannot be read" << tabModello.name
+                           << ":" << dbDest->lastError();
+            riuscito = false;
+        }
     }
 
-    if (ImportQuery && modello.queryLette)
+    if (ImportQuery)
         sostituisciQuery(*dbDest, modello.query, riuscito);
-    else if (ImportQuery)
-        riuscito = false;
 
-    dbModello->close();
     dbDest->close();
     if (ogniPasso)
         *ogniPasso = riuscito;
-    return true;
+    return {};
 }

@@ -22,18 +22,26 @@
 // - With `ImportQuery` every saved query of the target is replaced by the template's.
 // - `ImportTable` is accepted and never read.
 //
-// Every failing step is skipped and the merge goes on. A surplus field the engine
-// refuses to delete, and a saved query it refuses to delete, stay where they are.
+// The template is read whole (its saved queries when ImportQuery asks for them) before
+// the target is touched: a read of it that fails (a damaged page, a lock), or an
+// ordinary table of it without fields, stops the merge, since comparing the target
+// against part of the template would drop what the missing part holds. The target's
+// definitions the merge compares are read first in the same way. A field is dropped
+// only when a template read whole lacks it.
 //
-// Returns false, with the target left unchanged, when the template or the target
-// cannot be opened; true otherwise (whatever single steps were skipped). Start-up goes
-// on regardless. `ogniPasso`, when given, tells whether the target now has everything
-// the template asked for: false when a table, a field or (for ImportQuery) a saved
-// query could not be created, or the template's queries could not be read. Surplus
-// fields and queries the engine keeps do not count. The updater undoes an update whose
-// merge left something out.
-bool AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery, bool ImportTable,
-                         bool* ogniPasso = nullptr);
+// Once both have been read, every failing step is skipped and the merge goes on. A
+// surplus field the engine refuses to delete, and a saved query it refuses to delete,
+// stay where they are.
+//
+// The fault, with the target left unchanged, when the template or the target cannot be
+// opened or read; success otherwise (whatever single steps were skipped). `ogniPasso`,
+// when given, tells whether the target now has everything the template asked for:
+// false after a fault, and when a table, a field or (for ImportQuery) a saved query
+// could not be created or a definition of the target could not be read again on the
+// way. Surplus fields and queries the engine keeps do not count. The updater undoes an
+// update whose merge failed or left something out.
+db::Esito<void> AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
+                                    bool ImportTable, bool* ogniPasso = nullptr);
 
 // Copies the one field property the merge carries over: when both fields have the same
 // type code, the target field's allow-zero-length flag becomes the template field's.

@@ -18,16 +18,21 @@ QString normalizza(QString sql)
     return sql.mid(inizio, fine - inizio);
 }
 
-bool manca(const db::Database& d, const QString& nome) { return !d.queryDef(nome).has_value(); }
+// Truly missing: a query that could not be read (a damaged page) may well be there.
+bool manca(const db::Database& d, const QString& nome)
+{
+    return !d.queryDef(nome).has_value() && d.lastFault().kind == db::ErrorKind::Missing;
+}
 
 // Creates the query when it is missing; otherwise keeps it when its text matches the
 // program's and replaces it when not. A stored copy that cannot be deleted keeps its
-// old text (the name is still taken).
+// old text (the name is still taken), and one that cannot be read is left alone.
 void aggiornaQuery(db::Database& d, const QString& nome, const QString& testo)
 {
     const std::optional<db::QueryDef> q = d.queryDef(nome);
     if (!q) {
-        d.createQueryDef(nome, testo);
+        if (d.lastFault().kind == db::ErrorKind::Missing)
+            d.createQueryDef(nome, testo);
         return;
     }
     if (normalizza(q->sql) == testo)

@@ -388,8 +388,8 @@ public:
         return done;
     }
 
-    QStringList tableNames() const override;
-    bool tableExists(const QString& name) const override { return !detail::tableName(*m_c, name).isEmpty(); }
+    std::optional<QStringList> tableNames() const override;
+    bool tableExists(const QString& name) const override;
     bool checkIntegrity() override;
     std::optional<TableDef> tableDef(const QString& name) const override;
     bool createTable(const TableDef& def) override;
@@ -400,7 +400,7 @@ public:
     bool createIndex(const QString& table, const IndexDef& index) override;
     bool deleteIndex(const QString& table, const QString& indexName) override;
 
-    QStringList queryNames() const override;
+    std::optional<QStringList> queryNames() const override;
     std::optional<QueryDef> queryDef(const QString& name) const override;
     bool createQueryDef(const QString& name, const QString& sql) override;
     bool deleteQueryDef(const QString& name) override;
@@ -411,6 +411,9 @@ private:
         m_err = e;
         return false;
     }
+    // After the last step of a read: false, with the fault recorded, unless the rows
+    // really ended (a damaged page or a lock is never the end of the rows).
+    bool readToEnd(int rc) const { return rc == SQLITE_DONE || fail(detail::sqliteError(m_c->h)); }
     // A fault of the engine's own words.
     bool fail(const QString& words) const { return fail(Fault::said(words)); }
     bool ok() const
@@ -660,11 +663,10 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
     return ok();
 }
 
-QStringList DatabaseImpl::tableNames() const
+std::optional<QStringList> DatabaseImpl::tableNames() const
 {
-    QStringList out;
     if (!open())
-        return out;
+        return std::nullopt;
     sqlite3_stmt* st = m_c->prepare(
         QStringLiteral(
             "SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
@@ -672,18 +674,40 @@ QStringList DatabaseImpl::tableNames() const
             "ORDER BY coalesce(t.seq, 1e18), m.rowid"),
         &m_err);
     if (!st)
-        return out;
+        return std::nullopt;
     StmtGuard g(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out << readValue(st, 0, dbText).toString();
+    if (!readToEnd(rc))
+        return std::nullopt;
+    ok();
     return out;
+}
+
+bool DatabaseImpl::tableExists(const QString& name) const
+{
+    if (!open())
+        return false;
+    m_c->lookupError = Fault();
+    const bool found = !detail::tableName(*m_c, name).isEmpty();
+    if (!m_c->lookupError.none())
+        return fail(m_c->lookupError);
+    ok();
+    return found;
 }
 
 std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
 {
     if (!open())
         return std::nullopt;
+    m_c->lookupError = Fault();
     const QString actual = detail::tableName(*m_c, name);
+    if (!m_c->lookupError.none()) {
+        fail(m_c->lookupError);
+        return std::nullopt;
+    }
     if (actual.isEmpty()) {
         fail(
             Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
@@ -697,8 +721,11 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             return std::nullopt;
         StmtGuard g(st);
         bindValue(st, 1, actual);
-        if (sqlite3_step(st) == SQLITE_ROW)
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
             def.attributes = sqlite3_column_int(st, 0);
+        else if (!readToEnd(rc))
+            return std::nullopt;
     }
     {
         sqlite3_stmt* st = m_c->prepare(
@@ -710,7 +737,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             return std::nullopt;
         StmtGuard g(st);
         bindValue(st, 1, actual);
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             FieldDef f;
             f.name = readValue(st, 0, dbText).toString();
             const QByteArray decl = readValue(st, 1, dbText).toString().toUtf8();
@@ -759,6 +787,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             }
             def.fields.push_back(f);
         }
+        if (!readToEnd(rc))
+            return std::nullopt;
     }
     {
         sqlite3_stmt* st = m_c->prepare(
@@ -771,7 +801,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
         {
             StmtGuard g(st);
             bindValue(st, 1, actual);
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 IndexDef ix;
                 const QString sqlname = readValue(st, 0, dbText).toString();
                 ix.unique = sqlite3_column_int(st, 1) != 0;
@@ -785,6 +816,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
                 }
                 list.push_back({sqlname, ix});
             }
+            if (!readToEnd(rc))
+                return std::nullopt;
         }
         for (auto& [sqlname, ix] : list) {
             sqlite3_stmt* ci = m_c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"),
@@ -793,8 +826,11 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
                 return std::nullopt;
             StmtGuard g(ci);
             bindValue(ci, 1, sqlname);
-            while (sqlite3_step(ci) == SQLITE_ROW)
+            int rc;
+            while ((rc = sqlite3_step(ci)) == SQLITE_ROW)
                 ix.fields << readValue(ci, 0, dbText).toString();
+            if (!readToEnd(rc))
+                return std::nullopt;
             def.indexes.push_back(ix);
         }
     }
@@ -956,8 +992,13 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
                     StmtGuard g(st);
                     bindValue(st, 1, def->name);
                     bindValue(st, 2, ix.name);
-                    if (sqlite3_step(st) == SQLITE_ROW)
+                    const int rc = sqlite3_step(st);
+                    if (rc == SQLITE_ROW) {
                         sqlname = readValue(st, 0, dbText).toString();
+                    } else if (rc != SQLITE_DONE) {
+                        *e = detail::sqliteError(m_c->h);
+                        return false;
+                    }
                 }
                 if (!m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
                     || !m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
@@ -1052,8 +1093,11 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
         StmtGuard g(st);
         bindValue(st, 1, def->name);
         bindValue(st, 2, ix->name);
-        if (sqlite3_step(st) == SQLITE_ROW)
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
             sqlname = readValue(st, 0, dbText).toString();
+        else if (!readToEnd(rc))
+            return false;
     }
     const QString ixName = ix->name;
     return atomically([&](Fault* e) {
@@ -1063,17 +1107,21 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
     });
 }
 
-QStringList DatabaseImpl::queryNames() const
+std::optional<QStringList> DatabaseImpl::queryNames() const
 {
-    QStringList out;
     if (!open())
-        return out;
+        return std::nullopt;
     sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT name FROM _jet_queries ORDER BY seq, rowid"), &m_err);
     if (!st)
-        return out;
+        return std::nullopt;
     StmtGuard g(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
+    QStringList out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out << readValue(st, 0, dbText).toString();
+    if (!readToEnd(rc))
+        return std::nullopt;
+    ok();
     return out;
 }
 
@@ -1086,13 +1134,16 @@ std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const
         return std::nullopt;
     StmtGuard g(st);
     bindValue(st, 1, name);
-    if (sqlite3_step(st) == SQLITE_ROW) {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
         QueryDef q;
         q.name = readValue(st, 0, dbText).toString();
         q.sql = readValue(st, 1, dbMemo).toString();
         ok();
         return q;
     }
+    if (!readToEnd(rc))
+        return std::nullopt;
     fail(Fault::said(QStringLiteral("Item not found in this collection: query '%1'").arg(name), ErrorKind::Missing));
     return std::nullopt;
 }
@@ -1165,11 +1216,22 @@ void stampCollation(Conn& c, bool created)
     int stamped = 0;
     {
         sqlite3_stmt* st = nullptr;
+        // No _jet_meta yet reads as no stamp; a stamp that cannot be read (a damaged
+        // page) is no reason to rewrite every index of the file: left for later.
+        int rc = SQLITE_DONE;
         if (sqlite3_prepare_v2(c.h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr)
-                == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
+            == SQLITE_OK)
+            rc = sqlite3_step(st);
+        else if (kindOfCode(sqlite3_extended_errcode(c.h)) != ErrorKind::Other)
+            rc = sqlite3_extended_errcode(c.h);
+        if (rc == SQLITE_ROW)
             stamped = sqlite3_column_int(st, 0);
+        const Fault unread = rc == SQLITE_ROW || rc == SQLITE_DONE ? Fault() : detail::sqliteError(c.h);
         sqlite3_finalize(st);
+        if (!unread.none()) {
+            qCInfo(lcEngine) << "the text indexes of" << c.path << "are left for the next opening:" << unread;
+            return;
+        }
     }
     if (stamped >= text::kCollationVersion)
         return;
@@ -1236,7 +1298,12 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
         }
     }
     stampCollation(*c, create);
-    c->startMarks();
+    if (Fault e; !c->startMarks(&e)) {
+        if (err)
+            *err = openFault(path, e);
+        c->close();
+        return nullptr;
+    }
     return c;
 }
 

@@ -297,10 +297,18 @@ public:
     virtual bool commitTrans() = 0;
     virtual bool rollback() = 0;
 
+    // The reads of definitions below never take a step that failed for the end of the
+    // rows: a damaged page, another program's lock or a read error fails the read with
+    // the kind SQLite gave it (lastFault()), never a shorter list and never Missing.
+
     // --- Tables (collection order = creation order) ---
-    virtual QStringList tableNames() const = 0;
+    // nullopt when the list could not be read whole.
+    virtual std::optional<QStringList> tableNames() const = 0;
+    // False when there is no such table, and also when the look-up failed: lastFault()
+    // then says why (kind None when the answer is sure).
     virtual bool tableExists(const QString& name) const = 0;
-    // A fresh read of a table's definition; nullopt when the name is missing.
+    // A fresh read of a table's definition; nullopt when the name is missing (kind
+    // Missing) or the definition could not be read whole (the kind met).
     virtual std::optional<TableDef> tableDef(const QString& name) const = 0;
     // Creates a table with its fields at once (no indexes; see createIndex).
     virtual bool createTable(const TableDef& def) = 0;
@@ -314,7 +322,9 @@ public:
     virtual bool deleteIndex(const QString& table, const QString& indexName) = 0;
 
     // --- Saved queries (collection order = creation order) ---
-    virtual QStringList queryNames() const = 0;
+    // nullopt when the list could not be read whole.
+    virtual std::optional<QStringList> queryNames() const = 0;
+    // nullopt when the name is missing (kind Missing) or the query could not be read.
     virtual std::optional<QueryDef> queryDef(const QString& name) const = 0;
     // Stores a named query at once; fails when the name is taken by a table or query.
     virtual bool createQueryDef(const QString& name, const QString& sql) = 0;

@@ -144,10 +144,10 @@ void setMarks(const QString& path, const QStringList& tables, const QString& sql
     ++g_marksGeneration;
 }
 
-void Conn::startMarks()
+bool Conn::startMarks(Fault* err)
 {
     if (!h)
-        return;
+        return true;
     bool known = false;
     {
         QMutexLocker lock(&g_marksMutex);
@@ -157,13 +157,24 @@ void Conn::startMarks()
         QStringList tables;
         QString sql;
         sqlite3_stmt* st = nullptr;
+        // A file without marks has no _jet_marks table; marks that cannot be read (a
+        // damaged page, a lock) must not be taken for none, or changes would go unmarked.
+        int rc = SQLITE_DONE;
         if (sqlite3_prepare_v2(h, "SELECT tbl, sql FROM _jet_marks", -1, &st, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
                 tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
                 sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
             }
+        } else if (kindOfCode(sqlite3_extended_errcode(h)) != ErrorKind::Other) {
+            rc = sqlite3_extended_errcode(h);
         }
+        const Fault unread = rc == SQLITE_DONE ? Fault() : sqliteError(h);
         sqlite3_finalize(st);
+        if (!unread.none()) {
+            if (err)
+                *err = unread;
+            return false;
+        }
         QMutexLocker lock(&g_marksMutex);
         if (!g_marks.contains(path)) {
             Marks m;
@@ -175,6 +186,7 @@ void Conn::startMarks()
         }
     }
     sqlite3_update_hook(h, onUpdate, this);
+    return true;
 }
 
 void Conn::flushMarks()

@@ -100,8 +100,8 @@ public:
     quint64 markGeneration = ~quint64(0);
     void flushMarks();
     // Loads the file's marks when this process has not yet read them, and starts
-    // watching this connection's changes.
-    void startMarks();
+    // watching this connection's changes. False (err set) when they cannot be read.
+    bool startMarks(Fault* err);
     // A statement text that empties a whole table without a WHERE (SQLite reports no
     // row of it): marks like a row changed.
     void noteWholeDelete(const QString& sqliteSql);

@@ -189,11 +189,11 @@ Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
         return Esito::Fallito;
     }
     bool ogniPasso = false;
-    const bool unito = AggiornaStrutturaDB(modello, d.percorso, s->ImportQuery, s->ImportTable, &ogniPasso);
-    if (!unito || !ogniPasso)
+    const db::Esito<void> unito = AggiornaStrutturaDB(modello, d.percorso, s->ImportQuery, s->ImportTable, &ogniPasso);
+    if (!unito.ok() || !ogniPasso)
         qCInfo(lcUpdater) << "a database not merged:" << d.percorso
-                          << (unito ? "a step of the merge failed" : "a database cannot be opened");
-    return unito && ogniPasso ? Esito::Installato : Esito::Fallito;
+                          << (unito.ok() ? QStringLiteral("a step of the merge failed") : unito.fault().text);
+    return unito.ok() && ogniPasso ? Esito::Installato : Esito::Fallito;
 }
 
 QStringList Installazione::fileAggiunti() const

@@ -23,7 +23,8 @@ QStringList contenuto(const QString& percorso)
     auto d = db::Database::open(percorso).value();
     if (!d)
         return {QStringLiteral("cannot open")};
-    for (const QString& t : d->tableNames()) {
+    const QStringList tabelle = d->tableNames().value();
+    for (const QString& t : tabelle) {
         auto rs = d->openRecordset(QStringLiteral("SELECT * FROM %1").arg(t), db::dbOpenSnapshot);
         if (!rs)
             return {t + QStringLiteral(": ") + d->lastError()};
@@ -34,7 +35,8 @@ QStringList contenuto(const QString& percorso)
             out << riga.join(QLatin1Char('|'));
         }
     }
-    for (const QString& q : d->queryNames())
+    const QStringList query = d->queryNames().value();
+    for (const QString& q : query)
         out << q + QLatin1Char('=') + d->queryDef(q)->sql;
     return out;
 }

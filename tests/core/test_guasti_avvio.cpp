@@ -10,6 +10,7 @@
 #include "platform/engine_attesa.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
+#include "support/pagina_guasta.h"
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
 
@@ -20,6 +21,24 @@
 
 class TestGuastiAvvio : public QObject {
     Q_OBJECT
+
+    // Every table with its fields, and every saved query with its text.
+    static QStringList struttura(const db::Database& d)
+    {
+        QStringList out;
+        const QStringList tabelle = d.tableNames().value();
+        for (const QString& t : tabelle) {
+            QStringList campi;
+            const db::TableDef def = d.tableDef(t).value();
+            for (const db::FieldDef& f : def.fields)
+                campi << f.name;
+            out << t + QStringLiteral(": ") + campi.join(u' ');
+        }
+        const QStringList query = d.queryNames().value();
+        for (const QString& q : query)
+            out << q + QStringLiteral(" = ") + d.queryDef(q).value().sql;
+        return out;
+    }
 
 private slots:
     void init() { shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf")); }
@@ -89,6 +108,41 @@ private slots:
         QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
         QVERIFY(!Principale::istanza());
         QCOMPARE(c.leggi(rel), dati);
+    }
+
+    // A structure template beside the program with a damaged page among its definitions
+    // (a copy of the catalogue, as an update leaves one): the user is told, the catalogue
+    // opens with every table, field and saved query it had, and the template stays as it
+    // was for a later look.
+    void modelloDanneggiato_data()
+    {
+        QTest::addColumn<QString>("albero");
+        QTest::newRow("fields' index") << "sqlite_autoindex__jet_fields_1";
+        QTest::newRow("saved-query list") << "_jet_queries";
+    }
+    void modelloDanneggiato()
+    {
+        QFETCH(QString, albero);
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        // A first start does the catalogue's own upkeep (the program's saved queries and
+        // fields); the template then comes as a copy of that catalogue.
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        const QStringList prima = struttura(*dbCatalogo);
+        ChiudiDati();
+        QVERIFY(c.scrivi(QStringLiteral("DBAux.xdb"), c.leggi(QStringLiteral("DB/CatalogoZT.xdb"))));
+        QVERIFY(prova::danneggiaFoglia(c.file(QStringLiteral("DBAux.xdb")), albero));
+        const QByteArray modello = c.leggi(QStringLiteral("DBAux.xdb"));
+
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1011});
+        QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("DBAux.xdb")));
+        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("malformed")),
+                 qPrintable(s.messaggi.testi.value(0)));
+        QCOMPARE(c.leggi(QStringLiteral("DBAux.xdb")), modello);
+        QVERIFY(dbCatalogo);
+        QCOMPARE(struttura(*dbCatalogo), prima);
     }
 
     // One instance per catalogue: a second start says the program runs and ends.

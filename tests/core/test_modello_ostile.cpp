@@ -83,7 +83,7 @@ private slots:
 
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
         QVERIFY(dbCatalogo);
-        const QStringList tabelle = dbCatalogo->tableNames();
+        const QStringList tabelle = dbCatalogo->tableNames().value();
         for (const Ostile& o : kOstili) {
             const QString nome = QString::fromLatin1(o.nome);
             QVERIFY2(dbCatalogo->queryDef(nome).has_value(), o.nome); // merged as it stands

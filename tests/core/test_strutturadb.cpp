@@ -1,7 +1,10 @@
 #include "core/strutturadb.h"
+#include "support/catalogo_prova.h"
+#include "support/pagina_guasta.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,6 +114,8 @@ private slots:
     void query();
     void nonApribileLasciaIlDestIntatto_data();
     void nonApribileLasciaIlDestIntatto();
+    void modelloDanneggiato_data();
+    void modelloDanneggiato();
     void connessioneApertaVedeLeModifiche();
     void modelloEDestStessoFile();
     void copiaProprietaCampo_data();
@@ -133,15 +138,15 @@ void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
     idx.primary = true;
     QVERIFY(d->createIndex("ARTICOLI", idx));
     esegui(*d, "INSERT INTO ARTICOLI (ID, NOME, NOTE, DATA) VALUES (7, 'ABC', 'x', 40000)");
-    const QStringList tabellePrima = d->tableNames();
+    const QStringList tabellePrima = d->tableNames().value();
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
-    QCOMPARE(dopo->tableNames(), tabellePrima);
+    QCOMPARE(dopo->tableNames().value(), tabellePrima);
     const auto def = dopo->tableDef("ARTICOLI");
     QVERIFY(def);
     QCOMPARE(nomiCampi(*def), QStringList({"ID", "NOME", "NOTE", "DATA"}));
@@ -180,11 +185,11 @@ void TestStrutturaDB::tabellaNuova()
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
-    QCOMPARE(dopo->tableNames(), QStringList({"ALTRA", "KIT"}));
+    QCOMPARE(dopo->tableNames().value(), QStringList({"ALTRA", "KIT"}));
     const auto def = dopo->tableDef("KIT");
     QVERIFY(def);
     QCOMPARE(descrivi(*def), descrivi(*defModello)); // names, types, sizes, flags, in order
@@ -218,7 +223,7 @@ void TestStrutturaDB::campiInEccesso()
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
@@ -243,7 +248,7 @@ void TestStrutturaDB::campoDiAltroTipo()
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
@@ -270,7 +275,7 @@ void TestStrutturaDB::campoMancanteAggiunto()
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
@@ -310,7 +315,7 @@ void TestStrutturaDB::tabelleNonOrdinarie()
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
@@ -351,12 +356,13 @@ void TestStrutturaDB::query()
     m->close();
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, importQuery, importTable));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, importQuery, importTable).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
     QStringList trovate;
-    for (const QString& nome : dopo->queryNames()) {
+    const QStringList nomi = dopo->queryNames().value();
+    for (const QString& nome : nomi) {
         const auto q = dopo->queryDef(nome);
         QVERIFY(q);
         trovate << q->name + "=" + q->sql;
@@ -365,7 +371,7 @@ void TestStrutturaDB::query()
     // The template is only read.
     auto modello = Database::open(modelloPath).value();
     QVERIFY(modello);
-    QCOMPARE(modello->queryNames(), QStringList({"QA", "QB"}));
+    QCOMPARE(modello->queryNames().value(), QStringList({"QA", "QB"}));
 }
 
 void TestStrutturaDB::nonApribileLasciaIlDestIntatto_data()
@@ -405,17 +411,95 @@ void TestStrutturaDB::nonApribileLasciaIlDestIntatto()
         scrivi(destPath);
     const QByteArray prima = impronta(destPath);
 
-    QVERIFY(!AggiornaStrutturaDB(modelloPath, destPath, true, false));
+    QVERIFY(!AggiornaStrutturaDB(modelloPath, destPath, true, false).ok());
 
     QCOMPARE(QFile::exists(destPath), !guasto.startsWith("dest mancante"));
     QCOMPARE(impronta(destPath), prima);
     if (guasto.startsWith("modello")) {
         auto dopo = Database::open(destPath).value();
         QVERIFY(dopo);
-        QCOMPARE(dopo->queryNames(), QStringList({"QDEST"}));
-        QCOMPARE(dopo->tableNames(), QStringList({"T"}));
+        QCOMPARE(dopo->queryNames().value(), QStringList({"QDEST"}));
+        QCOMPARE(dopo->tableNames().value(), QStringList({"T"}));
         QCOMPARE(nomiCampi(*dopo->tableDef("T")), QStringList({"A", "B"}));
     }
+}
+
+void TestStrutturaDB::modelloDanneggiato_data()
+{
+    QTest::addColumn<QString>("albero"); // the b-tree of the template with a damaged leaf page
+    QTest::newRow("whole template") << QString();
+    QTest::newRow("fields") << "_jet_fields";
+    QTest::newRow("fields' index") << "sqlite_autoindex__jet_fields_1";
+    QTest::newRow("saved-query list") << "_jet_queries";
+    QTest::newRow("table list") << "_jet_tables";
+}
+
+// Template and target with the catalogue's structure, the template lacking one field of
+// the target. Read whole, the template drops that field and nothing else; with a damaged
+// page among its definitions the merge stops before the target is touched, and neither
+// file changes.
+void TestStrutturaDB::modelloDanneggiato()
+{
+    QFETCH(QString, albero);
+    static int n = 0;
+    ++n;
+    const QString modello = dir.filePath(QStringLiteral("catmodello%1.xdb").arg(n));
+    const QString dest = dir.filePath(QStringLiteral("catdest%1.xdb").arg(n));
+    QString err;
+    auto m = prova::nuovoCatalogo(modello, {}, &err);
+    QVERIFY2(m, qPrintable(err));
+    auto d = prova::nuovoCatalogo(dest, {}, &err);
+    QVERIFY2(d, qPrintable(err));
+    // The target's tables and fields before: the last field of the first table that has
+    // one in no index goes from the template.
+    QMap<QString, QStringList> campiPrima;
+    QString tabella, tolto;
+    const QStringList tabelle = d->tableNames().value();
+    for (const QString& t : tabelle) {
+        const db::TableDef def = d->tableDef(t).value();
+        campiPrima[t] = nomiCampi(def);
+        const QString ultimo = def.fields.last().name;
+        bool indicizzato = false;
+        for (const IndexDef& ix : def.indexes)
+            indicizzato = indicizzato || ix.fields.contains(ultimo, Qt::CaseInsensitive);
+        if (tolto.isEmpty() && def.fields.size() > 1 && !indicizzato) {
+            tabella = t;
+            tolto = ultimo;
+        }
+    }
+    QVERIFY(!tolto.isEmpty());
+    QVERIFY2(m->deleteField(tabella, tolto), qPrintable(m->lastError()));
+    const QStringList queryPrima = d->queryNames().value();
+    QVERIFY(queryPrima.size() > 10);
+    m->close();
+    d->close();
+    if (!albero.isEmpty())
+        QVERIFY(prova::danneggiaFoglia(modello, albero));
+    const QByteArray modelloPrima = impronta(modello);
+    const QByteArray destPrima = impronta(dest);
+
+    bool ogniPasso = true;
+    const db::Esito<void> unito = AggiornaStrutturaDB(modello, dest, true, false, &ogniPasso);
+
+    QCOMPARE(impronta(modello), modelloPrima);
+    if (!albero.isEmpty()) {
+        QVERIFY(!unito.ok() && !ogniPasso);
+        QCOMPARE(int(unito.fault().kind), int(db::ErrorKind::Damaged));
+        QVERIFY2(unito.fault().text.contains(QFileInfo(modello).fileName()), qPrintable(unito.fault().text));
+        QCOMPARE(impronta(dest), destPrima);
+        return;
+    }
+    QVERIFY2(unito.ok() && ogniPasso, qPrintable(unito.fault().text));
+    auto dopo = Database::open(dest).value();
+    QVERIFY(dopo);
+    QMap<QString, QStringList> campiAttesi = campiPrima;
+    campiAttesi[tabella].removeAll(tolto);
+    QMap<QString, QStringList> campiDopo;
+    const QStringList tabelleDopo = dopo->tableNames().value();
+    for (const QString& t : tabelleDopo)
+        campiDopo[t] = nomiCampi(dopo->tableDef(t).value());
+    QCOMPARE(campiDopo, campiAttesi);
+    QCOMPARE(dopo->queryNames().value(), queryPrima);
 }
 
 void TestStrutturaDB::connessioneApertaVedeLeModifiche()
@@ -431,11 +515,11 @@ void TestStrutturaDB::connessioneApertaVedeLeModifiche()
     esegui(*d, "INSERT INTO T (A, VECCHIO) VALUES (1, 2)");
     m->close();
 
-    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, true, false));
+    QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, true, false).ok());
 
     QVERIFY(d->tableExists("N"));
     QCOMPARE(nomiCampi(*d->tableDef("T")), QStringList({"A", "NUOVO"}));
-    QCOMPARE(d->queryNames(), QStringList({"QN"}));
+    QCOMPARE(d->queryNames().value(), QStringList({"QN"}));
     auto rs = d->openRecordset("QN", db::dbOpenDynaset);
     QVERIFY2(rs, qPrintable(d->lastError()));
     QVERIFY(!rs->eof());
@@ -452,11 +536,11 @@ void TestStrutturaDB::modelloEDestStessoFile()
     QVERIFY(d->createQueryDef("Q2", "SELECT B FROM T;"));
     d->close();
 
-    QVERIFY(AggiornaStrutturaDB(destPath, destPath, true, false));
+    QVERIFY(AggiornaStrutturaDB(destPath, destPath, true, false).ok());
 
     auto dopo = Database::open(destPath).value();
     QVERIFY(dopo);
-    QCOMPARE(dopo->queryNames(), QStringList({"Q1", "Q2"}));
+    QCOMPARE(dopo->queryNames().value(), QStringList({"Q1", "Q2"}));
     QCOMPARE(dopo->queryDef("Q2")->sql, QString("SELECT B FROM T;"));
     QCOMPARE(nomiCampi(*dopo->tableDef("T")), QStringList({"A", "B"}));
 }

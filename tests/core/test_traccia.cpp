@@ -36,7 +36,7 @@ class TestTraccia : public QObject {
             QVERIFY(d->createQueryDef(QStringLiteral("PREZZI"), QStringLiteral("SELECT 1 AS UNO")));
         }
         bool ogniPasso = true;
-        QVERIFY(AggiornaStrutturaDB(modello, dest, false, false, &ogniPasso));
+        QVERIFY(AggiornaStrutturaDB(modello, dest, false, false, &ogniPasso).ok());
         QVERIFY(!ogniPasso);
     }
 

@@ -57,7 +57,7 @@ public:
     bool beginTrans() override { return d.beginTrans(); }
     bool commitTrans() override { return d.commitTrans(); }
     bool rollback() override { return d.rollback(); }
-    QStringList tableNames() const override { return d.tableNames(); }
+    std::optional<QStringList> tableNames() const override { return d.tableNames(); }
     bool tableExists(const QString& n) const override { return d.tableExists(n); }
     std::optional<TableDef> tableDef(const QString& n) const override { return d.tableDef(n); }
     bool createTable(const TableDef& t) override
@@ -95,7 +95,7 @@ public:
         modifiche << "deleteIndex " + t + "." + i;
         return d.deleteIndex(t, i);
     }
-    QStringList queryNames() const override { return d.queryNames(); }
+    std::optional<QStringList> queryNames() const override { return d.queryNames(); }
     std::optional<db::QueryDef> queryDef(const QString& n) const override { return d.queryDef(n); }
     bool createQueryDef(const QString& n, const QString& sql) override
     {
@@ -266,7 +266,7 @@ void TestVerificaQuery::creaTuttoSuUnDbSenzaQuery()
         QCOMPARE(testoDi(*d, a.nome), QString::fromLatin1(a.testo));
         nomi << a.nome;
     }
-    QCOMPARE(d->queryNames(), nomi); // created in the documented order
+    QCOMPARE(d->queryNames().value(), nomi); // created in the documented order
 
     const auto pa = d->tableDef("PROF_AUTO");
     QVERIFY(pa);
@@ -382,8 +382,8 @@ void TestVerificaQuery::tabelleMancanti()
 {
     auto d = nuovoDb();
     VerificaQuery(*d);
-    QVERIFY(d->tableNames().isEmpty());
-    QCOMPARE(d->queryNames().size(), 6);
+    QVERIFY(d->tableNames().value().isEmpty());
+    QCOMPARE(d->queryNames().value().size(), 6);
 }
 
 void TestVerificaQuery::cancellazioneRifiutata()
@@ -459,7 +459,8 @@ void TestVerificaQuery::secondaEsecuzioneNonCambiaNulla()
     auto vero = dbCompleto();
     VerificaQuery(*vero);
     QStringList prima;
-    for (const QString& n : vero->queryNames())
+    const QStringList nomiPrima = vero->queryNames().value();
+    for (const QString& n : nomiPrima)
         prima << n + "=" + testoDi(*vero, n);
 
     Registratore d(*vero);
@@ -470,7 +471,8 @@ void TestVerificaQuery::secondaEsecuzioneNonCambiaNulla()
 
     QCOMPARE(d.modifiche, QStringList());
     QStringList dopo;
-    for (const QString& n : vero->queryNames())
+    const QStringList nomiDopo = vero->queryNames().value();
+    for (const QString& n : nomiDopo)
         dopo << n + "=" + testoDi(*vero, n);
     QCOMPARE(dopo, prima);
     QCOMPARE(istruzioni, QStringList());

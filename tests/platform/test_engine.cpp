@@ -595,7 +595,7 @@ private slots:
         QCOMPARE(rows(*b, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 20"), QStringList{"NEW"});
         QVERIFY(make(*a, "EXTRA", {lng("ID")}));
         QVERIFY(b->tableExists("extra"));
-        QVERIFY(b->tableNames().endsWith("EXTRA"));
+        QVERIFY(b->tableNames().value().endsWith("EXTRA"));
         QVERIFY(a->appendField("AUTO", text("HEAD")));
         QVERIFY(b->tableDef("AUTO")->field("HEAD"));
         // A field dropped and a query replaced while the other connection is open.
@@ -630,7 +630,7 @@ private slots:
                     {"WHEN", dbDate}, yesno("FLAG"),    {"AMOUNT", dbDouble}};
         QVERIFY(d->createTable(t));
         QVERIFY(make(*d, "A0", {lng("X")}));
-        QCOMPARE(d->tableNames(), (QStringList{"T1", "A0"}));
+        QCOMPARE(d->tableNames().value(), (QStringList{"T1", "A0"}));
         QVERIFY(!make(*d, "t1", {lng("X")}));
         auto def = d->tableDef("t1");
         QVERIFY(def);
@@ -679,7 +679,7 @@ private slots:
         QVERIFY(!d->createQueryDef("qb", "SELECT 1"));
         QVERIFY(!d->createQueryDef("T1", "SELECT 1"));
         QVERIFY(!d->createQueryDef("QBAD", "SELECT (X FROM A0"));
-        QCOMPARE(d->queryNames(), (QStringList{"QT1", "QB"}));
+        QCOMPARE(d->queryNames().value(), (QStringList{"QT1", "QB"}));
         QCOMPARE(d->queryDef("QB")->sql, QStringLiteral("SELECT  *\r\nFROM A0 ;"));
         QVERIFY(d->deleteQueryDef("QB"));
         QVERIFY(!d->deleteQueryDef("QB"));
@@ -752,9 +752,10 @@ private slots:
         QVERIFY(!Database::compact(path, dst).ok()); // the new file must not exist yet
         auto c = Database::open(dst).value();
         QVERIFY(c);
-        QCOMPARE(c->tableNames(), d->tableNames());
-        QCOMPARE(c->queryNames(), d->queryNames());
-        for (const QString& t : d->tableNames())
+        QCOMPARE(c->tableNames().value(), d->tableNames().value());
+        QCOMPARE(c->queryNames().value(), d->queryNames().value());
+        const QStringList tabelle = d->tableNames().value();
+        for (const QString& t : tabelle)
             QCOMPARE(rows(*c, "SELECT * FROM " + t), rows(*d, "SELECT * FROM " + t));
         QCOMPARE(rows(*c, "SELECT * FROM QRICERCA ORDER BY PROFILO").size(), 5);
     }

@@ -144,7 +144,7 @@ private slots:
         QVERIFY(d);
         auto rs = d->openRecordset("SELECT X FROM T ORDER BY X", dbOpenSnapshot);
         QCOMPARE(rs->value(0).toString(), QStringLiteral("A"));
-        QCOMPARE(d->tableNames(), QStringList{"T"});
+        QCOMPARE(d->tableNames().value(), QStringList{"T"});
         d.reset();
         QCOMPARE(stamp(), text::kCollationVersion); // stamped again on opening
     }

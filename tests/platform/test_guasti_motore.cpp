@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
 #include "support/blocco.h"
+#include "support/pagina_guasta.h"
 
 #include <QFile>
 #include <QProcess>
@@ -308,6 +309,69 @@ private slots:
         QCOMPARE(d->lastFault().code & 0xff, SQLITE_CORRUPT);
         QVERIFY(!d->checkIntegrity());
         QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Damaged));
+    }
+
+    // A damaged page among the engine's own definitions: each read of them that meets
+    // it fails as damaged, with SQLite's code, never as a shorter list, a table without
+    // fields or a missing query; the reads that do not meet it are whole.
+    void definizioniDanneggiate_data()
+    {
+        QTest::addColumn<QString>("albero");         // the b-tree whose leaf page is damaged
+        QTest::addColumn<QStringList>("falliscono"); // the reads that fail
+        QTest::newRow("fields") << "_jet_fields" << QStringList{"tableDef"};
+        QTest::newRow("fields' index") << "sqlite_autoindex__jet_fields_1" << QStringList{"tableDef"};
+        QTest::newRow("saved-query list") << "_jet_queries" << QStringList{"queryNames", "queryDef"};
+        QTest::newRow("table list") << "_jet_tables" << QStringList{"tableNames", "tableDef"};
+        QTest::newRow("change marks") << "_jet_marks" << QStringList{"open"};
+    }
+    void definizioniDanneggiate()
+    {
+        QFETCH(QString, albero);
+        QFETCH(QStringList, falliscono);
+        QTemporaryDir dir;
+        const QString sano = dir.filePath(QStringLiteral("sano.xdb"));
+        QVERIFY(creaDatabase(sano, 3));
+        {
+            auto d = Database::open(sano).value();
+            QVERIFY(d);
+            QVERIFY(d->createQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT ID FROM T")));
+            QVERIFY(d->setChangeMarks({QStringLiteral("T")}, QStringLiteral("SELECT 1")));
+        }
+        // A file of another name: the marks of this process are known by the path.
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        QVERIFY(QFile::copy(sano, p));
+        QVERIFY(prova::danneggiaFoglia(p, albero));
+
+        const auto danneggiato = [](const Fault& f) {
+            return f.kind == ErrorKind::Damaged && (f.code & 0xff) == SQLITE_CORRUPT;
+        };
+        auto aperto = Database::open(p);
+        QCOMPARE(!aperto.ok(), falliscono.contains(QStringLiteral("open")));
+        if (!aperto.ok()) {
+            QVERIFY2(danneggiato(aperto.fault()), qPrintable(aperto.fault().text));
+            return;
+        }
+        auto d = std::move(aperto).value();
+        const QMap<QString, std::function<bool()>> letture{
+            {QStringLiteral("tableNames"),
+             [&] { return d->tableNames() == std::optional<QStringList>(QStringList{QStringLiteral("T")}); }},
+            {QStringLiteral("tableDef"),
+             [&] {
+                 const auto t = d->tableDef(QStringLiteral("T"));
+                 return t && t->fields.size() == 2;
+             }},
+            {QStringLiteral("queryNames"),
+             [&] { return d->queryNames() == std::optional<QStringList>(QStringList{QStringLiteral("Q")}); }},
+            {QStringLiteral("queryDef"), [&] { return d->queryDef(QStringLiteral("Q")).has_value(); }},
+        };
+        for (auto it = letture.cbegin(); it != letture.cend(); ++it) {
+            const bool riuscita = it.value()();
+            const Fault f = d->lastFault();
+            if (falliscono.contains(it.key()))
+                QVERIFY2(!riuscita && danneggiato(f), qPrintable(it.key() + QStringLiteral(": ") + f.text));
+            else
+                QVERIFY2(riuscita && f.none(), qPrintable(it.key() + QStringLiteral(": ") + f.text));
+        }
     }
 
     // Another process holds a write lock: opening, reading and writing each fail as

@@ -3,6 +3,7 @@
 // statement leaves the database as it was.
 
 #include "platform/engine.h"
+#include "support/pagina_guasta.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -113,6 +114,8 @@ private slots:
     void bookkeepingIsReadOnly();
     void hostileStatementsRefused_data();
     void hostileStatementsRefused();
+    void damagedDefinitions_data();
+    void damagedDefinitions();
 };
 
 void TestXdbsql::statements_data()
@@ -391,6 +394,34 @@ void TestXdbsql::hostileStatementsRefused()
     auto opened = db::Database::open(path);
     QVERIFY2(opened.ok(), qPrintable(opened.fault().text));
     QVERIFY2(opened.value()->checkIntegrity(), qPrintable(opened.value()->lastError()));
+}
+
+void TestXdbsql::damagedDefinitions_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("tree"); // the b-tree whose leaf page is damaged
+    QTest::newRow("tables, their list") << "--tables"
+                                        << "_jet_tables";
+    QTest::newRow("tables, their fields") << "--tables"
+                                          << "_jet_fields";
+    QTest::newRow("queries") << "--queries"
+                             << "_jet_queries";
+}
+
+// A damaged page among the definitions: the listing says so and ends with a failure,
+// instead of printing a short list as if it were the whole one.
+void TestXdbsql::damagedDefinitions()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, tree);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = buildCatalogue(dir);
+    QCOMPARE(runTool({option, path}).exitCode, 0);
+    QVERIFY(prova::danneggiaFoglia(path, tree));
+    const Result r = runTool({option, path});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QLatin1String("malformed")), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(TestXdbsql)

@@ -4,6 +4,7 @@
 
 #include "support/eventi.h"
 #include "support/fixture.h"
+#include "support/pagina_guasta.h"
 #include "support/scripted_seams.h"
 #include "support/server_aggiornamento.h"
 
@@ -164,6 +165,7 @@ private slots:
     void copiaFallitaRipristina();
     void tipiConMaiuscole();
     void unioneIncompleta();
+    void modelloDanneggiato();
     void noSulleNote();
     void annullaDuranteIlDownload();
     void erroriDiConnessione();
@@ -427,14 +429,38 @@ void TestAggiornamento::unioneIncompleta()
         QVERIFY(b->createQueryDef("QX", "SELECT 1 AS UNO"));
     }
     bool ogniPasso = true;
-    QVERIFY(AggiornaStrutturaDB(modello, bersaglio, false, false, &ogniPasso));
+    QVERIFY(AggiornaStrutturaDB(modello, bersaglio, false, false, &ogniPasso).ok());
     QVERIFY(!ogniPasso);
     QVERIFY(db::Database::open(bersaglio).value()->tableDef("BUONA").has_value());
     // The same template into an empty database: every step succeeds.
     const QString vuoto = p("vuoto.xdb");
     db::Database::create(vuoto).value().reset();
-    QVERIFY(AggiornaStrutturaDB(modello, vuoto, false, false, &ogniPasso));
+    QVERIFY(AggiornaStrutturaDB(modello, vuoto, false, false, &ogniPasso).ok());
     QVERIFY(ogniPasso);
+}
+
+void TestAggiornamento::modelloDanneggiato()
+{
+    // The database sub-file is a copy of the catalogue with a damaged page among its
+    // field definitions: the merge stops before the catalogue is touched, the update
+    // fails (text 20) and what it had already put in place is put back.
+    const QString modello = p("modello.xdb");
+    QVERIFY(QFile::copy(fixtureDatabase(cartella()), modello));
+    QVERIFY(prova::danneggiaFoglia(modello, "sqlite_autoindex__jet_fields_1"));
+    QVERIFY(zippa(p("Dati.zip"), {{"Tessaro02", "new program"}, {"Catalogo.xdb", leggi(modello)}}));
+    const QByteArray zip = leggi(p("Dati.zip"));
+    QFile::remove(p("Dati.zip"));
+    const QByteArray dbPrima = leggi(fixtureDatabase(cartella()));
+    preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP", zip.size())
+                            + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
+                            + recordSub(1, 2, "Catalogo.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb")));
+    server->accoda({ok200(zip), zip});
+    QVERIFY(esegui({"/A"}));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(20)});
+    QCOMPARE(leggi(fixtureDatabase(cartella())), dbPrima);
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
 }
 
 void TestAggiornamento::noSulleNote()
