@@ -156,19 +156,22 @@ QString testoSetup(const QString& codice, TestoSetup t)
 
 QString linguaSetup(const QString& cartellaSetup)
 {
+    // The language the user chose in the launcher: the media folder the setup lies in.
+    QString sopra = QFileInfo(QFileInfo(cartellaSetup).absolutePath()).fileName();
+    if (lingua(sopra))
+        return sopra;
     QFile f(cartellaSetup + QStringLiteral("/Setup.lst"));
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        while (!f.atEnd()) {
-            const QString riga = QString::fromUtf8(f.readLine(4096)).trimmed();
-            const qsizetype uguale = riga.indexOf(QLatin1Char('='));
-            if (uguale > 0 && riga.left(uguale).trimmed() == QLatin1String("Lingua")) {
-                const QString codice = riga.mid(uguale + 1).trimmed();
-                return lingua(codice) ? codice : QString();
-            }
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    while (!f.atEnd()) {
+        const QString riga = QString::fromUtf8(f.readLine(4096)).trimmed();
+        const qsizetype uguale = riga.indexOf(QLatin1Char('='));
+        if (uguale > 0 && riga.left(uguale).trimmed() == QLatin1String("Lingua")) {
+            const QString codice = riga.mid(uguale + 1).trimmed();
+            return lingua(codice) ? codice : QString();
         }
     }
-    const QString sopra = QFileInfo(QFileInfo(cartellaSetup).absolutePath()).fileName();
-    return lingua(sopra) ? sopra : QString();
+    return QString();
 }
 
 int topSelezione(int topBandiera)

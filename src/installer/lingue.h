@@ -54,9 +54,9 @@ enum class TestoSetup {
 };
 QString testoSetup(const QString& codice, TestoSetup t);
 
-// The language of a setup folder on the media ("<code>/CZT"): the Lingua of its list
-// Setup.lst, else the code its parent folder is named by; empty when neither is one of
-// the five.
+// The language of a setup folder on the media: the code of the folder above it
+// ("<code>/CZT", the language the user chose in the launcher), else the Lingua of its
+// list Setup.lst; empty when neither is one of the five.
 QString linguaSetup(const QString& cartellaSetup);
 
 // Geometry (twips).

@@ -215,15 +215,22 @@ void TestCatena::finestraSetupNellaSuaLingua()
         QStringList rimasti;
         QVERIFY(installer::rimuoviInstallazione(dest + "/ST6UNST.LOG", &rimasti).ok());
     }
-    // A list that cannot be read: the language of the media folder the setup lies in.
+    // A list that cannot be read: still the language of the media folder it lies in.
     QFile::remove(czt + "/Setup.lst");
     domande.avvisi.clear();
-    installer::FinestraSetup w(czt, domande);
-    QCOMPARE(w.PInstalla->text(), QString("Instalar"));
-    w.Cartella->setText(tmp.path() + "/altra");
-    w.PInstalla_Click();
-    QCOMPARE(domande.avvisi.size(), 1);
-    QVERIFY2(domande.avvisi.first().startsWith("No se puede leer la lista"), qPrintable(domande.avvisi.first()));
+    {
+        installer::FinestraSetup w(czt, domande);
+        QCOMPARE(w.PInstalla->text(), QString("Instalar"));
+        w.Cartella->setText(tmp.path() + "/altra");
+        w.PInstalla_Click();
+        QCOMPARE(domande.avvisi.size(), 1);
+        QVERIFY2(domande.avvisi.first().startsWith("No se puede leer la lista"), qPrintable(domande.avvisi.first()));
+    }
+    // A setup outside a language's folder: its list's language.
+    const QString altrove = tmp.path() + "/altrove";
+    scrivi(altrove + "/Setup.lst", "Lingua=TED\nRelise=1.0.0\nProgramma=Tessaro02\n");
+    installer::FinestraSetup w(altrove, domande);
+    QCOMPARE(w.PSfoglia->text(), QString("Durchsuchen..."));
     // Each language has a text of its own; an unknown code reads English.
     QStringList installa;
     for (const installer::Lingua& l : installer::lingue())
