@@ -2,6 +2,7 @@
 // program folder. Without arguments it asks for the folder in a window;
 // "--folder DIR" installs there without asking (for unattended installs).
 
+#include "installer/lingue.h"
 #include "installer/setup.h"
 #include "installer/ui/domandeqt.h"
 #include "installer/ui/finestrasetup.h"
@@ -34,10 +35,12 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
-    lingua::impostaLingua();
     QApplication::setApplicationName(QStringLiteral("Setup"));
     parser.process(app);
     const QString qui = QCoreApplication::applicationDirPath();
+    // Standard buttons and the folder chooser in the language of this setup.
+    const QString qt = lingua::codiceQt(installer::linguaSetup(qui));
+    lingua::impostaLingua(qt.isEmpty() ? QStringLiteral("en") : qt);
 
     if (parser.isSet(cartella)) {
         if (const db::Esito<void> installato = installer::installa(qui, parser.value(cartella)); !installato.ok()) {

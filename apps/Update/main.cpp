@@ -6,6 +6,7 @@
 #include "platform/lingua.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
+#include "updater/testi.h"
 #include "updater/ui/avvisi_qt.h"
 #include "updater/ui/frmmain.h"
 
@@ -26,6 +27,15 @@ int main(int argc, char** argv)
 
     updater::AvvisiQt avvisi;
     updater::installaAvvisi(&avvisi);
+
+    // One updater at a time on the folder; a second one leaves everything as it is.
+    if (!updater::PrendiCartella()) {
+        avvisi.messaggio(updater::TestoUpdate(25), updater::IconaAvviso::Stop, updater::TestoUpdate(1));
+        return 0;
+    }
+    // What an earlier run left half-way comes first, and before the key file is read.
+    if (!updater::RiprendiInterrotto())
+        return 0;
 
     QStringList argomenti = QApplication::arguments();
     argomenti.removeFirst();

@@ -12,7 +12,7 @@ constexpr int TestoOccupato = 1001;
 constexpr int TestoDanneggiato = 1002;
 constexpr int TestoScrittura = 1003;
 constexpr int TestoErrore = 1006;
-constexpr int TestoModelloNonUnito = 1011;
+constexpr int TestoModelloNonUnito = 1016;
 
 // What the engine said, without the engine's own opening ("Cannot open database
 // '...': "), which names the file a second time.

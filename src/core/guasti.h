@@ -19,7 +19,7 @@ bool eGuastoDelFile(const db::Fault& guasto);
 void segnala(const QString& percorso, const db::Fault& guasto);
 
 // Shows that the structure of the template database at `percorso` was not merged into
-// the catalogue because of `guasto` (text 1011, the fault's words as they are: they name
+// the catalogue because of `guasto` (text 1016, the fault's words as they are: they name
 // the file that failed): the catalogue opens as it was, and the template is kept.
 void segnalaModello(const QString& percorso, const db::Fault& guasto);
 

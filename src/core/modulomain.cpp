@@ -2,6 +2,7 @@
 #include "core/traccia.h"
 
 #include "core/controllipdf.h"
+#include "core/giornaleaggiornamento.h"
 #include "core/guasti.h"
 #include "core/seams.h"
 #include "core/strutturadb.h"
@@ -276,6 +277,29 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     // Documents a run moved aside before the program was ended half-way return under
     // their names ("Voir le catalogue" looks for CatalogoZT.PDF).
     controllipdf::ripristinaInterrotti(files::below(QStringLiteral("\\STAMPE")));
+
+    // An update cut off half-way leaves the folder neither old nor new: it is undone (or
+    // finished) before anything of the folder is read or checked against the server.
+    switch (giornale::riprendiAllAvvio(CartellaProgramma)) {
+    case giornale::Ripresa::Nulla:
+        break;
+    case giornale::Ripresa::Occupata:
+        seams::messaggi().messaggio(1015, seams::Icona::Informazione);
+        istanza.reset();
+        return EsitoAvvio::InAggiornamento;
+    case giornale::Ripresa::Annullata:
+        seams::messaggi().messaggio(1011, seams::Icona::Informazione);
+        break;
+    case giornale::Ripresa::Completata:
+        seams::messaggi().messaggio(1012, seams::Icona::Informazione);
+        break;
+    case giornale::Ripresa::NonRiuscita:
+        seams::messaggi().messaggio(1013, seams::Icona::Errore);
+        break;
+    case giornale::Ripresa::Illeggibile:
+        seams::messaggi().messaggio(1014, seams::Icona::Errore);
+        break;
+    }
 
     AggiornaUpdater();
 

@@ -65,6 +65,7 @@ enum class EsitoAvvio {
     GiaAperto,        // another instance runs on this program folder: text 1004 was shown; end now
     DatabaseGuasto,   // the catalogue is busy past the engine's wait, damaged or unreadable: the
                       // user was told which (guasti::segnala); end now
+    InAggiornamento,  // the updater is installing into this folder: text 1015 was shown; end now
 };
 
 // Sets the program folder (normally the folder of the running executable; tests point
@@ -73,7 +74,8 @@ enum class EsitoAvvio {
 void ImpostaPercorsi(const QString& cartellaProgramma);
 
 // The start-up steps before the windows: paths, PDF reader, the missing-database rule,
-// one instance per program folder, the pending updater, dbCatalogo and rsOpzioni, the
+// one instance per program folder, an update interrupted half-way (undone or finished
+// and told, giornaleaggiornamento.h), the pending updater, dbCatalogo and rsOpzioni, the
 // accessory folders, the template merge, the table registrations, the saved queries and
 // the stamp correction. The catalogue is checked when it is opened (its header and a
 // quick check of every page); a catalogue that stays busy, is damaged or cannot be

@@ -165,7 +165,14 @@ const char* const kTestiNostri[] = {
     /* 1008 */ "Le document |1 n'a pas pu etre ecrit.",
     /* 1009 */ "L'image |1 ne peut pas etre lue.",
     /* 1010 */ "La valeur de |1 depasse |2 caracteres : elle n'est pas enregistree.",
-    /* 1011 */ "La structure de |1 n'est pas reprise (|2). Le catalogue reste tel quel ; le fichier est garde.",
+    /* 1011 */ "Une mise a jour interrompue a ete annulee : la version precedente du programme est retablie.",
+    /* 1012 */ "Une mise a jour interrompue a ete terminee.",
+    /* 1013 */
+    "Une mise a jour interrompue n'a pas pu etre annulee : des fichiers du programme n'ont pas pu etre retablis. Le prochain demarrage reessaiera.",
+    /* 1014 */
+    "Le journal d'une mise a jour interrompue (Update.jnl) est illisible : le dossier du programme n'a pas pu etre retabli. Reinstallez le programme.",
+    /* 1015 */ "Une mise a jour du programme est en cours. Le catalogue sera demarre a la fin de la mise a jour.",
+    /* 1016 */ "La structure de |1 n'est pas reprise (|2). Le catalogue reste tel quel ; le fichier est garde.",
 };
 
 QString comeTesto(const QVariant& valore)

@@ -1,6 +1,7 @@
 #include "installer/disinstallazione.h"
 
 #include "installer/cartelle.h"
+#include "installer/lingue.h"
 
 namespace installer {
 
@@ -12,8 +13,8 @@ QString domandaUninstall()
 
 QString rifiutoUninstall(const QString& cartella)
 {
-    return QStringLiteral("The folder \"%1\" is not an installation of the catalogue: nothing has been deleted.")
-        .arg(cartella);
+    // In the language the folder was installed in, as far as it tells.
+    return testoRifiuto(linguaInstallata(cartella), cartella);
 }
 
 bool disinstalla(const QString& cartella, const Ambiente& a)

@@ -10,7 +10,8 @@ namespace installer {
 
 // "Would you like to delete all the Data? ..." (OK and Cancel, no icon).
 QString domandaUninstall();
-// Told instead when the folder is not an installation.
+// Told instead when the folder is not an installation, in the language its key file
+// names (English when it names none).
 QString rifiutoUninstall(const QString& cartella);
 
 // Runs the job on `cartella`, the program folder. Returns whether the uninstaller

@@ -22,11 +22,42 @@ const Lingua* lingua(const QString& codice);
 
 // The language an installation speaks (ITA ... FRA): the one its setup wrote into the
 // updater's key file "Vostrel.cfg" in `cartella` as the software id "Vostrel_<code>"
-// (updates keep it). Empty when that cannot be read or names no language of ours.
+// (updates keep it). A UTF-8 byte-order mark before the first line (an editor's) is
+// skipped. Empty when that cannot be read or names no language of ours.
 QString linguaInstallata(const QString& cartella);
 
 // The refusal told when a registered folder is not an installation, in the language.
 QString testoRifiuto(const QString& codice, const QString& cartella);
+
+// The texts of a language's setup program, in its language (English for a code of
+// none of the five). Placeholders %1 and %2 are filled with QString::arg.
+enum class TestoSetup {
+    Cartella,          // the window's line above the folder
+    Sfoglia,           // Browse...
+    Installa,          // Install
+    Annulla,           // Cancel
+    Installato,        // %1 folder
+    ListaIlleggibile,  // %1 list
+    ListaNomeErrato,   // %1 name
+    ListaIncompleta,   // %1 list
+    PercorsoCompleto,  //
+    NonCartella,       // %1 path
+    CartellaNonAdatta, // %1 folder
+    NonVuota,          // %1 folder
+    GiaInstallato,     // %1 folder
+    NonCrea,           // %1 folder
+    NonCopia,          // %1 file, %2 folder
+    NonScrive,         // %1 file
+    NonScriveMotivo,   // %1 file, %2 the system's reason
+    ChiaveNonRiga,     // %1 entry
+    NonRegistra,       // %1 file
+};
+QString testoSetup(const QString& codice, TestoSetup t);
+
+// The language of a setup folder on the media: the code of the folder above it
+// ("<code>/CZT", the language the user chose in the launcher), else the Lingua of its
+// list Setup.lst; empty when neither is one of the five.
+QString linguaSetup(const QString& cartellaSetup);
 
 // Geometry (twips).
 constexpr int kLeftBandiera = 885;

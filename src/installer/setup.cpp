@@ -4,6 +4,7 @@
 #include "installer/apppaths.h"
 #include "installer/cartelle.h"
 #include "installer/immagini.h"
+#include "installer/lingue.h"
 #include "installer/registro.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -57,11 +58,11 @@ struct Fatto {
     }
 };
 
-db::Esito<void> scriviFile(const QString& percorso, const QByteArray& contenuto)
+db::Esito<void> scriviFile(const QString& codice, const QString& percorso, const QByteArray& contenuto)
 {
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly) || f.write(contenuto) != contenuto.size() || !f.commit())
-        return guastoFile(QStringLiteral("Cannot write %1: %2").arg(percorso, f.errorString()));
+        return guastoFile(testoSetup(codice, TestoSetup::NonScriveMotivo).arg(percorso, f.errorString()));
     return {};
 }
 
@@ -69,9 +70,10 @@ db::Esito<void> scriviFile(const QString& percorso, const QByteArray& contenuto)
 
 db::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup)
 {
+    const QString codice = linguaSetup(cartellaSetup);
     QFile f(unisci(cartellaSetup, QStringLiteral("Setup.lst")));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return guastoFile(QStringLiteral("The setup's list %1 cannot be read.").arg(f.fileName()));
+        return guastoFile(testoSetup(codice, TestoSetup::ListaIlleggibile).arg(f.fileName()));
     Pacchetto pacchetto;
     Pacchetto* p = &pacchetto;
     for (const QString& riga : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -93,12 +95,12 @@ db::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup)
             p->serverHost = v;
         else if (k == QLatin1String("Programma") || k == QLatin1String("Dato")) {
             if (!files::isSafeName(v))
-                return rifiuto(QStringLiteral("The setup's list names a bad file: %1").arg(v));
+                return rifiuto(testoSetup(codice, TestoSetup::ListaNomeErrato).arg(v));
             (k == QLatin1String("Programma") ? p->programmi : p->dati) << v;
         }
     }
     if (p->lingua.isEmpty() || !p->programmi.contains(nomeProgramma()))
-        return rifiuto(QStringLiteral("The setup's list %1 is incomplete.").arg(f.fileName()));
+        return rifiuto(testoSetup(codice, TestoSetup::ListaIncompleta).arg(f.fileName()));
     return pacchetto;
 }
 
@@ -123,16 +125,17 @@ QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p)
     };
 }
 
-db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci)
+db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
+                                 const QString& codice)
 {
     QByteArray t;
     for (const auto& [nome, valore] : voci) {
         // One entry, one line: a value that could start another is never written.
         if (!senzaControlli(nome) || !senzaControlli(valore) || nome.contains(QLatin1Char(':')))
-            return rifiuto(QStringLiteral("The key file entry %1 is not one line.").arg(nome));
+            return rifiuto(testoSetup(codice, TestoSetup::ChiaveNonRiga).arg(nome));
         t += QByteArray("@") + nome.toLatin1() + " : " + valore.toLatin1() + "\r\n";
     }
-    return scriviFile(percorso, t);
+    return scriviFile(codice, percorso, t);
 }
 
 db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione)
@@ -141,29 +144,30 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
     if (!pacchetto.ok())
         return pacchetto.fault();
     const Pacchetto& pk = pacchetto.value();
+    const QString codice = linguaSetup(cartellaSetup);
+    auto testo = [&codice](TestoSetup t) { return testoSetup(codice, t); };
 
     // The folder: a new or empty one, never a root or a home folder (the uninstaller
     // later deletes the data folders it finds there).
     QString dest = QDir::cleanPath(destinazione.trimmed());
     if (dest.isEmpty() || !QDir::isAbsolutePath(dest) || !senzaControlli(dest))
-        return rifiuto(QStringLiteral("Choose a full folder path (starting with \"/\")."));
+        return rifiuto(testo(TestoSetup::PercorsoCompleto));
     const QFileInfo fi(dest);
     if (fi.exists()) {
         if (!fi.isDir())
-            return rifiuto(QStringLiteral("%1 is a file, not a folder.").arg(dest));
+            return rifiuto(testo(TestoSetup::NonCartella).arg(dest));
         const QString canonica = fi.canonicalFilePath();
         if (QDir(canonica).isRoot() || canonica == QFileInfo(QDir::homePath()).canonicalFilePath()
             || QFileInfo(canonica).path() == QLatin1String("/home") || canonica == QLatin1String("/home")
             || canonica == QLatin1String("/root"))
-            return rifiuto(QStringLiteral("%1 cannot hold the catalogue: choose a folder of its own.").arg(dest));
+            return rifiuto(testo(TestoSetup::CartellaNonAdatta).arg(dest));
         if (!QDir(canonica).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-            return rifiuto(QStringLiteral("%1 is not empty: choose a new or empty folder.").arg(dest));
+            return rifiuto(testo(TestoSetup::NonVuota).arg(dest));
         dest = canonica;
     }
     const QString registrato = shell::appPath(QStringLiteral("Tessaro02.exe"));
     if (!registrato.isEmpty() && QFileInfo(registrato).isFile())
-        return rifiuto(QStringLiteral("The catalogue is already installed in %1: uninstall it first.")
-                           .arg(QFileInfo(registrato).absolutePath()));
+        return rifiuto(testo(TestoSetup::GiaInstallato).arg(QFileInfo(registrato).absolutePath()));
 
     Fatto fatto;
     RegistroInstallazione log;
@@ -178,7 +182,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
         mancanti.prepend(c);
     for (const QString& c : mancanti) {
         if (!QDir().mkdir(c))
-            return annulla(guastoFile(QStringLiteral("Cannot create the folder %1.").arg(c)));
+            return annulla(guastoFile(testo(TestoSetup::NonCrea).arg(c)));
         fatto.cartelle << c;
     }
     log.cartella = dest;
@@ -188,21 +192,21 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
         const QString da = unisci(cartellaSetup, nome);
         const QString a = unisci(dest, nome);
         if (!QFile::copy(da, a))
-            return annulla(guastoFile(QStringLiteral("Cannot copy %1 into %2.").arg(da, dest)));
+            return annulla(guastoFile(testo(TestoSetup::NonCopia).arg(da, dest)));
         fatto.file << a;
         QFile::setPermissions(a, QFileInfo(da).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         log.file << a;
     }
 
     const QString chiavi = unisci(dest, QStringLiteral("Vostrel.cfg"));
-    if (const db::Esito<void> scritto = scriviFileChiavi(chiavi, vociChiavi(pk)); !scritto.ok())
+    if (const db::Esito<void> scritto = scriviFileChiavi(chiavi, vociChiavi(pk), codice); !scritto.ok())
         return annulla(scritto.fault());
     fatto.file << chiavi;
     log.file << chiavi;
 
     const QString icona = unisci(dest, nomeProgramma() + QStringLiteral(".png"));
     if (!iconaProgramma(128).save(icona, "PNG"))
-        return annulla(guastoFile(QStringLiteral("Cannot write %1.").arg(icona)));
+        return annulla(guastoFile(testo(TestoSetup::NonScrive).arg(icona)));
     fatto.file << icona;
     log.file << icona;
 
@@ -212,7 +216,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
     const QString programma = unisci(dest, nomeProgramma());
     const QString voce = percorsoVoceMenu();
     if (!QDir().mkpath(QFileInfo(voce).absolutePath()))
-        return annulla(guastoFile(QStringLiteral("Cannot create the folder %1.").arg(QFileInfo(voce).absolutePath())));
+        return annulla(guastoFile(testo(TestoSetup::NonCrea).arg(QFileInfo(voce).absolutePath())));
     const QString testoVoce = QStringLiteral("[Desktop Entry]\n"
                                              "Type=Application\n"
                                              "Name=Vostrel\n"
@@ -223,7 +227,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
                                              "Terminal=false\n"
                                              "Categories=Office;\n")
                                   .arg(execDesktop(programma), valoreDesktop(dest), valoreDesktop(icona));
-    if (const db::Esito<void> scritto = scriviFile(voce, testoVoce.toUtf8()); !scritto.ok())
+    if (const db::Esito<void> scritto = scriviFile(codice, voce, testoVoce.toUtf8()); !scritto.ok())
         return annulla(scritto.fault());
     fatto.file << voce;
     log.voceMenu = voce;
@@ -233,11 +237,11 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
     log.nomeApp = QStringLiteral("Tessaro02.exe");
     log.valoreApp = programma;
     if (const db::Esito<void> scritto = log.scrivi(percorsoLog); !scritto.ok())
-        return annulla(scritto.fault());
+        return annulla(guastoFile(testo(TestoSetup::NonScriveMotivo).arg(percorsoLog, scritto.fault().text)));
     fatto.file << percorsoLog;
 
     if (!apppaths::scrivi(log.nomeApp, programma))
-        return annulla(guastoFile(QStringLiteral("Cannot register the program in %1.").arg(shell::appPathsFile())));
+        return annulla(guastoFile(testo(TestoSetup::NonRegistra).arg(shell::appPathsFile())));
     return {};
 }
 

@@ -43,13 +43,16 @@ QString percorsoVoceMenu();
 
 // The updater's key file entries of an installation, in file order.
 QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p);
-// Writes a key file: "@" name " : " value, CR LF after each, in Latin-1.
-db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci);
+// Writes a key file: "@" name " : " value, CR LF after each, in Latin-1; a fault says
+// why in the language `codice` (installer/lingue.h).
+db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
+                                 const QString& codice = {});
 
 // Installs from `cartellaSetup` into `destinazione`, which must be absolute, neither a
 // root nor a home folder, and new or empty; and no installation may be registered
-// already. On failure nothing of what was made stays and the fault says why (kind Io
-// for a file or folder that could not be read or written, Other for a refusal).
+// already. On failure nothing of what was made stays and the fault says why, in the
+// setup's language (linguaSetup), of kind Io for a file or folder that could not be
+// read or written, Other for a refusal.
 db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione);
 
 } // namespace installer

@@ -1,13 +1,20 @@
 #include "updater/avvio.h"
+#include "updater/traccia.h"
 
+#include "core/giornaleaggiornamento.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/versione.h"
+#include "updater/avvisi.h"
 #include "updater/modulomain.h"
+#include "updater/testi.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QVariant>
+
+#include <memory>
 
 namespace updater {
 
@@ -74,6 +81,69 @@ void AvvioUpdate(const QStringList& argomenti)
     PercorsoBackup = files::below(QStringLiteral("\\Backup\\"));
     ElencoFile.Clear();
     FileManifesto = QStringLiteral("Update.txt");
+}
+
+namespace {
+std::unique_ptr<giornale::Blocco> bloccoCartella;
+QString cartellaBloccata;
+} // namespace
+
+bool PrendiCartella()
+{
+    const QString cartella = files::programFolder();
+    if (bloccoCartella && cartellaBloccata == cartella)
+        return true;
+    auto b = std::make_unique<giornale::Blocco>(cartella);
+    if (!b->preso())
+        return false;
+    bloccoCartella = std::move(b);
+    cartellaBloccata = cartella;
+    return true;
+}
+
+void RilasciaCartella()
+{
+    bloccoCartella.reset();
+    cartellaBloccata.clear();
+}
+
+bool RiprendiInterrotto()
+{
+    switch (giornale::riprendi(files::programFolder())) {
+    case giornale::Ripresa::Nulla:
+    case giornale::Ripresa::Occupata:
+        return true;
+    case giornale::Ripresa::Annullata:
+        avvisi().messaggio(TestoUpdate(22), IconaAvviso::Esclamazione, TestoUpdate(1));
+        return true;
+    case giornale::Ripresa::Completata:
+        avvisi().messaggio(TestoUpdate(23), IconaAvviso::Esclamazione, TestoUpdate(1));
+        return true;
+    case giornale::Ripresa::NonRiuscita:
+        avvisi().messaggio(TestoUpdate(24), IconaAvviso::Stop, TestoUpdate(1));
+        return false;
+    case giornale::Ripresa::Illeggibile:
+        avvisi().messaggio(TestoUpdate(26), IconaAvviso::Stop, TestoUpdate(1));
+        return false;
+    }
+    return false;
+}
+
+bool GiornaleInSospeso()
+{
+    const QString p = giornale::percorso(files::programFolder());
+    return QFileInfo::exists(p) || QFileInfo(p).isSymLink();
+}
+
+bool SvuotaTemp()
+{
+    if (GiornaleInSospeso()) {
+        qCInfo(lcUpdater) << "the Temp folder kept: an interrupted update's journal needs it";
+        return false;
+    }
+    if (PercorsoTemp.isEmpty())
+        return false;
+    return QDir(PercorsoTemp).removeRecursively() || !QFileInfo::exists(PercorsoTemp);
 }
 
 bool InRigaComando(const QString& opzione) { return RigaComando.contains(opzione); }

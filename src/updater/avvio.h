@@ -39,6 +39,26 @@ extern QString PercorsoBackup;       // <program folder>/Backup/
 // is skipped.
 void AvvioUpdate(const QStringList& argomenti);
 
+// One updater at a time on a program folder: takes the folder's lock (a kernel lock,
+// which a killed updater loses at once) and keeps it until RilasciaCartella or the end
+// of the process. False when another updater has it; nothing has been touched then.
+bool PrendiCartella();
+void RilasciaCartella();
+
+// Before anything else at start (with the folder taken): an install that an earlier
+// run left half-way (its journal) is undone, or finished when it had got to recording
+// the new release, and the user is told which. False when the folder could not be made
+// whole, also told: the journal and the Temp folder stay for the next start, and this
+// run must not go on.
+bool RiprendiInterrotto();
+
+// True while the program folder holds the journal of an install not yet undone or
+// finished.
+bool GiornaleInSospeso();
+// Empties the Temp folder (downloads, unpacked archives, copies for undoing), unless a
+// journal still needs what is in it. True when it was emptied or is not there.
+bool SvuotaTemp();
+
 // True when `opzione` ("/A", "/C") occurs anywhere in the command line, with case.
 bool InRigaComando(const QString& opzione);
 

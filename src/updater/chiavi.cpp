@@ -59,7 +59,12 @@ void KeyCollection::LoadKeyFile(const QString& FileName)
     if (!f.open(QIODevice::ReadOnly)) {
         qCInfo(lcUpdater) << "the key file not read:" << FileName << ":" << f.errorString();
     } else {
-        const QStringList linee = righe(daAnsi(f.readAll()));
+        QByteArray testo = f.readAll();
+        static const QByteArray kBom = "\xEF\xBB\xBF";
+        const bool utf8 = testo.startsWith(kBom);
+        if (utf8)
+            testo.remove(0, kBom.size());
+        const QStringList linee = righe(utf8 ? QString::fromUtf8(testo) : daAnsi(testo));
         int numero = 0;
         for (const QString& linea : linee) {
             ++numero;
@@ -80,14 +85,19 @@ void KeyCollection::LoadKeyFile(const QString& FileName)
     nomeFile_ = FileName;
 }
 
+QByteArray KeyCollection::contenuto() const
+{
+    QByteArray testo;
+    for (const KeyClass& k : voci_)
+        testo += inAnsi(QLatin1Char('@') + k.KeyName + QLatin1String(" : ") + k.KeyValue) + "\r\n";
+    return testo;
+}
+
 bool KeyCollection::SaveKeyFile()
 {
     if (nomeFile_.isEmpty())
         return false;
-    QByteArray testo;
-    for (const KeyClass& k : voci_)
-        testo += inAnsi(QLatin1Char('@') + k.KeyName + QLatin1String(" : ") + k.KeyValue) + "\r\n";
-    return scriviFileSicuro(nomeFile_, testo);
+    return scriviFileSicuro(nomeFile_, contenuto());
 }
 
 KeyClass KeyCollection::Item(int posizione) const

@@ -41,13 +41,16 @@ public:
     // character and the blank before its first ":" and the value after "@", the name
     // and " : "; a line without a name adds nothing. A later line for the same name
     // (in any case) changes the value of the first. A file that cannot be read leaves
-    // the collection empty.
+    // the collection empty. A UTF-8 byte-order mark at the start (an editor's) is no part
+    // of the first line, and says that the text is UTF-8.
     void LoadKeyFile(const QString& FileName);
 
     // Rewrites the whole file from the entries, in order. Nothing before LoadKeyFile.
     // The new content goes to a temporary file that is then renamed over the old one,
     // so a save that fails leaves the file as it was. Returns whether it was written.
     bool SaveKeyFile();
+    // What SaveKeyFile writes: every entry as a line, in order.
+    QByteArray contenuto() const;
 
     // The entry at position `posizione` (from 1), or stored under `chiave`. When there is
     // none, an empty entry that is not part of the collection.

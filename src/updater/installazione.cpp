@@ -1,16 +1,23 @@
 #include "updater/installazione.h"
 #include "updater/traccia.h"
 
+#include "core/giornaleaggiornamento.h"
 #include "core/strutturadb.h"
 #include "installer/cartelle.h"
 #include "installer/registro.h"
 #include "platform/files.h"
+#include "platform/zip.h"
 #include "updater/avvio.h"
+#include "updater/avvisi.h"
+#include "updater/decomprimi.h"
 #include "updater/modulomain.h"
+#include "updater/testi.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
 
 #include <sys/stat.h>
 
@@ -113,21 +120,13 @@ bool Installazione::conserva(const QString& destinazione)
     return true;
 }
 
-Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
+Installazione::Esito Installazione::preparaCopia(const FileClass& f, const SubFileClass& s,
+                                                 const DestinazioneRisolta& d, Passo* passo) const
 {
-    FileClass* f = ElencoFile.Item(IFile);
-    SubFileClass* s = f ? f->SubFile().Item(ISubFile) : nullptr;
-    if (!s)
-        return Esito::Fallito;
-    const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
-    if (d.tipo == DestinazioneRisolta::Tipo::Sistema) {
-        qCInfo(lcUpdater) << "a file skipped: its destination is a system folder" << s->FileName << s->Destination;
-        return Esito::Saltato;
-    }
-    const QString nome = percorsoRelativoSicuro(s->FileName);
+    const QString nome = percorsoRelativoSicuro(s.FileName);
     if (d.tipo != DestinazioneRisolta::Tipo::Programma || nome.isEmpty()) {
-        qCInfo(lcUpdater) << "a file not installed: its name or destination leaves the program folder" << s->FileName
-                          << s->Destination;
+        qCInfo(lcUpdater) << "a file not installed: its name or destination leaves the program folder" << s.FileName
+                          << s.Destination;
         return Esito::Fallito;
     }
     QString destinazione = d.percorso;
@@ -139,34 +138,23 @@ Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
         qCInfo(lcUpdater) << "a file not installed: its destination is a folder" << destinazione;
         return Esito::Fallito;
     }
-
-    const QString sorgente = Sorgente(*f, *s);
+    const QString sorgente = Sorgente(f, s);
     // Every listed file must be there once the downloads and unpacking are done.
     if (sorgente.isEmpty() || !QFileInfo(sorgente).isFile()) {
-        qCInfo(lcUpdater) << "a file not installed: it was not downloaded or unpacked" << s->FileName;
+        qCInfo(lcUpdater) << "a file not installed: it was not downloaded or unpacked" << s.FileName;
         return Esito::Fallito;
     }
-    if (s->Backup && QFileInfo(destinazione).isFile()) {
-        const QString copiaBackup = PercorsoBackup + nome;
-        if (!QDir().mkpath(QFileInfo(copiaBackup).path()) || !copia(destinazione, copiaBackup)) {
-            qCInfo(lcUpdater) << "a file not installed: its backup copy cannot be made" << copiaBackup;
-            return Esito::Fallito;
-        }
-    }
-    if (!conserva(destinazione) || !creaCartella(QFileInfo(destinazione).path()) || !copia(sorgente, destinazione)) {
-        qCInfo(lcUpdater) << "a file not installed: it cannot be copied into place" << destinazione;
-        return Esito::Fallito;
-    }
-    if ((s->FileType == QLatin1String("EXE") || eseguibile(sorgente)) && !rendiEseguibile(destinazione)) {
-        qCInfo(lcUpdater) << "a file not installed: it cannot be made executable" << destinazione;
-        return Esito::Fallito;
-    }
+    Passo p;
+    p.sorgente = sorgente;
+    p.destinazione = destinazione;
+    if (s.Backup)
+        p.copiaBackup = PercorsoBackup + nome;
+    p.eseguibile = s.FileType == QLatin1String("EXE") || eseguibile(sorgente);
+    *passo = p;
     return Esito::Installato;
 }
 
-int Installazione::CopyFile(int IFile, int ISubFile) { return Installa(IFile, ISubFile) == Esito::Fallito ? 0 : 1; }
-
-Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
+Installazione::Esito Installazione::Prepara(int IFile, int ISubFile, Passo* passo) const
 {
     FileClass* f = ElencoFile.Item(IFile);
     SubFileClass* s = f ? f->SubFile().Item(ISubFile) : nullptr;
@@ -174,9 +162,11 @@ Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
         return Esito::Fallito;
     const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
     if (d.tipo == DestinazioneRisolta::Tipo::Sistema) {
-        qCInfo(lcUpdater) << "a database skipped: its destination is a system folder" << s->FileName << s->Destination;
+        qCInfo(lcUpdater) << "a file skipped: its destination is a system folder" << s->FileName << s->Destination;
         return Esito::Saltato;
     }
+    if (s->FileType != QLatin1String("MDB") || s->Overwrite)
+        return preparaCopia(*f, *s, d, passo);
     const QString modello = Sorgente(*f, *s);
     if (d.tipo != DestinazioneRisolta::Tipo::Programma || d.cartella() || modello.isEmpty()
         || !QFileInfo(modello).isFile()) {
@@ -184,49 +174,67 @@ Installazione::Esito Installazione::Unisci(int IFile, int ISubFile)
                           << s->Destination;
         return Esito::Fallito;
     }
-    if (!conserva(d.percorso)) {
-        qCInfo(lcUpdater) << "a database not merged: its copy for undoing cannot be made" << d.percorso;
+    Passo p;
+    p.unione = true;
+    p.sorgente = modello;
+    p.destinazione = d.percorso;
+    p.importQuery = s->ImportQuery;
+    p.importTable = s->ImportTable;
+    *passo = p;
+    return Esito::Installato;
+}
+
+bool Installazione::Esegui(const Passo& p)
+{
+    if (p.unione) {
+        bool ogniPasso = false;
+        const db::Esito<void> unito =
+            AggiornaStrutturaDB(p.sorgente, p.destinazione, p.importQuery, p.importTable, &ogniPasso);
+        if (!unito.ok() || !ogniPasso)
+            qCInfo(lcUpdater) << "a database not merged:" << p.destinazione
+                              << (unito.ok() ? QStringLiteral("a step of the merge failed") : unito.fault().text);
+        return unito.ok() && ogniPasso;
+    }
+    if (!p.copiaBackup.isEmpty() && QFileInfo(p.destinazione).isFile()) {
+        if (!QDir().mkpath(QFileInfo(p.copiaBackup).path()) || !copia(p.destinazione, p.copiaBackup)) {
+            qCInfo(lcUpdater) << "a file not installed: its backup copy cannot be made" << p.copiaBackup;
+            return false;
+        }
+    }
+    if (!creaCartella(QFileInfo(p.destinazione).path()) || !copia(p.sorgente, p.destinazione)) {
+        qCInfo(lcUpdater) << "a file not installed: it cannot be copied into place" << p.destinazione;
+        return false;
+    }
+    if (p.eseguibile && !rendiEseguibile(p.destinazione)) {
+        qCInfo(lcUpdater) << "a file not installed: it cannot be made executable" << p.destinazione;
+        return false;
+    }
+    return true;
+}
+
+Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
+{
+    FileClass* f = ElencoFile.Item(IFile);
+    SubFileClass* s = f ? f->SubFile().Item(ISubFile) : nullptr;
+    if (!s)
+        return Esito::Fallito;
+    const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
+    if (d.tipo == DestinazioneRisolta::Tipo::Sistema) {
+        qCInfo(lcUpdater) << "a file skipped: its destination is a system folder" << s->FileName << s->Destination;
+        return Esito::Saltato;
+    }
+    Passo p;
+    const Esito e = preparaCopia(*f, *s, d, &p);
+    if (e != Esito::Installato)
+        return e;
+    if (!conserva(p.destinazione)) {
+        qCInfo(lcUpdater) << "a file not installed: its copy for undoing cannot be made" << p.destinazione;
         return Esito::Fallito;
     }
-    bool ogniPasso = false;
-    const db::Esito<void> unito = AggiornaStrutturaDB(modello, d.percorso, s->ImportQuery, s->ImportTable, &ogniPasso);
-    if (!unito.ok() || !ogniPasso)
-        qCInfo(lcUpdater) << "a database not merged:" << d.percorso
-                          << (unito.ok() ? QStringLiteral("a step of the merge failed") : unito.fault().text);
-    return unito.ok() && ogniPasso ? Esito::Installato : Esito::Fallito;
+    return Esegui(p) ? Esito::Installato : Esito::Fallito;
 }
 
-QStringList Installazione::fileAggiunti() const
-{
-    QStringList out;
-    for (const Copia& c : conservate_)
-        if (c.copia.isEmpty() && QFileInfo::exists(c.destinazione))
-            out << c.destinazione;
-    return out;
-}
-
-bool Installazione::registraNelLog() const
-{
-    const QString log = files::resolveCase(files::programFolder() + QLatin1Char('/') + installer::nomeLog());
-    installer::RegistroInstallazione r;
-    if (!QFileInfo(log).isFile() || !installer::RegistroInstallazione::leggi(log, &r))
-        return true; // not installed by the setup: nothing to keep up to date
-    bool cambiato = false;
-    for (const QString& c : cartelle_) {
-        if (!r.cartelleCreate.contains(c)) {
-            r.cartelleCreate << c;
-            cambiato = true;
-        }
-    }
-    for (const QString& f : fileAggiunti()) {
-        if (!r.file.contains(f)) {
-            // Before the log itself, which the uninstaller removes last anyway.
-            r.file << f;
-            cambiato = true;
-        }
-    }
-    return !cambiato || r.scrivi(log).ok();
-}
+int Installazione::CopyFile(int IFile, int ISubFile) { return Installa(IFile, ISubFile) == Esito::Fallito ? 0 : 1; }
 
 bool Installazione::Ripristina()
 {
@@ -258,6 +266,254 @@ bool Installazione::Ripristina()
             qCInfo(lcUpdater) << "a folder the update made left: it is not empty or cannot be removed" << *it;
     cartelle_.clear();
     return ok;
+}
+
+namespace {
+
+// `assoluto` relative to the program folder `cartella`; empty when it lies elsewhere.
+QString relativo(const QString& cartella, const QString& assoluto)
+{
+    const QString p = QDir::cleanPath(assoluto);
+    return p.startsWith(cartella + QLatin1Char('/')) ? p.mid(cartella.size() + 1) : QString();
+}
+
+bool esiste(const QString& percorso)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
+}
+
+// Lists the files and folders the update adds in the install log of the program folder
+// (when there is one), so that uninstalling removes them with the rest. False when the
+// log exists but cannot be rewritten.
+bool registraNelLog(const QStringList& file, const QStringList& cartelle)
+{
+    const QString log = files::resolveCase(files::programFolder() + QLatin1Char('/') + installer::nomeLog());
+    installer::RegistroInstallazione r;
+    if (!QFileInfo(log).isFile() || !installer::RegistroInstallazione::leggi(log, &r))
+        return true; // not installed by the setup: nothing to keep up to date
+    bool cambiato = false;
+    for (const QString& c : cartelle) {
+        if (!r.cartelleCreate.contains(c)) {
+            r.cartelleCreate << c;
+            cambiato = true;
+        }
+    }
+    for (const QString& f : file) {
+        if (!r.file.contains(f)) {
+            r.file << f;
+            cambiato = true;
+        }
+    }
+    return !cambiato || r.scrivi(log).ok();
+}
+
+// Every download as long as its manifest says, where it says.
+bool scaricatiInteri()
+{
+    for (int i = 1; i <= ElencoFile.Count(); ++i) {
+        const FileClass* f = ElencoFile.Item(i);
+        if (f->FileSize == 0)
+            continue;
+        const QFileInfo scaricato(PercorsoTemp + f->FileName);
+        if (!scaricato.isFile() || scaricato.size() != f->FileSize)
+            return false;
+    }
+    return true;
+}
+
+// Unpacks every archive; a failure shows the library's code. An archive may unpack to
+// a bounded multiple of its own size, and never to more than the disk can take.
+bool decomprimiTutti(qint64 espansioneMassima, bool* spazio)
+{
+    for (int i = 1; i <= ElencoFile.Count(); ++i) {
+        FileClass* f = ElencoFile.Item(i);
+        if (f->FileType != QLatin1String("ZIP"))
+            continue;
+        const QString cartella = Installazione::CartellaArchivio(*f);
+        const qint64 libero = QStorageInfo(PercorsoTemp).bytesAvailable();
+        qint64 limite = espansioneMassima * qMax<qint64>(QFileInfo(PercorsoTemp + f->FileName).size(), 1);
+        const bool limiteDaSpazio = libero >= 0 && libero < limite;
+        if (limiteDaSpazio)
+            limite = libero;
+        const int esito = cartella.isEmpty() ? 2 : Decomprimi(PercorsoTemp + f->FileName, cartella, limite);
+        if (esito != 0) {
+            *spazio = esito == unzip::kSpazioEsaurito || (esito == unzip::kTroppoGrande && limiteDaSpazio);
+            avvisi().messaggio(QString::number(esito), IconaAvviso::Nessuna, QStringLiteral("Update"));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
+{
+    using Tipo = EsitoInstallazione::Tipo;
+    EsitoInstallazione esito;
+    const QString cartella = files::programFolder();
+    const QString copie = PercorsoTemp + QStringLiteral(".ripristino");
+    Installazione inst(copie);
+
+    if (!scaricatiInteri() || !decomprimiTutti(espansioneMassima, &esito.spazio))
+        return esito;
+
+    // Every target checked and worked out before anything changes: a refusal installs
+    // nothing.
+    std::vector<Installazione::Passo> passi;
+    for (int i = 1; i <= ElencoFile.Count(); ++i) {
+        for (int j = 1; j <= ElencoFile.Item(i)->SubFile().Count(); ++j) {
+            Installazione::Passo p;
+            const Installazione::Esito e = inst.Prepara(i, j, &p);
+            if (e == Installazione::Esito::Fallito)
+                return esito;
+            if (e == Installazione::Esito::Installato)
+                passi.push_back(p);
+        }
+    }
+    if (passi.empty())
+        return esito;
+
+    // The journal: each target once, as it stands now; the folders the install will
+    // create, outermost first.
+    giornale::Giornale g;
+    g.copie = relativo(cartella, copie);
+    QSet<QString> visti;
+    QStringList aggiunti, nuoveCartelle;
+    int copia = 0;
+    auto voce = [&](giornale::Voce::Tipo tipo, const QString& destinazione) {
+        giornale::Voce v;
+        v.tipo = tipo;
+        v.percorso = relativo(cartella, destinazione);
+        if (tipo != giornale::Voce::Tipo::Aggiunge)
+            v.copia = QString::number(++copia);
+        g.voci.push_back(v);
+        return !v.percorso.isEmpty();
+    };
+    bool pianificato = !g.copie.isEmpty();
+    for (const Installazione::Passo& p : passi) {
+        const QString destinazione = QDir::cleanPath(p.destinazione);
+        if (visti.contains(destinazione))
+            continue;
+        visti.insert(destinazione);
+        if (p.unione) {
+            pianificato = voce(esiste(destinazione) ? giornale::Voce::Tipo::Unisce : giornale::Voce::Tipo::Aggiunge,
+                               destinazione)
+                          && pianificato;
+            // What the engine keeps beside a database it was writing goes back with it.
+            for (const QString& suffisso : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+                if (esiste(destinazione + suffisso))
+                    pianificato = voce(giornale::Voce::Tipo::Sostituisce, destinazione + suffisso) && pianificato;
+        } else if (esiste(destinazione)) {
+            pianificato = voce(giornale::Voce::Tipo::Sostituisce, destinazione) && pianificato;
+        } else {
+            pianificato = voce(giornale::Voce::Tipo::Aggiunge, destinazione) && pianificato;
+            aggiunti << destinazione;
+        }
+        QStringList mancanti;
+        for (QString c = QFileInfo(destinazione).path(); c.size() > cartella.size() && !esiste(c);
+             c = QFileInfo(c).path())
+            mancanti.prepend(c);
+        for (const QString& c : mancanti) {
+            if (!nuoveCartelle.contains(c)) {
+                nuoveCartelle << c;
+                g.cartelle << relativo(cartella, c);
+            }
+        }
+    }
+    if (!pianificato) {
+        qCInfo(lcUpdater) << "the update not installed: a target lies outside the program folder";
+        return esito;
+    }
+
+    // The copies for undoing, on disk before the journal names them.
+    QDir(copie).removeRecursively();
+    if (!QDir().mkpath(copie))
+        return esito;
+    for (const giornale::Voce& v : g.voci) {
+        if (v.tipo == giornale::Voce::Tipo::Aggiunge)
+            continue;
+        const QString da = cartella + QLatin1Char('/') + v.percorso;
+        // A file the install replaces keeps its content under a link; a database merged
+        // in place (and what the engine keeps beside it) needs a copy of its own.
+        const bool collega = v.tipo == giornale::Voce::Tipo::Sostituisce
+                             && !v.percorso.endsWith(QLatin1String("-journal"))
+                             && !v.percorso.endsWith(QLatin1String("-wal"));
+        if (const int errore = giornale::conserva(da, copie + QLatin1Char('/') + v.copia, collega); errore != 0) {
+            qCInfo(lcUpdater) << "the update not installed: a copy for undoing cannot be made" << da << ":"
+                              << qt_error_string(errore);
+            esito.spazio = senzaSpazio(errore);
+            QDir(copie).removeRecursively();
+            return esito;
+        }
+    }
+    giornale::sincronizzaCartella(copie);
+    giornale::puntoDiProva(QStringLiteral("copie"));
+    // What the update adds is known to the uninstaller before it exists.
+    if (!registraNelLog(aggiunti, nuoveCartelle) || !giornale::scrivi(cartella, g)) {
+        qCInfo(lcUpdater) << "the update not installed: the install log or the journal cannot be written";
+        QDir(copie).removeRecursively();
+        return esito;
+    }
+    giornale::puntoDiProva(QStringLiteral("giornale"));
+
+    bool riuscito = true;
+    for (size_t k = 0; k < passi.size() && riuscito; ++k) {
+        riuscito = inst.Esegui(passi[k]);
+        giornale::puntoDiProva(QStringLiteral("file:%1").arg(k + 1));
+    }
+    esito.spazio = esito.spazio || inst.spazioEsaurito();
+
+    if (riuscito) {
+        // Every new file on disk before the journal says so.
+        QSet<QString> cartelleToccate;
+        for (const giornale::Voce& v : g.voci)
+            cartelleToccate.insert(QFileInfo(cartella + QLatin1Char('/') + v.percorso).path());
+        for (const QString& c : cartelleToccate)
+            giornale::sincronizzaCartella(c);
+        // The new release, recorded once every file is in place.
+        KeyCollection nuove = Chiavi;
+        nuove.Add(QStringLiteral("Application.Name"), Manifesto.NomeAggiornamento, false);
+        nuove.Add(QStringLiteral("Application.Company"), Manifesto.SocietaAggiornamento, false);
+        const QString versione = VersioneFile(ProgrammaPrincipale());
+        if (!versione.isEmpty())
+            nuove.Add(QStringLiteral("Application.Relise"), VersioneBreve(versione), false);
+        nuove.Add(QStringLiteral("Application.Description"), Manifesto.DescrizioneAggiornamento, false);
+        g.confermato = true;
+        g.chiavi = nuove.contenuto();
+        riuscito = giornale::scrivi(cartella, g);
+        if (riuscito) {
+            giornale::puntoDiProva(QStringLiteral("conferma"));
+            riuscito = giornale::completa(cartella, g);
+        }
+        if (riuscito) {
+            giornale::puntoDiProva(QStringLiteral("chiavi"));
+            Chiavi = nuove;
+            if (!giornale::chiudi(cartella, g))
+                qCInfo(lcUpdater) << "the journal of a finished update not removed: the next start removes it";
+            esito.tipo = Tipo::Installato;
+            return esito;
+        }
+        qCInfo(lcUpdater) << "the update not finished: its journal or the key file cannot be written";
+    }
+
+    // Undone from the journal: the same steps as the next start would take.
+    if (giornale::annulla(cartella, g) && giornale::chiudi(cartella, g)) {
+        esito.tipo = Tipo::Annullato;
+        return esito;
+    }
+    qCInfo(lcUpdater) << "a failed update not undone whole: the journal stays for the next start";
+    esito.tipo = Tipo::NonRipristinato;
+    return esito;
+}
+
+QString TestoEsito(const EsitoInstallazione& esito)
+{
+    if (esito.tipo == EsitoInstallazione::Tipo::Installato)
+        return TestoUpdate(4);
+    const QString testo = TestoUpdate(esito.tipo == EsitoInstallazione::Tipo::Annullato ? 20 : 24);
+    return esito.spazio ? testo + QLatin1Char('\n') + TestoUpdate(21) : testo;
 }
 
 } // namespace updater

@@ -43,6 +43,20 @@ QString TestoUpdate(int numero)
     case 21:
         return QStringLiteral("No queda espacio libre en el disco. "
                               "Libere espacio e intente de nuevo la actualización.");
+    case 22:
+        return QStringLiteral("Una actualización interrumpida no se había completado: "
+                              "se ha restablecido la versión anterior.");
+    case 23:
+        return QStringLiteral("Se ha completado una actualización que había quedado interrumpida.");
+    case 24:
+        return QStringLiteral("¡No se ha podido restablecer la versión anterior! Algunos ficheros del programa "
+                              "no se han podido reponer. Se volverá a intentar en el próximo inicio.");
+    case 25:
+        return QStringLiteral("Ya hay una actualización en curso en esta carpeta del programa. "
+                              "Espere a que termine.");
+    case 26:
+        return QStringLiteral("El registro de una actualización interrumpida (Update.jnl) no se puede leer: "
+                              "la carpeta del programa no se ha podido restablecer. Reinstale el programa.");
     default:
         return QString();
     }

@@ -12,7 +12,11 @@ inline constexpr const char LinguaNote[] = "ITA";
 
 // Text `numero`: 1 to 19 as the updater has always had them, 20, the message of an
 // update that failed and was undone, and 21, said beside 20 when it failed because the
-// disk is full. An unknown number yields an empty text.
+// disk is full. Then what a start says of an install an earlier run left half-way: 22
+// undone, 23 finished, 24 the folder could not be made whole (also after a failed
+// update whose undo did not succeed), 26 its journal cannot be read; and 25, a second
+// updater refused while one is at work on the folder. An unknown number yields an
+// empty text.
 QString TestoUpdate(int numero);
 
 } // namespace updater

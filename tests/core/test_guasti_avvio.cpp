@@ -136,7 +136,7 @@ private slots:
         const QByteArray modello = c.leggi(QStringLiteral("DBAux.xdb"));
 
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
-        QCOMPARE(s.messaggi.numeri, QVector<int>{1011});
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1016});
         QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("DBAux.xdb")));
         QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("malformed")),
                  qPrintable(s.messaggi.testi.value(0)));

@@ -7,13 +7,18 @@
 #include "installer/apppaths.h"
 #include "installer/disinstallazione.h"
 #include "installer/lanciatore.h"
+#include "installer/lingue.h"
 #include "installer/registro.h"
 #include "installer/setup.h"
+#include "installer/ui/finestrasetup.h"
 #include "platform/shell.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +59,7 @@ private slots:
     void setupRifiuta_data();
     void setupRifiuta();
     void setupScriveQuelCheServe();
+    void finestraSetupNellaSuaLingua();
     void uninstallerTogliSoloLeSueCose();
     void fileAppPaths();
     void chiaviSuUnaRiga();
@@ -105,16 +111,17 @@ void TestCatena::setupRifiuta_data()
 {
     QTest::addColumn<QString>("dove");
     QTest::addColumn<QString>("motivo");
+    // The package is French: so is every refusal.
     QTest::newRow("relative") << "Vostrel"
-                              << "full folder path";
+                              << "chemin complet";
     QTest::newRow("root") << "/"
-                          << "folder of its own";
+                          << "dossier à part";
     QTest::newRow("home") << "CASA"
-                          << "folder of its own";
+                          << "dossier à part";
     QTest::newRow("not empty") << "PIENA"
-                               << "not empty";
+                               << "n'est pas vide";
     QTest::newRow("already registered") << "REGISTRATA"
-                                        << "already installed";
+                                        << "déjà installé";
 }
 
 void TestCatena::setupRifiuta()
@@ -182,6 +189,54 @@ void TestCatena::setupScriveQuelCheServe()
     QVERIFY(!QFileInfo::exists(tmp.path() + "/opt"));
     QVERIFY(!QFileInfo::exists(installer::percorsoVoceMenu()));
     QVERIFY(shell::appPath("Tessaro02.exe").isEmpty());
+}
+
+void TestCatena::finestraSetupNellaSuaLingua()
+{
+    // The setup's window and what it tells speak the language of its package.
+    const QString czt = tmp.path() + "/media/SPA/CZT";
+    scrivi(czt + "/Setup.lst", "Lingua=SPA\nRelise=1.0.0\nProgramma=Tessaro02\n");
+    scrivi(czt + "/Tessaro02", "#!/bin/sh\n");
+    finti::DomandeScriptate domande;
+    {
+        installer::FinestraSetup w(czt, domande);
+        QCOMPARE(w.findChild<QLabel*>()->text(), QString("El catálogo se instalará en esta carpeta:"));
+        QCOMPARE(w.PSfoglia->text(), QString("Examinar..."));
+        QCOMPARE(w.PInstalla->text(), QString("Instalar"));
+        QCOMPARE(w.PAnnulla->text(), QString("Cancelar"));
+        w.Cartella->setText("Vostrel");
+        w.PInstalla_Click();
+        const QString dest = tmp.path() + "/nuova";
+        w.Cartella->setText(dest);
+        w.PInstalla_Click();
+        QCOMPARE(domande.avvisi, (QStringList{"Indique la ruta completa de una carpeta (que empiece por \"/\").",
+                                              "El catálogo está instalado en " + dest
+                                                  + ".\nInícielo desde el menú del escritorio (Vostrel)."}));
+        QStringList rimasti;
+        QVERIFY(installer::rimuoviInstallazione(dest + "/ST6UNST.LOG", &rimasti).ok());
+    }
+    // A list that cannot be read: still the language of the media folder it lies in.
+    QFile::remove(czt + "/Setup.lst");
+    domande.avvisi.clear();
+    {
+        installer::FinestraSetup w(czt, domande);
+        QCOMPARE(w.PInstalla->text(), QString("Instalar"));
+        w.Cartella->setText(tmp.path() + "/altra");
+        w.PInstalla_Click();
+        QCOMPARE(domande.avvisi.size(), 1);
+        QVERIFY2(domande.avvisi.first().startsWith("No se puede leer la lista"), qPrintable(domande.avvisi.first()));
+    }
+    // A setup outside a language's folder: its list's language.
+    const QString altrove = tmp.path() + "/altrove";
+    scrivi(altrove + "/Setup.lst", "Lingua=TED\nRelise=1.0.0\nProgramma=Tessaro02\n");
+    installer::FinestraSetup w(altrove, domande);
+    QCOMPARE(w.PSfoglia->text(), QString("Durchsuchen..."));
+    // Each language has a text of its own; an unknown code reads English.
+    QStringList installa;
+    for (const installer::Lingua& l : installer::lingue())
+        installa << installer::testoSetup(l.codice, installer::TestoSetup::Installa);
+    QCOMPARE(installa, (QStringList{"Installa", "Install", "Installieren", "Instalar", "Installer"}));
+    QCOMPARE(installer::testoSetup("XYZ", installer::TestoSetup::Annulla), QString("Cancel"));
 }
 
 void TestCatena::uninstallerTogliSoloLeSueCose()

@@ -105,15 +105,24 @@ void TestDisinstalla::okSenzaCartelleDati()
 void TestDisinstalla::rifiutaCartelleCheNonSonoInstallazioni_data()
 {
     QTest::addColumn<QString>("dove");
-    QTest::newRow("root") << "/";
-    QTest::newRow("home") << "CASA";
-    QTest::newRow("a folder without the program") << "ALTRA";
-    QTest::newRow("relative") << "Vostrel";
+    QTest::addColumn<QString>("inizio"); // the refusal's first words: its language
+    QTest::newRow("root") << "/"
+                          << "The folder";
+    QTest::newRow("home") << "CASA"
+                          << "The folder";
+    QTest::newRow("a folder without the program") << "ALTRA"
+                                                  << "The folder";
+    QTest::newRow("relative") << "Vostrel"
+                              << "The folder";
+    // A French installation's key file: the refusal speaks French.
+    QTest::newRow("a French folder without the program") << "FRANCESE"
+                                                         << "Le dossier";
 }
 
 void TestDisinstalla::rifiutaCartelleCheNonSonoInstallazioni()
 {
     QFETCH(QString, dove);
+    QFETCH(QString, inizio);
     const QByteArray casaPrima = qgetenv("HOME");
     const QString casa = tmp.path() + "/casa";
     scrivi(casa + "/DB/x");
@@ -125,11 +134,17 @@ void TestDisinstalla::rifiutaCartelleCheNonSonoInstallazioni()
         dove = casa;
     } else if (dove == "ALTRA") {
         dove = altra;
+    } else if (dove == "FRANCESE") {
+        dove = altra;
+        QFile cfg(altra + "/Vostrel.cfg");
+        QVERIFY(cfg.open(QIODevice::WriteOnly));
+        cfg.write("\xEF\xBB\xBF@Application.Name : Vostrel_FRA\r\n");
     }
     const bool avviato = installer::disinstalla(dove, f.ambiente());
     qputenv("HOME", casaPrima);
     QVERIFY(!avviato);
     QCOMPARE(f.domande.avvisi, QStringList{installer::rifiutoUninstall(dove)});
+    QVERIFY2(f.domande.avvisi.first().startsWith(inizio), qPrintable(f.domande.avvisi.first()));
     QVERIFY(f.domande.domande.isEmpty());
     QVERIFY(f.avvio.avviati.isEmpty());
     QVERIFY(QFileInfo::exists(casa + "/DB/x"));

@@ -314,6 +314,9 @@ void TestLanciatore::linguaInstallata()
     QCOMPARE(installer::linguaInstallata(c), QString("TED"));
     scrivi(c + "/Vostrel.cfg", "@Application.Name : Vostrel_XYZ\r\n");
     QCOMPARE(installer::linguaInstallata(c), QString());
+    // An editor's byte-order mark before the first line.
+    scrivi(c + "/Vostrel.cfg", "\xEF\xBB\xBF@Application.Name : Vostrel_FRA\r\n");
+    QCOMPARE(installer::linguaInstallata(c), QString("FRA"));
 }
 
 QTEST_GUILESS_MAIN(TestLanciatore)

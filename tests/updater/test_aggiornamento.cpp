@@ -711,6 +711,9 @@ void TestAggiornamento::fallimenti_data()
     QTest::newRow("archive unpacks far beyond its size")
         << qint64(0) << sub("zeri.bin", "<AppPath>\\zeri.bin")
         << QStringList{QString::number(unzip::kTroppoGrande), TestoUpdate(20)};
+    // A database whose structure cannot be merged: the files installed before it go back.
+    QTest::newRow("damaged database to merge")
+        << qint64(0) << recordSub(1, 2, "guasto.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb") << fallita;
     // Nothing installed at all is no success either.
     QTest::newRow("only system folders") << qint64(0) << QStringList() << fallita;
 }
@@ -724,6 +727,9 @@ void TestAggiornamento::fallimenti()
     QList<QPair<QByteArray, QByteArray>> voci{{"Tessaro02", "new program"}, {"x.txt", "x"}};
     if (sottofile.join(' ').contains("zeri.bin"))
         voci.append({"zeri.bin", QByteArray(16 * 1024 * 1024, '\0')});
+    if (sottofile.join(' ').contains("guasto.xdb"))
+        voci.append({"guasto.xdb", QByteArray("SQLite format 3") + QByteArray(4000, '\x5a')});
+    const QByteArray dbPrima = leggi(fixtureDatabase(cartella()));
     QVERIFY(zippa(p("Dati.zip"), voci));
     const QByteArray zip = leggi(p("Dati.zip"));
     QFile::remove(p("Dati.zip"));
@@ -745,6 +751,7 @@ void TestAggiornamento::fallimenti()
     QStringList dopo = QDir(cartella()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     dopo.removeAll("Backup");
     QCOMPARE(dopo, prima);
+    QCOMPARE(leggi(fixtureDatabase(cartella())), dbPrima);
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     // The old program starts again.

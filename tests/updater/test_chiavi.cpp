@@ -92,6 +92,11 @@ void TestChiavi::caricamento_data()
     QTest::newRow("positions, not blanks")
         << QByteArray("#Server.IP: 10.0.0.1\r\n@Proxy.Name :\r\n@Proxy.Port : 3128")
         << QStringList{"Server.I", "Proxy.Name", "Proxy.Port"} << QStringList{"10.0.0.1", "", "3128"};
+    // An editor's UTF-8 byte-order mark: the first key keeps its name, the text is UTF-8.
+    QTest::newRow("utf-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF@Application.Name : Vostrel_SPA\r\n@Application.Company : Se\xC3\xB1or\r\n")
+        << QStringList{"Application.Name", "Application.Company"}
+        << QStringList{"Vostrel_SPA", QString::fromUtf8("Se\xC3\xB1or")};
     QTest::newRow("lone line ends") << QByteArray("@A : 1\n@B : 2\r@C : 3\r\n") << QStringList{"A", "B", "C"}
                                     << QStringList{"1", "2", "3"};
 }

@@ -1,5 +1,6 @@
 #include "installer/ui/finestrasetup.h"
 
+#include "installer/lingue.h"
 #include "installer/setup.h"
 
 #include <QFileDialog>
@@ -15,17 +16,19 @@ FinestraSetup::FinestraSetup(QString cartellaSetup, Domande& domande, QWidget* p
 {
     setObjectName(QStringLiteral("FinestraSetup"));
     setWindowTitle(QStringLiteral("Vostrel - Setup"));
+    // The language of the media's folder it runs from, as the launcher chose it.
+    codice_ = linguaSetup(cartellaSetup_);
 
-    auto* testo = new QLabel(QStringLiteral("The catalogue will be installed in this folder:"), this);
+    auto* testo = new QLabel(testoSetup(codice_, TestoSetup::Cartella), this);
     Cartella = new QLineEdit(cartellaPredefinita(), this);
     Cartella->setObjectName(QStringLiteral("Cartella"));
     Cartella->setMinimumWidth(360);
-    PSfoglia = new QPushButton(QStringLiteral("Browse..."), this);
+    PSfoglia = new QPushButton(testoSetup(codice_, TestoSetup::Sfoglia), this);
     PSfoglia->setObjectName(QStringLiteral("PSfoglia"));
-    PInstalla = new QPushButton(QStringLiteral("Install"), this);
+    PInstalla = new QPushButton(testoSetup(codice_, TestoSetup::Installa), this);
     PInstalla->setObjectName(QStringLiteral("PInstalla"));
     PInstalla->setDefault(true);
-    PAnnulla = new QPushButton(QStringLiteral("Cancel"), this);
+    PAnnulla = new QPushButton(testoSetup(codice_, TestoSetup::Annulla), this);
     PAnnulla->setObjectName(QStringLiteral("PAnnulla"));
 
     auto* g = new QGridLayout(this);
@@ -54,9 +57,7 @@ void FinestraSetup::PInstalla_Click()
         domande_.avvisa(installato.fault().text);
         return;
     }
-    domande_.avvisa(QStringLiteral("The catalogue is installed in %1.\nStart it from the desktop's menu (Vostrel).")
-                        .arg(Cartella->text().trimmed()),
-                    Icona::Informazione);
+    domande_.avvisa(testoSetup(codice_, TestoSetup::Installato).arg(Cartella->text().trimmed()), Icona::Informazione);
     accept();
 }
 

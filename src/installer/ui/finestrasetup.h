@@ -1,7 +1,7 @@
 #pragma once
 // The window of a language's setup program on the media: the program folder to
-// install into, Install and Cancel. objectNames: Cartella, PSfoglia, PInstalla,
-// PAnnulla.
+// install into, Install and Cancel, in the setup's language (installer/lingue.h).
+// objectNames: Cartella, PSfoglia, PInstalla, PAnnulla.
 
 #include "installer/ambiente.h"
 
@@ -30,6 +30,7 @@ public:
 
 private:
     QString cartellaSetup_;
+    QString codice_; // its language
     Domande& domande_;
 };
 

@@ -4,11 +4,9 @@
 #include "platform/files.h"
 #include "platform/ui/modale.h"
 #include "platform/ui/twips.h"
-#include "platform/zip.h"
 #include "updater/avanzamento.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
-#include "updater/decomprimi.h"
 #include "updater/installazione.h"
 #include "updater/testi.h"
 #include "updater/ui/frmmessage.h"
@@ -18,7 +16,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QStorageInfo>
 
 namespace updater {
 
@@ -86,7 +83,18 @@ void FrmMain::Form_Load()
 
 void FrmMain::PUpdate_Click()
 {
-    QDir(PercorsoTemp).removeRecursively();
+    // Another updater at work on the folder owns Temp/ (the program's start took the
+    // folder already; a run started otherwise takes it here).
+    if (!PrendiCartella()) {
+        avvisi().messaggio(TestoUpdate(25), IconaAvviso::Stop, TestoUpdate(1));
+        return;
+    }
+    // The Temp folder holds the copies an unfinished install needs for its undo.
+    if (GiornaleInSospeso()) {
+        avvisi().messaggio(TestoUpdate(24), IconaAvviso::Stop, TestoUpdate(1));
+        return;
+    }
+    SvuotaTemp();
     QDir().mkpath(PercorsoTemp);
     FaseAggiornamento = 1;
     winsock_.IndiceFile = 0;
@@ -209,69 +217,16 @@ int FrmMain::CopyFile(int IFile, int ISubFile)
 
 void FrmMain::fase3()
 {
-    Installazione inst(PercorsoTemp + QStringLiteral(".ripristino"));
-    bool riuscito = true;
-    bool spazio = false;
-
-    // Every download as long as its manifest says, where it says.
-    for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
-        const FileClass* f = ElencoFile.Item(i);
-        if (f->FileSize == 0)
-            continue;
-        const QFileInfo scaricato(PercorsoTemp + f->FileName);
-        riuscito = scaricato.isFile() && scaricato.size() == f->FileSize;
+    const EsitoInstallazione esito = InstallaAggiornamento(kEspansioneMassima);
+    const bool riuscito = esito.tipo == EsitoInstallazione::Tipo::Installato;
+    avvisi().messaggio(TestoEsito(esito), riuscito ? IconaAvviso::Esclamazione : IconaAvviso::Stop, TestoUpdate(1));
+    if (esito.tipo == EsitoInstallazione::Tipo::NonRipristinato) {
+        // The folder is neither release: the journal and Temp stay for the next start
+        // to finish the undo, and no program is started on it meanwhile.
+        termina();
+        return;
     }
-
-    // Unpack every archive first; a failure installs nothing. An archive may unpack to a
-    // bounded multiple of its own size, and never to more than the disk can take.
-    for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
-        FileClass* f = ElencoFile.Item(i);
-        if (f->FileType != QLatin1String("ZIP"))
-            continue;
-        const QString cartella = Installazione::CartellaArchivio(*f);
-        const qint64 libero = QStorageInfo(PercorsoTemp).bytesAvailable();
-        qint64 limite = kEspansioneMassima * qMax<qint64>(QFileInfo(PercorsoTemp + f->FileName).size(), 1);
-        const bool limiteDaSpazio = libero >= 0 && libero < limite;
-        if (limiteDaSpazio)
-            limite = libero;
-        const int esito = cartella.isEmpty() ? 2 : Decomprimi(PercorsoTemp + f->FileName, cartella, limite);
-        if (esito != 0) {
-            spazio = esito == unzip::kSpazioEsaurito || (esito == unzip::kTroppoGrande && limiteDaSpazio);
-            avvisi().messaggio(QString::number(esito), IconaAvviso::Nessuna, QStringLiteral("Update"));
-            riuscito = false;
-        }
-    }
-    // Put each target in place, or merge its structure. Targets in the Windows system
-    // folders are skipped; an update that installs nothing did not succeed.
-    int installati = 0;
-    for (int i = 1; i <= ElencoFile.Count() && riuscito; ++i) {
-        FileClass* f = ElencoFile.Item(i);
-        for (int j = 1; j <= f->SubFile().Count() && riuscito; ++j) {
-            SubFileClass* s = f->SubFile().Item(j);
-            const Installazione::Esito e = s->FileType == QLatin1String("MDB") && !s->Overwrite ? inst.Unisci(i, j)
-                                                                                                : inst.Installa(i, j);
-            riuscito = e != Installazione::Esito::Fallito;
-            installati += e == Installazione::Esito::Installato;
-        }
-    }
-    spazio = spazio || inst.spazioEsaurito();
-    riuscito = riuscito && installati > 0;
-
-    if (riuscito) {
-        if (!inst.registraNelLog())
-            qWarning("Update: the install log could not list the files this update added");
-        Chiavi.Add(QStringLiteral("Application.Name"), Manifesto.NomeAggiornamento, true);
-        Chiavi.Add(QStringLiteral("Application.Company"), Manifesto.SocietaAggiornamento, true);
-        const QString versione = VersioneFile(ProgrammaPrincipale());
-        if (!versione.isEmpty())
-            Chiavi.Add(QStringLiteral("Application.Relise"), VersioneBreve(versione), true);
-        Chiavi.Add(QStringLiteral("Application.Description"), Manifesto.DescrizioneAggiornamento, true);
-        avvisi().messaggio(TestoUpdate(4), IconaAvviso::Esclamazione, TestoUpdate(1));
-    } else {
-        inst.Ripristina();
-        avvisi().messaggio(testoFallimento(spazio), IconaAvviso::Stop, TestoUpdate(1));
-    }
-    QDir(PercorsoTemp).removeRecursively();
+    SvuotaTemp();
     seams::avviatore().avviaProgramma(ProgrammaPrincipale(), {}, files::programFolder());
     termina();
 }
@@ -305,7 +260,7 @@ void FrmMain::fallito(int testo)
         // A download that could not be written: nothing was installed yet; the old
         // release stays and starts again, as after any failed update.
         avvisi().messaggio(testoFallimento(winsock_.spazioEsaurito()), IconaAvviso::Stop, TestoUpdate(1));
-        QDir(PercorsoTemp).removeRecursively();
+        SvuotaTemp();
         seams::avviatore().avviaProgramma(ProgrammaPrincipale(), {}, files::programFolder());
         termina();
         return;

@@ -12,12 +12,15 @@
 //   LMsg status text, PicStatus percentage bar, PBar progress numbers, PUpdate,
 //   PAnnulla, PChiudi.
 //
-// Install: nothing is installed unless every download is complete and as long as the
-// manifest says; when any unpacking, backup, copy or merge fails, a destination is
-// refused, a listed file is missing or the disk is full (text 21 beside text 20), or
-// nothing at all was installed, every file replaced is put back, the release is not
-// recorded, text 20 is shown instead of text 4, and the main program is started on the
-// old release. Targets in the Windows system folders are skipped.
+// Install (updater/installazione.h): nothing is installed unless every download is
+// complete and as long as the manifest says; when any unpacking, backup, copy or merge
+// fails, a destination is refused, a listed file is missing or the disk is full (text 21
+// beside text 20), or nothing at all was installed, the install is undone from its
+// journal, the release is not recorded, text 20 is shown instead of text 4, and the
+// main program is started on the old release. When even the undo leaves a file as it
+// should not be, text 24 is shown instead and nothing is started: the journal and the
+// Temp folder stay for the next start. Targets in the Windows system folders are
+// skipped.
 
 #include "updater/clientehttp.h"
 
