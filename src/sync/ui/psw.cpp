@@ -91,16 +91,12 @@ void PSW::statoHttp(int stato)
     // The request's address held the password: nothing of it is kept.
     InetHTTP->UrlUltimo.clear();
     InetHTTP->ErroreUltimo.clear();
-    // An error page is a reply that does not begin with "1": a refused login (text 58).
-    // No reply, or one broken off, is a failed connection (text 57).
-    const int codice = InetHTTP->ResponseCode;
-    if (stato == transfer::icError && codice != 0 && (codice < 200 || codice > 299)) {
-        seams::messaggi().messaggio(58);
-        InVerifica = false;
-        return;
-    }
+    // The service's own error page is a reply that does not begin with "1": a refused
+    // login (text 58). No reply, one broken off, a proxy refusing or asking for a password
+    // of its own, a redirect not followed: a failed connection (text 57), never a login
+    // to type again.
     if (stato == transfer::icError) {
-        seams::messaggi().messaggio(57);
+        seams::messaggi().messaggio(InetHTTP->PaginaErrore ? 58 : 57);
         InVerifica = false;
         return;
     }
