@@ -1,7 +1,8 @@
 // The login dialog against the fake service (replies "1", "1abc", "0", "", an error
 // page, a dropped connection, a stall, redirects it does not follow, a proxy refusing
-// or asking for a password of its own), closing it before the reply, what it stores;
-// the proxy dialog storing and applying host and port at once.
+// or asking for a password of its own), closing it before the reply, what it stores and
+// a login the settings row cannot hold; the proxy dialog storing and applying host and
+// port at once.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -166,6 +167,63 @@ private slots:
         QCOMPARE(proxy.richieste.isEmpty(), modo < 0);
         QVERIFY(servizio->richieste.isEmpty());
         QCOMPARE(opzione("UID"), QString());
+    }
+
+    // A login the service accepts but the settings row cannot hold (a user name longer
+    // than UID, a protected password longer than PWD) is said, and nothing of it is
+    // kept; the synchronisation window opens all the same. Within the field it is kept.
+    void loginTroppoLungo_data()
+    {
+        QTest::addColumn<QString>("utente");
+        QTest::addColumn<int>("misuraPwd"); // 0: the field as built
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("51-character user name")
+            << QString(51, u'u') << 0
+            << QStringLiteral("La valeur de USAGER depasse 50 caracteres : elle n'est pas enregistree.");
+        QTest::newRow("password field of 50") << QStringLiteral("mario") << 50
+                                              << QStringLiteral("La valeur de MOT DE PASSE depasse 50 caracteres : "
+                                                                "elle n'est pas enregistree.");
+        QTest::newRow("50-character user name") << QString(50, u'u') << 0 << QString();
+    }
+    void loginTroppoLungo()
+    {
+        QFETCH(QString, utente);
+        QFETCH(int, misuraPwd);
+        QFETCH(QString, testo);
+        if (misuraPwd > 0) {
+            // An older catalogue's narrower field.
+            finestre::azzera();
+            ChiudiDati();
+            {
+                auto d = db::Database::open(cartella->filePath("DB/CatalogoZT.xdb")).value();
+                QVERIFY(d);
+                QVERIFY(d->deleteField(QStringLiteral("OPZIONI"), QStringLiteral("PWD")));
+                db::FieldDef pwd;
+                pwd.name = QStringLiteral("PWD");
+                pwd.size = misuraPwd;
+                QVERIFY(d->appendField(QStringLiteral("OPZIONI"), pwd));
+            }
+            registraFinestreSincronia();
+            QVERIFY(AvvioDati(cartella->path()) == EsitoAvvio::Continua);
+        }
+        servizio->copione("VerUser.Asp?", ServizioFinto::testo("1"));
+        PSW* p = psw();
+        p->show();
+        QTest::keyClicks(p->UID, utente);
+        QTest::keyClicks(p->PWD, "segreta");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->modali.mostrate.contains("Sincronia"), true, 10000);
+        QVERIFY(!p->isVisible());
+        if (testo.isEmpty()) {
+            QVERIFY(s->messaggi.numeri.isEmpty());
+            QCOMPARE(opzione("UID"), utente);
+            QVERIFY(opzione("PWD").startsWith("h1$"));
+        } else {
+            QCOMPARE(s->messaggi.numeri, QVector<int>{1010});
+            QCOMPARE(s->messaggi.testi, QStringList{testo});
+            QCOMPARE(opzione("UID"), QString());
+            QCOMPARE(opzione("PWD"), QString());
+        }
     }
 
     void campiVuoti()

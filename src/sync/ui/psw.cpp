@@ -1,5 +1,6 @@
 #include "sync/ui/psw.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -12,6 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+// Ours: a value longer than its settings field.
+constexpr int TestoValoreTroppoLungo = 1010;
+} // namespace
 
 PSW::PSW(QWidget* parent) : FinestraModale(parent)
 {
@@ -105,7 +111,7 @@ void PSW::statoHttp(int stato)
     const QString risposta = InetHTTP->GetChunkText(1);
     if (risposta == QLatin1String("1")) {
         InVerifica = false;
-        sinc::memorizzaLogin(UID->text(), PWD->text());
+        conservaLogin();
         hide();
         if (FinestraModale* s = finestre::modale(QString::fromLatin1(finestre::Sincronia)))
             s->mostraModale();
@@ -113,6 +119,28 @@ void PSW::statoHttp(int stato)
     }
     seams::messaggi().messaggio(58);
     InVerifica = false;
+}
+
+void PSW::conservaLogin()
+{
+    // A value the settings row cannot hold is said, and nothing of the login is kept
+    // (a user name alone, or a password alone, would be a login that never was).
+    const struct {
+        qsizetype lunghezza;
+        const char* campo;
+        int etichetta;
+    } valori[] = {{UID->text().toUcs4().size(), "UID", 54}, {sinc::misuraPasswordProtetta(), "PWD", 55}};
+    for (const auto& v : valori) {
+        const int massimo = sinc::misuraCampo(v.campo);
+        if (massimo > 0 && v.lunghezza > massimo) {
+            seams::messaggi().avviso(TestoValoreTroppoLungo,
+                                     {QStringLiteral("|1"), TestoRisorsa(v.etichetta), QStringLiteral("|2"), massimo},
+                                     seams::Icona::Attenzione);
+            return;
+        }
+    }
+    if (const db::Esito<void> memorizzato = sinc::memorizzaLogin(UID->text(), PWD->text()); !memorizzato.ok())
+        guasti::segnala(PercorsoDB, memorizzato.fault());
 }
 
 void PSW::PChiudi_Click()
