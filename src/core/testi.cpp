@@ -165,6 +165,7 @@ const char* const kTestiNostri[] = {
     /* 1008 */ "Le document |1 n'a pas pu etre ecrit.",
     /* 1009 */ "L'image |1 ne peut pas etre lue.",
     /* 1010 */ "La valeur de |1 depasse |2 caracteres : elle n'est pas enregistree.",
+    /* 1011 */ "Images impossibles a obtenir, retirees de la liste d'attente (|1) :\n|2",
 };
 
 QString comeTesto(const QVariant& valore)

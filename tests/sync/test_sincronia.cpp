@@ -6,6 +6,7 @@
 #include "core/schema.h"
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
+#include "platform/engine_attesa.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
@@ -516,21 +517,24 @@ private slots:
     }
 
     // Nine rows written by one bulk change on the service share one stamp and come three
-    // to a page. A page that fails in the middle of the table (an error page sent with
-    // status 200, the catalogue held by another program while a page is stored) ends
-    // the run with text 35 and leaves the table's stamp where it was; the next, clean
-    // run brings all nine rows.
+    // to a page. A page that fails in the middle of the table ends the run and leaves the
+    // table's stamp where it was: an error page sent with status 200, with text 35; the
+    // catalogue held by another program while a page is stored, said as a busy catalogue
+    // (text 1001, as start-up and the search say it), not as a download error. The next,
+    // clean run brings all nine rows.
     void stampCondiviso_data()
     {
         QTest::addColumn<QString>("guasto");
         QTest::addColumn<int>("righeDopoGuasto");
-        QTest::newRow("page 3 is an HTML page with status 200") << "html" << 6;
-        QTest::newRow("catalogue locked during page 1 of 3") << "blocco" << 0;
+        QTest::addColumn<int>("testo");
+        QTest::newRow("page 3 is an HTML page with status 200") << "html" << 6 << 35;
+        QTest::newRow("catalogue locked during page 1 of 3") << "blocco" << 0 << 1001;
     }
     void stampCondiviso()
     {
         QFETCH(QString, guasto);
         QFETCH(int, righeDopoGuasto);
+        QFETCH(int, testo);
         QVector<ServizioFinto::Riga>& ditte = servizio->tabelle["DITTE"];
         for (int i = 1; i <= 9; ++i)
             ditte.push_back({41000.5, QStringLiteral("IDDITTA=%1|DITTA=D%1|DATAMOD=41000.5|").arg(i).toLatin1()});
@@ -548,17 +552,23 @@ private slots:
         }
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
-        QVERIFY(attendi(35, 60000));
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
-        QCOMPARE(w->BoxMessaggi->text(),
-                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QVERIFY(attendi(testo, 60000));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, testo}));
+        if (testo == 35) {
+            QCOMPARE(w->BoxMessaggi->text(),
+                     QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        } else {
+            QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+            QCOMPARE(w->BoxMessaggi->text(), QString());
+        }
+        QVERIFY(!w->PAggiornamento->isEnabled());
         if (blocco) {
             QVERIFY(blocco->attivo());
             blocco->rilascia();
         }
         servizio->allArrivo = nullptr;
         // The pages after the failed one were not asked for.
-        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella=DITTE&sezione="), guasto == "html" ? 3 : 1);
+        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella=DITTE&sezione="), righeDopoGuasto / 3 + 1);
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM DITTE"), QStringList{QString::number(righeDopoGuasto)});
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
 
@@ -610,6 +620,42 @@ private slots:
         QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
                  (QStringList{"1", "2", "3", "4", "5", "6"}));
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
+    }
+
+    // Another program holds the catalogue when a run starts: the run says the catalogue
+    // is busy, at its first statement (one wait for the lock), asks the service nothing
+    // and never says there is nothing new; once the lock is gone a run goes on as usual.
+    void catalogoOccupatoAllAvvio()
+    {
+        servizio->gestore = [](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.contains("verifica=1"))
+                return ServizioFinto::testo(o.contains("tabella=DITTE&") ? "1\r\n" : "0\r\n");
+            return ServizioFinto::testo("0\r\n");
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        blocco = std::make_unique<BloccoEsterno>(cliente->filePath("DB/CatalogoZT.xdb"));
+        QVERIFY(blocco->attivo());
+        const int attese = db::otherProgramLockWaitsRunOut();
+        avvia(w);
+        eseguiEventiInCoda();
+        QCOMPARE(db::otherProgramLockWaitsRunOut() - attese, 1);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{1001});
+        QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+        QVERIFY(servizio->richieste.isEmpty());
+        QVERIFY(!w->PAggiornamento->isEnabled());
+        QCOMPARE(w->BoxMessaggi->text(), QString());
+
+        blocco->rilascia();
+        w->close();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
     }
 
     // A run killed (SIGKILL) between two pages, then a normal run: the catalogue ends
