@@ -173,6 +173,7 @@ const char* const kTestiNostri[] = {
     "Le journal d'une mise a jour interrompue (Update.jnl) est illisible : le dossier du programme n'a pas pu etre retabli. Reinstallez le programme.",
     /* 1015 */ "Une mise a jour du programme est en cours. Le catalogue sera demarre a la fin de la mise a jour.",
     /* 1016 */ "La structure de |1 n'est pas reprise (|2). Le catalogue reste tel quel ; le fichier est garde.",
+    /* 1017 */ "Images impossibles a obtenir, retirees de la liste d'attente (|1) :\n|2",
 };
 
 QString comeTesto(const QVariant& valore)

@@ -11,13 +11,23 @@
 //
 // Every request ends in exactly one StateChanged: 12 when the whole reply has arrived
 // with a 2xx status, 11 when it failed (no connection, a dropped connection, a non-2xx
-// status, the time-out, a refused address). Cancel() stops the request in progress and
+// status, a time-out, a refused address). Cancel() stops the request in progress and
 // nothing is reported for it afterwards, not even a reply already complete but not yet
 // delivered. A new Execute() cancels the request in progress the same way.
+//
+// Two time limits: silence (RequestTimeout, no byte for that long) and the whole request
+// (TempoTotale, however the bytes trickle in).
 //
 // Addresses: https (with the certificate checked) to any host; plain http only to the
 // loopback host (127.0.0.1, ::1, localhost). Any other address is refused with state 11,
 // and so is a redirect to one: a redirect is followed only to an address this rule admits.
+//
+// Through a named proxy every request goes through a tunnel (CONNECT), plain http to this
+// computer as https always does, so that the proxy's own answers (asking for a password,
+// refusing the host) are never taken for the service's: they fail as a connection does.
+//
+// No error text (ErroreUltimo) carries an address's query or user part: a login's
+// address holds its password.
 //
 // The reply is read whole; GetChunk hands out up to `size` bytes of it per call, from
 // where the previous call stopped, as bytes or as single-byte text (Windows-1252).
@@ -75,6 +85,9 @@ public:
     // Seconds without any byte arriving after which a request fails (state 11).
     // 0 takes the default of 60 seconds: a request never waits without end.
     int RequestTimeout = 60;
+    // Seconds the whole request may take, from Execute to the last byte, after which it
+    // fails (state 11) as a time-out does; 0 takes the default of 300.
+    int TempoTotale = 300;
     // Largest reply accepted; a longer one fails (state 11) instead of filling memory.
     qint64 MassimaRisposta = 64 * 1024 * 1024;
 
@@ -94,6 +107,11 @@ public:
     int ResponseCode = 0;
     QString ErroreUltimo;
     QUrl UrlUltimo;
+    // True when the last request failed on the server's own answer: an error status
+    // (4xx, 5xx) that is neither a redirect left unfollowed nor a proxy's refusal. Any
+    // other failure (no connection, a proxy refusing, a redirect not followed, a time-out,
+    // a reply cut or too long) is one of the connection.
+    bool PaginaErrore = false;
 
     // The manager behind every control of the process (tests may inspect it).
     static QNetworkAccessManager* gestore();
@@ -106,6 +124,7 @@ private:
     void fallisci(const QString& motivo, quint64 generazione);
 
     QPointer<QNetworkReply> m_risposta;
+    QTimer* m_limite = nullptr; // the whole request's time limit
     QByteArray m_dati;
     qint64 m_letti = 0;
     quint64 m_generazione = 0;

@@ -319,8 +319,10 @@ public:
     Scrittura scrivi(db::Recordset& dest, bool modifica, QStringView coppie)
     {
         if (modifica ? !dest.edit() : !dest.addNew()) {
-            if (guastoFile(dest.lastFault()))
+            if (guastoFile(dest.lastFault())) {
+                guasto = dest.lastFault();
                 return Scrittura::Guasto;
+            }
             qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << chiave(coppie) << dest.lastError();
             return Scrittura::Persa;
         }
@@ -335,10 +337,14 @@ public:
             dest.cancelUpdate();
             if (!file)
                 qCInfo(lcSync) << "a row of" << m_tabella << "not stored:" << chiave(coppie) << errore.text;
+            else
+                guasto = errore;
             return file ? Scrittura::Guasto : Scrittura::Persa;
         }
         return Scrittura::Salvata;
     }
+
+    db::Fault guasto; // the database's own fault that stopped the page
 
 private:
     // The row's first pair, its key, to name the row in the trace.
@@ -389,8 +395,13 @@ private:
 } // namespace
 
 bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const Pagina& pagina, const Piano& piano,
-                 db::Recordset& rs)
+                 db::Recordset& rs, db::Fault* guasto)
 {
+    const auto fallita = [guasto](const db::Fault& f) {
+        if (guasto)
+            *guasto = f;
+        return false;
+    };
     const auto tra = [](const QVector<double>& v, double k) { return std::binary_search(v.cbegin(), v.cend(), k); };
     // The stored rows the page names, by key; the plan's statement may read others too.
     QHash<double, QByteArray> trovate;
@@ -423,21 +434,21 @@ bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const
                                             db::dbOpenDynaset);
                 if (!una) {
                     if (guastoFile(db.lastFault()))
-                        return false;
+                        return fallita(db.lastFault());
                     qCInfo(lcSync) << "a row of" << def.name << "not stored: its look-up failed:" << db.lastError();
                     continue;
                 }
                 if (!una->eof()) {
                     // Stored through its own set; the page's set does not show it.
                     if (scrittore.scrivi(*una, true, r.coppie) == Scrittura::Guasto)
-                        return false;
+                        return fallita(scrittore.guasto);
                     continue;
                 }
             }
         }
         const Scrittura esito = scrittore.scrivi(rs, modifica, r.coppie);
         if (esito == Scrittura::Guasto)
-            return false;
+            return fallita(scrittore.guasto);
         if (esito == Scrittura::Salvata && !modifica && !fotocopy && campoRiga == indiceChiave
             && tra(pagina.doppie, r.chiave) && !trovate.contains(r.chiave)) {
             // A later row of the page with the same key edits this one.
@@ -451,11 +462,15 @@ bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const
 
 } // namespace importa
 
-int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina, bool* memorizzata)
+int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina, bool* memorizzata,
+                 db::Fault* guastoPagina)
 {
     bool esito = true;
     bool& memorizzataOk = memorizzata ? *memorizzata : esito;
     memorizzataOk = true;
+    db::Fault nessuno;
+    db::Fault& guastoOk = guastoPagina ? *guastoPagina : nessuno;
+    guastoOk = db::Fault();
     const int flag = leggiFlag(pagina);
     const qsizetype primaRiga = pagina.indexOf(QLatin1String("\r\n"));
     if (primaRiga < 0) {
@@ -470,6 +485,8 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         qCInfo(lcSync) << "a page of" << tabellaRichiesta << "skipped:"
                        << (guasto ? "the database could not say whether it holds the table" : "no such table here");
         memorizzataOk = !guasto;
+        if (guasto)
+            guastoOk = db.lastFault();
         pagina.clear();
         return flag;
     }
@@ -477,26 +494,30 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     const importa::Pagina righe = importa::leggiPagina(pagina, primaRiga + 2, fotocopy);
     const importa::Piano piano = importa::pianoRicerche(*def, righe, fotocopy);
 
-    // Nothing of the page stays when the database fails under it.
-    const auto fallita = [&] {
+    // Nothing of the page stays when the database fails under it; the fault is taken
+    // before the rollback can say anything of its own.
+    const auto fallita = [&](const db::Fault& f) {
+        guastoOk = f;
         db.rollback();
         memorizzataOk = false;
         pagina.clear();
         return flag;
     };
     if (!db.beginTrans()) {
+        guastoOk = db.lastFault();
         memorizzataOk = false;
         pagina.clear();
         return flag;
     }
     auto rs = db.openRecordset(piano.fonte, db::dbOpenDynaset);
     if (!rs)
-        return fallita();
-    if (!importa::scriviRighe(db, *def, fotocopy, righe, piano, *rs))
-        return fallita();
+        return fallita(db.lastFault());
+    db::Fault scrittura;
+    if (!importa::scriviRighe(db, *def, fotocopy, righe, piano, *rs, &scrittura))
+        return fallita(scrittura);
     rs->close();
     if (!db.commitTrans())
-        return fallita();
+        return fallita(db.lastFault());
     pagina.clear();
     return flag;
 }

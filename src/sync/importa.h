@@ -24,9 +24,10 @@ namespace sinc {
 //
 // The page is stored in one transaction: it is either stored whole or, when the
 // database fails under it (held by another program, full, read-only, damaged), not
-// at all. `memorizzata` then says false, and the caller must not move the table's
-// stamp, so that the next run asks for the page again.
-int ImportaRighe(db::Database& db, const QString& tabella, QString& pagina, bool* memorizzata = nullptr);
+// at all. `memorizzata` then says false, `guasto` holds the database's fault, and the
+// caller must not move the table's stamp, so that the next run asks for the page again.
+int ImportaRighe(db::Database& db, const QString& tabella, QString& pagina, bool* memorizzata = nullptr,
+                 db::Fault* guasto = nullptr);
 
 // Moves the table's stamp in TABELLE to the newest DATAMOD of its rows. An empty table,
 // or a table without a TABELLE row, changes nothing. False when the database failed.

@@ -43,8 +43,8 @@ Piano pianoRicerche(const db::TableDef& def, const Pagina& pagina, bool fotocopy
 // Writes the page's rows through `rs` (opened on the plan's statement, in the caller's
 // transaction): a row whose key is stored edits it, any other is added; a row that
 // cannot be saved is lost alone. False when the database itself failed, which fails
-// the page.
+// the page; `guasto` then holds that fault.
 bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const Pagina& pagina, const Piano& piano,
-                 db::Recordset& rs);
+                 db::Recordset& rs, db::Fault* guasto = nullptr);
 
 } // namespace sinc::importa

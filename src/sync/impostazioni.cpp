@@ -24,8 +24,14 @@ db::Esito<void> scrivi(std::initializer_list<std::pair<const char*, QString>> va
     const auto fallito = [] { return rsOpzioni ? rsOpzioni->lastFault() : db::Fault(); };
     if (!rigaPronta() || !rsOpzioni->edit())
         return fallito();
-    for (const auto& [nome, valore] : valori)
-        rsOpzioni->setValue(QString::fromLatin1(nome), valore);
+    // All the values or none: a value the row refuses leaves the row as it was.
+    for (const auto& [nome, valore] : valori) {
+        if (!rsOpzioni->setValue(QString::fromLatin1(nome), valore)) {
+            const db::Fault guasto = fallito();
+            rsOpzioni->cancelUpdate();
+            return guasto;
+        }
+    }
     if (!rsOpzioni->update()) {
         const db::Fault guasto = fallito();
         rsOpzioni->cancelUpdate();
@@ -68,18 +74,25 @@ QString urlLogin(const QString& base, const QString& utente, const QString& pass
            + codificaValore(password);
 }
 
+namespace {
+constexpr int kSale = 16;   // bytes of salt
+constexpr int kDigest = 32; // bytes of a SHA-256 digest
+} // namespace
+
+int misuraPasswordProtetta() { return 3 + 2 * kSale + 1 + 2 * kDigest; }
+
 QString protezionePassword(const QString& password)
 {
-    QByteArray sale(16, Qt::Uninitialized);
+    QByteArray sale(kSale, Qt::Uninitialized);
     for (char& c : sale)
         c = char(QRandomGenerator::system()->bounded(256));
     const QByteArray digest = QCryptographicHash::hash(sale + password.toUtf8(), QCryptographicHash::Sha256);
     return QStringLiteral("h1$") + QString::fromLatin1(sale.toHex()) + u'$' + QString::fromLatin1(digest.toHex());
 }
 
-bool memorizzaLogin(const QString& utente, const QString& password)
+db::Esito<void> memorizzaLogin(const QString& utente, const QString& password)
 {
-    return scrivi({{"UID", utente}, {"PWD", protezionePassword(password)}}).ok();
+    return scrivi({{"UID", utente}, {"PWD", protezionePassword(password)}});
 }
 
 } // namespace sinc

@@ -26,7 +26,10 @@ QString urlLogin(const QString& base, const QString& utente, const QString& pass
 // What PWD holds for a password: a salted one-way hash ("h1$salt$digest"), never the
 // password or a reversible form of it (the program only tests that PWD is set).
 QString protezionePassword(const QString& password);
-// Stores the user name and the protected password after an accepted login.
-bool memorizzaLogin(const QString& utente, const QString& password);
+// The length of that form, the same for every password.
+int misuraPasswordProtetta();
+// Stores the user name and the protected password after an accepted login, both or
+// neither; the engine's fault when the row did not take them.
+db::Esito<void> memorizzaLogin(const QString& utente, const QString& password);
 
 } // namespace sinc

@@ -105,8 +105,13 @@ QString reliseDaVersione(const QString& versione)
 
 EsitoVersione leggiVersione(const QString& risposta)
 {
-    if (risposta == QLatin1String("UpD@UPD_NX KO\r\n"))
+    static const QLatin1String nessuno("UpD@UPD_NX KO");
+    if (risposta == nessuno + QLatin1String("\r\n"))
         return EsitoVersione::NessunAggiornamento;
+    // The no-update line not exactly as it must be (no CR LF, blanks or more after it) is
+    // the update page's answer all the same: only the exact line says there is none.
+    if (risposta.startsWith(nessuno))
+        return EsitoVersione::Aggiornamento;
     const int fine = int(risposta.indexOf(QLatin1String("\r\n")));
     const QString prima = fine < 0 ? risposta : risposta.left(fine);
     if (prima.contains(QLatin1String("@UPD_NX OK")))
@@ -141,7 +146,11 @@ bool flagPagina(const QString& pagina, int* flag)
     const qsizetype cr = pagina.indexOf(u'\r');
     const bool righe = pagina.contains(QLatin1String("\r\n"));
     qint64 v = 0;
-    if (!intero(cr < 0 ? pagina : pagina.left(cr), &v) || v < 0 || v > 255 || (!righe && v != 0))
+    if (!intero(cr < 0 ? pagina : pagina.left(cr), &v) || v < 0 || v > 255 || (!righe && (v != 0 || cr >= 0)))
+        return false;
+    // Every line of a page ends in CR LF: one that does not is a reply cut short (a
+    // connection closed mid-row, where nothing else tells the reply was not whole).
+    if (righe && !pagina.endsWith(QLatin1String("\r\n")))
         return false;
     *flag = int(v);
     return true;

@@ -31,7 +31,8 @@ QString reliseDaVersione(const QString& versione);
 // What the update page said.
 enum class EsitoVersione {
     NessunAggiornamento, // exactly "UpD@UPD_NX KO" CR LF
-    Aggiornamento,       // the first line carries the update manifest's marker "@UPD_NX OK"
+    Aggiornamento,       // the first line carries the update manifest's marker "@UPD_NX OK", or
+                         // the reply begins with "UpD@UPD_NX KO" but is not that line exactly
     NonValida,           // anything else: an error page, a cut reply... (a failed request)
 };
 EsitoVersione leggiVersione(const QString& risposta);
@@ -45,10 +46,10 @@ qint32 leggiConteggio(const QString& risposta);
 int leggiFlag(const QString& pagina);
 
 // Whether a page reply is a page at all, and its more-pages flag: its first line (the
-// text before the first CR) must be a whole number from 0 to 255, ended by CR LF. A
-// reply without CR LF is a page only when it is the flag 0 alone (a table with nothing
-// to send). False for anything else, such as an error page sent with status 200 or a
-// reply cut short.
+// text before the first CR) must be a whole number from 0 to 255, ended by CR LF, and
+// the page must end where a line ends (CR LF). A reply without CR LF is a page only
+// when it is the flag 0 alone (a table with nothing to send). False for anything else,
+// such as an error page sent with status 200 or a reply cut short, mid-row included.
 bool flagPagina(const QString& pagina, int* flag);
 
 // The stamp sent to the data service: the stored stamp (Null = 1900-01-01) plus two

@@ -13,7 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace sinc {
 
@@ -81,6 +87,92 @@ QString cartellaProgramma(const QString& tipo)
     }
 }
 
+// A fault of the catalogue to be said, also when the engine gave no reason.
+db::Fault guastoDi(const db::Fault& guasto)
+{
+    return guasto.none() ? db::Fault::said(QStringLiteral("the step failed without a reason")) : guasto;
+}
+
+// Our own texts: the pictures that left the queue without coming.
+constexpr int TestoImmaginiTolte = 1017;
+// At most this many of them are named; the text says how many there were.
+constexpr int ImmaginiNominate = 10;
+
+// How writing a picture ended.
+enum class Scritta { Fatta, Mancata, NomeImpossibile };
+
+// Writes a picture beside its old copy under a short name of its own, then renames it over
+// the old one: the picture is replaced whole or not at all, and a temporary name never
+// makes a name that fits too long. A name the file system cannot hold (too long, or
+// bytes it refuses) fails for good; anything else may work in a later run.
+Scritta scriviImmagine(const QString& destinazione, const QByteArray& dati, QString* errore)
+{
+    if (destinazione.isEmpty()) {
+        *errore = QStringLiteral("no place for it");
+        return Scritta::Mancata;
+    }
+    const QString cartella = QFileInfo(destinazione).absolutePath();
+    if (!QDir().mkpath(cartella)) {
+        *errore = QStringLiteral("its folder cannot be made");
+        return Scritta::Mancata;
+    }
+    QFile f;
+    for (int i = 0; i < 8 && !f.isOpen(); ++i) {
+        f.setFileName(QDir(cartella).filePath(
+            QStringLiteral(".sinc%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            *errore = f.errorString();
+    }
+    if (!f.isOpen())
+        return Scritta::Mancata;
+    const bool scritto = f.write(dati) == dati.size() && f.flush() && ::fsync(f.handle()) == 0;
+    if (!scritto)
+        *errore = f.errorString();
+    f.close();
+    int codice = 0;
+    if (scritto
+        && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(destinazione).constData()) != 0)
+        codice = errno;
+    if (scritto && codice == 0)
+        return Scritta::Fatta;
+    QFile::remove(f.fileName());
+    if (codice == 0)
+        return Scritta::Mancata;
+    *errore = QString::fromStdString(std::generic_category().message(codice));
+    return codice == ENAMETOOLONG || codice == EILSEQ || codice == EINVAL ? Scritta::NomeImpossibile : Scritta::Mancata;
+}
+
+// How many runs in a row a queued picture could not be fetched, kept in a table of the
+// program's own beside the queue (the service never sends it, a structure merge leaves
+// it alone). A picture's count goes when the picture leaves the queue; one left behind
+// by a step that failed is dropped at the next picture phase.
+bool preparaMancate(db::Database& db)
+{
+    return db.executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS _sinc_mancate (FOTO TEXT NOT NULL, "
+                                           "TIPO TEXT NOT NULL, VOLTE INTEGER NOT NULL, PRIMARY KEY (FOTO, TIPO))"))
+           && db.executeNative(QStringLiteral("DELETE FROM _sinc_mancate WHERE NOT EXISTS (SELECT 1 FROM FOTOCOPY f "
+                                              "WHERE f.FOTO = _sinc_mancate.FOTO AND f.TIPO = _sinc_mancate.TIPO)"));
+}
+
+int runMancati(db::Database& db, const QString& foto, const QString& tipo)
+{
+    const auto v = db.nativeValue(QStringLiteral("SELECT VOLTE FROM _sinc_mancate WHERE FOTO = ?1 AND TIPO = ?2"),
+                                  {foto, tipo});
+    return v && v->isValid() ? v->toInt() : 0;
+}
+
+bool notaMancata(db::Database& db, const QString& foto, const QString& tipo)
+{
+    return db.executeNative(QStringLiteral("INSERT INTO _sinc_mancate (FOTO, TIPO, VOLTE) VALUES (?1, ?2, 1) "
+                                           "ON CONFLICT (FOTO, TIPO) DO UPDATE SET VOLTE = VOLTE + 1"),
+                            {foto, tipo});
+}
+
+bool dimenticaMancata(db::Database& db, const QString& foto, const QString& tipo)
+{
+    return db.executeNative(QStringLiteral("DELETE FROM _sinc_mancate WHERE FOTO = ?1 AND TIPO = ?2"), {foto, tipo});
+}
+
 } // namespace
 
 bool Sincronizzazione::cartellaTipo(const QString& tipo, QString* locale, QString* remota)
@@ -139,18 +231,19 @@ void Sincronizzazione::Chiudi()
     m_vista->nascondi();
 }
 
-void Sincronizzazione::caricaTabelle()
+db::Fault Sincronizzazione::caricaTabelle()
 {
     m_tabelle.clear();
     db::Database* db = catalogo();
     if (!db)
-        return;
+        return db::Fault();
     auto rs = db->openRecordset(QStringLiteral("TABELLE"), db::dbOpenTable);
     if (!rs)
-        return;
+        return db->lastFault();
     for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext())
         m_tabelle.push_back({rs->value(QStringLiteral("TABELLA")).toString(),
                              rs->value(QStringLiteral("ID")).toString(), rs->value(QStringLiteral("DATAMOD"))});
+    return rs->eof() ? db::Fault() : rs->lastFault();
 }
 
 void Sincronizzazione::Avvia()
@@ -166,27 +259,61 @@ void Sincronizzazione::Avvia()
     m_vista->abilitaAvvio(false);
     m_vista->messaggioStato(TestoRisorsa(11));
     m_fotoAllInizio = false;
+    // A step that fails is passed over, but not a catalogue that cannot be used at all
+    // (held by another program, damaged, read-only, full): the run would count nothing
+    // and say there is nothing new. It stops at the first such fault, before any request.
+    guasti::PrimoGuasto guasto;
     if (db::Database* db = catalogo()) {
-        db->execute(QStringLiteral("DELETE FROM FOTODEL"));
-        if (auto foto = db->openRecordset(QStringLiteral("FOTOCOPY"), db::dbOpenDynaset))
-            m_fotoAllInizio = !foto->eof();
+        guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTODEL")), db->lastFault());
+        if (!guasto.presente()) {
+            if (auto foto = db->openRecordset(QStringLiteral("FOTOCOPY"), db::dbOpenDynaset))
+                m_fotoAllInizio = !foto->eof();
+            else
+                guasto.nota(false, db->lastFault());
+        }
     }
     Fase = 1;
     InCorso = true;
-    caricaTabelle();
+    if (!guasto.presente()) {
+        const db::Fault tabelle = caricaTabelle();
+        guasto.nota(tabelle.none(), tabelle);
+    }
     m_corrente = 0;
+    if (guasto.presente()) {
+        fallimento(guasto.guasto());
+        return;
+    }
     const QString software = QStringLiteral("Vostrel_") + QLatin1String(CodiceLingua);
     InetHTTP->Execute(urlVersione(IndirizzoAggiornamenti(), software,
                                   reliseDaVersione(QCoreApplication::applicationVersion())),
                       QStringLiteral("GET"));
 }
 
-void Sincronizzazione::fallimento()
+void Sincronizzazione::fallimento(const db::Fault& guasto)
 {
     // No further request: the user closes the window and shows it again for a new run.
-    // The status line says it too, so that nothing in progress is shown afterwards.
+    // The status line says it too, so that nothing in progress is shown afterwards. A
+    // fault of the catalogue is no download error: it is said as start-up and the search
+    // say it.
+    if (!guasto.none()) {
+        m_vista->messaggioStato(QString());
+        guasti::segnala(PercorsoDB, guasto);
+        return;
+    }
     m_vista->messaggioStato(TestoRisorsa(35));
     seams::messaggi().messaggio(35);
+}
+
+void Sincronizzazione::mostraTolte()
+{
+    if (ImmaginiTolte.isEmpty())
+        return;
+    QStringList nomi = ImmaginiTolte.mid(0, ImmaginiNominate);
+    if (ImmaginiTolte.size() > ImmaginiNominate)
+        nomi << QStringLiteral("...");
+    seams::messaggi().avviso(TestoImmaginiTolte,
+                             {QStringLiteral("|1"), int(ImmaginiTolte.size()), QStringLiteral("|2"), nomi.join(u'\n')},
+                             seams::Icona::Attenzione);
 }
 
 void Sincronizzazione::statoHttp(int stato)
@@ -315,19 +442,22 @@ void Sincronizzazione::rispostaPagina()
         const ScritturaVeloce scrittura(db);
         const bool ultima = flag == 0;
         if (ultima && !db->beginTrans()) {
-            fallimento();
+            fallimento(guastoDi(db->lastFault()));
             return;
         }
         bool memorizzata = false;
-        ImportaRighe(*db, tabella, Risposta, &memorizzata);
-        if (ultima) {
-            if (!memorizzata || !AggiornaDataTabella(*db, tabella) || !db->commitTrans()) {
-                db->rollback();
-                fallimento();
-                return;
+        db::Fault guasto;
+        ImportaRighe(*db, tabella, Risposta, &memorizzata, &guasto);
+        if (ultima && memorizzata) {
+            if (!AggiornaDataTabella(*db, tabella) || !db->commitTrans()) {
+                guasto = db->lastFault();
+                memorizzata = false;
             }
-        } else if (!memorizzata) {
-            fallimento();
+        }
+        if (!memorizzata) {
+            if (ultima)
+                db->rollback();
+            fallimento(guastoDi(guasto));
             return;
         }
         if (!ultima) {
@@ -355,21 +485,26 @@ void Sincronizzazione::fineTabelle()
         fallimento();
         return;
     }
-    db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = '' OR FOTO IS NULL"));
+    m_mancate.clear();
+    m_richiesteMancate = 0;
+    m_guasto = guasti::PrimoGuasto();
+    ImmaginiMancate = 0;
+    ImmaginiTolte.clear();
+    m_guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = '' OR FOTO IS NULL")), db->lastFault());
     auto coda = db->openRecordset(kCodaFoto, db::dbOpenSnapshot);
     if (!coda) {
         // The queue could not be read: its pictures wait for the next run.
-        fallimento();
+        fallimento(guastoDi(db->lastFault()));
         return;
     }
     coda->moveLast();
     const int voci = coda->eof() ? 0 : coda->recordCount();
     coda.reset();
-    m_mancate.clear();
-    ImmaginiMancate = 0;
+    if (voci > 0 && !preparaMancate(*db))
+        qCInfo(lcSync) << "the count of the runs each picture failed in is not kept:" << db->lastError();
     const Voce voce = voci == 0 ? Voce::Nessuna : prossimaImmagine();
     if (voce == Voce::Guasto) {
-        fallimento();
+        fallimento(guastoDi(m_guastoCoda));
         return;
     }
     if (voce == Voce::Nessuna) {
@@ -386,19 +521,23 @@ void Sincronizzazione::fineTabelle()
 Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
 {
     // The first entry of the queue that can be fetched and did not fail in this run.
-    // Entries whose name or kind would leave their folder leave the queue as if they
-    // had been fetched; entries that failed stay in it as they are, for the next run.
+    // Entries whose name or kind would leave their folder (a kind missing or none of the
+    // eleven letters included) leave the queue as if they had been fetched; entries that
+    // failed stay in it as they are, for the next run.
     db::Database* db = catalogo();
     if (!db)
         return Voce::Guasto;
     auto coda = db->openRecordset(kCodaFoto, db::dbOpenSnapshot);
-    if (!coda)
+    if (!coda) {
+        m_guastoCoda = db->lastFault();
         return Voce::Guasto;
+    }
     const int iFoto = coda->fieldIndex(QStringLiteral("FOTO"));
     const int iTipo = coda->fieldIndex(QStringLiteral("TIPO"));
     for (bool ok = !coda->eof(); ok && !coda->eof(); ok = coda->moveNext()) {
         const QString foto = coda->value(iFoto).toString();
-        const QString tipo = coda->value(iTipo).toString();
+        const QVariant valoreTipo = coda->value(iTipo);
+        const QString tipo = valoreTipo.toString();
         if (m_mancate.contains({foto, tipo})) {
             qCInfo(lcSync) << "a picture passed over in this run: it failed before" << tipo << foto;
             continue;
@@ -412,13 +551,21 @@ Sincronizzazione::Voce Sincronizzazione::prossimaImmagine()
             PercorsoRemoto = remota + codificaSegmento(foto);
             return Voce::Trovata;
         }
-        // Never fetched: the same name and kind under a later stamp goes with it. One
-        // that cannot be removed is passed over in this run.
+        // Never fetched: the same name and kind under a later stamp goes with it (a kind
+        // the row never got, a value too long for its field, is Null). One that cannot
+        // be removed is passed over in this run.
         qCInfo(lcSync) << "a picture never fetched: its kind is unknown or its name would leave its folder" << tipo
                        << foto;
-        if (!db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
-                             .arg(db::sqlText(foto), db::sqlText(tipo))))
+        const QString stessoTipo = valoreTipo.isNull() ? QStringLiteral("TIPO IS NULL")
+                                                       : QStringLiteral("TIPO = ") + db::sqlText(tipo);
+        if (!m_guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND %2")
+                                           .arg(db::sqlText(foto), stessoTipo)),
+                           db->lastFault()))
             m_mancate.insert({foto, tipo});
+    }
+    if (!coda->eof()) {
+        m_guastoCoda = coda->lastFault();
+        return Voce::Guasto;
     }
     return Voce::Nessuna;
 }
@@ -433,36 +580,75 @@ void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
     const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
-    // Only a whole picture replaces the old copy: written beside it, then renamed over
-    // it, and only then does it leave the queue. A failed request (no answer, a dropped
-    // connection, an error status, a reply over the size limit), an empty reply or a
-    // file that cannot be written keeps the old picture and the entry, which the next
-    // run asks for again; this run goes on with the later entries and ends saying so.
-    bool scritta = false;
-    if (!dati.isEmpty()) {
+    // A picture that does not come fails for good when it never can (the service says it
+    // has no such file; its name is more than the disk can hold) or when it has failed in
+    // the runs before: it leaves the queue and the run names it. Any other failure (no
+    // answer, a dropped connection, an error of the service, an empty reply, a file that
+    // cannot be written now) keeps the old picture and the entry, which the next run asks
+    // for again; this run goes on with the later entries and ends saying so.
+    enum class Esito { Arrivata, Mancata, Persa };
+    Esito esito = Esito::Mancata;
+    QString perche;
+    if (!completa) {
+        const int codice = InetFtp->ResponseCode;
+        if (InetFtp->PaginaErrore && (codice == 404 || codice == 410)) {
+            esito = Esito::Persa;
+            perche = QStringLiteral("the service has no such file (HTTP %1)").arg(codice);
+        } else {
+            perche = QStringLiteral("its request failed: ") + InetFtp->ErroreUltimo;
+        }
+    } else if (dati.isEmpty()) {
+        perche = QStringLiteral("nothing received");
+    } else {
         // The folder as the program names it (Img/Thumb/...), whatever the case the
         // folder has on disk.
         const QString cartella = cartellaProgramma(m_tipoCorrente);
         const QString destinazione = cartella.isEmpty() ? files::below(QLatin1Char('\\') + PercorsoLocale)
                                                         : files::fileIn(cartella, m_fotoCorrente);
-        QDir().mkpath(QFileInfo(destinazione).absolutePath());
-        QSaveFile f(destinazione);
-        scritta = f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size() && f.commit();
-        if (!scritta)
-            qCInfo(lcSync) << "a picture not written:" << destinazione << ":" << f.errorString();
+        QString errore;
+        switch (scriviImmagine(destinazione, dati, &errore)) {
+        case Scritta::Fatta:
+            esito = Esito::Arrivata;
+            break;
+        case Scritta::NomeImpossibile:
+            esito = Esito::Persa;
+            perche = QStringLiteral("its name cannot be a file here: ") + errore;
+            break;
+        case Scritta::Mancata:
+            perche = QStringLiteral("its file was not written: ") + errore;
+            break;
+        }
     }
     db::Database* db = catalogo();
-    const bool tolta = scritta && db
-                       && db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
-                                          .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente)));
-    if (!tolta) {
+    if (esito == Esito::Mancata && db && runMancati(*db, m_fotoCorrente, m_tipoCorrente) >= RunMancatiMassimi) {
+        esito = Esito::Persa;
+        perche += QStringLiteral("; it failed in the %1 runs before").arg(RunMancatiMassimi);
+    }
+    const QString nome = QString(PercorsoLocale).replace(u'\\', u'/');
+    if (esito == Esito::Mancata) {
+        qCInfo(lcSync) << "a picture left in the queue:" << m_tipoCorrente << m_fotoCorrente << perche;
+        if (db && !notaMancata(*db, m_fotoCorrente, m_tipoCorrente))
+            m_guasto.nota(false, db->lastFault());
+        m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
+        ++m_richiesteMancate;
+        ++ImmaginiMancate;
+    } else if (!db
+               || !m_guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
+                                                 .arg(db::sqlText(m_fotoCorrente), db::sqlText(m_tipoCorrente))),
+                                 db->lastFault())) {
         qCInfo(lcSync) << "a picture left in the queue:" << m_tipoCorrente << m_fotoCorrente
-                       << (dati.isEmpty() ? QStringLiteral("nothing received")
-                           : !scritta     ? QStringLiteral("its file was not written")
-                           : db           ? QStringLiteral("its entry cannot be removed: ") + db->lastError()
-                                          : QStringLiteral("no catalogue open"));
+                       << (db ? QStringLiteral("its entry cannot be removed: ") + db->lastError()
+                              : QStringLiteral("no catalogue open"));
         m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
         ++ImmaginiMancate;
+    } else {
+        if (!dimenticaMancata(*db, m_fotoCorrente, m_tipoCorrente))
+            qCInfo(lcSync) << "the failed runs of a picture not forgotten:" << m_fotoCorrente << db->lastError();
+        if (esito == Esito::Persa) {
+            qCInfo(lcSync) << "a picture that cannot come left the queue:" << m_tipoCorrente << m_fotoCorrente
+                           << perche;
+            ImmaginiTolte << nome;
+        }
     }
     ++NImmagine;
     m_vista->progresso(NImmagine);
@@ -476,7 +662,8 @@ void Sincronizzazione::immagineArrivata(bool completa)
             fineConMancanze();
         return;
     case Voce::Guasto:
-        fallimento();
+        fallimento(guastoDi(m_guastoCoda));
+        mostraTolte();
         return;
     }
     m_vista->messaggioStato(TestoRisorsa(83, {QStringLiteral("|1"), NImmagine, QStringLiteral("|2"), TotImmagini}));
@@ -507,7 +694,9 @@ void Sincronizzazione::fineConImmagini()
     if (db::Database* db = catalogo())
         ApplicaEliminazioni(*db);
     InCorso = false;
-    if (seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok)
+    const bool rigenera = seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok;
+    mostraTolte();
+    if (rigenera)
         m_vista->rigeneraCatalogo();
     m_vista->nascondi();
 }
@@ -522,7 +711,11 @@ void Sincronizzazione::fineConMancanze()
     if (db::Database* db = catalogo())
         ApplicaEliminazioni(*db);
     InCorso = false;
-    fallimento();
+    if (m_guasto.presente())
+        fallimento(m_guasto.guasto());
+    if (m_richiesteMancate > 0 || !m_guasto.presente())
+        fallimento();
+    mostraTolte();
 }
 
 } // namespace sinc

@@ -5,6 +5,7 @@
 // next step runs when the transfer control reports the reply (state 12) or the failure
 // (state 11). Nothing here is a widget: the window shows what the run tells its Vista.
 
+#include "core/guasti.h"
 #include "platform/transfer.h"
 #include "sync/importa.h"
 
@@ -39,21 +40,27 @@ public:
     transfer::Trasferimento* InetFtp = nullptr;
 
     // State of the run (kept from one showing of the window to the next).
-    qint16 Fase = 0;         // 0 idle, 1 version check, 2 counts, 3 pages and pictures
-    bool InCorso = false;    // a run is starting (cleared when the count phase ends)
-    qint64 TotRecord = 0;    // rows announced by the count replies
-    int NTabella = 0;        // tables completed in the page phase
-    int NSezione = 0;        // page of the current table being asked for
-    int NImmagine = 0;       // pictures fetched
-    int TotImmagini = 0;     // queue entries when the picture phase began
-    int ImmaginiMancate = 0; // pictures of this run that could not be fetched or written
-                             // (they stay queued for the next run)
-    QString Risposta;        // the last reply read from InetHTTP
-    QString PercorsoLocale;  // picture being fetched: below the program folder
-    QString PercorsoRemoto;  //                        below the data service's address
+    qint16 Fase = 0;           // 0 idle, 1 version check, 2 counts, 3 pages and pictures
+    bool InCorso = false;      // a run is starting (cleared when the count phase ends)
+    qint64 TotRecord = 0;      // rows announced by the count replies
+    int NTabella = 0;          // tables completed in the page phase
+    int NSezione = 0;          // page of the current table being asked for
+    int NImmagine = 0;         // pictures fetched
+    int TotImmagini = 0;       // queue entries when the picture phase began
+    int ImmaginiMancate = 0;   // pictures of this run that could not be fetched or written
+                               // (they stay queued for the next run)
+    QStringList ImmaginiTolte; // pictures of this run that can never come (the service has
+                               // no such file, a name the disk cannot hold, or failing run
+                               // after run): they left the queue, and the run names them
+    QString Risposta;          // the last reply read from InetHTTP
+    QString PercorsoLocale;    // picture being fetched: below the program folder
+    QString PercorsoRemoto;    //                        below the data service's address
 
     // An empty page is asked for again at most this many times; then the run fails.
     int MassimoPagineVuote = 5;
+    // A picture that could not be fetched in this many runs in a row leaves the queue the
+    // next time it fails.
+    static constexpr int RunMancatiMassimi = 3;
 
     // Applies the stored proxy (OPZIONI.NOMEPROXY, PORTAPROXY) to both controls.
     void ApplicaProxy();
@@ -87,8 +94,11 @@ private:
     enum class Voce { Trovata, Nessuna, Guasto }; // the queue's next entry: found, none, unreadable
     Voce prossimaImmagine();
     void immagineArrivata(bool completa);
-    void caricaTabelle();
-    void fallimento();
+    db::Fault caricaTabelle();
+    // Ends the run where it is: text 35 for a failed request, or the catalogue's fault
+    // said by its kind.
+    void fallimento(const db::Fault& guasto = db::Fault());
+    void mostraTolte();
     void annullaTutto();
 
     Vista* m_vista;
@@ -99,6 +109,9 @@ private:
     QString m_fotoCorrente;
     QString m_tipoCorrente;
     QSet<QPair<QString, QString>> m_mancate; // FOTO and TIPO of the entries that failed in this run
+    int m_richiesteMancate = 0;              // of them, those whose request or file failed
+    guasti::PrimoGuasto m_guasto;            // the first fault of the catalogue in the picture phase
+    db::Fault m_guastoCoda;                  // why the queue could not be read
 };
 
 } // namespace sinc

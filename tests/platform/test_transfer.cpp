@@ -1,6 +1,8 @@
 // The transfer control against the fake service on 127.0.0.1: every request ends in
-// exactly one state 12 or 11, broken replies fail, Cancel silences a request, the proxy
-// is used, and only https or loopback http addresses are requested.
+// exactly one state 12 or 11, broken replies fail, a reply trickling in past the whole
+// request's time limit fails, Cancel silences a request, the proxy is used through a
+// tunnel and its own refusals are no error page of the service, only https or loopback
+// http addresses are requested, and no error text holds an address's query.
 
 #include "platform/transfer.h"
 #include "support/eventi.h"
@@ -11,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 using transfer::Trasferimento;
@@ -84,22 +87,29 @@ class TestTransfer : public QObject {
     }
 
 private slots:
+    // `paginaErrore`: whether the failure is the server's own answer rather than the
+    // connection's.
     void risposteEGuasti_data()
     {
         QTest::addColumn<int>("guasto");
         QTest::addColumn<int>("atteso");
-        QTest::newRow("reply") << 0 << int(transfer::icResponseCompleted);
-        QTest::newRow("error page 500") << 1 << int(transfer::icError);
-        QTest::newRow("404") << 2 << int(transfer::icError);
-        QTest::newRow("dropped mid-body") << 3 << int(transfer::icError);
-        QTest::newRow("closed without reply") << 4 << int(transfer::icError);
-        QTest::newRow("stall past the time-out") << 5 << int(transfer::icError);
-        QTest::newRow("empty body") << 6 << int(transfer::icResponseCompleted);
+        QTest::addColumn<bool>("paginaErrore");
+        QTest::newRow("reply") << 0 << int(transfer::icResponseCompleted) << false;
+        QTest::newRow("error page 500") << 1 << int(transfer::icError) << true;
+        QTest::newRow("404") << 2 << int(transfer::icError) << true;
+        QTest::newRow("dropped mid-body") << 3 << int(transfer::icError) << false;
+        QTest::newRow("closed without reply") << 4 << int(transfer::icError) << false;
+        QTest::newRow("stall past the time-out") << 5 << int(transfer::icError) << false;
+        QTest::newRow("empty body") << 6 << int(transfer::icResponseCompleted) << false;
+        QTest::newRow("no Content-Length, ended by the close") << 7 << int(transfer::icResponseCompleted) << false;
+        QTest::newRow("trickling past the whole request's limit") << 8 << int(transfer::icError) << false;
+        QTest::newRow("410") << 9 << int(transfer::icError) << true;
     }
     void risposteEGuasti()
     {
         QFETCH(int, guasto);
         QFETCH(int, atteso);
+        QFETCH(bool, paginaErrore);
         ServizioFinto s;
         QVERIFY(s.avvia());
         QByteArray corpo("1\r\nNOME=Caf\xe9 \x80 5|\r\n");
@@ -116,6 +126,8 @@ private slots:
             s.copione("x", ServizioFinto::interrotta(corpo, 5));
             break;
         case 4:
+            // Qt asks once more on a new connection when one closes without a reply.
+            s.copione("x", ServizioFinto::chiusura());
             s.copione("x", ServizioFinto::chiusura());
             break;
         case 5:
@@ -124,14 +136,28 @@ private slots:
         case 6:
             s.copione("x", ServizioFinto::testo(QByteArray()));
             break;
+        case 7:
+            s.copione("x", ServizioFinto::senzaLunghezza(corpo));
+            break;
+        case 8:
+            // A byte every 20 ms never lets the silence time-out (1 s) run out.
+            s.copione("x", ServizioFinto::goccia(QByteArray(100000, 'g'), 20));
+            break;
+        case 9:
+            s.copione("x", ServizioFinto::testo("gone\r\n", 410));
+            break;
         }
         Trasferimento t;
         t.RequestTimeout = 1;
+        if (guasto == 8)
+            t.TempoTotale = 2;
         QSignalSpy spia(&t, &Trasferimento::StateChanged);
-        QVERIFY(t.Execute(s.base() + "x?a=1", "GET"));
+        QVERIFY(t.Execute(s.base() + "x?UID=u&PWD=segreta", "GET"));
         QCOMPARE(fine(t, spia), QList<int>{atteso});
         QVERIFY(!t.StillExecuting());
-        if (guasto == 0) {
+        QCOMPARE(t.PaginaErrore, paginaErrore);
+        QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
+        if (guasto == 0 || guasto == 7) {
             QCOMPARE(t.ResponseCode, 200);
             // Read in chunks, as single-byte Windows-1252 text.
             const QString a = t.GetChunkText(4);
@@ -141,7 +167,7 @@ private slots:
         } else {
             QVERIFY(t.GetChunk(100).isEmpty());
         }
-        QCOMPARE(s.richieste.value(0), QStringLiteral("x?a=1"));
+        QCOMPARE(s.richieste.value(0), QStringLiteral("x?UID=u&PWD=segreta"));
     }
 
     void annullaNonRiportaNulla()
@@ -174,21 +200,26 @@ private slots:
         QVERIFY(transfer::indirizzoAmmesso(QUrl("http://127.0.0.1:8080/x")));
         QVERIFY(transfer::indirizzoAmmesso(QUrl("http://[::1]/x")));
         QVERIFY(transfer::indirizzoAmmesso(QUrl("http://localhost/x")));
-        for (const char* u : {"http://dati.example/zt/", "http://10.0.0.1/", "ftp://127.0.0.1/x", "file:///etc/passwd",
-                              "not a url", "http://127.0.0.1.example.com/"}) {
+        for (const char* u : {"http://dati.example/zt/VerUser.Asp?UID=u&PWD=segreta", "http://10.0.0.1/",
+                              "ftp://127.0.0.1/x", "file:///etc/passwd", "not a url?PWD=segreta",
+                              "http://127.0.0.1.example.com/", "http://utente:segreta@dati.example/"}) {
             QVERIFY2(!transfer::indirizzoAmmesso(QUrl(u)), u);
             Trasferimento t;
             QSignalSpy spia(&t, &Trasferimento::StateChanged);
             QVERIFY(!t.Execute(QString::fromLatin1(u)));
             QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
+            QVERIFY(!t.PaginaErrore);
+            // The error names the address, never its query or its login.
+            QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
         }
     }
 
     // A redirect is followed only where the first address's rule admits: to this
-    // computer over plain http it is followed; to another host over plain http it is
-    // refused (state 11) before anything, the login in its address included, leaves.
-    // The server plays the proxy too, so that a request to another host would reach
-    // it instead of the network.
+    // computer over plain http it is followed; to another host over plain http, to
+    // another scheme (ftp) or without an address it is not, and fails as the connection
+    // (never as the server's error page), before anything, the login in its address
+    // included, leaves. The requests go through a proxy, so that a request to another
+    // host would reach it instead of the network.
     void rinvii()
     {
         Rinvio s;
@@ -200,6 +231,10 @@ private slots:
                 return {302, "http://localhost:" + QByteArray::number(s.porta()) + "/arrivo"};
             if (riga.contains("/verso-fuori"))
                 return {302, "http://dati.example/VerUser.Asp?UID=utente&PWD=segreta"};
+            if (riga.contains("/verso-ftp"))
+                return {302, "ftp://127.0.0.1/VerUser.Asp?UID=utente&PWD=segreta"};
+            if (riga.contains("/verso-nessuno"))
+                return {302, {}};
             return {200, {}};
         };
         for (const char* via : {"/verso-qui", "/verso-localhost"}) {
@@ -212,41 +247,84 @@ private slots:
             QCOMPARE(s.richieste.size(), 2);
             QVERIFY(s.richieste[1].contains("/arrivo"));
         }
-        s.richieste.clear();
+        ProxyFinto proxy;
+        QVERIFY(proxy.avvia());
         Trasferimento t;
         t.AccessType = transfer::icNamedProxy;
-        t.Proxy = QStringLiteral("127.0.0.1:%1").arg(s.porta());
+        t.Proxy = proxy.indirizzo();
         QSignalSpy spia(&t, &Trasferimento::StateChanged);
-        QVERIFY(t.Execute(QString::fromLatin1(s.base() + "/verso-fuori?UID=utente&PWD=segreta")));
-        QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
-        QVERIFY2(t.ErroreUltimo.contains(QLatin1String("dati.example")), qPrintable(t.ErroreUltimo));
-        QVERIFY(!t.ErroreUltimo.contains(QLatin1String("segreta")));
-        // A request sent after the refusal, through the same proxy, arrives behind
-        // anything the refused one could have let out: once it has arrived, the refused
-        // address has had every chance to reach the server.
+        for (const char* via : {"/verso-fuori", "/verso-ftp", "/verso-nessuno"}) {
+            s.richieste.clear();
+            spia.clear();
+            QVERIFY(t.Execute(QString::fromLatin1(s.base() + via + "?UID=utente&PWD=segreta")));
+            QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
+            QVERIFY2(!t.PaginaErrore, via);
+            QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
+            QCOMPARE(s.richieste.size(), 1);
+        }
+        // A request sent after the refusals, through the same proxy, arrives behind
+        // anything the refused ones could have let out: once it has arrived, the refused
+        // addresses have had every chance to reach the proxy.
         spia.clear();
+        s.richieste.clear();
         QVERIFY(t.Execute(QString::fromLatin1(s.base() + "/sonda")));
         QCOMPARE(fine(t, spia), QList<int>{transfer::icResponseCompleted});
-        QCOMPARE(s.richieste.size(), 2);
-        QVERIFY(s.richieste[1].contains("/sonda"));
-        QVERIFY(!s.richieste.join().contains("dati.example"));
+        QCOMPARE(s.richieste.size(), 1);
+        QVERIFY(s.richieste[0].contains("/sonda"));
+        QVERIFY2(!proxy.richieste.join(u' ').contains(QLatin1String("dati.example")),
+                 qPrintable(proxy.richieste.join(u' ')));
     }
 
-    void proxyNominato()
+    // Through a named proxy every request is a tunnel (CONNECT), plain http to this
+    // computer too; the proxy's own refusals (asking for a password, refusing) and a
+    // proxy that cannot be reached fail as the connection, not as the service's answer,
+    // and their texts hold no query.
+    void proxy_data()
     {
-        // The fake plays the proxy: the request arrives there in the absolute form.
-        ServizioFinto proxy;
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<int>("atteso");
+        QTest::newRow("tunnel") << int(ProxyFinto::Tunnel) << int(transfer::icResponseCompleted);
+        QTest::newRow("407, a password of its own") << int(ProxyFinto::ChiedePassword) << int(transfer::icError);
+        QTest::newRow("403, refused") << int(ProxyFinto::Rifiuta) << int(transfer::icError);
+        QTest::newRow("not reachable") << -1 << int(transfer::icError);
+    }
+    void proxy()
+    {
+        QFETCH(int, modo);
+        QFETCH(int, atteso);
+        ServizioFinto servizio;
+        QVERIFY(servizio.avvia());
+        servizio.gestore = [](const QString&) { return ServizioFinto::testo("via proxy\r\n"); };
+        ProxyFinto proxy;
         QVERIFY(proxy.avvia());
-        proxy.gestore = [](const QString&) { return ServizioFinto::testo("via proxy\r\n"); };
+        proxy.modo = ProxyFinto::Modo(std::max(modo, 0));
+        QString indirizzo = proxy.indirizzo();
+        if (modo < 0) {
+            // A port nothing listens on any more.
+            QTcpServer chiuso;
+            QVERIFY(chiuso.listen(QHostAddress::LocalHost));
+            indirizzo = QStringLiteral("127.0.0.1:%1").arg(chiuso.serverPort());
+        }
         Trasferimento t;
         t.AccessType = transfer::icNamedProxy;
-        t.Proxy = QStringLiteral("127.0.0.1:%1").arg(proxy.porta());
+        t.Proxy = indirizzo;
         QSignalSpy spia(&t, &Trasferimento::StateChanged);
-        t.Execute(QStringLiteral("http://127.0.0.1:9/zt/pagina?x=1"));
-        QCOMPARE(fine(t, spia), QList<int>{transfer::icResponseCompleted});
-        QCOMPARE(t.GetChunkText(100), QStringLiteral("via proxy\r\n"));
-        QVERIFY2(proxy.richieste.value(0).contains(QLatin1String("127.0.0.1:9/zt/pagina?x=1")),
-                 qPrintable(proxy.richieste.join(',')));
+        t.Execute(servizio.base() + "VerUser.Asp?UID=u&PWD=segreta");
+        QCOMPARE(fine(t, spia), QList<int>{atteso});
+        QVERIFY(!t.PaginaErrore);
+        QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
+        if (modo < 0) {
+            QVERIFY(proxy.richieste.isEmpty());
+            return;
+        }
+        QVERIFY(!proxy.richieste.isEmpty());
+        QCOMPARE(proxy.richieste.value(0), QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(servizio.porta()));
+        if (atteso == transfer::icResponseCompleted) {
+            QCOMPARE(t.GetChunkText(100), QStringLiteral("via proxy\r\n"));
+            QCOMPARE(servizio.richieste, QStringList{"VerUser.Asp?UID=u&PWD=segreta"});
+        } else {
+            QVERIFY(servizio.richieste.isEmpty());
+        }
     }
 
     void windows1252()

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -18,8 +19,18 @@ QByteArray testoStato(int stato)
     switch (stato) {
     case 200:
         return "OK";
+    case 302:
+        return "Found";
+    case 403:
+        return "Forbidden";
     case 404:
         return "Not Found";
+    case 407:
+        return "Proxy Authentication Required";
+    case 410:
+        return "Gone";
+    case 502:
+        return "Bad Gateway";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -81,6 +92,34 @@ ServizioFinto::Risposta ServizioFinto::chiusura()
 {
     Risposta r;
     r.tipo = Risposta::Chiusura;
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::senzaLunghezza(const QByteArray& corpo, int inviati)
+{
+    Risposta r;
+    r.tipo = Risposta::SenzaLunghezza;
+    r.corpo = corpo;
+    r.inviati = inviati;
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::rinvio(const QByteArray& verso)
+{
+    Risposta r;
+    r.stato = 302;
+    r.verso = verso;
+    r.corpo = "<html><body>Moved</body></html>\r\n";
+    r.tipoContenuto = "text/html";
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::goccia(const QByteArray& corpo, int intervallo)
+{
+    Risposta r;
+    r.tipo = Risposta::Goccia;
+    r.corpo = corpo;
+    r.intervallo = std::max(1, intervallo);
     return r;
 }
 
@@ -160,6 +199,8 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
             }
         }
     }
+    if (ritocca)
+        ritocca(obiettivo, r);
     switch (r.tipo) {
     case Risposta::Stallo:
         return; // nothing ever comes back on this connection
@@ -171,8 +212,32 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
     }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.stato) + ' ' + testoStato(r.stato) + "\r\n";
     out += "Content-Type: " + r.tipoContenuto + "\r\n";
+    if (!r.verso.isEmpty())
+        out += "Location: " + r.verso + "\r\n";
+    if (r.tipo == Risposta::SenzaLunghezza) {
+        // The body's end is the connection's end.
+        out += "Connection: close\r\n\r\n";
+        out += r.inviati < 0 ? r.corpo : r.corpo.left(r.inviati);
+        s->write(out);
+        s->flush();
+        s->disconnectFromHost();
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
+    if (r.tipo == Risposta::Goccia) {
+        s->write(out);
+        auto* t = new QTimer(s);
+        connect(t, &QTimer::timeout, s, [s, t, corpo = r.corpo, n = qsizetype(0)]() mutable {
+            if (n >= corpo.size() || s->state() != QAbstractSocket::ConnectedState) {
+                t->stop();
+                return;
+            }
+            s->write(corpo.mid(n++, 1));
+        });
+        t->start(r.intervallo);
+        return;
+    }
     if (r.tipo == Risposta::Interrotta) {
         out += r.corpo.left(std::max(0, r.inviati));
         s->write(out);
@@ -293,4 +358,97 @@ ServizioFinto::Risposta ServizioFinto::dalCatalogo(const QString& obiettivo, boo
     for (qsizetype i = da; i < a; ++i)
         corpo += righe[i].testo + "\r\n";
     return testo(corpo);
+}
+
+ProxyFinto::ProxyFinto(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = m_server->nextPendingConnection()) {
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { leggi(s); });
+            connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                m_buffer.remove(s);
+                s->deleteLater();
+            });
+        }
+    });
+}
+
+ProxyFinto::~ProxyFinto() = default;
+
+bool ProxyFinto::avvia() { return m_server->listen(QHostAddress::LocalHost); }
+
+bool ProxyFinto::avvia(const QHostAddress& indirizzo, quint16 porta)
+{
+    return indirizzo.isLoopback() && m_server->listen(indirizzo, porta);
+}
+
+quint16 ProxyFinto::porta() const { return m_server->serverPort(); }
+
+QString ProxyFinto::indirizzo() const { return QStringLiteral("127.0.0.1:%1").arg(porta()); }
+
+void ProxyFinto::leggi(QTcpSocket* s)
+{
+    if (s->property("tunnel").toBool())
+        return; // the tunnel's own pipe reads it
+    QByteArray& b = m_buffer[s];
+    b += s->readAll();
+    const qsizetype fine = b.indexOf("\r\n\r\n");
+    if (fine < 0)
+        return;
+    const QByteArray riga = b.left(b.indexOf("\r\n"));
+    const QByteArray resto = b.mid(fine + 4);
+    m_buffer.remove(s);
+    richieste << QString::fromLatin1(riga);
+    const auto rifiuta = [s](int stato) {
+        const QByteArray corpo = "<html><head><title>" + QByteArray::number(stato) + " " + testoStato(stato)
+                                 + "</title></head><body><h1>Access to the proxy denied</h1></body></html>\r\n";
+        QByteArray out = "HTTP/1.1 " + QByteArray::number(stato) + ' ' + testoStato(stato) + "\r\n";
+        if (stato == 407)
+            out += "Proxy-Authenticate: Basic realm=\"proxy\"\r\n";
+        out += "Content-Type: text/html\r\nContent-Length: " + QByteArray::number(corpo.size())
+               + "\r\nConnection: close\r\n\r\n" + corpo;
+        s->write(out);
+        s->disconnectFromHost();
+    };
+    if (modo == ChiedePassword) {
+        rifiuta(407);
+        return;
+    }
+    const QList<QByteArray> parti = riga.split(' ');
+    if (modo == Rifiuta || parti.size() < 2 || parti[0] != "CONNECT") {
+        rifiuta(403);
+        return;
+    }
+    // A tunnel to this computer only: nothing of a test leaves it.
+    const qsizetype due = parti[1].lastIndexOf(':');
+    const QString host = QString::fromLatin1(parti[1].left(due)).remove(u'[').remove(u']');
+    const quint16 porta = quint16(parti[1].mid(due + 1).toUInt());
+    const QHostAddress indirizzo(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host);
+    if (due < 0 || indirizzo.isNull() || !indirizzo.isLoopback() || porta == 0) {
+        rifiuta(403);
+        return;
+    }
+    s->setProperty("tunnel", true);
+    auto* verso = new QTcpSocket(s);
+    connect(verso, &QTcpSocket::connected, s, [s, verso, resto] {
+        s->setProperty("aperto", true);
+        s->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        if (!resto.isEmpty())
+            verso->write(resto);
+        connect(s, &QTcpSocket::readyRead, verso, [s, verso] { verso->write(s->readAll()); });
+        if (s->bytesAvailable() > 0)
+            verso->write(s->readAll());
+    });
+    connect(verso, &QTcpSocket::readyRead, s, [s, verso] { s->write(verso->readAll()); });
+    connect(verso, &QTcpSocket::disconnected, s, [s] { s->disconnectFromHost(); });
+    connect(verso, &QTcpSocket::errorOccurred, s, [s, verso, rifiuta](QAbstractSocket::SocketError) {
+        if (verso->state() != QAbstractSocket::UnconnectedState || s->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (s->property("aperto").toBool())
+            s->disconnectFromHost();
+        else
+            rifiuta(502); // the host cannot be reached from the proxy
+    });
+    connect(s, &QTcpSocket::disconnected, verso, [verso] { verso->disconnectFromHost(); });
+    verso->connectToHost(indirizzo, porta);
 }

@@ -15,7 +15,10 @@
 // and is counted in `inattese`.
 //
 // Replies can be broken on purpose: an HTML error page with its status, a connection
-// dropped in the middle of the body, a stall (headers never sent), an empty body.
+// dropped in the middle of the body, a stall (headers never sent), an empty body, a reply
+// without Content-Length whose end is the connection's close (as HTTP/1.0 servers and
+// some proxies send it; closed early, nothing tells it is cut), a body trickling in a
+// byte at a time.
 //
 // The catalogue: the rows of every table registered in a source database's TABELLE,
 // served as the data service serves them (counts, pages of `righePerPagina` rows,
@@ -31,6 +34,7 @@
 
 #include <functional>
 
+class QHostAddress;
 class QTcpServer;
 class QTcpSocket;
 
@@ -38,18 +42,28 @@ class ServizioFinto : public QObject {
 
 public:
     struct Risposta {
-        enum Tipo { Normale, Interrotta, Stallo, Chiusura };
+        enum Tipo { Normale, Interrotta, Stallo, Chiusura, SenzaLunghezza, Goccia };
         Tipo tipo = Normale;
         int stato = 200;
         QByteArray corpo;
-        int inviati = -1; // Interrotta: bytes of the body sent before the connection drops
+        int inviati = -1;   // Interrotta, SenzaLunghezza: bytes of the body sent before the
+                            // connection closes (SenzaLunghezza: -1 = all of it)
+        int intervallo = 0; // Goccia: milliseconds between two bytes
         QByteArray tipoContenuto = "text/plain";
+        QByteArray verso; // a redirect's Location, when set
     };
     static Risposta testo(const QByteArray& corpo, int stato = 200);
     static Risposta paginaErrore(int stato = 500);
     static Risposta interrotta(const QByteArray& corpo, int inviati);
     static Risposta stallo();
     static Risposta chiusura();
+    // No Content-Length: the body ends where the server closes the connection, after
+    // `inviati` bytes of it (-1: all).
+    static Risposta senzaLunghezza(const QByteArray& corpo, int inviati = -1);
+    // The whole body announced, then sent one byte every `intervallo` milliseconds.
+    static Risposta goccia(const QByteArray& corpo, int intervallo);
+    // A redirect to `verso` (302 Found).
+    static Risposta rinvio(const QByteArray& verso);
 
     explicit ServizioFinto(QObject* parent = nullptr);
     ~ServizioFinto() override;
@@ -69,6 +83,9 @@ public:
     // Called as each request arrives, before it is answered (to change the world
     // between a request and its reply).
     std::function<void(const QString& obiettivo)> allArrivo;
+    // Called with every reply before it is sent, whoever made it (to break a reply of
+    // the catalogue: cut it, send it without Content-Length...).
+    std::function<void(const QString& obiettivo, Risposta& r)> ritocca;
 
     // --- The catalogue ---
     // Loads the rows of every table registered in the TABELLE of `percorsoDb`.
@@ -103,5 +120,31 @@ private:
     mutable QHash<QString, QVector<Riga>> m_dopo;
     QTcpServer* m_server = nullptr;
     QQueue<QPair<QString, Risposta>> m_copione;
+    QHash<QTcpSocket*, QByteArray> m_buffer;
+};
+
+// A fake HTTP proxy on 127.0.0.1, as the transfer control meets one: every request comes
+// as CONNECT host:port, a tunnel. It tunnels to this computer only (another host gets
+// 403, as a proxy's own refusal), or refuses every request as a proxy does: 407 asking
+// for a password, or 403. Its refusals are the proxy's own HTML pages.
+class ProxyFinto : public QObject {
+public:
+    enum Modo { Tunnel, ChiedePassword, Rifiuta };
+
+    explicit ProxyFinto(QObject* parent = nullptr);
+    ~ProxyFinto() override;
+    // Listens on 127.0.0.1 (any free port), or on the loopback address and port given.
+    bool avvia();
+    bool avvia(const QHostAddress& indirizzo, quint16 porta);
+    quint16 porta() const;
+    // "127.0.0.1:port", as OPZIONI keeps a proxy.
+    QString indirizzo() const;
+
+    Modo modo = Tunnel;
+    QStringList richieste; // the request lines, in order ("CONNECT 127.0.0.1:8080 HTTP/1.1")
+
+private:
+    void leggi(QTcpSocket* s);
+    QTcpServer* m_server = nullptr;
     QHash<QTcpSocket*, QByteArray> m_buffer;
 };

@@ -1,7 +1,7 @@
 // The data-service login PSW and the proxy settings OpzioniConn against the fake data
 // service: the login page's replies, broken and late replies, what is stored (never the
 // password), and the proxy through a fake proxy on this computer that records the
-// request line, applied at once to every transfer control.
+// tunnels asked of it, applied at once to every transfer control.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -83,38 +83,6 @@ public:
                 connect(s, &QTcpSocket::readyRead, this, [this, s] {
                     if (s->readAll().contains("\r\n\r\n"))
                         ++richieste;
-                });
-            }
-        });
-    }
-};
-
-// A proxy on this computer: it records the target of each request line (the absolute
-// form a client sends to a proxy) and answers it itself.
-class ProxyFinto : public QObject {
-public:
-    std::function<QByteArray(const QString&)> gestore;
-    QStringList richieste;
-    QTcpServer server;
-    bool avvia(const QHostAddress& indirizzo, quint16 porta = 0) { return server.listen(indirizzo, porta); }
-    ProxyFinto()
-    {
-        connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                auto* buffer = new QByteArray;
-                connect(s, &QObject::destroyed, this, [buffer] { delete buffer; });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
-                    *buffer += s->readAll();
-                    for (qsizetype fine; (fine = buffer->indexOf("\r\n\r\n")) >= 0;) {
-                        const QList<QByteArray> riga = buffer->left(buffer->indexOf("\r\n")).split(' ');
-                        buffer->remove(0, fine + 4);
-                        const QString obiettivo = QString::fromLatin1(riga.value(1));
-                        richieste << obiettivo;
-                        const QByteArray corpo = gestore ? gestore(obiettivo) : QByteArray();
-                        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
-                                 + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
-                    }
                 });
             }
         });
@@ -402,8 +370,9 @@ private slots:
         QCOMPARE(righe("SELECT Count(*) FROM OPZIONI WHERE NOMEPROXY = '' AND PORTAPROXY = ''"), QStringList{"1"});
     }
 
-    // Requests through a proxy on this computer: the proxy receives them in absolute
-    // form, with host and port as set in OpzioniConn a moment before (no restart).
+    // Requests through a proxy on this computer: each goes through a tunnel the proxy
+    // opens to the service, with host and port as set in OpzioniConn a moment before
+    // (no restart).
     void perProxy_data()
     {
         QTest::addColumn<bool>("conPorta");
@@ -416,7 +385,7 @@ private slots:
         ProxyFinto proxy;
         QString host = QStringLiteral("127.0.0.1");
         if (conPorta) {
-            QVERIFY(proxy.avvia(QHostAddress::LocalHost));
+            QVERIFY(proxy.avvia());
         } else {
             // Port 80 on an address of the loopback range no other test uses.
             bool ok = false;
@@ -429,12 +398,12 @@ private slots:
             }
             QVERIFY2(ok, "no loopback address free for port 80");
         }
-        proxy.gestore = [](const QString& o) -> QByteArray {
+        servizio->gestore = [](const QString& o) {
             if (o.contains("VerUser.Asp"))
-                return "1";
+                return ServizioFinto::testo("1");
             if (o.contains("Update.Asp"))
-                return "UpD@UPD_NX KO\r\n";
-            return "0\r\n";
+                return ServizioFinto::testo("UpD@UPD_NX KO\r\n");
+            return ServizioFinto::testo("0\r\n");
         };
         PSW* p = prepara();
         QVERIFY(p);
@@ -442,7 +411,7 @@ private slots:
         QVERIFY(o);
         o->mostraModale();
         o->NomeProxy->setText(host);
-        o->PortaProxy->setText(conPorta ? QString::number(proxy.server.serverPort()) : QString());
+        o->PortaProxy->setText(conPorta ? QString::number(proxy.porta()) : QString());
         QTest::mouseClick(o->PApplica, Qt::LeftButton);
         QCOMPARE(s->messaggi.numeri, QVector<int>{40});
 
@@ -454,11 +423,12 @@ private slots:
         });
         conferma(p);
         QVERIFY(attendi(79));
-        const QString origine = QStringLiteral("http://127.0.0.1:%1/").arg(servizio->porta());
-        QCOMPARE(proxy.richieste.value(0), origine + QStringLiteral("zt/prodotti/chiavi/") + urlAtteso());
-        QCOMPARE(proxy.richieste.value(1), origine + QStringLiteral("Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
-        QVERIFY(proxy.richieste.size() > 2);
-        QVERIFY(servizio->richieste.isEmpty());
+        QVERIFY(!proxy.richieste.isEmpty());
+        for (const QString& r : std::as_const(proxy.richieste))
+            QCOMPARE(r, QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(servizio->porta()));
+        QCOMPARE(servizio->richieste.value(0), urlAtteso());
+        QCOMPARE(servizio->richieste.value(1), QStringLiteral("Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
+        QVERIFY(servizio->richieste.size() > 2);
     }
 };
 

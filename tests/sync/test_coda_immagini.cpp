@@ -2,8 +2,11 @@
 // order and de-duplication, front and thumbnail of one name, the status line and the
 // bar, names matched whatever their case, replies that cannot become a picture (the old
 // picture stays, the entry stays queued as it was, the later pictures still come, the
-// run ends with text 35 and the next run asks again), names and kinds that would leave
-// their folder, a picture of several MB, and a request that gets no answer at all.
+// run ends with text 35 and the next run asks again), pictures that can never come (the
+// service has no such file, a name the disk cannot hold, a picture failing run after
+// run: they leave the queue and the run names them), names and kinds that would leave
+// their folder or are missing, a picture of several MB, a long name replaced, and a
+// request that gets no answer at all.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -13,6 +16,7 @@
 #include "support/righe_db.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
+#include "sync/protocollo.h"
 #include "sync/ui/registrazione.h"
 #include "sync/ui/sincronia.h"
 
@@ -106,6 +110,16 @@ class TestCodaImmagini : public QObject {
             QTest::qWait(10);
         return s->messaggi.numeri.contains(fine);
     }
+    // Starts a run that must find nothing to do (text 79).
+    bool nienteDiNuovo(Sincronia* w)
+    {
+        if (w->isVisible())
+            w->close();
+        w->show();
+        QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
+        (void)QTest::qWaitFor([this] { return !s->messaggi.numeri.isEmpty(); }, 20000);
+        return s->messaggi.numeri == QVector<int>{79};
+    }
     QString img(const QString& relativo) const { return cliente->filePath(relativo); }
     QStringList richiesteImmagini() const { return servizio->richieste.filter(QRegularExpression("^IMG/")); }
 
@@ -170,6 +184,113 @@ private slots:
         QVERIFY(!w->sincronizzazione()->InCorso);
     }
 
+    // Pictures that can never come: the service says it has no such file (404, 410), a
+    // name of more bytes than a file name holds. They leave the queue; the run ends as a
+    // run that fetched its pictures (text 80, then the names in a message of ours), and
+    // the next run, with nothing new, says so (text 79).
+    void maiDisponibili()
+    {
+        const QString lungo = QString(200, QChar(0xE9)) + QStringLiteral(".jpg"); // 404 bytes on disk
+        Sincronia* w = prepara({{"nf.jpg", "F", 1}, {"via.jpg", "T", 2}, {lungo, "P", 3}, {"ok.jpg", "F", 4}});
+        QVERIFY(w);
+        immagini.insert("IMG/FRONT/ok.jpg", ServizioFinto::testo("ok"));
+        immagini.insert("IMG/THUMB/via.jpg", ServizioFinto::testo("gone\r\n", 410));
+        immagini.insert("IMG/PROFILI/" + sinc::codificaSegmento(lungo), ServizioFinto::testo("long"));
+        QVERIFY(esegui(w));
+        QCOMPARE(richiesteImmagini().size(), 4);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80, 1017}));
+        const QString detto = s->messaggi.testi.value(0);
+        for (const QString& n : {QStringLiteral("IMG/FRONT/nf.jpg"), QStringLiteral("IMG/THUMB/via.jpg"),
+                                 QStringLiteral("IMG/PROFILI/") + lungo})
+            QVERIFY2(detto.contains(n), qPrintable(detto));
+        QVERIFY(detto.contains(QStringLiteral("(3)")));
+        QCOMPARE(w->sincronizzazione()->ImmaginiTolte.size(), 3);
+        QCOMPARE(leggi(img("Img/Front/ok.jpg")), QByteArray("ok"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(QDir(img("Img/Profili")).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        s->messaggi.numeri.clear();
+        QVERIFY(nienteDiNuovo(w));
+    }
+
+    // A picture that fails run after run (an error of the service) stays queued through
+    // three runs, each ending with text 35; the fourth asks for it once more and, as it
+    // fails again, it leaves the queue: that run ends with text 80 and names it. A
+    // picture that fails, then comes, leaves no count behind.
+    void mancataTreVolte()
+    {
+        Sincronia* w = prepara({{"rotta.jpg", "F", 1}, {"poi.jpg", "F", 2}});
+        QVERIFY(w);
+        immagini.insert("IMG/FRONT/rotta.jpg", ServizioFinto::paginaErrore(500));
+        immagini.insert("IMG/FRONT/poi.jpg", ServizioFinto::paginaErrore(503));
+        for (int run = 1; run <= 3; ++run) {
+            if (run == 2)
+                immagini.insert("IMG/FRONT/poi.jpg", ServizioFinto::testo("poi"));
+            s->messaggi.numeri.clear();
+            QVERIFY(esegui(w, 35));
+            QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+            QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY ORDER BY FOTO"),
+                     run == 1 ? (QStringList{"poi.jpg", "rotta.jpg"}) : QStringList{"rotta.jpg"});
+        }
+        QCOMPARE(leggi(img("Img/Front/poi.jpg")), QByteArray("poi"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO, VOLTE FROM _sinc_mancate"), QStringList{"rotta.jpg|3"});
+        servizio->richieste.clear();
+        s->messaggi.numeri.clear();
+        QVERIFY(esegui(w));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80, 1017}));
+        QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/FRONT/rotta.jpg")));
+        QCOMPARE(richiesteImmagini(), QStringList{"IMG/FRONT/rotta.jpg"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM _sinc_mancate"), QStringList{"0"});
+    }
+
+    // A name of 251 characters, near the most a file name holds: written, then replaced
+    // twice, with nothing left beside it.
+    void nomeLungoSostituito()
+    {
+        const QString nome = QString(247, u'n') + QStringLiteral(".jpg");
+        Sincronia* w = prepara({{nome, "F", 1}});
+        QVERIFY(w);
+        for (const char* contenuto : {"uno", "due", "tre"}) {
+            immagini.insert("IMG/FRONT/" + nome, ServizioFinto::testo(contenuto));
+            s->messaggi.numeri.clear();
+            QVERIFY(esegui(w));
+            QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+            QCOMPARE(leggi(img("Img/Front/" + nome)), QByteArray(contenuto));
+            QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
+            QVERIFY(dbCatalogo->execute(QStringLiteral("INSERT INTO FOTOCOPY (FOTO, TIPO, DATAMOD) VALUES (%1, 'F', 2)")
+                                            .arg(db::sqlText(nome))));
+        }
+    }
+
+    // Queue rows the service sent without TIPO, or with a TIPO longer than its field
+    // (stored without one): never fetched, they leave the queue, and the next run has
+    // nothing new.
+    void senzaTipo()
+    {
+        Sincronia* w = prepara({});
+        QVERIFY(w);
+        bool servita = false;
+        servizio->gestore = [&servita](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.startsWith("AggClient.asp?verifica=1&tabella=FOTOCOPY&"))
+                return ServizioFinto::testo(servita ? "0\r\n" : "2\r\n");
+            if (o.startsWith("AggClient.asp?tabella=FOTOCOPY&sezione=0&")) {
+                servita = true;
+                return ServizioFinto::testo("0\r\nFOTO=a.jpg|DATAMOD=41000|\r\nFOTO=b.jpg|TIPO=FF|DATAMOD=41000|\r\n");
+            }
+            return ServizioFinto::testo("0\r\n");
+        };
+        QVERIFY(esegui(w));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QVERIFY(servita);
+        QVERIFY(richiesteImmagini().isEmpty());
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        s->messaggi.numeri.clear();
+        QVERIFY(nienteDiNuovo(w));
+    }
+
     // Replies that cannot become a picture keep the old one and their entries, as they
     // were; the later pictures still come and the run ends with text 35, never text 80.
     // Names whose case differs from the file on disk replace that file; a picture of
@@ -207,6 +328,9 @@ private slots:
         QCOMPARE(richiesteImmagini(),
                  (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg",
                               "IMG/FRONT/cartella.jpg", "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
+        // The picture the service does not have left the queue and is named after text 35.
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35, 1017}));
+        QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/FRONT/nf.jpg")));
         for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
             QCOMPARE(leggi(img(QStringLiteral("Img/Front/") + n)), QByteArray("OLD"));
         QVERIFY(QFileInfo(img("Img/Front/cartella.jpg")).isDir());
@@ -216,12 +340,11 @@ private slots:
         // No half-written file is left beside the pictures.
         QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden).size(), 4);
         QVERIFY(!QFileInfo::exists(img("fuori.jpg")) && !QFileInfo::exists(img("IMG/fuori.jpg")));
-        // The four that failed are queued as they were (the first four rows).
-        QCOMPARE(righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD"), codaPrima.mid(0, 4));
+        // The three that failed for now are queued as they were (rows 2 to 4).
+        QCOMPARE(righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD"), codaPrima.mid(1, 3));
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
-        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 4);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 3);
         QVERIFY(w->isVisible());
         QVERIFY(!w->PAggiornamento->isEnabled());
     }

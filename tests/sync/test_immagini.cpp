@@ -1,8 +1,9 @@
 // The picture phase of a run against the fake service: the queue walked oldest first by
 // distinct picture, kind and stamp; every kind into its folder; names and kinds that
-// would leave their folder not fetched; a 404, an empty reply and a dropped connection
-// keep the old picture and their queue rows, and the run ends with text 35; a picture
-// of several megabytes.
+// would leave their folder not fetched; an empty reply and a dropped connection keep the
+// old picture and their queue rows, and the run ends with text 35; a 404 keeps the old
+// picture but leaves the queue, named after the run's text; a picture of several
+// megabytes.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -120,7 +121,9 @@ private slots:
         w->show();
         QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(s->messaggi.numeri.contains(35), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        // The picture the service does not have (404) left the queue and is named.
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35, 1017}));
+        QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/PROFILI/d 1.jpg")));
         QVERIFY(w->isVisible());
         QCOMPARE(servizio->richieste.filter("IMG/"),
                  (QStringList{"IMG/FRONT/a.jpg", "IMG/FRONT/b.jpg", "IMG/THUMB/b.jpg", "IMG/PROFILI/d%201.jpg",
@@ -135,16 +138,16 @@ private slots:
         QCOMPARE(leggi("x.jpg"), QByteArray("outside"));
         QVERIFY(!QFileInfo::exists(cartella->filePath("Img/Profili/c.jpg")));
         QCOMPARE(w->sincronizzazione()->TotImmagini, 10); // a.jpg twice: two entries, one request
-        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 3);
+        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 2);
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
-        // The three that failed stay queued as they came.
+        // The two that failed for now stay queued as they came.
         QStringList coda;
         auto rs = dbCatalogo->openRecordset("SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY ORDER BY DATAMOD",
                                             db::dbOpenSnapshot);
         for (bool ok = rs && !rs->eof(); ok && !rs->eof(); ok = rs->moveNext())
             coda << rs->value(0).toString() + u'|' + rs->value(1).toString() + u'|' + rs->value(2).toString();
-        QCOMPARE(coda, (QStringList{"d 1.jpg|P|41005", "e.jpg|D|41006", "g.jpg|I|41008"}));
+        QCOMPARE(coda, (QStringList{"e.jpg|D|41006", "g.jpg|I|41008"}));
         QVERIFY(!w->sincronizzazione()->InCorso);
     }
 };

@@ -1,6 +1,8 @@
 // The login dialog against the fake service (replies "1", "1abc", "0", "", an error
-// page, a dropped connection, a stall), closing it before the reply, what it stores;
-// the proxy dialog storing and applying host and port at once.
+// page, a dropped connection, a stall, redirects it does not follow, a proxy refusing
+// or asking for a password of its own), closing it before the reply, what it stores and
+// a login the settings row cannot hold; the proxy dialog storing and applying host and
+// port at once.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -19,8 +21,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using seams::Risposta;
 
@@ -82,6 +87,9 @@ private slots:
         QTest::newRow("error page") << 1 << QByteArray() << 58; // a reply that does not begin with "1"
         QTest::newRow("dropped") << 2 << QByteArray("1") << 57;
         QTest::newRow("stall") << 3 << QByteArray() << 57;
+        // A redirect that is not followed is the connection's fault, not a refused login.
+        QTest::newRow("redirect to ftp") << 4 << QByteArray("ftp://127.0.0.1/VerUser.Asp") << 57;
+        QTest::newRow("redirect to another host over http") << 4 << QByteArray("http://dati.example/VerUser.Asp") << 57;
     }
     void risposte()
     {
@@ -91,6 +99,7 @@ private slots:
         servizio->copione("VerUser.Asp?", tipo == 0   ? ServizioFinto::testo(corpo)
                                           : tipo == 1 ? ServizioFinto::paginaErrore(500)
                                           : tipo == 2 ? ServizioFinto::interrotta("1234", 1)
+                                          : tipo == 4 ? ServizioFinto::rinvio(corpo)
                                                       : ServizioFinto::stallo());
         PSW* p = psw();
         QVERIFY(p);
@@ -122,6 +131,98 @@ private slots:
             servizio->copione("VerUser.Asp?", ServizioFinto::testo("0"));
             QTest::mouseClick(p->PConferma, Qt::LeftButton);
             QTRY_COMPARE_WITH_TIMEOUT(servizio->richieste.size(), 2, 10000);
+        }
+    }
+
+    // A proxy that asks for a password of its own (407), refuses (403) or cannot be
+    // reached: a failed connection (text 57), never "login error", and nothing reaches
+    // the service.
+    void proxyRifiuta_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::newRow("407") << int(ProxyFinto::ChiedePassword);
+        QTest::newRow("403") << int(ProxyFinto::Rifiuta);
+        QTest::newRow("not reachable") << -1;
+    }
+    void proxyRifiuta()
+    {
+        QFETCH(int, modo);
+        ProxyFinto proxy;
+        QVERIFY(proxy.avvia());
+        proxy.modo = ProxyFinto::Modo(std::max(modo, 0));
+        PSW* p = psw();
+        p->InetHTTP->AccessType = transfer::icNamedProxy;
+        p->InetHTTP->Proxy = proxy.indirizzo();
+        if (modo < 0) {
+            QTcpServer chiuso;
+            QVERIFY(chiuso.listen(QHostAddress::LocalHost));
+            p->InetHTTP->Proxy = QStringLiteral("127.0.0.1:%1").arg(chiuso.serverPort());
+        }
+        p->show();
+        QTest::keyClicks(p->UID, "mario");
+        QTest::keyClicks(p->PWD, "giusta");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->messaggi.numeri, QVector<int>{57}, 10000);
+        QVERIFY(!p->InVerifica);
+        QCOMPARE(proxy.richieste.isEmpty(), modo < 0);
+        QVERIFY(servizio->richieste.isEmpty());
+        QCOMPARE(opzione("UID"), QString());
+    }
+
+    // A login the service accepts but the settings row cannot hold (a user name longer
+    // than UID, a protected password longer than PWD) is said, and nothing of it is
+    // kept; the synchronisation window opens all the same. Within the field it is kept.
+    void loginTroppoLungo_data()
+    {
+        QTest::addColumn<QString>("utente");
+        QTest::addColumn<int>("misuraPwd"); // 0: the field as built
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("51-character user name")
+            << QString(51, u'u') << 0
+            << QStringLiteral("La valeur de USAGER depasse 50 caracteres : elle n'est pas enregistree.");
+        QTest::newRow("password field of 50") << QStringLiteral("mario") << 50
+                                              << QStringLiteral("La valeur de MOT DE PASSE depasse 50 caracteres : "
+                                                                "elle n'est pas enregistree.");
+        QTest::newRow("50-character user name") << QString(50, u'u') << 0 << QString();
+    }
+    void loginTroppoLungo()
+    {
+        QFETCH(QString, utente);
+        QFETCH(int, misuraPwd);
+        QFETCH(QString, testo);
+        if (misuraPwd > 0) {
+            // An older catalogue's narrower field.
+            finestre::azzera();
+            ChiudiDati();
+            {
+                auto d = db::Database::open(cartella->filePath("DB/CatalogoZT.xdb")).value();
+                QVERIFY(d);
+                QVERIFY(d->deleteField(QStringLiteral("OPZIONI"), QStringLiteral("PWD")));
+                db::FieldDef pwd;
+                pwd.name = QStringLiteral("PWD");
+                pwd.size = misuraPwd;
+                QVERIFY(d->appendField(QStringLiteral("OPZIONI"), pwd));
+            }
+            registraFinestreSincronia();
+            QVERIFY(AvvioDati(cartella->path()) == EsitoAvvio::Continua);
+        }
+        servizio->copione("VerUser.Asp?", ServizioFinto::testo("1"));
+        PSW* p = psw();
+        p->show();
+        QTest::keyClicks(p->UID, utente);
+        QTest::keyClicks(p->PWD, "segreta");
+        QTest::mouseClick(p->PConferma, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(s->modali.mostrate.contains("Sincronia"), true, 10000);
+        QVERIFY(!p->isVisible());
+        if (testo.isEmpty()) {
+            QVERIFY(s->messaggi.numeri.isEmpty());
+            QCOMPARE(opzione("UID"), utente);
+            QVERIFY(opzione("PWD").startsWith("h1$"));
+        } else {
+            QCOMPARE(s->messaggi.numeri, QVector<int>{1010});
+            QCOMPARE(s->messaggi.testi, QStringList{testo});
+            QCOMPARE(opzione("UID"), QString());
+            QCOMPARE(opzione("PWD"), QString());
         }
     }
 
@@ -174,7 +275,10 @@ private slots:
         QCOMPARE(psw()->InetHTTP->Proxy, atteso);
         QCOMPARE(psw()->InetHTTP->AccessType, int(transfer::icNamedProxy));
         QCOMPARE(sinc->sincronizzazione()->InetFtp->Proxy, atteso);
-        // The request goes through the proxy in the absolute form.
+        // The request goes through the proxy: a tunnel to the service.
+        ProxyFinto tunnel;
+        QVERIFY(tunnel.avvia());
+        psw()->InetHTTP->Proxy = tunnel.indirizzo();
         servizio->gestore = [](const QString&) { return ServizioFinto::testo("1"); };
         PSW* p = psw();
         p->show();
@@ -182,7 +286,8 @@ private slots:
         QTest::keyClicks(p->PWD, "p");
         QTest::mouseClick(p->PConferma, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(servizio->richieste.size(), 1, 10000);
-        QVERIFY2(servizio->richieste[0].startsWith("http://127.0.0.1:"), qPrintable(servizio->richieste[0]));
+        QCOMPARE(servizio->richieste[0], QStringLiteral("VerUser.Asp?UID=u&PWD=p"));
+        QCOMPARE(tunnel.richieste, QStringList{QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(servizio->porta())});
         // Host alone, then emptied: the port is dropped and the access is direct again.
         o->hide();
         o->show();

@@ -24,9 +24,11 @@ private slots:
         const int no = int(EsitoVersione::NessunAggiornamento), si = int(EsitoVersione::Aggiornamento),
                   bad = int(EsitoVersione::NonValida);
         QTest::newRow("no update") << "UpD@UPD_NX KO\r\n" << no;
-        QTest::newRow("no CR LF") << "UpD@UPD_NX KO" << bad;
-        QTest::newRow("trailing blanks") << "UpD@UPD_NX KO  \r\n" << bad;
-        QTest::newRow("more lines") << "UpD@UPD_NX KO\r\nx" << bad;
+        // Near misses of the no-update line are the update page's answer all the same.
+        QTest::newRow("no CR LF") << "UpD@UPD_NX KO" << si;
+        QTest::newRow("trailing blanks") << "UpD@UPD_NX KO  \r\n" << si;
+        QTest::newRow("more lines") << "UpD@UPD_NX KO\r\nx" << si;
+        QTest::newRow("cut inside the line") << "UpD@UPD_NX K" << bad;
         QTest::newRow("lower case") << "upd@upd_nx ko\r\n" << bad;
         QTest::newRow("manifest") << "UpD@UPD_NX OK\r\n\r\n\r\nName: Vostrel_FRA\r\n" << si;
         QTest::newRow("marker on line 2") << "hello\r\n@UPD_NX OK\r\n" << bad;
@@ -78,6 +80,10 @@ private slots:
         QTest::newRow("html with status 200") << "<html><body>Busy</body></html>\r\n" << 0 << -1;
         QTest::newRow("no CR LF") << "1" << 0 << -1;
         QTest::newRow("0 without CR LF") << "0" << 0 << 0;
+        // A page ends where a line ends: a last row without CR LF is a reply cut short.
+        QTest::newRow("row cut") << "0\r\nA=1|B=x\r\nA=2|B" << 0 << -1;
+        QTest::newRow("row cut after its CR") << "1\r\nA=1|\r" << 1 << -1;
+        QTest::newRow("flag line alone, cut") << "0\r" << 0 << -1;
     }
     void flag()
     {

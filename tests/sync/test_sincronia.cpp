@@ -6,6 +6,7 @@
 #include "core/schema.h"
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
+#include "platform/engine_attesa.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
@@ -283,7 +284,11 @@ private slots:
         QTest::newRow("no update, nothing changed") << kNoUpdate << 200 << QVector<int>{79} << -1;
         QTest::newRow("update offered") << QByteArray("UpD@UPD_NX OK\r\nName: x\r\n") << 200 << QVector<int>{103} << 1;
         QTest::newRow("error page") << QByteArray("<html>oops</html>") << 500 << QVector<int>{35} << 1;
-        QTest::newRow("no-update line cut") << QByteArray("UpD@UPD_NX KO") << 200 << QVector<int>{35} << 1;
+        // The no-update line not exactly as it must be: an update is offered.
+        QTest::newRow("no-update line without CR LF") << QByteArray("UpD@UPD_NX KO") << 200 << QVector<int>{103} << 1;
+        QTest::newRow("no-update line with trailing blanks")
+            << QByteArray("UpD@UPD_NX KO \r\n") << 200 << QVector<int>{103} << 1;
+        QTest::newRow("no-update line cut inside") << QByteArray("UpD@UPD") << 200 << QVector<int>{35} << 1;
         QTest::newRow("html with status 200")
             << QByteArray("<html>Server busy</html>\r\n") << 200 << QVector<int>{35} << 1;
     }
@@ -443,6 +448,7 @@ private slots:
         QTest::newRow("stall") << 1;
         QTest::newRow("error page") << 2;
         QTest::newRow("run abandoned between two pages") << 3;
+        QTest::newRow("trickling past the whole request's time limit") << 4;
     }
     void guastiEdOltre()
     {
@@ -457,7 +463,16 @@ private slots:
         ServizioFinto::Risposta rotta = guasto == 0   ? ServizioFinto::interrotta("1\r\nIDPROFILO=1|PROFILO=", 12)
                                         : guasto == 1 ? ServizioFinto::stallo()
                                         : guasto == 2 ? ServizioFinto::paginaErrore(503)
+                                        : guasto == 4 ? ServizioFinto::goccia(QByteArray(100000, '1'), 50)
                                                       : ServizioFinto::stallo();
+        if (guasto == 4) {
+            // The broken page alone gets a short limit for the whole request: its request
+            // starts after the reply to the page before it.
+            servizio->allArrivo = [w](const QString& o) {
+                if (o.startsWith("AggClient.asp?tabella=PROFILI&sezione=1&"))
+                    w->sincronizzazione()->InetHTTP->TempoTotale = 1;
+            };
+        }
         // The broken reply is scripted ahead of the catalogue for the third PROFILI page.
         const QVector<ServizioFinto::Riga> profili = servizio->righeDopo("PROFILI", "2.31481481481481E-05");
         QVERIFY(profili.size() > 10);
@@ -483,6 +498,8 @@ private slots:
             QVERIFY(attendi(35));
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
             w->close();
+            servizio->allArrivo = nullptr;
+            w->sincronizzazione()->InetHTTP->TempoTotale = 300;
         }
         // The table in progress kept its old stamp; the tables before it moved.
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});
@@ -500,21 +517,24 @@ private slots:
     }
 
     // Nine rows written by one bulk change on the service share one stamp and come three
-    // to a page. A page that fails in the middle of the table (an error page sent with
-    // status 200, the catalogue held by another program while a page is stored) ends
-    // the run with text 35 and leaves the table's stamp where it was; the next, clean
-    // run brings all nine rows.
+    // to a page. A page that fails in the middle of the table ends the run and leaves the
+    // table's stamp where it was: an error page sent with status 200, with text 35; the
+    // catalogue held by another program while a page is stored, said as a busy catalogue
+    // (text 1001, as start-up and the search say it), not as a download error. The next,
+    // clean run brings all nine rows.
     void stampCondiviso_data()
     {
         QTest::addColumn<QString>("guasto");
         QTest::addColumn<int>("righeDopoGuasto");
-        QTest::newRow("page 3 is an HTML page with status 200") << "html" << 6;
-        QTest::newRow("catalogue locked during page 1 of 3") << "blocco" << 0;
+        QTest::addColumn<int>("testo");
+        QTest::newRow("page 3 is an HTML page with status 200") << "html" << 6 << 35;
+        QTest::newRow("catalogue locked during page 1 of 3") << "blocco" << 0 << 1001;
     }
     void stampCondiviso()
     {
         QFETCH(QString, guasto);
         QFETCH(int, righeDopoGuasto);
+        QFETCH(int, testo);
         QVector<ServizioFinto::Riga>& ditte = servizio->tabelle["DITTE"];
         for (int i = 1; i <= 9; ++i)
             ditte.push_back({41000.5, QStringLiteral("IDDITTA=%1|DITTA=D%1|DATAMOD=41000.5|").arg(i).toLatin1()});
@@ -532,17 +552,23 @@ private slots:
         }
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
-        QVERIFY(attendi(35, 60000));
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
-        QCOMPARE(w->BoxMessaggi->text(),
-                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QVERIFY(attendi(testo, 60000));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, testo}));
+        if (testo == 35) {
+            QCOMPARE(w->BoxMessaggi->text(),
+                     QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        } else {
+            QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+            QCOMPARE(w->BoxMessaggi->text(), QString());
+        }
+        QVERIFY(!w->PAggiornamento->isEnabled());
         if (blocco) {
             QVERIFY(blocco->attivo());
             blocco->rilascia();
         }
         servizio->allArrivo = nullptr;
         // The pages after the failed one were not asked for.
-        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella=DITTE&sezione="), guasto == "html" ? 3 : 1);
+        QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella=DITTE&sezione="), righeDopoGuasto / 3 + 1);
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM DITTE"), QStringList{QString::number(righeDopoGuasto)});
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
 
@@ -558,6 +584,78 @@ private slots:
             attese << QStringLiteral("%1|D%1").arg(i);
         QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA, DITTA FROM DITTE ORDER BY IDDITTA"), attese);
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
+    }
+
+    // Six rows written together share one stamp and come in one page,
+    // sent without Content-Length; the connection closes 15 bytes into the sixth row.
+    // The page is no page (text 35): none of it is stored and the stamp stays; the next,
+    // clean run brings all six.
+    void paginaTagliata()
+    {
+        QVector<ServizioFinto::Riga>& ditte = servizio->tabelle["DITTE"];
+        for (int i = 1; i <= 6; ++i)
+            ditte.push_back({41000.5, QStringLiteral("IDDITTA=%1|DITTA=D%1|DATAMOD=41000.5|").arg(i).toLatin1()});
+        servizio->ritocca = [fatto = false](const QString& o, ServizioFinto::Risposta& r) mutable {
+            if (fatto || !o.startsWith("AggClient.asp?tabella=DITTE&sezione=0&"))
+                return;
+            fatto = true;
+            r = ServizioFinto::senzaLunghezza(r.corpo, int(r.corpo.indexOf("IDDITTA=6|")) + 15);
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        avvia(w);
+        QVERIFY(attendi(35));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM DITTE"), QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
+
+        w->close();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
+                 (QStringList{"1", "2", "3", "4", "5", "6"}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
+    }
+
+    // Another program holds the catalogue when a run starts: the run says the catalogue
+    // is busy, at its first statement (one wait for the lock), asks the service nothing
+    // and never says there is nothing new; once the lock is gone a run goes on as usual.
+    void catalogoOccupatoAllAvvio()
+    {
+        servizio->gestore = [](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.contains("verifica=1"))
+                return ServizioFinto::testo(o.contains("tabella=DITTE&") ? "1\r\n" : "0\r\n");
+            return ServizioFinto::testo("0\r\n");
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        blocco = std::make_unique<BloccoEsterno>(cliente->filePath("DB/CatalogoZT.xdb"));
+        QVERIFY(blocco->attivo());
+        const int attese = db::otherProgramLockWaitsRunOut();
+        avvia(w);
+        eseguiEventiInCoda();
+        QCOMPARE(db::otherProgramLockWaitsRunOut() - attese, 1);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{1001});
+        QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
+        QVERIFY(servizio->richieste.isEmpty());
+        QVERIFY(!w->PAggiornamento->isEnabled());
+        QCOMPARE(w->BoxMessaggi->text(), QString());
+
+        blocco->rilascia();
+        w->close();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QVERIFY(attendi(80));
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
     }
 
     // A run killed (SIGKILL) between two pages, then a normal run: the catalogue ends

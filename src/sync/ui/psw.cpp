@@ -1,5 +1,6 @@
 #include "sync/ui/psw.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -12,6 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+// Ours: a value longer than its settings field.
+constexpr int TestoValoreTroppoLungo = 1010;
+} // namespace
 
 PSW::PSW(QWidget* parent) : FinestraModale(parent)
 {
@@ -91,16 +97,12 @@ void PSW::statoHttp(int stato)
     // The request's address held the password: nothing of it is kept.
     InetHTTP->UrlUltimo.clear();
     InetHTTP->ErroreUltimo.clear();
-    // An error page is a reply that does not begin with "1": a refused login (text 58).
-    // No reply, or one broken off, is a failed connection (text 57).
-    const int codice = InetHTTP->ResponseCode;
-    if (stato == transfer::icError && codice != 0 && (codice < 200 || codice > 299)) {
-        seams::messaggi().messaggio(58);
-        InVerifica = false;
-        return;
-    }
+    // The service's own error page is a reply that does not begin with "1": a refused
+    // login (text 58). No reply, one broken off, a proxy refusing or asking for a password
+    // of its own, a redirect not followed: a failed connection (text 57), never a login
+    // to type again.
     if (stato == transfer::icError) {
-        seams::messaggi().messaggio(57);
+        seams::messaggi().messaggio(InetHTTP->PaginaErrore ? 58 : 57);
         InVerifica = false;
         return;
     }
@@ -109,7 +111,7 @@ void PSW::statoHttp(int stato)
     const QString risposta = InetHTTP->GetChunkText(1);
     if (risposta == QLatin1String("1")) {
         InVerifica = false;
-        sinc::memorizzaLogin(UID->text(), PWD->text());
+        conservaLogin();
         hide();
         if (FinestraModale* s = finestre::modale(QString::fromLatin1(finestre::Sincronia)))
             s->mostraModale();
@@ -117,6 +119,28 @@ void PSW::statoHttp(int stato)
     }
     seams::messaggi().messaggio(58);
     InVerifica = false;
+}
+
+void PSW::conservaLogin()
+{
+    // A value the settings row cannot hold is said, and nothing of the login is kept
+    // (a user name alone, or a password alone, would be a login that never was).
+    const struct {
+        qsizetype lunghezza;
+        const char* campo;
+        int etichetta;
+    } valori[] = {{UID->text().toUcs4().size(), "UID", 54}, {sinc::misuraPasswordProtetta(), "PWD", 55}};
+    for (const auto& v : valori) {
+        const int massimo = sinc::misuraCampo(v.campo);
+        if (massimo > 0 && v.lunghezza > massimo) {
+            seams::messaggi().avviso(TestoValoreTroppoLungo,
+                                     {QStringLiteral("|1"), TestoRisorsa(v.etichetta), QStringLiteral("|2"), massimo},
+                                     seams::Icona::Attenzione);
+            return;
+        }
+    }
+    if (const db::Esito<void> memorizzato = sinc::memorizzaLogin(UID->text(), PWD->text()); !memorizzato.ok())
+        guasti::segnala(PercorsoDB, memorizzato.fault());
 }
 
 void PSW::PChiudi_Click()

@@ -4,6 +4,9 @@
 // and a protected form of the password are stored in the settings row, the dialog
 // hides and the synchronisation window opens.
 //
+// A login the settings row cannot hold (a user name longer than its field) is said and
+// not kept; the synchronisation window still opens this time.
+//
 // Controls (objectName = member name): Label1, Label2, Label3, UID, PWD (shown as "*"),
 // PConferma, PChiudi; the transfer control InetHTTP.
 //
@@ -45,4 +48,6 @@ protected:
 
 private:
     void statoHttp(int stato);
+    // Stores an accepted login in the settings row, or says why it cannot.
+    void conservaLogin();
 };
