@@ -14,9 +14,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
@@ -142,6 +144,27 @@ Scritta scriviImmagine(const QString& destinazione, const QByteArray& dati, QStr
     return codice == ENAMETOOLONG || codice == EILSEQ || codice == EINVAL ? Scritta::NomeImpossibile : Scritta::Mancata;
 }
 
+// A run killed while it wrote a picture leaves that picture's temporary copy beside it.
+// The picture phase of the next run removes what earlier runs left in the picture
+// folders: only the synchronisation writes names of that form there, and one program at a
+// time runs on a catalogue.
+void togliScrittureInterrotte()
+{
+    static const QRegularExpression temporaneo(QStringLiteral("^\\.sinc[0-9a-f]{8}\\.tmp$"));
+    for (const char tipo : {'P', 'F', 'T', 'A', 'B', 'C', 'D', 'E', 'G', 'H', 'I'}) {
+        const QString cartella = cartellaProgramma(QString(QLatin1Char(tipo)));
+        if (cartella.isEmpty())
+            continue;
+        const QFileInfoList trovati = QDir(cartella).entryInfoList({QStringLiteral(".sinc*.tmp")},
+                                                                   QDir::Files | QDir::Hidden | QDir::System
+                                                                       | QDir::NoSymLinks);
+        for (const QFileInfo& f : trovati) {
+            if (temporaneo.match(f.fileName()).hasMatch() && !QFile::remove(f.filePath()))
+                qCInfo(lcSync) << "a picture's interrupted copy not removed:" << f.filePath();
+        }
+    }
+}
+
 // How many runs in a row a queued picture could not be fetched, kept in a table of the
 // program's own beside the queue (the service never sends it, a structure merge leaves
 // it alone). A picture's count goes when the picture leaves the queue; one left behind
@@ -154,11 +177,14 @@ bool preparaMancate(db::Database& db)
                                               "WHERE f.FOTO = _sinc_mancate.FOTO AND f.TIPO = _sinc_mancate.TIPO)"));
 }
 
-int runMancati(db::Database& db, const QString& foto, const QString& tipo)
+// The count, or nothing when it cannot be read (the catalogue's fault is then lastFault()).
+std::optional<int> runMancati(db::Database& db, const QString& foto, const QString& tipo)
 {
     const auto v = db.nativeValue(QStringLiteral("SELECT VOLTE FROM _sinc_mancate WHERE FOTO = ?1 AND TIPO = ?2"),
                                   {foto, tipo});
-    return v && v->isValid() ? v->toInt() : 0;
+    if (!v)
+        return std::nullopt;
+    return v->isValid() ? v->toInt() : 0;
 }
 
 bool notaMancata(db::Database& db, const QString& foto, const QString& tipo)
@@ -500,6 +526,7 @@ void Sincronizzazione::fineTabelle()
     coda->moveLast();
     const int voci = coda->eof() ? 0 : coda->recordCount();
     coda.reset();
+    togliScrittureInterrotte();
     if (voci > 0 && !preparaMancate(*db))
         qCInfo(lcSync) << "the count of the runs each picture failed in is not kept:" << db->lastError();
     const Voce voce = voci == 0 ? Voce::Nessuna : prossimaImmagine();
@@ -620,9 +647,14 @@ void Sincronizzazione::immagineArrivata(bool completa)
         }
     }
     db::Database* db = catalogo();
-    if (esito == Esito::Mancata && db && runMancati(*db, m_fotoCorrente, m_tipoCorrente) >= RunMancatiMassimi) {
-        esito = Esito::Persa;
-        perche += QStringLiteral("; it failed in the %1 runs before").arg(RunMancatiMassimi);
+    if (esito == Esito::Mancata && db) {
+        const std::optional<int> prima = runMancati(*db, m_fotoCorrente, m_tipoCorrente);
+        if (!prima)
+            m_guasto.nota(false, db->lastFault());
+        else if (*prima >= RunMancatiMassimi) {
+            esito = Esito::Persa;
+            perche += QStringLiteral("; it failed in the %1 runs before").arg(RunMancatiMassimi);
+        }
     }
     const QString nome = QString(PercorsoLocale).replace(u'\\', u'/');
     if (esito == Esito::Mancata) {

@@ -263,6 +263,28 @@ private slots:
         }
     }
 
+    // A run killed while it wrote a picture left its temporary copy beside it: the next
+    // picture phase removes such copies from the picture folders, and nothing else.
+    void scrittureInterrotte()
+    {
+        Sincronia* w = prepara({{"a.jpg", "F", 1}});
+        QVERIFY(w);
+        immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("a"));
+        const QStringList lasciate = {"Img/Front/.sinc0123abcd.tmp", "Img/Thumb/.sincdeadbeef.tmp"};
+        const QStringList altre = {"Img/Front/.sinc-mio.tmp", "Img/Front/copia.tmp", "Img/Thumb/.sinc0123abcd.tmp.jpg"};
+        for (const QString& f : lasciate + altre) {
+            QVERIFY(QDir().mkpath(QFileInfo(img(f)).path()));
+            QFile file(img(f));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("resto") == 5);
+        }
+        QVERIFY(esegui(w));
+        for (const QString& f : lasciate)
+            QVERIFY2(!QFileInfo::exists(img(f)), qPrintable(f));
+        for (const QString& f : altre)
+            QVERIFY2(QFileInfo::exists(img(f)), qPrintable(f));
+        QCOMPARE(leggi(img("Img/Front/a.jpg")), QByteArray("a"));
+    }
+
     // Queue rows the service sent without TIPO, or with a TIPO longer than its field
     // (stored without one): never fetched, they leave the queue, and the next run has
     // nothing new.
