@@ -48,7 +48,7 @@ Result runTool(const QStringList& args, const QByteArray& input = {})
 // byte order; NOME is ten characters at most and Pâtisserie fills it.
 QString buildCatalogue(const QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("Catalogo.xdb"));
+    QString path = dir.filePath(QStringLiteral("Catalogo.xdb"));
     auto creato = db::Database::create(path);
     if (!creato.ok())
         qFatal("create: %s", qPrintable(creato.fault().text));
