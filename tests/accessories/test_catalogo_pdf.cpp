@@ -14,6 +14,7 @@
 #include "platform/shell.h"
 #include "support/blocco.h"
 #include "support/fixture.h"
+#include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
 
 #include <QAction>
@@ -48,31 +49,6 @@ QByteArray esegui(const QString& programma, const QStringList& argomenti)
     if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
         return {};
     return p.readAllStandardOutput();
-}
-
-struct Parola {
-    double x = 0, y = 0;
-    QString testo;
-    int pagina = 0;
-};
-
-QVector<Parola> parole(const QString& pdf)
-{
-    const QString xml = QString::fromUtf8(
-        esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
-    QVector<Parola> out;
-    int pagina = 0;
-    static const QRegularExpression re(QStringLiteral(
-        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>"));
-    for (auto it = re.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++pagina;
-            continue;
-        }
-        out.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3), pagina});
-    }
-    return out;
 }
 
 // Image drawings (page, object number) as pdfimages lists them.
@@ -170,17 +146,17 @@ private slots:
         // Texts: the bands, the group names, the page number of every page but the
         // separators at its outer side (even pages within the first 62 points, odd ones
         // within the last), the index titles and headings.
-        const QVector<Parola> w = parole(pdf);
+        const QVector<ParolaPdf> w = paroleDelPdf(pdf);
         int fit = 0, numeri = 0;
         QSet<QString> nomi;
-        for (const Parola& p : w) {
+        for (const ParolaPdf& p : w) {
             fit += p.testo == QLatin1String("FIT");
-            if (p.testo == QString::number(p.pagina) && p.y > 770) {
+            if (p.testo == QString::number(p.pagina) && p.yMin > 770) {
                 ++numeri;
                 if (p.pagina % 2 == 0)
-                    QVERIFY2(p.x < 62, qPrintable(QString::number(p.pagina)));
+                    QVERIFY2(p.xMin < 62, qPrintable(QString::number(p.pagina)));
                 else
-                    QVERIFY2(p.x > 490, qPrintable(QString::number(p.pagina)));
+                    QVERIFY2(p.xMin > 490, qPrintable(QString::number(p.pagina)));
             }
             nomi.insert(p.testo);
         }
@@ -254,7 +230,7 @@ private slots:
         QVERIFY(f);
         QCOMPARE(s->avviatore.documenti.size(), 1);
         const clsDoc& doc = f->stampa().Documento;
-        const QVector<Parola> w = parole(f->stampa().FilePDF);
+        const QVector<ParolaPdf> w = paroleDelPdf(f->stampa().FilePDF);
         int pagine = 0, senzaColonna = 0;
         for (std::size_t k = 0; k < doc.Pag.size(); ++k) {
             const clsPag& p = doc.Pag[k];
@@ -273,15 +249,15 @@ private slots:
             // left edge, line by line from the top.
             int fit = 0;
             QMap<int, QStringList> righe;
-            for (const Parola& x : w) {
-                if (x.pagina != pagina || x.y > 770)
+            for (const ParolaPdf& x : w) {
+                if (x.pagina != pagina || x.yMin > 770)
                     continue;
-                const bool banda = x.x < 20
+                const bool banda = x.xMin < 20
                                    && (x.testo == QLatin1String("TO") || x.testo == QLatin1String("FIT")
                                        || x.testo == QLatin1String(":"));
                 fit += banda && x.testo == QLatin1String("FIT");
                 if (!banda)
-                    righe[qRound(x.y)] << x.testo;
+                    righe[qRound(x.yMin)] << x.testo;
             }
             QStringList nomi;
             for (const QStringList& r : std::as_const(righe))

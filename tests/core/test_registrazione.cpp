@@ -3,6 +3,7 @@
 
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
+#include "core/ui/childwindow.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
 #include "finestre_programma.h"
@@ -25,6 +26,12 @@ class TestRegistrazione : public QObject {
 private slots:
     void init()
     {
+        // Every test starts with no window registered, whatever ran before it: the
+        // child windows' factories outlive finestre::azzera, so they are emptied here.
+        finestre::azzera();
+        for (const char* figlia :
+             {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori})
+            finestre::registerFactory(QString::fromLatin1(figlia), {});
         shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
         s = std::make_unique<SeamsDiProva>();
         sostituiti.clear();

@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
+#include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
 
 #include <QFileInfo>
@@ -166,24 +167,20 @@ private slots:
         // The numbers printed on the pages: in the footer of the vehicle pages, and in
         // the box atop the side column when that stage prints one. Each equals the
         // page's place in the file.
-        const QString bbox = esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-        const QStringList perPagina = bbox.split(QStringLiteral("<page "));
-        QCOMPARE(perPagina.size() - 1, pagine);
-        const QRegularExpression parola(QStringLiteral(
-            "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(\\d+)</word>"));
+        const QVector<QVector<ParolaPdf>> perPagina = pagineDelPdf(pdf);
+        QCOMPARE(perPagina.size(), pagine);
+        const QRegularExpression numero(QStringLiteral("^\\d+$"));
         QSet<int> numerate;
         for (int p = 1; p <= pagine; ++p) {
-            auto it = parola.globalMatch(perPagina[p]);
-            while (it.hasNext()) {
-                const auto m = it.next();
-                const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(),
-                             x1 = m.captured(3).toDouble();
-                const bool piede = y0 > 765 && x1 < 75;
-                const bool colonna = pagineCatalogo.contains(p) && y0 > 60 && y0 < 90 && (x0 > 467 || x1 < 87);
+            for (const ParolaPdf& w : perPagina[p - 1]) {
+                if (!numero.match(w.testo).hasMatch())
+                    continue;
+                const bool piede = w.yMin > 765 && w.xMax < 75;
+                const bool colonna = pagineCatalogo.contains(p) && w.yMin > 60 && w.yMin < 90
+                                     && (w.xMin > 467 || w.xMax < 87);
                 if (!piede && !colonna)
                     continue;
-                QVERIFY2(m.captured(5).toInt() == p,
-                         qPrintable(QStringLiteral("page %1 shows %2").arg(p).arg(m.captured(5))));
+                QVERIFY2(w.testo.toInt() == p, qPrintable(QStringLiteral("page %1 shows %2").arg(p).arg(w.testo)));
                 numerate.insert(p);
             }
         }

@@ -18,13 +18,13 @@
 #include "platform/textmetrics.h"
 #include "search/paese.h"
 #include "support/fixture.h"
+#include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -254,25 +254,15 @@ struct Parola {
     QRectF box; // page pixels
 };
 
-// pdftotext -bbox: the words of each page with their boxes.
+// The words of each page with their boxes in page pixels (150 per inch).
 QVector<QVector<Parola>> parole(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000))
-        return {};
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression parola(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double k = 150.0 / 72;
     QVector<QVector<Parola>> out;
-    for (const QString& blocco : html.split(QStringLiteral("<page ")).mid(1)) {
+    for (const QVector<ParolaPdf>& lette : pagineDelPdf(pdf)) {
         QVector<Parola> pg;
-        for (auto it = parola.globalMatch(blocco); it.hasNext();) {
-            const auto m = it.next();
-            const double k = 150.0 / 72;
-            pg.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble() * k, m.captured(2).toDouble() * k),
-                                                QPointF(m.captured(3).toDouble() * k, m.captured(4).toDouble() * k))});
-        }
+        for (const ParolaPdf& w : lette)
+            pg.push_back({w.testo, QRectF(QPointF(w.xMin * k, w.yMin * k), QPointF(w.xMax * k, w.yMax * k))});
         out.push_back(pg);
     }
     return out;

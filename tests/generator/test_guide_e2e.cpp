@@ -14,15 +14,14 @@
 #include "platform/engine.h"
 #include "platform/pdfkit.h"
 #include "support/fixture.h"
+#include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -40,32 +39,16 @@ struct Pagina {
     bool ha(const QString& t) const { return (u' ' + testo + u' ').contains(u' ' + t + u' '); }
 };
 
-QString decodifica(QString s)
-{
-    s.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
-    s.replace(QLatin1String("&quot;"), QLatin1String("\"")).replace(QLatin1String("&#39;"), QLatin1String("'"));
-    return s.replace(QLatin1String("&amp;"), QLatin1String("&"));
-}
-
-// pdftotext -bbox: one <page> per page, one <word> with its box (points) per word.
+// The document's pages read back, word boxes in page pixels (150 per inch).
 QVector<Pagina> leggiPdf(const QString& pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000))
-        return {};
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression parola(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>"));
     QVector<Pagina> pagine;
-    for (const QString& blocco : html.split(QStringLiteral("<page ")).mid(1)) {
+    for (const QVector<ParolaPdf>& lette : pagineDelPdf(pdf)) {
         Pagina pg;
         QStringList testi;
-        for (auto it = parola.globalMatch(blocco); it.hasNext();) {
-            const auto m = it.next();
-            pg.parole.push_back(
-                {decodifica(m.captured(3)), m.captured(1).toDouble() * 150 / 72, m.captured(2).toDouble() * 150 / 72});
-            testi << pg.parole.back().testo;
+        for (const ParolaPdf& w : lette) {
+            pg.parole.push_back({w.testo, w.xMin * 150 / 72, w.yMin * 150 / 72});
+            testi << w.testo;
         }
         pg.testo = testi.join(u' ');
         pagine.push_back(pg);

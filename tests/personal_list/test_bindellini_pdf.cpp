@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
+#include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
 
 #include <QImageReader>
@@ -34,34 +35,6 @@ QByteArray esegui(const QString& programma, const QStringList& argomenti)
     if (!p.waitForStarted(10000) || !p.waitForFinished(60000))
         return {};
     return p.readAllStandardOutput();
-}
-
-struct Parola {
-    double x = 0, y = 0; // top left, in points
-    double x2 = 0;       // right
-    QString testo;
-    int pagina = 0;
-};
-
-// Every word of the document with its box, page by page (pdftotext -bbox).
-QVector<Parola> parole(const QString& pdf)
-{
-    const QString xml = QString::fromUtf8(
-        esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
-    QVector<Parola> out;
-    int pagina = 0;
-    static const QRegularExpression re(QStringLiteral(
-        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>"));
-    for (auto it = re.globalMatch(xml); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QLatin1String("<page"))) {
-            ++pagina;
-            continue;
-        }
-        out.push_back(
-            {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4), pagina});
-    }
-    return out;
 }
 
 // Page points from kit drawing units (1.015 to a pixel, 150 pixels to the inch).
@@ -129,12 +102,12 @@ private slots:
         QVERIFY2(info.contains(QLatin1String("843.84 x 594.72 pts")), qPrintable(info));
         // Read back: the brands across the pages, then each label's codes and hook number
         // where the layout puts them (kit units converted to points).
-        const QVector<Parola> w = parole(pdf);
+        const QVector<ParolaPdf> w = paroleDelPdf(pdf);
         auto trova = [&w](int pagina, const QString& testo, double xMin, double xMax) {
-            for (const Parola& p : w)
-                if (p.pagina == pagina && p.testo == testo && p.x >= xMin && p.x < xMax)
+            for (const ParolaPdf& p : w)
+                if (p.pagina == pagina && p.testo == testo && p.xMin >= xMin && p.xMin < xMax)
                     return p;
-            return Parola{-1, -1, -1, QString(), 0};
+            return ParolaPdf{QString(), -1, -1, -1, -1, 0};
         };
         const QStringList marche[2] = {{"BORGHI", "BORGHI", "DELTA", "QUADRA", "QUADRA", "QUADRA", "URBIS"},
                                        {"URBIS", "VEGA"}};
@@ -168,23 +141,23 @@ private slots:
         for (const Etichetta& e : etichette) {
             const int X0 = 61 + e.colonna * 234;
             const QString dove = QStringLiteral("page %1 column %2").arg(e.pagina).arg(e.colonna);
-            const Parola marca = trova(e.pagina, marche[e.pagina - 1][e.colonna], punti(X0), punti(X0 + 234));
+            const ParolaPdf marca = trova(e.pagina, marche[e.pagina - 1][e.colonna], punti(X0), punti(X0 + 234));
             QVERIFY2(marca.pagina == e.pagina, qPrintable(dove));
-            QVERIFY2(qAbs(marca.y - punti(32)) < 0.6, qPrintable(dove));
+            QVERIFY2(qAbs(marca.yMin - punti(32)) < 0.6, qPrintable(dove));
             double y = primaRiga;
             for (int k = 0; k < e.codici.size(); k += 2) {
-                const Parola ditta = trova(e.pagina, e.codici[k], punti(X0), punti(X0 + 234));
-                const Parola codice = trova(e.pagina, e.codici[k + 1], punti(X0), punti(X0 + 234));
-                QVERIFY2(qAbs(ditta.x - punti(X0 + 40)) < 0.05 && qAbs(codice.x - punti(X0 + 117)) < 0.05,
+                const ParolaPdf ditta = trova(e.pagina, e.codici[k], punti(X0), punti(X0 + 234));
+                const ParolaPdf codice = trova(e.pagina, e.codici[k + 1], punti(X0), punti(X0 + 234));
+                QVERIFY2(qAbs(ditta.xMin - punti(X0 + 40)) < 0.05 && qAbs(codice.xMin - punti(X0 + 117)) < 0.05,
                          qPrintable(dove));
-                QVERIFY2(qAbs(ditta.y - y) < 0.6 && qAbs(codice.y - y) < 0.6, qPrintable(dove));
+                QVERIFY2(qAbs(ditta.yMin - y) < 0.6 && qAbs(codice.yMin - y) < 0.6, qPrintable(dove));
                 y += punti(15 * 1.015);
             }
-            const Parola gancio = trova(e.pagina, e.gancio, punti(X0), punti(X0 + 234));
+            const ParolaPdf gancio = trova(e.pagina, e.gancio, punti(X0), punti(X0 + 234));
             QVERIFY2(gancio.pagina == e.pagina, qPrintable(dove));
             // In the band right below the codes, centred on the label.
-            QVERIFY2(gancio.y > y - 0.5 && gancio.y < y + punti(20), qPrintable(dove));
-            QVERIFY2(qAbs((gancio.x + gancio.x2) / 2 - punti(X0 + 117)) < 1.0, qPrintable(dove));
+            QVERIFY2(gancio.yMin > y - 0.5 && gancio.yMin < y + punti(20), qPrintable(dove));
+            QVERIFY2(qAbs((gancio.xMin + gancio.xMax) / 2 - punti(X0 + 117)) < 1.0, qPrintable(dove));
         }
         // Nothing else on the sheet: brands, firms with their colons, codes, hook numbers.
         QCOMPARE(w.size(), 9 + 1 + 12 * 3 + 9);

@@ -1,6 +1,7 @@
 // The PDF kit over libharu, read back with the poppler tools.
 
 #include "platform/pdfkit.h"
+#include "support/parole_pdf.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,26 +68,6 @@ bool xrefConsistent(const QString& pdf, QString* why)
         i += 1 + count;
     }
     return checked > 0 || (*why = QStringLiteral("no objects"), false);
-}
-
-struct Word {
-    double xMin, yMin, xMax, yMax;
-    QString text;
-};
-
-QList<Word> words(const QString& pdf)
-{
-    const Run r = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QList<Word> out;
-    static const QRegularExpression re(QStringLiteral(
-        R"re(<word xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" yMax="([-\d.]+)">([^<]*)</word>)re"));
-    auto it = re.globalMatch(QString::fromUtf8(r.out));
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                    m.captured(4).toDouble(), m.captured(5)});
-    }
-    return out;
 }
 
 // The page rendered at 150 per inch: one image pixel per page pixel.
@@ -263,13 +244,13 @@ private slots:
         }
         QVERIFY(kit->EndDoc());
 
-        QHash<QString, Word> got;
-        for (const Word& w : words(file))
-            got.insert(w.text, w);
+        QHash<QString, ParolaPdf> got;
+        for (const ParolaPdf& w : paroleDelPdf(file))
+            got.insert(w.testo, w);
         QCOMPARE(got.size(), cases.size());
         for (const Case& c : cases) {
             QVERIFY2(got.contains(c.text), qPrintable(c.text));
-            const Word& w = got[c.text];
+            const ParolaPdf& w = got[c.text];
             const double x = c.x / 1.015 * 72 / 150, y = c.y / 1.015 * 72 / 150;
             QVERIFY2(
                 qAbs(w.xMin - x) <= 0.5 && qAbs(w.yMin - y) <= 0.5,
@@ -294,9 +275,9 @@ private slots:
         QCOMPARE(kit->TextRect(203, 1218, 2030, 30, QStringLiteral("one\r\ntwo"), 0, 0), 5);
         QVERIFY(kit->EndDoc());
 
-        QHash<QString, Word> byText;
-        for (const Word& w : words(file))
-            byText.insert(w.text, w);
+        QHash<QString, ParolaPdf> byText;
+        for (const ParolaPdf& w : paroleDelPdf(file))
+            byText.insert(w.testo, w);
         QVERIFY(!byText.contains(QStringLiteral("two")));
         const double left = 200 * 0.48, right = 400 * 0.48, top = 200 * 0.48;
         QList<double> lineTops;
@@ -312,8 +293,8 @@ private slots:
         QCOMPARE(byText[QStringLiteral("omega")].xMin, byText[QStringLiteral("alpha")].xMin);
         QVERIFY(byText[QStringLiteral("omega")].yMin > byText[QStringLiteral("delta")].yMin);
 
-        const Word& t = byText[QStringLiteral("TOP")];
-        const Word& r = byText[QStringLiteral("RIGHT")];
+        const ParolaPdf& t = byText[QStringLiteral("TOP")];
+        const ParolaPdf& r = byText[QStringLiteral("RIGHT")];
         const double centre = (600 + 1000) / 2.0 * 0.48;
         QVERIFY(qAbs((t.xMin + t.xMax) / 2 - centre) <= 0.5);
         QVERIFY(qAbs((r.xMin + r.xMax) / 2 - centre) <= 0.5);

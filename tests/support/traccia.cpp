@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QTest>
 
 namespace {
 
@@ -67,4 +68,13 @@ void RaccoltaTraccia::svuota()
 {
     const QMutexLocker lock(&g_mutex);
     g_righe.clear();
+}
+
+void verificaTracciaSpenta(const std::function<void()>& passi)
+{
+    if (RaccoltaTraccia::chiestaDaFuori())
+        QSKIP("the trace was asked for in the environment");
+    const RaccoltaTraccia traccia;
+    passi();
+    QVERIFY2(traccia.tutte().isEmpty(), qPrintable(traccia.tutte().join(u'\n')));
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class RaccoltaTraccia {
 public:
     RaccoltaTraccia();
@@ -26,3 +28,8 @@ public:
     QStringList di(const char* categoria) const;
     void svuota();
 };
+
+// The check every layer's trace shares: `passi` skip steps with the trace left as the
+// program starts it, and nothing of vo.* may be kept; skipped when the environment asks
+// for a trace. Fails the running test with what was traced.
+void verificaTracciaSpenta(const std::function<void()>& passi);

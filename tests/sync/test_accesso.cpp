@@ -126,14 +126,8 @@ class TestAccesso : public QObject {
         p->PWD->setText(password);
         QTest::mouseClick(p->PConferma, Qt::LeftButton);
     }
-    bool attendi(int numero, int ms = 10000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!s->messaggi.numeri.contains(numero) && t.elapsed() < ms)
-            QTest::qWait(10);
-        return s->messaggi.numeri.contains(numero);
-    }
+    // Whether text `numero` was shown or asked.
+    bool mostrato(int numero) const { return s->messaggi.numeri.contains(numero); }
     static QString urlAtteso() { return QStringLiteral("VerUser.Asp?UID=mario%20rossi&PWD=p%26s%3Dw%20rd%25%E9"); }
 
 private slots:
@@ -241,7 +235,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(!f.readAll().contains(kPassword.toUtf8()));
         } else {
-            QVERIFY(attendi(testo));
+            QTRY_VERIFY_WITH_TIMEOUT(mostrato(testo), 10000);
             QCOMPARE(s->messaggi.numeri, QVector<int>{testo});
             QVERIFY(p->isVisible());
             QVERIFY(!s->modali.mostrate.contains("Sincronia"));
@@ -265,10 +259,10 @@ private slots:
         p->TempoLimite = 1;
         conferma(p);
         QTest::mouseClick(p->PConferma, Qt::LeftButton);
-        QVERIFY(attendi(57));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(57), 10000);
         QCOMPARE(servizio->richieste.size(), 1);
         QTest::mouseClick(p->PConferma, Qt::LeftButton);
-        QVERIFY(attendi(58));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(58), 10000);
         QCOMPARE(servizio->richieste.size(), 2);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{57, 58}));
     }
@@ -306,7 +300,7 @@ private slots:
         QVERIFY(p);
         IndirizzoServer = QStringLiteral("http://vostrel.invalid/zt/prodotti/chiavi/");
         conferma(p);
-        QVERIFY(attendi(57));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(57), 10000);
         QVERIFY(p->InetHTTP->ErroreUltimo.isEmpty());
     }
 
@@ -422,7 +416,7 @@ private slots:
             QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
         });
         conferma(p);
-        QVERIFY(attendi(79));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(79), 10000);
         QVERIFY(!proxy.richieste.isEmpty());
         for (const QString& r : std::as_const(proxy.richieste))
             QCOMPARE(r, QStringLiteral("CONNECT 127.0.0.1:%1 HTTP/1.1").arg(servizio->porta()));

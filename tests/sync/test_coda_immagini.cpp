@@ -94,8 +94,8 @@ class TestCodaImmagini : public QObject {
         }
         return w;
     }
-    // Starts a run and waits for its end (text 80 asked) or for text `fine`.
-    bool esegui(Sincronia* w, int fine = 80)
+    // Starts a run that ends with text 80 asked, or with text `fine`.
+    void avvia(Sincronia* w, int fine = 80)
     {
         s->messaggi.risposta(78, Risposta::Ok);
         if (fine == 80)
@@ -104,12 +104,9 @@ class TestCodaImmagini : public QObject {
             w->close(); // a new run needs the window shown again
         w->show();
         QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
-        QElapsedTimer t;
-        t.start();
-        while (!s->messaggi.numeri.contains(fine) && t.elapsed() < 20000)
-            QTest::qWait(10);
-        return s->messaggi.numeri.contains(fine);
     }
+    // Whether text `numero` was shown or asked.
+    bool mostrato(int numero) const { return s->messaggi.numeri.contains(numero); }
     // Starts a run that must find nothing to do (text 79).
     bool nienteDiNuovo(Sincronia* w)
     {
@@ -162,7 +159,8 @@ private slots:
         immagini.insert("IMG/FRONT/b.jpg", ServizioFinto::testo("front b"));
         immagini.insert("IMG/THUMB/a.jpg", ServizioFinto::testo("thumb a"));
         immagini.insert("IMG/PROFILI/c%20d.jpg", ServizioFinto::testo("profile c d"));
-        QVERIFY(esegui(w));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         const QStringList r = richiesteImmagini();
         QCOMPARE(r.size(), 4);
         QCOMPARE(r[0], QStringLiteral("IMG/PROFILI/c%20d.jpg"));
@@ -196,7 +194,8 @@ private slots:
         immagini.insert("IMG/FRONT/ok.jpg", ServizioFinto::testo("ok"));
         immagini.insert("IMG/THUMB/via.jpg", ServizioFinto::testo("gone\r\n", 410));
         immagini.insert("IMG/PROFILI/" + sinc::codificaSegmento(lungo), ServizioFinto::testo("long"));
-        QVERIFY(esegui(w));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(richiesteImmagini().size(), 4);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80, 1017}));
         const QString detto = s->messaggi.testi.value(0);
@@ -227,7 +226,8 @@ private slots:
             if (run == 2)
                 immagini.insert("IMG/FRONT/poi.jpg", ServizioFinto::testo("poi"));
             s->messaggi.numeri.clear();
-            QVERIFY(esegui(w, 35));
+            avvia(w, 35);
+            QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
             QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY ORDER BY FOTO"),
                      run == 1 ? (QStringList{"poi.jpg", "rotta.jpg"}) : QStringList{"rotta.jpg"});
@@ -236,7 +236,8 @@ private slots:
         QCOMPARE(righe(*dbCatalogo, "SELECT FOTO, VOLTE FROM _sinc_mancate"), QStringList{"rotta.jpg|3"});
         servizio->richieste.clear();
         s->messaggi.numeri.clear();
-        QVERIFY(esegui(w));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80, 1017}));
         QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/FRONT/rotta.jpg")));
         QCOMPARE(richiesteImmagini(), QStringList{"IMG/FRONT/rotta.jpg"});
@@ -254,7 +255,8 @@ private slots:
         for (const char* contenuto : {"uno", "due", "tre"}) {
             immagini.insert("IMG/FRONT/" + nome, ServizioFinto::testo(contenuto));
             s->messaggi.numeri.clear();
-            QVERIFY(esegui(w));
+            avvia(w);
+            QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
             QCOMPARE(leggi(img("Img/Front/" + nome)), QByteArray(contenuto));
             QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
@@ -277,7 +279,8 @@ private slots:
             QFile file(img(f));
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("resto") == 5);
         }
-        QVERIFY(esegui(w));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         for (const QString& f : lasciate)
             QVERIFY2(!QFileInfo::exists(img(f)), qPrintable(f));
         for (const QString& f : altre)
@@ -304,7 +307,8 @@ private slots:
             }
             return ServizioFinto::testo("0\r\n");
         };
-        QVERIFY(esegui(w));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QVERIFY(servita);
         QVERIFY(richiesteImmagini().isEmpty());
@@ -346,7 +350,8 @@ private slots:
         immagini.insert("IMG/FRONT/cartella.jpg", ServizioFinto::testo("picture"));
         immagini.insert("IMG/FRONT/case.jpg", ServizioFinto::testo("NEW"));
         immagini.insert("IMG/PROFILI/grande.jpg", ServizioFinto::testo(grande));
-        QVERIFY(esegui(w, 35));
+        avvia(w, 35);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(richiesteImmagini(),
                  (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg",
                               "IMG/FRONT/cartella.jpg", "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
@@ -383,7 +388,8 @@ private slots:
         immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
         immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::paginaErrore(500));
         immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
-        QVERIFY(esegui(w, 35));
+        avvia(w, 35);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
@@ -397,7 +403,8 @@ private slots:
         servizio->richieste.clear();
         s->messaggi.numeri.clear();
         immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::testo("due"));
-        QVERIFY(esegui(w));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QCOMPARE(richiesteImmagini(), QStringList{"IMG/FRONT/2.jpg"});
         QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("due"));
@@ -414,7 +421,8 @@ private slots:
         immagini.insert("IMG/FRONT/mai.jpg", ServizioFinto::interrotta(QByteArray(4000, 'm'), 100));
         immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("a"));
         immagini.insert("IMG/THUMB/b.jpg", ServizioFinto::testo("b"));
-        QVERIFY(esegui(w, 35));
+        avvia(w, 35);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(richiesteImmagini(), (QStringList{"IMG/FRONT/mai.jpg", "IMG/FRONT/a.jpg", "IMG/THUMB/b.jpg"}));
         QCOMPARE(leggi(img("Img/Front/a.jpg")), QByteArray("a"));
         QCOMPARE(leggi(img("Img/Thumb/b.jpg")), QByteArray("b"));
@@ -425,7 +433,8 @@ private slots:
         immagini.insert("IMG/FRONT/c.jpg", ServizioFinto::testo("c"));
         servizio->richieste.clear();
         s->messaggi.numeri.clear();
-        QVERIFY(esegui(w, 35));
+        avvia(w, 35);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         QCOMPARE(richiesteImmagini(), (QStringList{"IMG/FRONT/mai.jpg", "IMG/FRONT/c.jpg"}));
         QCOMPARE(leggi(img("Img/Front/c.jpg")), QByteArray("c"));
@@ -443,7 +452,8 @@ private slots:
         immagini.insert("IMG/FRONT/1.jpg", ServizioFinto::testo("uno"));
         immagini.insert("IMG/FRONT/2.jpg", ServizioFinto::stallo());
         immagini.insert("IMG/FRONT/3.jpg", ServizioFinto::testo("tre"));
-        QVERIFY(esegui(w, 35));
+        avvia(w, 35);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
         QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));

@@ -126,15 +126,8 @@ class TestSincronia : public QObject {
             w->show();
         QTest::mouseClick(w->PAggiornamento, Qt::LeftButton);
     }
-    // Waits until text `numero` was shown or asked.
-    bool attendi(int numero, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!s->messaggi.numeri.contains(numero) && t.elapsed() < ms)
-            QTest::qWait(10);
-        return s->messaggi.numeri.contains(numero);
-    }
+    // Whether text `numero` was shown or asked.
+    bool mostrato(int numero) const { return s->messaggi.numeri.contains(numero); }
     static int conta(const QStringList& l, const QString& prefisso)
     {
         int n = 0;
@@ -191,7 +184,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QCOMPARE(righe(*dbCatalogo, "PRAGMA synchronous"), flush);
         QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
@@ -230,7 +223,7 @@ private slots:
         s->messaggi.risposta(80, Risposta::No);
         s->messaggi.numeri.clear();
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QCOMPARE(righe(*dbCatalogo, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = " + cambia), QStringList{"CHANGED"});
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI WHERE IDPROFILO = " + via), QStringList{"0"});
@@ -260,7 +253,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::Si);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QTRY_VERIFY(!w->isVisible());
         auto* c = qobject_cast<SostitutoComparativi2*>(finestre::comparativi2());
         QVERIFY(c);
@@ -305,7 +298,7 @@ private slots:
         if (testi.last() == 103)
             s->messaggi.risposta(103, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(testi.last()));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(testi.last()), 20000);
         // The last text ends the run there and then: each request waits for the answer
         // to the one before, so no request is still on its way, and no other is made.
         eseguiEventiInCoda();
@@ -334,7 +327,7 @@ private slots:
         QVERIFY(w);
         s->messaggi.risposta(103, Risposta::Si);
         avvia(w);
-        QVERIFY(attendi(103));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(103), 20000);
         QCOMPARE(s->avviatore.programmi.size(), 1);
         QCOMPARE(s->avviatore.programmi[0].programma, QDir(cliente->path()).filePath("Update"));
         QCOMPARE(s->avviatore.programmi[0].argomenti, (QStringList{"/A", "/C"}));
@@ -379,7 +372,7 @@ private slots:
         if (testo == 78)
             s->messaggi.risposta(78, Risposta::Annulla);
         avvia(w);
-        QVERIFY(attendi(testo));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(testo), 20000);
         QCOMPARE(w->sincronizzazione()->TotRecord, totale);
         QVERIFY(!w->sincronizzazione()->InCorso);
         QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella="), 0); // no page asked
@@ -411,7 +404,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         const QStringList ditte = servizio->richieste.filter("tabella=DITTE&sezione");
         QCOMPARE(ditte.size(), 4);
         QVERIFY(ditte[0].contains("sezione=0"));
@@ -434,7 +427,7 @@ private slots:
         s->messaggi.numeri.clear();
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
-        QVERIFY(attendi(35));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella="), 1 + w->sincronizzazione()->MassimoPagineVuote);
     }
 
@@ -495,7 +488,7 @@ private slots:
             w = qobject_cast<Sincronia*>(finestre::modale(QString::fromLatin1(finestre::Sincronia)));
             QVERIFY(w);
         } else {
-            QVERIFY(attendi(35));
+            QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
             w->close();
             servizio->allArrivo = nullptr;
@@ -511,7 +504,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         auto sorg = db::Database::open(dbSorgente).value();
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
     }
@@ -552,7 +545,7 @@ private slots:
         }
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
-        QVERIFY(attendi(testo, 60000));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(testo), 60000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, testo}));
         if (testo == 35) {
             QCOMPARE(w->BoxMessaggi->text(),
@@ -577,7 +570,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QStringList attese;
         for (int i = 1; i <= 9; ++i)
@@ -605,7 +598,7 @@ private slots:
         QVERIFY(w);
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
-        QVERIFY(attendi(35));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM DITTE"), QStringList{"0"});
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
@@ -615,7 +608,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
         QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
                  (QStringList{"1", "2", "3", "4", "5", "6"}));
@@ -654,7 +647,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
     }
 
@@ -679,22 +672,17 @@ private slots:
         p.setArguments({"uccisoTraDuePagine"}); // the child stops in initTestCase
         // The third PROFILI page is where the process dies: the kill comes as the
         // request arrives, before any reply.
-        bool ucciso = false;
         servizio->gestore = nullptr;
         servizio->copione("AggClient.asp?tabella=PROFILI&sezione=2", ServizioFinto::stallo());
         p.start();
         QVERIFY(p.waitForStarted());
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && !ucciso) {
-            QTest::qWait(5);
-            if (servizio->richieste.filter("tabella=PROFILI&sezione=2").size() > 0) {
-                ::kill(pid_t(p.processId()), SIGKILL);
-                ucciso = true;
-            }
-        }
-        QVERIFY2(ucciso, qPrintable(QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())
-                                    + servizio->richieste.join(u' ')));
+        // The stalled reply holds the process at that request until the kill.
+        QTRY_VERIFY2_WITH_TIMEOUT(servizio->richieste.filter("tabella=PROFILI&sezione=2").size() > 0,
+                                  qPrintable(
+                                      QString::fromLocal8Bit(p.readAllStandardError() + p.readAllStandardOutput())
+                                      + servizio->richieste.join(u' ')),
+                                  30000);
+        QCOMPARE(::kill(pid_t(p.processId()), SIGKILL), 0);
         QVERIFY(p.waitForFinished(10000));
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         // Start again, as the program would.
@@ -708,7 +696,7 @@ private slots:
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
-        QVERIFY(attendi(80));
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         auto sorg = db::Database::open(dbSorgente).value();
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
     }

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <sys/syscall.h>
+
 namespace {
 
 struct Result {
@@ -46,7 +48,7 @@ Result runTool(const QStringList& args, const QByteArray& input = {})
 // byte order; NOME is ten characters at most and Pâtisserie fills it.
 QString buildCatalogue(const QTemporaryDir& dir)
 {
-    const QString path = dir.filePath(QStringLiteral("Catalogo.xdb"));
+    QString path = dir.filePath(QStringLiteral("Catalogo.xdb"));
     auto creato = db::Database::create(path);
     if (!creato.ok())
         qFatal("create: %s", qPrintable(creato.fault().text));
@@ -283,10 +285,11 @@ void TestXdbsql::millionRowsInLittleMemory()
         QFile wchan(QStringLiteral("/proc/%1/wchan").arg(p.processId()));
         if (wchan.open(QIODevice::ReadOnly) && wchan.readAll().contains("pipe_write"))
             return true;
-        // Where the kernel hides the wait channel: a write on the standard output
-        // (system call 1 on x86-64) still in progress.
+        // Where the kernel hides the wait channel: a write on the standard output still
+        // in progress (the call's number is the one of the machine the test runs on).
         QFile chiamata(QStringLiteral("/proc/%1/syscall").arg(p.processId()));
-        return chiamata.open(QIODevice::ReadOnly) && chiamata.readAll().startsWith("1 0x1 ");
+        return chiamata.open(QIODevice::ReadOnly)
+               && chiamata.readAll().startsWith(QByteArray::number(SYS_write) + " 0x1 ");
     };
     // Polled without running the event loop, which would let QProcess read the pipe.
     const QDeadlineTimer limite(60000);

@@ -46,11 +46,7 @@ class TestTraccia : public QObject {
 private slots:
     void spentaSenzaRichiesta()
     {
-        if (RaccoltaTraccia::chiestaDaFuori())
-            QSKIP("the trace was asked for in the environment");
-        RaccoltaTraccia traccia;
-        saltaPassi();
-        QVERIFY2(traccia.tutte().isEmpty(), qPrintable(traccia.tutte().join(u'\n')));
+        verificaTracciaSpenta([this] { saltaPassi(); });
     }
 
     void ogniPassoSaltato()
