@@ -172,11 +172,12 @@ QString sqlEliminaDuplicati()
 {
     // The statement per group writes the row's values as literals: a missing text as
     // the empty text, a missing number as 0. The same here, so that the same rows go.
-    return QStringLiteral("DELETE FROM RISRICERCA WHERE EXISTS (SELECT 1 FROM QDuplicati WHERE "
-                          "(RISRICERCA.IDRISRICERCA <> coalesce(QDuplicati.ID, 0)) "
-                          "AND (RISRICERCA.PROFILO = coalesce(QDuplicati.PROFILO, '')) "
-                          "AND (RISRICERCA.MARCA = coalesce(QDuplicati.MARCA, '')) "
-                          "AND (RISRICERCA.IDCATEGORIACAT = coalesce(QDuplicati.IDCATEGORIACAT, 0)))");
+    // QDuplicati is read once (it groups the whole work table), not once per row.
+    return QStringLiteral("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN (SELECT R.IDRISRICERCA FROM RISRICERCA AS R "
+                          "INNER JOIN QDuplicati AS D ON (R.PROFILO = coalesce(D.PROFILO, '')) "
+                          "AND (R.MARCA = coalesce(D.MARCA, '')) "
+                          "AND (R.IDCATEGORIACAT = coalesce(D.IDCATEGORIACAT, 0)) "
+                          "WHERE R.IDRISRICERCA <> coalesce(D.ID, 0))");
 }
 
 } // namespace ricerca::diretta

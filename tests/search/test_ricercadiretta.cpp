@@ -70,7 +70,7 @@ Esito cerca(db::Database& d, const CriteriSql& c, bool diretta)
     Esito e;
     db::Database::setLogHook([&](const QString& jet, const QString&) {
         if (jet.contains(QLatin1String("SELECT QCATEGORIECAT.PROFILO"))
-            || jet.startsWith(QLatin1String("DELETE FROM RISRICERCA WHERE EXISTS")))
+            || jet.startsWith(QLatin1String("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN")))
             e.diretta = true;
     });
     auto rs = CercaProdotti(d, c);
