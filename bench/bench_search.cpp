@@ -131,11 +131,8 @@ qint64 primoProfilo(const QString& file)
     return id;
 }
 
-// Bytes of the indexes whose first column is one of the search's join keys (SQLite's
-// dbstat); -1 when they cannot be counted.
-double byteIndiciChiavi(const QString& file)
-{
-    static const char* const Chiavi[][2] = {
+// The search's join keys: a table and the column it is joined by.
+const char* const Chiavi[][2] = {
         {"PROFILI", "IDPROFILO"},
         {"MARCHE", "IDMARCA"},
         {"CATEGORIECAT", "IDCATEGORIACAT"},
@@ -241,6 +238,18 @@ int main(int argc, char** argv)
             sqlite3_exec(h, "ANALYZE", nullptr, nullptr, nullptr);
         sqlite3_close(h);
         std::printf("planner statistics gathered (ANALYZE)\n");
+    }
+    // BENCH_SENZA_INDICI=1 drops the indexes on the search's join keys first: what they
+    // buy, measured.
+    if (qEnvironmentVariableIsSet("BENCH_SENZA_INDICI")) {
+        const QStringList nomi = indiciChiavi(PercorsoDB);
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(PercorsoDB.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            for (const QString& n : nomi)
+                sqlite3_exec(h, QStringLiteral("DROP INDEX \"%1\"").arg(n).toUtf8().constData(), nullptr, nullptr,
+                             nullptr);
+        sqlite3_close(h);
+        std::printf("%lld indexes on the search's join keys dropped\n", static_cast<long long>(nomi.size()));
     }
     QImage blank(75, 75, QImage::Format_RGB32);
     blank.fill(Qt::white);
