@@ -133,22 +133,49 @@ qint64 primoProfilo(const QString& file)
 
 // The search's join keys: a table and the column it is joined by.
 const char* const Chiavi[][2] = {
-        {"PROFILI", "IDPROFILO"},
-        {"MARCHE", "IDMARCA"},
-        {"CATEGORIECAT", "IDCATEGORIACAT"},
-        {"PROF_MARCHE", "IDPROFILO"},
-        {"PUBBLICAZIONI", "IDPROFILO"},
-        {"CORRISPONDENZE", "IDPROFILO"},
-        {"PROF_AUTO_UTIL", "IDPROFILO"},
-        {"PROF_AUTO", "IDPROF_AUTO"},
-        {"MARCHEAUTO", "IDMARCAAUTO"},
-        {"MODAUTO", "IDMODAUTO"},
-        {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
-        {"ASSCATEGORIE", "IDCATEGORIA"},
-        {"PROF_PAESI", "IDPROFILO"},
-        {"PAESI", "IDPAESE"},
-        {"COMPARATIVI", "IDPROFILO"},
-    };
+    {"PROFILI", "IDPROFILO"},
+    {"MARCHE", "IDMARCA"},
+    {"CATEGORIECAT", "IDCATEGORIACAT"},
+    {"PROF_MARCHE", "IDPROFILO"},
+    {"PUBBLICAZIONI", "IDPROFILO"},
+    {"CORRISPONDENZE", "IDPROFILO"},
+    {"PROF_AUTO_UTIL", "IDPROFILO"},
+    {"PROF_AUTO", "IDPROF_AUTO"},
+    {"MARCHEAUTO", "IDMARCAAUTO"},
+    {"MODAUTO", "IDMODAUTO"},
+    {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
+    {"ASSCATEGORIE", "IDCATEGORIA"},
+    {"PROF_PAESI", "IDPROFILO"},
+    {"PAESI", "IDPAESE"},
+    {"COMPARATIVI", "IDPROFILO"},
+};
+
+// The indexes whose first column is one of the search's join keys.
+QStringList indiciChiavi(const QString& file)
+{
+    QStringList out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        for (const auto& k : Chiavi) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray sql = QStringLiteral("SELECT l.name FROM pragma_index_list('%1') l "
+                                                  "WHERE (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) "
+                                                  "= '%2' COLLATE NOCASE")
+                                       .arg(QLatin1String(k[0]), QLatin1String(k[1]))
+                                       .toUtf8();
+            if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+    sqlite3_close(h);
+    return out;
+}
+
+// Bytes of the indexes whose first column is one of the search's join keys (SQLite's
+// dbstat); -1 when they cannot be counted.
+double byteIndiciChiavi(const QString& file)
+{
     sqlite3* h = nullptr;
     double byte = -1;
     if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -123,9 +123,10 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // a kill at any point, the same trade the synchronisation makes for its pages.
     std::optional<db::ScritturaVeloce> scrittura;
     scrittura.emplace(&db);
-    // One transaction for the whole refill: the removal of duplicates is one statement
-    // per group, and each would otherwise wait for the disk on its own. A statement the
-    // database refuses is still skipped alone.
+    // One transaction for the whole refill: the removal of duplicates may be one
+    // statement per group, and each would otherwise wait for the disk on its own. A
+    // statement the database refuses is still skipped alone. Inside it the file's
+    // structure cannot change between the check of a direct form and its run.
     // The step runs before its fault is read (the order of a call's arguments is not).
     const auto passo = [&g, &db](bool riuscito) { return g.nota(riuscito, db.lastFault()); };
     const bool transazione = passo(db.beginTrans());
