@@ -2,7 +2,7 @@
 // catalogue of 20,000 profiles, against the search's own statements run straight on
 // SQLite.
 //
-// Each run searches twice with the same criteria. First with the search's own tables
+// Each run searches three times with the same criteria. First with the direct forms
 // turned off, so that the window issues the search's own statements over the catalogue:
 // every one is caught as the engine hands it to SQLite and replayed on a plain SQLite
 // connection of the same file (with the engine's text rules registered, inside one
@@ -11,10 +11,12 @@
 // page with its thumbnails and the substitute list), timed. The ratio of the two
 // medians is the goal; the rows of RISRICERCA (in order), the counters and the first
 // pages of both searches (in the print selection: every row of its result, in order)
-// must be the same, or the benchmark says so and fails.
+// must be the same, or the benchmark says so and fails. Then another program (xdbsql)
+// writes a row of the catalogue and the window searches again: the first search after
+// a change, timed and compared in the same way.
 //
-// Also printed: the time to build the search's own tables on the fresh catalogue, and
-// how much the program's peak memory grew during the searches.
+// Also printed: how much the program's peak memory grew during the searches, the
+// catalogue file's size and the share of it the indexes on the search's join keys take.
 //
 //   bench_search [profiles=20000] [runs=9] [searches=123456 (the numbers of the searches to run)]
 
@@ -22,7 +24,7 @@
 #include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
-#include "search/indicericerca.h"
+#include "search/sqldiretta.h"
 #include "search/ui/ricerca.h"
 #include "search/ui/ricercastampa.h"
 #include "support/scripted_seams.h"
@@ -30,8 +32,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -109,6 +113,94 @@ QStringList righeLavoro(const QString& file)
     return out;
 }
 
+// The smallest key of PROFILI: the row another program writes.
+qint64 primoProfilo(const QString& file)
+{
+    static qint64 id = -1;
+    if (id >= 0)
+        return id;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, "SELECT min(IDPROFILO) FROM PROFILI", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            id = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return id;
+}
+
+// The search's join keys: a table and the column it is joined by.
+const char* const Chiavi[][2] = {
+    {"PROFILI", "IDPROFILO"},
+    {"MARCHE", "IDMARCA"},
+    {"CATEGORIECAT", "IDCATEGORIACAT"},
+    {"PROF_MARCHE", "IDPROFILO"},
+    {"PUBBLICAZIONI", "IDPROFILO"},
+    {"CORRISPONDENZE", "IDPROFILO"},
+    {"PROF_AUTO_UTIL", "IDPROFILO"},
+    {"PROF_AUTO", "IDPROF_AUTO"},
+    {"MARCHEAUTO", "IDMARCAAUTO"},
+    {"MODAUTO", "IDMODAUTO"},
+    {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
+    {"ASSCATEGORIE", "IDCATEGORIA"},
+    {"PROF_PAESI", "IDPROFILO"},
+    {"PAESI", "IDPAESE"},
+    {"COMPARATIVI", "IDPROFILO"},
+};
+
+// The indexes whose first column is one of the search's join keys.
+QStringList indiciChiavi(const QString& file)
+{
+    QStringList out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        for (const auto& k : Chiavi) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray sql = QStringLiteral("SELECT l.name FROM pragma_index_list('%1') l "
+                                                  "WHERE (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) "
+                                                  "= '%2' COLLATE NOCASE")
+                                       .arg(QLatin1String(k[0]), QLatin1String(k[1]))
+                                       .toUtf8();
+            if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+    sqlite3_close(h);
+    return out;
+}
+
+// Bytes of the indexes whose first column is one of the search's join keys (SQLite's
+// dbstat); -1 when they cannot be counted.
+double byteIndiciChiavi(const QString& file)
+{
+    sqlite3* h = nullptr;
+    double byte = -1;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(h);
+        return byte;
+    }
+    byte = 0;
+    for (const auto& k : Chiavi) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT sum(d.pgsize) FROM pragma_index_list('%1') l "
+                                              "JOIN dbstat d ON d.name = l.name "
+                                              "WHERE (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) "
+                                              "= '%2' COLLATE NOCASE")
+                                   .arg(QLatin1String(k[0]), QLatin1String(k[1]))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK || sqlite3_step(st) != SQLITE_ROW)
+            byte = -1;
+        else if (byte >= 0)
+            byte += sqlite3_column_double(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(h);
+    return byte;
+}
+
 long piccoMb()
 {
     rusage u{};
@@ -174,6 +266,18 @@ int main(int argc, char** argv)
         sqlite3_close(h);
         std::printf("planner statistics gathered (ANALYZE)\n");
     }
+    // BENCH_SENZA_INDICI=1 drops the indexes on the search's join keys first: what they
+    // buy, measured.
+    if (qEnvironmentVariableIsSet("BENCH_SENZA_INDICI")) {
+        const QStringList nomi = indiciChiavi(PercorsoDB);
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(PercorsoDB.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+            for (const QString& n : nomi)
+                sqlite3_exec(h, QStringLiteral("DROP INDEX \"%1\"").arg(n).toUtf8().constData(), nullptr, nullptr,
+                             nullptr);
+        sqlite3_close(h);
+        std::printf("%lld indexes on the search's join keys dropped\n", static_cast<long long>(nomi.size()));
+    }
     QImage blank(75, 75, QImage::Format_RGB32);
     blank.fill(Qt::white);
     blank.save(PercorsoThumb + QStringLiteral("blank.JPG"), "JPG");
@@ -226,13 +330,6 @@ int main(int argc, char** argv)
          }},
     };
 
-    {
-        QElapsedTimer t;
-        t.start();
-        auto conn = db::Database::open(PercorsoDB).value();
-        const bool fatto = conn && ricerca::indice::prepara(*conn);
-        std::printf("search tables %s in %.1f ms\n", fatto ? "built" : "NOT built", t.nsecsElapsed() / 1e6);
-    }
     const long piccoPrima = piccoMb();
 
     bool registra = false;
@@ -246,20 +343,32 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%8.2f ms  %s\n", orologio.nsecsElapsed() / 1e6, qPrintable(sqlite.left(70)));
     });
 
-    std::printf("%-40s %6s %12s %12s %7s\n", "search", "rows", "window ms", "sqlite ms", "ratio");
+    // Another program writes one row of the catalogue: a product's date of change.
+    int scritture = 0;
+    const auto scriveAltro = [&] {
+        QProcess p;
+        p.start(QStringLiteral(XDBSQL_PATH),
+                {PercorsoDB, QStringLiteral("UPDATE PROFILI SET DATAMOD = %1 WHERE IDPROFILO = %2")
+                                 .arg(40000 + ++scritture)
+                                 .arg(primoProfilo(PercorsoDB))});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    std::printf("%-40s %6s %12s %12s %7s %12s %7s\n", "search", "rows", "window ms", "sqlite ms", "ratio", "changed ms",
+                "ratio");
     double peggiore = 0;
+    double peggioreDopo = 0;
     int numero = 0;
     bool uguali = true;
     for (const Scenario& s : scenari) {
         if (!scelte.contains(QChar(u'0' + ++numero)))
             continue;
-        std::vector<double> finestra, diretto;
+        std::vector<double> finestra, diretto, dopo;
         int righe = 0;
         for (int g = 0; g < giri; ++g) {
             // The search's own statements, as the window issues them without its tables.
             const bool solo = qEnvironmentVariableIsSet("BENCH_SOLO");
             Finestra& f = *s.finestra;
-            ricerca::indice::abilita(solo);
+            ricerca::diretta::abilita(solo);
             f.reset();
             s.criteri();
             istruzioni.clear();
@@ -268,7 +377,7 @@ int main(int argc, char** argv)
             registra = false;
             const int righeProprie = f.righe();
             const QStringList attese = solo ? QStringList() : f.contenuto();
-            ricerca::indice::abilita(true);
+            ricerca::diretta::abilita(true);
             QApplication::processEvents();
 
             f.reset();
@@ -289,6 +398,22 @@ int main(int argc, char** argv)
                             righeProprie);
             }
             diretto.push_back(solo ? 1 : crudo(PercorsoDB, istruzioni));
+            // The first search after another program wrote the catalogue.
+            if (!scriveAltro()) {
+                std::printf("the other program could not write the catalogue\n");
+                uguali = false;
+            }
+            f.reset();
+            s.criteri();
+            QElapsedTimer c;
+            c.start();
+            f.cerca();
+            dopo.push_back(c.nsecsElapsed() / 1e6);
+            if (!solo && (f.righe() != righeProprie || f.contenuto() != attese)) {
+                uguali = false;
+                std::printf("%s: after a change NOT the same rows as the search's own statements (%d against %d)\n",
+                            s.nome, f.righe(), righeProprie);
+            }
             // BENCH_SQL=1 lists the search's own statements once, as SQLite ran them.
             if (g == 0 && qEnvironmentVariableIsSet("BENCH_SQL"))
                 for (const QString& i : istruzioni)
@@ -297,11 +422,19 @@ int main(int argc, char** argv)
         }
         const double mf = mediana(finestra);
         const double md = mediana(diretto);
+        const double mc = mediana(dopo);
         peggiore = std::max(peggiore, mf / md);
-        std::printf("%-40s %6d %12.1f %12.1f %6.2fx\n", s.nome, righe, mf, md, mf / md);
+        peggioreDopo = std::max(peggioreDopo, mc / md);
+        std::printf("%-40s %6d %12.1f %12.1f %6.2fx %12.1f %6.2fx\n", s.nome, righe, mf, md, mf / md, mc, mc / md);
         std::fflush(stdout);
     }
     std::printf("worst ratio %.2fx (goal: at most 0.25x)\n", peggiore);
+    std::printf("worst ratio of the first search after a change %.2fx (goal: at most 1.0x)\n", peggioreDopo);
+    const double file = double(QFileInfo(PercorsoDB).size());
+    const double indici = byteIndiciChiavi(PercorsoDB);
+    std::printf("catalogue file %.1f MB; indexes on the search's join keys %.1f MB (%.1f %% of the file without "
+                "them; goal: at most 25 %%)\n",
+                file / 1e6, indici / 1e6, indici >= 0 ? 100.0 * indici / (file - indici) : -1.0);
     std::printf("peak memory grew by %ld MB during the searches (goal: less than 20 MB)\n", piccoMb() - piccoPrima);
     db::Database::setLogHook(nullptr);
     st.deactivate();

@@ -3,9 +3,7 @@
 // transaction. Prints the absolute times, the processor time of the synchronisation
 // (every thread; its difference to the time on the clock is mostly waiting for the
 // disk), the requests per second and "first synchronisation: ratio x (goal <= 3)"
-// (median of the runs). Each run also synchronises a catalogue that carries the key
-// search's own tables and their triggers (as one does once a search ran on it) and
-// prints what they cost the synchronisation (goal: less than 10%).
+// (median of the runs).
 //
 //   bench_sync [profiles=20000] [runs=3] [most rows per page=1000000]
 //
@@ -17,7 +15,6 @@
 #include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
-#include "search/indicericerca.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
 #include "sync/sincronizzazione.h"
@@ -208,7 +205,7 @@ int main(int argc, char** argv)
     servizio.bytePerPagina = 500000;
     servizio.impostaAmbiente();
 
-    QVector<double> tempiSync, tempiGrezzi, rapporti, tempiIndice, cpuIndice;
+    QVector<double> tempiSync, tempiGrezzi, rapporti;
     qint64 righe = 0;
     int richieste = 0;
     for (int g = 0; g < giri; ++g) {
@@ -217,21 +214,13 @@ int main(int argc, char** argv)
             return 1;
         const double tg = inserimentoGrezzo(sorgente, grezzo, &righe);
 
-        // Once as the catalogue is after its installation, once with the search's tables.
-        double finePagine = 0, cpu = 0, conTabelle = 0, cpuTabelle = 0;
-        for (int variante = 0; variante < 2; ++variante) {
-            const QString cartella = dir.filePath(QStringLiteral("cliente%1_%2").arg(g).arg(variante));
+        double finePagine = 0, cpu = 0;
+        {
+            const QString cartella = dir.filePath(QStringLiteral("cliente%1").arg(g));
             if (!catalogoVuoto(cartella + "/DB/CatalogoZT.xdb"))
                 return 1;
             if (AvvioDati(cartella) != EsitoAvvio::Continua)
                 return 1;
-            if (variante == 1) {
-                auto d = db::Database::open(PercorsoDB).value();
-                if (!d || !ricerca::indice::prepara(*d)) {
-                    std::fprintf(stderr, "the search's tables were not built\n");
-                    return 1;
-                }
-            }
             SeamsDiProva seams;
             seams.messaggi.risposta(78, seams::Risposta::Ok);
             seams.messaggi.risposta(80, seams::Risposta::No);
@@ -250,34 +239,18 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the run did not end well\n");
                 return 1;
             }
-            if (variante == 0) {
-                finePagine = fine;
-                cpu = tempoProcessore() - cpu0;
-            } else {
-                conTabelle = fine;
-                cpuTabelle = tempoProcessore() - cpu0;
-            }
+            finePagine = fine;
+            cpu = tempoProcessore() - cpu0;
             richieste = int(servizio.richieste.size());
-            if (variante == 1) {
-                // The rows written must have marked the search's tables out of date.
-                auto d = db::Database::open(PercorsoDB).value();
-                const auto sporco = d ? d->nativeValue(QStringLiteral("SELECT sporco FROM _ric_stato")) : std::nullopt;
-                if (!sporco || sporco->toInt() != 1) {
-                    std::fprintf(stderr, "the synchronisation did not mark the search's tables out of date\n");
-                    return 1;
-                }
-            }
             ChiudiDati();
         }
-        tempiIndice << conTabelle / finePagine;
-        cpuIndice << cpuTabelle / cpu;
         tempiSync << finePagine;
         tempiGrezzi << tg;
         rapporti << finePagine / tg;
         std::printf(
-            "run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s (%lld rows); "
-            "with the search's tables %.3f s (processor %.3f s)\n",
-            g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe, conTabelle, cpuTabelle);
+            "run %d: synchronisation %.3f s (processor %.3f s; %d requests, %.0f requests/s), raw inserts %.3f s "
+            "(%lld rows)\n",
+            g + 1, finePagine, cpu, richieste, richieste / finePagine, tg, righe);
         std::fflush(stdout);
     }
     std::printf(
@@ -285,8 +258,5 @@ int main(int argc, char** argv)
         "raw inserts median %.3f s\n",
         profili, righe, perPagina, mediana(tempiSync), richieste / mediana(tempiSync), mediana(tempiGrezzi));
     std::printf("first synchronisation: ratio %.2f x (goal <= 3)\n", mediana(rapporti));
-    std::printf("the search's tables cost the first synchronisation %+.1f%% of its time, %+.1f%% of its processor "
-                "time (goal: less than 10%%)\n",
-                (mediana(tempiIndice) - 1) * 100, (mediana(cpuIndice) - 1) * 100);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "core/controllipdf.h"
 #include "core/giornaleaggiornamento.h"
 #include "core/guasti.h"
+#include "core/schema.h"
 #include "core/seams.h"
 #include "core/strutturadb.h"
 #include "core/testi.h"
@@ -330,8 +331,11 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     for (const auto& t : kTabelleAccessori)
         RegistraTabella(QString::fromLatin1(t.tabella), QString::fromLatin1(t.chiave));
 
-    if (dbCatalogo)
+    if (dbCatalogo) {
         VerificaQuery(*dbCatalogo);
+        schema::RimuoviTabelleRicercaSuperate(*dbCatalogo);
+        schema::AssicuraIndiciRicerca(*dbCatalogo);
+    }
 
     CorreggiDataFoto();
     return EsitoAvvio::Continua;

@@ -284,6 +284,73 @@ db::Esito<void> CreaTabelle(db::Database& db)
     return {};
 }
 
+int AssicuraIndiciRicerca(db::Database& db)
+{
+    // The joins of the search's statements that no key of the other side serves.
+    static const char* const Chiavi[][2] = {
+        {"PROFILI", "IDPROFILO"},
+        {"MARCHE", "IDMARCA"},
+        {"CATEGORIECAT", "IDCATEGORIACAT"},
+        {"PROF_MARCHE", "IDPROFILO"},
+        {"PUBBLICAZIONI", "IDPROFILO"},
+        {"CORRISPONDENZE", "IDPROFILO"},
+        {"PROF_AUTO_UTIL", "IDPROFILO"},
+        {"PROF_AUTO", "IDPROF_AUTO"},
+        {"MARCHEAUTO", "IDMARCAAUTO"},
+        {"MODAUTO", "IDMODAUTO"},
+        {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
+        {"ASSCATEGORIE", "IDCATEGORIA"},
+        {"PROF_PAESI", "IDPROFILO"},
+        {"PAESI", "IDPAESE"},
+        {"COMPARATIVI", "IDPROFILO"},
+    };
+    int fatti = 0;
+    for (const auto& k : Chiavi) {
+        const std::optional<db::TableDef> def = db.tableDef(QLatin1String(k[0]));
+        const QString campo = QLatin1String(k[1]);
+        if (!def || !def->field(campo))
+            continue;
+        bool servito = false;
+        for (const db::IndexDef& i : def->indexes)
+            servito = servito || (!i.fields.isEmpty() && i.fields.first().compare(campo, Qt::CaseInsensitive) == 0);
+        if (servito)
+            continue;
+        db::IndexDef x;
+        x.name = def->field(campo)->name;
+        x.fields = {x.name};
+        if (db.createIndex(def->name, x))
+            ++fatti;
+    }
+    return fatti;
+}
+
+bool RimuoviTabelleRicercaSuperate(db::Database& db)
+{
+    const std::optional<QVariant> nomi = db.nativeValue(
+        QStringLiteral("SELECT group_concat(name, char(10)) FROM sqlite_master WHERE type = 'table' "
+                       "AND lower(substr(name, 1, 5)) = '_ric_'"));
+    if (!nomi)
+        return false;
+    const QStringList tabelle = nomi->toString().split(u'\n', Qt::SkipEmptyParts);
+    if (tabelle.isEmpty())
+        return true;
+    if (!db.beginTrans())
+        return false;
+    for (const QString& t : std::as_const(tabelle)) {
+        if (!db.executeNative(
+                QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(QString(t).replace(u'"', QStringLiteral("\"\""))))) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commitTrans()) {
+        db.rollback();
+        return false;
+    }
+    // Once: what they took (a fifth to a half of the file) would otherwise stay free.
+    return db.compactInPlace();
+}
+
 db::Esito<void> CreaStruttura(db::Database& db)
 {
     if (db::Esito<void> tabelle = CreaTabelle(db); !tabelle.ok())

@@ -46,4 +46,17 @@ db::Esito<void> CreaStruttura(db::Database& db);
 // Only the tables, keys and indexes (no queries, no rows).
 db::Esito<void> CreaTabelle(db::Database& db);
 
+// The one index the program adds to a database it did not create: on each field by
+// which the key search joins its tables, where no index of the table starts with that
+// field (a table a structure merge brought in arrives without any). Each is named
+// after its field, as Jet names an index on one field, so that the structure merge
+// drops it with its field. A step that fails is skipped. Returns how many were made.
+int AssicuraIndiciRicerca(db::Database& db);
+
+// Removes the tables an earlier version of the program kept beside the catalogue for
+// the key search (named "_ric_..."), all in one transaction, and then compacts the
+// file so that the pages they took are given back. Nothing happens when there are
+// none. False when they are there and could not be removed (the next start tries again).
+bool RimuoviTabelleRicercaSuperate(db::Database& db);
+
 } // namespace schema

@@ -317,7 +317,6 @@ public:
     bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QString> translate(const QString& jetSql) override;
-    bool setChangeMarks(const QStringList& tables, const QString& markSql) override;
     bool setTriggersEnabled(bool on) override
     {
         if (!open())
@@ -346,7 +345,6 @@ public:
     // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
     bool beginTrans() override
     {
-        m_c->flushMarks();
         if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
             return false;
         if (m_depth == 0)
@@ -359,9 +357,6 @@ public:
         if (m_depth == 0)
             return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
         const int level = m_depth - 1;
-        // A change of a marked table is marked in the transaction that makes it.
-        if (level == 0)
-            m_c->flushMarks();
         if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
             return false;
         m_depth = level;
@@ -501,27 +496,20 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
     }
     const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
     const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
-    m_c->flushMarks();
     sqlite3_stmt* st = prepareCallers(jet, tr);
     if (!st)
         return false;
     StmtGuard g(st);
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
-    m_c->noteWholeDelete(tr.sql);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) {
-        if (sqlite3_get_autocommit(m_c->h))
-            m_c->markPending = false; // undone with the statement
+    if (rc != SQLITE_DONE)
         return fail(detail::sqliteError(m_c->h));
-    }
     m_affected = sqlite3_changes(m_c->h);
     if (rowsAffected)
         *rowsAffected = m_affected;
-    if (sqlite3_get_autocommit(m_c->h))
-        m_c->flushMarks();
     return ok();
 }
 
@@ -530,39 +518,10 @@ bool DatabaseImpl::executeNative(const QString& sqliteSql, const QVariantList& a
     if (!open())
         return false;
     detail::logStatement(sqliteSql, sqliteSql);
-    m_c->flushMarks();
-    m_c->noteWholeDelete(sqliteSql);
     Fault e;
     if (!m_c->exec(sqliteSql, &e, args))
         return fail(e);
     m_affected = sqlite3_changes(m_c->h);
-    if (sqlite3_get_autocommit(m_c->h))
-        m_c->flushMarks();
-    return ok();
-}
-
-bool DatabaseImpl::setChangeMarks(const QStringList& tables, const QString& markSql)
-{
-    if (!open())
-        return false;
-    Fault e;
-    bool done
-        = m_c->exec(QStringLiteral("SAVEPOINT jetmarks"), &e)
-          && m_c->exec(QStringLiteral(
-                           "CREATE TABLE IF NOT EXISTS _jet_marks (tbl TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT)"),
-                       &e)
-          && m_c->exec(QStringLiteral("DELETE FROM _jet_marks WHERE 1"), &e);
-    for (int i = 0; done && i < tables.size(); ++i)
-        done = m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_marks (tbl, sql) VALUES (?1, ?2)"), &e,
-                         {tables[i], markSql});
-    if (!done) {
-        m_c->exec(QStringLiteral("ROLLBACK TO jetmarks"), nullptr);
-        m_c->exec(QStringLiteral("RELEASE jetmarks"), nullptr);
-        return fail(e);
-    }
-    if (!m_c->exec(QStringLiteral("RELEASE jetmarks"), &e))
-        return fail(e);
-    detail::setMarks(m_c->path, tables, markSql);
     return ok();
 }
 
@@ -570,7 +529,6 @@ std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, cons
 {
     if (!open())
         return std::nullopt;
-    m_c->flushMarks();
     detail::logStatement(sqliteSql, sqliteSql);
     Fault e;
     sqlite3_stmt* st = m_c->prepare(sqliteSql, &e);
@@ -608,7 +566,6 @@ std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, in
     (void)options; // inconsistent updates and locking make no difference here
     if (!open())
         return nullptr;
-    m_c->flushMarks();
     Fault e;
     auto rs = detail::openRecordsetOn(m_c, source, type, &e);
     if (!rs)
@@ -1298,11 +1255,18 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
         }
     }
     stampCollation(*c, create);
-    if (Fault e; !c->startMarks(&e)) {
-        if (err)
-            *err = openFault(path, e);
-        c->close();
-        return nullptr;
+    // An earlier version kept change marks in the file; nothing reads them any more.
+    // Removed when seen, when the file lets us; left alone (harmless) when not.
+    {
+        sqlite3_stmt* st = nullptr;
+        bool marks = false;
+        if (sqlite3_prepare_v2(c->h, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '_jet_marks'", -1,
+                               &st, nullptr)
+            == SQLITE_OK)
+            marks = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        if (marks)
+            sqlite3_exec(c->h, "DROP TABLE IF EXISTS _jet_marks", nullptr, nullptr, nullptr);
     }
     return c;
 }

@@ -199,12 +199,10 @@ public:
     // transaction, and leaves the file as it was when it fails.
     virtual bool compactInPlace() { return false; }
 
-    // Data the program derives from the catalogue and keeps beside it (the key search's
-    // own tables and the triggers that tell it when they are out of date) is written in
-    // SQLite's dialect: these take the program's own statements, never a text from a
-    // user or a server; values go in as bound parameters (?1, ?2...). Logged like the
-    // rest.
-    // Runs one statement and steps it to its end.
+    // Data the program keeps beside the catalogue (the synchronisation's own table) and
+    // the program's own checks of the file are written in SQLite's dialect: these take the program's own statements,
+    // never a text from a user or a server; values go in as bound parameters (?1, ?2...). Logged like the rest. Runs
+    // one statement and steps it to its end.
     virtual bool executeNative(const QString& sqliteSql, const QVariantList& args = {})
     {
         (void)sqliteSql;
@@ -218,17 +216,6 @@ public:
         (void)sqliteSql;
         (void)args;
         return std::nullopt;
-    }
-    // Change marks, kept in the file so that every program using it honours them: after
-    // a row of one of `tables` changed through the engine, on any connection, the engine
-    // runs `markSql` (the program's own SQLite statement, writing no marked table) on
-    // that connection, in the transaction that made the change (outside a transaction,
-    // before the next operation on the connection). Replaces the marks set before.
-    virtual bool setChangeMarks(const QStringList& tables, const QString& markSql)
-    {
-        (void)tables;
-        (void)markSql;
-        return false;
     }
     // Whether this connection runs the file's triggers (on by default; the setting is the
     // connection's own and lasts until it is set again). Off only around a bulk write of

@@ -94,126 +94,6 @@ void Conn::handTo(std::thread::id thread)
     m_owner.store(thread, std::memory_order_relaxed);
 }
 
-namespace {
-
-// The change marks of every file this process opened, by path.
-struct Marks {
-    QVector<QByteArray> tables; // upper case
-    QString sql;
-};
-QMutex g_marksMutex;
-QHash<QString, Marks> g_marks;
-std::atomic<quint64> g_marksGeneration{0};
-
-bool watched(const QString& path, const char* table)
-{
-    QMutexLocker lock(&g_marksMutex);
-    const auto it = g_marks.constFind(path);
-    if (it == g_marks.constEnd() || it->tables.isEmpty())
-        return false;
-    const QByteArray t = QByteArray(table).toUpper();
-    return it->tables.contains(t);
-}
-
-void onUpdate(void* arg, int, const char* database, const char* table, sqlite3_int64)
-{
-    auto* c = static_cast<Conn*>(arg);
-    if (c->markPending || qstrcmp(database, "main") != 0)
-        return;
-    // SQLite hands the schema's own name: the same pointer for every row of a table.
-    const quint64 gen = g_marksGeneration.load(std::memory_order_relaxed);
-    if (table != c->markTable || gen != c->markGeneration) {
-        c->markTable = table;
-        c->markGeneration = gen;
-        c->markWatched = watched(c->path, table);
-    }
-    if (c->markWatched)
-        c->markPending = true;
-}
-
-} // namespace
-
-void setMarks(const QString& path, const QStringList& tables, const QString& sql)
-{
-    Marks m;
-    for (const QString& t : tables)
-        m.tables << t.toUpper().toUtf8();
-    m.sql = sql;
-    QMutexLocker lock(&g_marksMutex);
-    g_marks.insert(path, m);
-    ++g_marksGeneration;
-}
-
-bool Conn::startMarks(Fault* err)
-{
-    if (!h)
-        return true;
-    bool known = false;
-    {
-        QMutexLocker lock(&g_marksMutex);
-        known = g_marks.contains(path);
-    }
-    if (!known) {
-        QStringList tables;
-        QString sql;
-        sqlite3_stmt* st = nullptr;
-        // A file without marks has no _jet_marks table; marks that cannot be read (a
-        // damaged page, a lock) must not be taken for none, or changes would go unmarked.
-        int rc = SQLITE_DONE;
-        if (sqlite3_prepare_v2(h, "SELECT tbl, sql FROM _jet_marks", -1, &st, nullptr) == SQLITE_OK) {
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            }
-        } else if (kindOfCode(sqlite3_extended_errcode(h)) != ErrorKind::Other) {
-            rc = sqlite3_extended_errcode(h);
-        }
-        const Fault unread = rc == SQLITE_DONE ? Fault() : sqliteError(h);
-        sqlite3_finalize(st);
-        if (!unread.none()) {
-            if (err)
-                *err = unread;
-            return false;
-        }
-        QMutexLocker lock(&g_marksMutex);
-        if (!g_marks.contains(path)) {
-            Marks m;
-            for (const QString& t : std::as_const(tables))
-                m.tables << t.toUpper().toUtf8();
-            m.sql = sql;
-            g_marks.insert(path, m);
-            ++g_marksGeneration;
-        }
-    }
-    sqlite3_update_hook(h, onUpdate, this);
-    return true;
-}
-
-void Conn::flushMarks()
-{
-    if (!markPending || !h)
-        return;
-    markPending = false;
-    QString sql;
-    {
-        QMutexLocker lock(&g_marksMutex);
-        sql = g_marks.value(path).sql;
-    }
-    if (!sql.isEmpty())
-        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-}
-
-void Conn::noteWholeDelete(const QString& sqliteSql)
-{
-    static const QRegularExpression intera(QStringLiteral("^\\s*DELETE\\s+FROM\\s+\"?([^\"\\s;]+)\"?\\s*;?\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    if (markPending || !sqliteSql.startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
-        return;
-    const QRegularExpressionMatch m = intera.match(sqliteSql);
-    if (m.hasMatch() && watched(path, m.captured(1).toUtf8().constData()))
-        markPending = true;
-}
-
 void logStatement(const QString& jet, const QString& sqlite)
 {
     if (hookRef())
@@ -429,7 +309,6 @@ void Conn::close()
 {
     if (h)
         checkUse();
-    flushMarks();
     for (sqlite3_stmt* st : std::as_const(m_cache))
         sqlite3_finalize(st);
     m_cache.clear();

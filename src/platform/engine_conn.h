@@ -91,20 +91,6 @@ public:
     bool preparingCallerStatement = false;
     QString refusal;
 
-    // Change marks (Database::setChangeMarks): set by the update hook when a row of a
-    // marked table changed; run (flushMarks) before the transaction commits, or at the
-    // next operation after a change made outside a transaction.
-    bool markPending = false;
-    const char* markTable = nullptr;
-    bool markWatched = false;
-    quint64 markGeneration = ~quint64(0);
-    void flushMarks();
-    // Loads the file's marks when this process has not yet read them, and starts
-    // watching this connection's changes. False (err set) when they cannot be read.
-    bool startMarks(Fault* err);
-    // A statement text that empties a whole table without a WHERE (SQLite reports no
-    // row of it): marks like a row changed.
-    void noteWholeDelete(const QString& sqliteSql);
 
 private:
     void foreignThread() const;
@@ -185,8 +171,6 @@ struct StmtGuard {
 
 void logStatement(const QString& jet, const QString& sqlite);
 
-// The marks of the file at `path`: the tables (upper case) and the statement to run.
-void setMarks(const QString& path, const QStringList& tables, const QString& sql);
 void setHook(Database::LogHook hook);
 void setRuleHook(Database::RuleHook hook);
 

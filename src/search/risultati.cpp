@@ -4,7 +4,7 @@
 #include "core/modulomain.h"
 #include "platform/engine_scrittura.h"
 #include "platform/files.h"
-#include "search/indicericerca.h"
+#include "search/sqldiretta.h"
 
 #include <QRegularExpression>
 
@@ -112,10 +112,6 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
             qCInfo(lcSearch) << "a statement of the search skipped:" << errore << sql.left(80);
         return g.nota(false, errore);
     };
-    // The search's own tables, brought up to date first (they are rebuilt after the
-    // catalogue changed); when they cannot be used the statements below run on the
-    // catalogue itself, with the same result.
-    const bool tabelle = indice::prepara(db);
     // The work table's old rows are a search's result, nothing to wipe from the disk:
     // the refill zeroes no more than the pages it writes anyway (the library's default
     // zeroes every freed page, which doubled the pages a search wrote and waited for).
@@ -127,29 +123,32 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // a kill at any point, the same trade the synchronisation makes for its pages.
     std::optional<db::ScritturaVeloce> scrittura;
     scrittura.emplace(&db);
-    // One transaction for the whole refill: the removal of duplicates is one statement
-    // per group, and each would otherwise wait for the disk on its own. A statement the
-    // database refuses is still skipped alone.
+    // One transaction for the whole refill: the removal of duplicates may be one
+    // statement per group, and each would otherwise wait for the disk on its own. A
+    // statement the database refuses is still skipped alone. Inside it the file's
+    // structure cannot change between the check of a direct form and its run.
     // The step runs before its fault is read (the order of a call's arguments is not).
     const auto passo = [&g, &db](bool riuscito) { return g.nota(riuscito, db.lastFault()); };
     const bool transazione = passo(db.beginTrans());
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
-    if (!criteri.comparativo.isEmpty() && !criteri.campoCompleto && tabelle && !g.presente()
-        && indice::riempiComparativoParziale(db, criteri.comparativo)) {
-        // Filled with the duplicates already left out.
-    } else if (!criteri.comparativo.isEmpty()) {
+    if (!criteri.comparativo.isEmpty()) {
         esegui(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
         esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
-        if (auto dup = db.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenDynaset)) {
-            for (; !dup->eof(); dup->moveNext())
-                esegui(sqlEliminaDuplicati(dup->value(QStringLiteral("ID")), testo(*dup, "PROFILO"),
-                                           testo(*dup, "MARCA"), dup->value(QStringLiteral("IDCATEGORIACAT"))));
-            dup->close();
-        } else {
-            g.nota(false, db.lastFault());
+        // The removal of duplicates in one statement when the database takes it; a
+        // statement per group otherwise, each skipped alone when refused.
+        if (g.presente() || !diretta::abilitata() || !esegui(diretta::sqlEliminaDuplicati())) {
+            if (auto dup = db.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenDynaset)) {
+                for (; !dup->eof(); dup->moveNext())
+                    esegui(sqlEliminaDuplicati(dup->value(QStringLiteral("ID")), testo(*dup, "PROFILO"),
+                                               testo(*dup, "MARCA"), dup->value(QStringLiteral("IDCATEGORIACAT"))));
+                dup->close();
+            } else {
+                g.nota(false, db.lastFault());
+            }
         }
-    } else if (!(tabelle && !g.presente() && indice::riempiNormale(db, criteri))) {
-        esegui(sqlRicercaNormale(criteri));
+    } else {
+        const QString propria = sqlRicercaNormale(criteri);
+        esegui(!g.presente() && diretta::sostituibile(db, propria) ? diretta::sqlRicercaNormale(criteri) : propria);
     }
     // A search the file refused leaves the work table as it was.
     if (transazione && (g.presente() || !passo(db.commitTrans())))

@@ -3,6 +3,7 @@
 // accessory folders and the main window as start-up leaves it.
 
 #include "core/modulomain.h"
+#include "core/schema.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
@@ -137,6 +138,50 @@ private slots:
         QVERIFY(dbCatalogo->queryDef(QStringLiteral("QNUOVA")).has_value());
         // The program's own queries are written again after the merge.
         QVERIFY(dbCatalogo->queryDef(QStringLiteral("QRICERCA")).has_value());
+    }
+
+    // A catalogue from an earlier version: its search tables and the engine's change
+    // marks are gone after the start, and their pages were given back; a table that a
+    // template brought in without indexes gets one on its join key, which a later
+    // structure merge can still drop with its field.
+    void searchLeftoversAndJoinKeys()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        {
+            auto d = db::Database::open(c.file(QStringLiteral("DB/CatalogoZT.xdb"))).value();
+            QVERIFY(d);
+            QVERIFY(d->executeNative(QStringLiteral("CREATE TABLE _ric_gruppi (ORD INTEGER PRIMARY KEY, T TEXT)")));
+            QVERIFY(
+                d->executeNative(QStringLiteral("CREATE TABLE _ric_stato (id INTEGER PRIMARY KEY, sporco INTEGER)")));
+            QVERIFY(d->executeNative(
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+                               "INSERT INTO _ric_gruppi (T) SELECT printf('%0200d', i) FROM n")));
+            QVERIFY(d->deleteTable(QStringLiteral("PROF_PAESI")));
+            QVERIFY(d->createTable(db::TableDef{QStringLiteral("PROF_PAESI"),
+                                                0,
+                                                {{QStringLiteral("IDPROF_PAESE"), db::dbLong, 4},
+                                                 {QStringLiteral("IDPROFILO"), db::dbLong, 4},
+                                                 {QStringLiteral("IDPAESE"), db::dbLong, 4}},
+                                                {}}));
+            // What an earlier engine left: its marks table.
+            QVERIFY(d->executeNative(QStringLiteral("CREATE TABLE _jet_marks (tbl TEXT PRIMARY KEY, sql TEXT)")));
+            d->close();
+        }
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        const auto conta = [&](const QString& sql) { return dbCatalogo->nativeValue(sql).value_or(-1).toInt(); };
+        QCOMPARE(conta(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE '\\_ric\\_%' ESCAPE '\\' "
+                                      "OR name = '_jet_marks'")),
+                 0);
+        QCOMPARE(conta(QStringLiteral("PRAGMA freelist_count")), 0);
+        const std::optional<db::TableDef> paesi = dbCatalogo->tableDef(QStringLiteral("PROF_PAESI"));
+        QVERIFY(paesi);
+        QCOMPARE(paesi->indexes.size(), 1);
+        QCOMPARE(paesi->indexes.first().fields, QStringList{QStringLiteral("IDPROFILO")});
+        // Nothing more the next time, and the field can still go.
+        QCOMPARE(schema::AssicuraIndiciRicerca(*dbCatalogo), 0);
+        QVERIFY(dbCatalogo->deleteField(QStringLiteral("PROF_PAESI"), QStringLiteral("IDPROFILO")));
     }
 
     void registrations()

@@ -322,7 +322,6 @@ private slots:
         QTest::newRow("fields' index") << "sqlite_autoindex__jet_fields_1" << QStringList{"tableDef"};
         QTest::newRow("saved-query list") << "_jet_queries" << QStringList{"queryNames", "queryDef"};
         QTest::newRow("table list") << "_jet_tables" << QStringList{"tableNames", "tableDef"};
-        QTest::newRow("change marks") << "_jet_marks" << QStringList{"open"};
     }
     void definizioniDanneggiate()
     {
@@ -335,9 +334,8 @@ private slots:
             auto d = Database::open(sano).value();
             QVERIFY(d);
             QVERIFY(d->createQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT ID FROM T")));
-            QVERIFY(d->setChangeMarks({QStringLiteral("T")}, QStringLiteral("SELECT 1")));
         }
-        // A file of another name: the marks of this process are known by the path.
+        // A copy, damaged where the case says.
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(QFile::copy(sano, p));
         QVERIFY(prova::danneggiaFoglia(p, albero));

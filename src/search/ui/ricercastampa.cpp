@@ -1,6 +1,6 @@
 #include "search/ui/ricercastampa.h"
 
-#include "search/indicericerca.h"
+#include "search/sqldiretta.h"
 
 #include "core/guasti.h"
 #include "core/modulomain.h"
@@ -270,13 +270,8 @@ void RicercaStampa::CostruisciQueryStampa()
     db::Fault errore = aperto.fault();
     m_dbRisultati = std::move(aperto).value();
     if (m_dbRisultati) {
-        // The same rows, in the same order, from the search's own tables when they can
-        // be used; else from the query over the catalogue.
-        if (ricerca::indice::prepara(*m_dbRisultati))
-            rsRisultati = m_dbRisultati->openRecordset(ricerca::indice::sqlRisultatoStampa(criteri.perStampa()),
-                                                       db::dbOpenDynaset);
-        if (!rsRisultati)
-            rsRisultati = m_dbRisultati->openRecordset(QuerySQL, db::dbOpenDynaset);
+        // QuerySQL's rows, in its order, read without QRICERCA's outer joins.
+        rsRisultati = ricerca::diretta::apriRisultatoStampa(*m_dbRisultati, criteri.perStampa(), QuerySQL);
         if (!rsRisultati)
             errore = m_dbRisultati->lastFault();
     }

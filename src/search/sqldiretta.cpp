@@ -1,0 +1,183 @@
+#include "search/sqldiretta.h"
+
+#include "core/testi.h"
+#include "core/verificaquery.h"
+#include "platform/engine.h"
+
+namespace ricerca::diretta {
+
+namespace {
+
+bool g_abilitata = true;
+
+bool haValore(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+QString numero(const QVariant& v) { return QString::number(v.toLongLong()); }
+
+// The publications as QRICERCA joins them, without its outer joins.
+constexpr char Pubblicazioni[]
+    = " FROM (QCATEGORIECAT INNER JOIN PUBBLICAZIONI ON (QCATEGORIECAT.IDCATEGORIACAT = PUBBLICAZIONI.IDCATEGORIACAT) "
+      "AND (QCATEGORIECAT.IDPROFILO = PUBBLICAZIONI.IDPROFILO)) INNER JOIN QFRONTALI ON PUBBLICAZIONI.IDPROFILO = "
+      "QFRONTALI.IDPROFILO";
+
+// A vehicle application of the publication, as QRICERCA pairs them, meeting `condizioni`.
+QString conVeicolo(const QString& condizioni)
+{
+    return QStringLiteral(" EXISTS (SELECT 1 FROM QAUTO WHERE (QAUTO.IDPROFILO = PUBBLICAZIONI.IDPROFILO) AND "
+                          "(QAUTO.IDCATEGORIACAT = PUBBLICAZIONI.IDCATEGORIACAT)")
+           + condizioni + QStringLiteral(") AND");
+}
+
+// A country of the profile, as QRICERCA pairs them, meeting `condizioni`.
+QString conPaese(const QString& condizioni)
+{
+    return QStringLiteral(" EXISTS (SELECT 1 FROM QPAESI WHERE (QPAESI.IDPROFILO = QCATEGORIECAT.IDPROFILO)")
+           + condizioni + QStringLiteral(") AND");
+}
+
+QString data(const QString& testo)
+{
+    if (const auto d = leggiData(testo))
+        return QStringLiteral("(PUBBLICAZIONI.DATAPUB >= ")
+               + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + QStringLiteral(") AND");
+    return {};
+}
+
+// A trailing "AND" goes, then a trailing "WHERE".
+void rifila(QString& s)
+{
+    if (s.endsWith(QLatin1String("AND")))
+        s.chop(3);
+    if (s.endsWith(QLatin1String("WHERE")))
+        s.chop(5);
+}
+
+// The stored text as the program compares it when it refreshes the query.
+QString normalizza(QString sql)
+{
+    sql.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    qsizetype inizio = 0;
+    qsizetype fine = sql.size();
+    while (inizio < fine && sql.at(inizio) == u' ')
+        ++inizio;
+    while (fine > inizio && sql.at(fine - 1) == u' ')
+        --fine;
+    return sql.mid(inizio, fine - inizio);
+}
+
+} // namespace
+
+void abilita(bool si) { g_abilitata = si; }
+bool abilitata() { return g_abilitata; }
+
+bool sostituibile(db::Database& db, const QString& propria)
+{
+    if (!g_abilitata)
+        return false;
+    const std::optional<db::QueryDef> q = db.queryDef(QStringLiteral("QRICERCA"));
+    if (!q || normalizza(q->sql) != QLatin1String(SqlQRICERCA))
+        return false;
+    // Prepared, never run: what the database would refuse of the search's own statement.
+    // A prepared statement is kept by the connection and an EXPLAIN never looks at the
+    // schema again, so the text names the schema's version: a structure changed since,
+    // by any program, is prepared anew.
+    const std::optional<QString> tradotta = db.translate(propria);
+    const std::optional<QVariant> versione = db.nativeValue(QStringLiteral("PRAGMA schema_version"));
+    return tradotta && versione && versione->isValid()
+           && db.nativeValue(QStringLiteral("EXPLAIN /* schema %1 */ ").arg(versione->toLongLong()) + *tradotta)
+                  .has_value();
+}
+
+QString sqlRicercaNormale(const CriteriSql& c)
+{
+    QString s = QStringLiteral("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
+                               "SELECT QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, QFRONTALI.FRONTALE, "
+                               "QCATEGORIECAT.IDCATEGORIACAT")
+                + QLatin1String(Pubblicazioni) + QStringLiteral(" WHERE");
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        s += QStringLiteral(" (QCATEGORIECAT.IDCATEGORIACAT = ") + numero(c.idCategoria) + QStringLiteral(") AND");
+    if (c.vociMarcheAuto > 0 && c.testoMarcaAuto.toUpper() != QLatin1String(Tutte)) {
+        QString veicolo = QStringLiteral(" AND (QAUTO.MARCAAUTO = ") + letterale(c.testoMarcaAuto) + u')';
+        if (c.testoModello.toUpper() != QLatin1String(Tutti) && haValore(c.idModello))
+            veicolo += QStringLiteral(" AND (QAUTO.IDMODAUTO = ") + numero(c.idModello) + u')';
+        s += conVeicolo(veicolo);
+    }
+    if (c.novita)
+        s += QStringLiteral(" (PUBBLICAZIONI.NOVITA = TRUE) AND");
+    s += data(c.testoData);
+    rifila(s);
+    const QString marca = c.testoMarca.toUpper() == QLatin1String(Tutte) ? QStringLiteral("'*'")
+                                                                         : letteraleLike(c.testoMarca);
+    s += QStringLiteral(" GROUP BY QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, QFRONTALI.FRONTALE, "
+                        "QCATEGORIECAT.IDCATEGORIACAT HAVING (QCATEGORIECAT.MARCA LIKE ")
+         + marca + QStringLiteral(") ");
+    if (!c.codice.isEmpty()) {
+        if (c.campoCompleto)
+            s += QStringLiteral(" AND (QCATEGORIECAT.PROFILO = ") + letterale(c.codice) + u')';
+        else
+            s += QStringLiteral(" AND (QCATEGORIECAT.PROFILO LIKE ")
+                 + letteraleLike(c.codice, QStringLiteral("*"), QStringLiteral("*")) + u')';
+    }
+    s += QStringLiteral(" ORDER BY QCATEGORIECAT.IDCATEGORIACAT, QCATEGORIECAT.MARCA, QCATEGORIECAT.PROFILO ASC");
+    return s;
+}
+
+QString sqlRisultatoStampa(const CriteriStampaSql& c)
+{
+    const QString categoria = QStringLiteral("QCATEGORIECAT.CATEGORIACAT") + QLatin1String(CodiceLingua);
+    const QString colonne = QStringLiteral("QCATEGORIECAT.IDPROFILO, QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, "
+                                           "QFRONTALI.FRONTALE, QCATEGORIECAT.BARRA, QCATEGORIECAT.DIVISIONI, "
+                                           "QCATEGORIECAT.IDCATEGORIACAT, QFRONTALI.POSIZIONE, QCATEGORIECAT.ORDINE, ")
+                            + categoria + QStringLiteral(", QFRONTALI.ORDINEF, QFRONTALI.JPGPROFILO");
+    QString s = QStringLiteral("SELECT ") + colonne + QLatin1String(Pubblicazioni) + QStringLiteral(" WHERE");
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        s += QStringLiteral(" (QCATEGORIECAT.IDCATEGORIACAT = ") + numero(c.idCategoria) + QStringLiteral(") AND");
+    // The make and the transponder hold on one vehicle application, as on one row of
+    // QRICERCA.
+    QString veicolo;
+    if (c.testoMarcaAuto != QLatin1String(Tutte) && !c.testoMarcaAuto.isEmpty())
+        veicolo += QStringLiteral(" AND (QAUTO.MARCAAUTO LIKE ") + letteraleLike(c.testoMarcaAuto) + u')';
+    if (c.transponder) {
+        if (c.testoTransponder == QLatin1String(Tutti))
+            veicolo += QStringLiteral(" AND (QAUTO.IDTRANSPONDER <> 1)");
+        else if (haValore(c.idTransponder))
+            veicolo += QStringLiteral(" AND (QAUTO.IDTRANSPONDER = ") + numero(c.idTransponder) + u')';
+    }
+    if (!veicolo.isEmpty())
+        s += conVeicolo(veicolo);
+    if (c.novita)
+        s += QStringLiteral(" (PUBBLICAZIONI.NOVITA = TRUE) AND");
+    if (c.testoPaese.toUpper() != QLatin1String(Tutti) && haValore(c.idPaese))
+        s += conPaese(QStringLiteral(" AND (QPAESI.IDPAESE = ") + numero(c.idPaese) + u')');
+    s += data(c.testoData);
+    rifila(s);
+    const QString marca = c.testoMarca == QLatin1String(Tutte) ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
+    s += QStringLiteral(" GROUP BY ") + colonne + QStringLiteral(" HAVING (QCATEGORIECAT.MARCA LIKE ") + marca
+         + QStringLiteral(") AND (QCATEGORIECAT.PROFILO LIKE '**')")
+         + QStringLiteral(" ORDER BY QCATEGORIECAT.IDCATEGORIACAT, QCATEGORIECAT.MARCA, QCATEGORIECAT.PROFILO ASC");
+    return s;
+}
+
+std::unique_ptr<db::Recordset> apriRisultatoStampa(db::Database& db, const CriteriStampaSql& c, const QString& querySql)
+{
+    std::unique_ptr<db::Recordset> rs;
+    if (sostituibile(db, querySql))
+        rs = db.openRecordset(sqlRisultatoStampa(c), db::dbOpenDynaset);
+    if (!rs)
+        rs = db.openRecordset(querySql, db::dbOpenDynaset);
+    return rs;
+}
+
+QString sqlEliminaDuplicati()
+{
+    // The statement per group writes the row's values as literals: a missing text as
+    // the empty text, a missing number as 0. The same here, so that the same rows go.
+    // QDuplicati is read once (it groups the whole work table), not once per row.
+    return QStringLiteral("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN (SELECT R.IDRISRICERCA FROM RISRICERCA AS R "
+                          "INNER JOIN QDuplicati AS D ON (R.PROFILO = coalesce(D.PROFILO, '')) "
+                          "AND (R.MARCA = coalesce(D.MARCA, '')) "
+                          "AND (R.IDCATEGORIACAT = coalesce(D.IDCATEGORIACAT, 0)) "
+                          "WHERE R.IDRISRICERCA <> coalesce(D.ID, 0))");
+}
+
+} // namespace ricerca::diretta
