@@ -7,6 +7,10 @@
 // the kind and the code and only changes the words (Fault::wrapped). Nothing finds a
 // kind from the words.
 //
+// These are the program's own, not the database's: the installer, which has no
+// database, returns them too. Namespace db names them as well (at the end of this file),
+// so the database layer and its callers keep writing db::Fault and db::Esito.
+//
 // Esito<T> is the outcome of a function that can fail for a reason: a value, or the
 // fault that stopped it. No exceptions: ok() says which, fault() is the fault (kind None
 // when it succeeded), value() the value (a default value after a fault).
@@ -17,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace db {
+namespace esito {
 
 // What kind of fault a failed step met.
 enum class ErrorKind {
@@ -62,7 +66,7 @@ struct Fault {
         return Fault{kind == ErrorKind::None ? ErrorKind::Other : kind, code, words};
     }
     bool none() const { return kind == ErrorKind::None; }
-    bool isFileFault() const { return db::isFileFault(kind); }
+    bool isFileFault() const { return esito::isFileFault(kind); }
 };
 
 // A fault in a trace or a debug message: its words.
@@ -109,4 +113,12 @@ private:
     Fault m_fault;
 };
 
+} // namespace esito
+
+// The database layer's names for the same types.
+namespace db {
+using esito::ErrorKind;
+using esito::Esito;
+using esito::Fault;
+using esito::isFileFault;
 } // namespace db
