@@ -402,7 +402,7 @@ bool PreparaDatiCatalogo(Generazione& g)
 
     g.rsRisRicerca.reset();
     auto aperto = db::Database::open(PercorsoDB);
-    g.dbGenera = std::move(aperto.value());
+    g.dbGenera = aperto.ok() ? std::move(aperto).value() : nullptr;
     if (!g.dbGenera) {
         g.Guasto.nota(false, aperto.fault());
         return false;

@@ -78,7 +78,7 @@ void Generazione::GeneraDocumento()
     // the pages are drawn. A catalogue that cannot be opened or written is a fault of
     // the run: it writes no document and says why.
     auto aperto = db::Database::open(PercorsoDB);
-    std::unique_ptr<db::Database> dbRun = std::move(aperto.value());
+    std::unique_ptr<db::Database> dbRun = aperto.ok() ? std::move(aperto).value() : nullptr;
     if (dbRun) {
         // The statement runs before its fault is read (the order of a call's arguments is not).
         const bool svuotato = dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
