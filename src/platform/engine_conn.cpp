@@ -1,4 +1,5 @@
 #include "platform/engine_conn.h"
+#include "platform/engine_parole.h"
 #include "platform/engine_traccia.h"
 
 #include <QByteArray>
@@ -398,6 +399,17 @@ QString declForField(const FieldDef& f)
         return QString();
     }
 }
+
+} // namespace db::detail
+
+namespace db {
+QString engineWords(const Fault& fault)
+{
+    return fault.code == 0 ? QString() : QString::fromUtf8(sqlite3_errstr(fault.code));
+}
+} // namespace db
+
+namespace db::detail {
 
 Fault sqliteError(sqlite3* h)
 {
