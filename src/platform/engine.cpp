@@ -303,7 +303,6 @@ public:
 
     QString path() const override { return m_c->path; }
     bool isOpen() const override { return m_c->h != nullptr; }
-    void handTo(std::thread::id thread) override { m_c->handTo(thread); }
     void close() override
     {
         if (m_depth > 0)
@@ -1310,31 +1309,6 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
 } // namespace
 
 // Through a forward-only record set, for implementations that have no better way.
-bool Database::forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row)
-{
-    std::unique_ptr<Recordset> rs = openRecordset(source, dbOpenForwardOnly);
-    if (!rs)
-        return false;
-    const int n = rs->fieldCount();
-    QStringList names;
-    QVector<int> types(n);
-    for (int i = 0; i < n; ++i) {
-        names << rs->fieldName(i);
-        types[i] = rs->fieldType(i);
-    }
-    if (columns)
-        columns(names, types);
-    QVariantList values;
-    for (; !rs->eof(); rs->moveNext()) {
-        values.clear();
-        for (int i = 0; i < n; ++i)
-            values.push_back(rs->value(i));
-        if (row && !row(values))
-            break;
-    }
-    return rs->lastError().isEmpty();
-}
-
 Esito<std::unique_ptr<Database>> Database::open(const QString& path)
 {
     if (!QFileInfo(path).isFile())

@@ -76,7 +76,7 @@ void ruleBroken(const QString& message, bool& reported)
 void Conn::foreignThread() const
 {
     ruleBroken(QStringLiteral("Database connection to '%1' used from a thread other than its own (open it on "
-                              "that thread, hand it over with handTo, or pass the values read, not record sets)")
+                              "that thread, or pass the values read, not record sets)")
                    .arg(path),
                m_reported);
 }
@@ -87,12 +87,6 @@ void Conn::reentered() const
                               "lock (from an event run during that wait)")
                    .arg(path),
                m_reported);
-}
-
-void Conn::handTo(std::thread::id thread)
-{
-    checkUse();
-    m_owner.store(thread, std::memory_order_relaxed);
 }
 
 namespace {

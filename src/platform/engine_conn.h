@@ -32,8 +32,8 @@ QString quoteIdent(const QString& name);
 // Two rules hold for every connection, checked where a statement is taken from the
 // cache (every statement runs after that) and where the connection is closed (see
 // checkUse):
-// * it is used from one thread: the one that opened it, or the one it was handed to
-//   (handTo). The cache has no lock, and SQLite's own is off (NOMUTEX);
+// * it is used from one thread: the one that opened it. The cache has no lock, and
+//   SQLite's own is off (NOMUTEX);
 // * it is not used again while one of its statements waits in the busy handler: the
 //   wait lets the program's events run (see busyWait in engine.cpp), and a slot that
 //   reset, finalised or stepped a statement of this connection would do it under the
@@ -48,13 +48,11 @@ public:
     // reported (ruleBroken) and the call goes on as before.
     void checkUse() const
     {
-        if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) [[unlikely]]
+        if (m_owner != std::this_thread::get_id()) [[unlikely]]
             foreignThread();
         else if (waitingInStep) [[unlikely]]
             reentered();
     }
-    // Gives the connection to another thread; only its present thread may do so.
-    void handTo(std::thread::id thread);
     // Set by the busy handler while a statement of this connection waits in it.
     bool waitingInStep = false;
     // Changes whenever cached statements are finalised, so holders of a statement
@@ -111,7 +109,7 @@ private:
     void reentered() const;
 
     QHash<QString, sqlite3_stmt*> m_cache;
-    std::atomic<std::thread::id> m_owner{std::this_thread::get_id()};
+    const std::thread::id m_owner{std::this_thread::get_id()};
     mutable bool m_reported = false; // a release build says a broken rule once
 };
 
