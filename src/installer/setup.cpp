@@ -126,7 +126,7 @@ QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p)
 }
 
 esito::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
-                                 const QString& codice)
+                                    const QString& codice)
 {
     QByteArray t;
     for (const auto& [nome, valore] : voci) {

@@ -46,7 +46,7 @@ QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p);
 // Writes a key file: "@" name " : " value, CR LF after each, in Latin-1; a fault says
 // why in the language `codice` (installer/lingue.h).
 esito::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
-                                 const QString& codice = {});
+                                    const QString& codice = {});
 
 // Installs from `cartellaSetup` into `destinazione`, which must be absolute, neither a
 // root nor a home folder, and new or empty; and no installation may be registered

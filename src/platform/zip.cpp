@@ -145,8 +145,7 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
         if (st.valid & ZIP_STAT_SIZE)
             dichiarati += st.size;
         if (limite >= 0 && dichiarati > quint64(limite))
-            return fallisce(kTroppoGrande,
-                            QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
+            return fallisce(kTroppoGrande, QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
         voci.push_back(v);
     }
 
@@ -212,8 +211,7 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
             scritti += quint64(letti);
             if (limite >= 0 && scritti > quint64(limite)) {
                 pulisci();
-                return fallisce(kTroppoGrande,
-                                QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
+                return fallisce(kTroppoGrande, QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
             }
             errno = 0;
             if (tmp.write(buffer.data(), letti) != letti)
