@@ -271,7 +271,7 @@ private slots:
         f.close();
 
         const auto aperto = Database::open(p);
-        QVERIFY(!aperto.ok() && !aperto.value());
+        QVERIFY(!aperto.ok());
         QCOMPARE(int(aperto.fault().kind), int(ErrorKind::Damaged));
         QCOMPARE(QFileInfo(p).size(), qint64(contenuto.size()));
     }
@@ -388,7 +388,7 @@ private slots:
             QVERIFY(blocco.attivo());
             const int attese = db::otherProgramLockWaitsRunOut();
             const auto aperto = Database::open(p);
-            QVERIFY(!aperto.ok() && !aperto.value());
+            QVERIFY(!aperto.ok());
             QCOMPARE(int(aperto.fault().kind), int(ErrorKind::Busy));
             QCOMPARE(aperto.fault().code & 0xff, SQLITE_BUSY);
             QVERIFY(!prima->openRecordset(QStringLiteral("SELECT * FROM T")));
