@@ -20,7 +20,7 @@ constexpr int TestoModelloNonUnito = 1016;
 QString causa(const db::Fault& guasto)
 {
     if (guasto.isFileFault()) {
-        const QString parole = db::engineWords(guasto);
+        QString parole = db::engineWords(guasto);
         if (!parole.isEmpty())
             return parole;
     }

@@ -419,11 +419,12 @@ bool PreparaDatiCatalogo(Generazione& g)
 
     g.rsRisRicerca.reset();
     auto aperto = db::Database::open(PercorsoDB);
-    g.dbGenera = aperto.ok() ? std::move(aperto).value() : nullptr;
-    if (!g.dbGenera) {
+    if (!aperto.ok()) {
+        g.dbGenera.reset();
         g.Guasto.nota(false, aperto.fault());
         return false;
     }
+    g.dbGenera = std::move(aperto).value();
     db::Database& db = *g.dbGenera;
     // Every step is still skipped when it fails, but a fault of the file (busy,
     // damaged, a write refused) is kept: the run then writes no document.
