@@ -17,7 +17,8 @@ QStringList leggiDitteComparativi(const QString& percorsoDb, bool* letto)
         *letto = false;
     auto aperto = db::Database::open(percorsoDb);
     if (!aperto.ok()) {
-        qCInfo(lcPersonalList) << "the competitors' firms not read from" << percorsoDb << ":" << aperto.fault();
+        qCInfo(lcPersonalList) << "the competitors' firms not read from" << percorsoDb
+                               << ": the database cannot be opened:" << aperto.fault();
         return ditte;
     }
     auto db = std::move(aperto).value();

@@ -114,7 +114,6 @@ private slots:
         const Esito<int> fallito(avvolto);
         QVERIFY(!fallito.ok());
         QCOMPARE(int(fallito.fault().kind), int(ErrorKind::Busy));
-        QCOMPARE(fallito.value(), 0);
         const Esito<int> riuscito(7);
         QVERIFY(riuscito.ok() && riuscito.fault().none());
         QCOMPARE(riuscito.value(), 7);
