@@ -156,7 +156,7 @@ bool Conn::startMarks(Fault* err)
         // damaged page, a lock) must not be taken for none, or changes would go unmarked.
         int rc = SQLITE_DONE;
         if (sqlite3_prepare_v2(h, "SELECT tbl, sql FROM _jet_marks", -1, &st, nullptr) == SQLITE_OK) {
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            while ((rc = step(st)) == SQLITE_ROW) {
                 tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
                 sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
             }
@@ -195,7 +195,7 @@ void Conn::flushMarks()
         sql = g_marks.value(path).sql;
     }
     if (!sql.isEmpty())
-        sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        execAll(h, sql.toUtf8().constData());
 }
 
 void Conn::noteWholeDelete(const QString& sqliteSql)
@@ -666,7 +666,7 @@ bool Conn::exec(const QString& sql, Fault* err, const QVariantList& args)
     for (int i = 0; i < args.size(); ++i)
         bindValue(st, i + 1, args[i]);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         if (err)
@@ -888,7 +888,7 @@ QByteArray impronta(Conn& c, const QString& verifica, const QStringList& nomi, b
         bindValue(st, i + 1, nomi[i]);
     QByteArray r;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
         for (int col = 0; col < 2; ++col) {
             const auto* testo = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
             r.append(testo ? testo : "", sqlite3_column_bytes(st, col));
@@ -949,7 +949,7 @@ std::optional<QString> savedQuerySql(Conn& c, const QString& name)
     }
     StmtGuard g(st);
     bindValue(st, 1, name);
-    const int rc = sqlite3_step(st);
+    const int rc = step(st);
     if (rc == SQLITE_ROW)
         return readValue(st, 0, dbMemo).toString();
     if (rc != SQLITE_DONE)
@@ -970,7 +970,7 @@ QString tableName(Conn& c, const QString& name)
     }
     StmtGuard g(st);
     bindValue(st, 1, name);
-    const int rc = sqlite3_step(st);
+    const int rc = step(st);
     if (rc == SQLITE_ROW)
         return readValue(st, 0, dbText).toString();
     if (rc != SQLITE_DONE)

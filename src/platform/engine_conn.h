@@ -34,10 +34,10 @@ QString quoteIdent(const QString& name);
 // checkUse):
 // * it is used from one thread: the one that opened it. The cache has no lock, and
 //   SQLite's own is off (NOMUTEX);
-// * it is not used again while one of its statements waits in the busy handler: the
-//   wait lets the program's events run (see busyWait in engine.cpp), and a slot that
-//   reset, finalised or stepped a statement of this connection would do it under the
-//   feet of the statement being stepped.
+// * it is not used again while one of its statements waits for a transaction of this
+//   program: the wait lets the program's events run (see step), and a slot that reset,
+//   finalised or stepped a statement of this connection would do it under the feet of
+//   the statement waiting to run again.
 class Conn {
 public:
     ~Conn();
@@ -53,7 +53,7 @@ public:
         else if (waitingInStep) [[unlikely]]
             reentered();
     }
-    // Set by the busy handler while a statement of this connection waits in it.
+    // Set while a statement of this connection waits for a transaction of this program.
     bool waitingInStep = false;
     // Changes whenever cached statements are finalised, so holders of a statement
     // pointer know when to ask again.
@@ -121,6 +121,15 @@ private:
 // fts3_tokenizer and load_extension. The engine's own statements are otherwise not
 // affected; a refusal is a fault of kind Refused with the engine's words.
 void guardBookkeeping(Conn& c);
+
+// Steps a statement, as sqlite3_step. A statement not yet stepped that meets a
+// transaction of another connection of this program (which ends only when the
+// program's events run) is turned back by the busy handler; it then waits here,
+// outside the step, letting events other than the user's run, and runs again, for up
+// to a minute. No event runs inside a step.
+int step(sqlite3_stmt* st);
+// sqlite3_exec without a callback: each statement of `sql` stepped by step().
+int execAll(sqlite3* h, const char* sql);
 
 // Reports a broken rule of a connection: to the hook when one is set, else fatally in a
 // debug build or when the environment says VO_DB_RULES=fatal (the tests run so), else
