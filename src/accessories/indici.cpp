@@ -29,8 +29,14 @@ const QString kArial = QStringLiteral("Arial");
 // A section's query on a connection of its own, opened on this thread.
 std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::Database>& database)
 {
-    database = db::Database::open(PercorsoDB).value();
-    return database ? database->openRecordset(sql, db::dbOpenForwardOnly) : nullptr;
+    auto aperto = db::Database::open(PercorsoDB);
+    if (!aperto.ok()) {
+        qCInfo(lcAccessories) << "a section of the indexes not read:" << aperto.fault();
+        database.reset();
+        return nullptr;
+    }
+    database = std::move(aperto).value();
+    return database->openRecordset(sql, db::dbOpenForwardOnly);
 }
 
 // The rows of a section: as read ahead when they were, else read here.
@@ -645,8 +651,15 @@ void LetturaIndici::leggi(const QString& database)
 {
     // The connection is this thread's from its opening to its closing: only the values
     // read leave it.
-    std::unique_ptr<db::Database> connessione = db::Database::open(database).value();
+    // A database that cannot be opened here reads nothing ahead: each section is then
+    // read where it is drawn, and meets the fault there.
+    auto aperta = db::Database::open(database);
+    if (!aperta.ok())
+        qCInfo(lcAccessories) << "the indexes not read ahead:" << aperta.fault();
+    std::unique_ptr<db::Database> connessione = aperta.ok() ? std::move(aperta).value() : nullptr;
     for (Voce& v : voci_) {
+        if (!connessione)
+            break;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             if (basta_)

@@ -1,7 +1,7 @@
 #include "core/guasti.h"
 
 #include "core/seams.h"
-#include "platform/engine.h"
+#include "platform/engine_parole.h"
 
 #include <QDir>
 
@@ -14,17 +14,17 @@ constexpr int TestoScrittura = 1003;
 constexpr int TestoErrore = 1006;
 constexpr int TestoModelloNonUnito = 1016;
 
-// What the engine said, without the engine's own opening ("Cannot open database
-// '...': "), which names the file a second time.
-QString causa(const QString& errore)
+// The cause told beside the file's name. A fault of the file is said by its code, in
+// the engine's words for it (its text may name the file a second time, and is never
+// read apart); a fault of a step, or one the program found itself, by its words.
+QString causa(const db::Fault& guasto)
 {
-    static const QLatin1String apertura("Cannot open database '");
-    if (errore.startsWith(apertura)) {
-        const int fine = int(errore.indexOf(QLatin1String("': "), apertura.size()));
-        if (fine >= 0)
-            return errore.mid(fine + 3);
+    if (guasto.isFileFault()) {
+        QString parole = db::engineWords(guasto);
+        if (!parole.isEmpty())
+            return parole;
     }
-    return errore;
+    return guasto.text;
 }
 } // namespace
 
@@ -33,22 +33,21 @@ bool eGuastoDelFile(const db::Fault& guasto) { return guasto.isFileFault(); }
 void segnala(const QString& percorso, const db::Fault& guasto)
 {
     const QString nome = QDir::toNativeSeparators(percorso);
-    const QString& errore = guasto.text;
     switch (guasto.kind) {
     case db::ErrorKind::Busy:
         seams::messaggi().avviso(TestoOccupato, {QStringLiteral("|1"), nome}, seams::Icona::Attenzione);
         return;
     case db::ErrorKind::Damaged:
-        seams::messaggi().avviso(TestoDanneggiato, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(errore)},
+        seams::messaggi().avviso(TestoDanneggiato, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(guasto)},
                                  seams::Icona::Errore);
         return;
     case db::ErrorKind::ReadOnly:
     case db::ErrorKind::DiskFull:
-        seams::messaggi().avviso(TestoScrittura, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(errore)},
+        seams::messaggi().avviso(TestoScrittura, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(guasto)},
                                  seams::Icona::Errore);
         return;
     default:
-        seams::messaggi().avviso(TestoErrore, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(errore)},
+        seams::messaggi().avviso(TestoErrore, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(guasto)},
                                  seams::Icona::Errore);
         return;
     }

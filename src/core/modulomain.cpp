@@ -133,7 +133,7 @@ db::Esito<void> apriCatalogo()
     rsOpzioni.reset();
     auto aperto = db::Database::open(PercorsoDB);
     db::Fault guasto = aperto.fault();
-    dbCatalogo = std::move(aperto).value();
+    dbCatalogo = aperto.ok() ? std::move(aperto).value() : nullptr;
     if (dbCatalogo && !dbCatalogo->checkIntegrity())
         guasto = dbCatalogo->lastFault();
     else if (dbCatalogo) {

@@ -22,7 +22,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace generator {
@@ -218,13 +220,19 @@ public:
             fili.emplace_back([this] {
                 for (size_t k; (k = prossima.fetch_add(1)) < letture.size();) {
                     esiti[k] = misura(letture[k].fronte, letture[k].nome);
-                    fatte.fetch_add(1, std::memory_order_release);
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        ++fatte;
+                    }
+                    letta.notify_one();
                 }
             });
     }
 
-    // Waits for the readers, moving the bar by `passi` steps as they finish and letting
-    // the window's events run.
+    // Waits for the readers, moving the bar by `passi` steps as they report each read
+    // and letting the window's events run. A reader wakes this thread when it finishes
+    // a read; the bound on one wait only keeps the window answering while a slow read
+    // (a disk spinning up) is outstanding.
     void attendi(Generazione& g, size_t passi)
     {
         size_t mostrati = 0;
@@ -233,9 +241,14 @@ public:
                 g.PB1().passo();
             g.PB1().eventi();
         };
-        while (!letture.empty() && fatte.load(std::memory_order_acquire) < letture.size()) {
-            avanza(fatte.load(std::memory_order_acquire) * passi / letture.size());
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        size_t viste = 0;
+        while (viste < letture.size()) {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                letta.wait_for(lock, std::chrono::milliseconds(100), [&] { return fatte > viste; });
+                viste = fatte;
+            }
+            avanza(viste * passi / letture.size());
         }
         ferma();
         avanza(passi);
@@ -281,7 +294,11 @@ private:
     std::vector<Lettura> letture;
     QHash<QString, int> indiceFront, indiceProfili;
     std::vector<QSize> esiti;
-    std::atomic<size_t> prossima{0}, fatte{0};
+    std::atomic<size_t> prossima{0};
+    // Reads finished, told by the readers under `mutex` through `letta`.
+    std::mutex mutex;
+    std::condition_variable letta;
+    size_t fatte = 0;
     std::vector<std::thread> fili;
 };
 
@@ -402,11 +419,12 @@ bool PreparaDatiCatalogo(Generazione& g)
 
     g.rsRisRicerca.reset();
     auto aperto = db::Database::open(PercorsoDB);
-    g.dbGenera = std::move(aperto.value());
-    if (!g.dbGenera) {
+    if (!aperto.ok()) {
+        g.dbGenera.reset();
         g.Guasto.nota(false, aperto.fault());
         return false;
     }
+    g.dbGenera = std::move(aperto).value();
     db::Database& db = *g.dbGenera;
     // Every step is still skipped when it fails, but a fault of the file (busy,
     // damaged, a write refused) is kept: the run then writes no document.

@@ -78,13 +78,14 @@ void Generazione::GeneraDocumento()
     // the pages are drawn. A catalogue that cannot be opened or written is a fault of
     // the run: it writes no document and says why.
     auto aperto = db::Database::open(PercorsoDB);
-    std::unique_ptr<db::Database> dbRun = std::move(aperto.value());
+    const db::Fault guastoApertura = aperto.fault();
+    std::unique_ptr<db::Database> dbRun = aperto.ok() ? std::move(aperto).value() : nullptr;
     if (dbRun) {
         // The statement runs before its fault is read (the order of a call's arguments is not).
         const bool svuotato = dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
         Guasto.nota(svuotato, dbRun->lastFault());
     } else
-        Guasto.nota(false, aperto.fault());
+        Guasto.nota(false, guastoApertura);
     if (Guasto.presente()) {
         // The catalogue is busy or unreadable: no document is begun, the earlier one
         // stays, and the rest of the run would only wait for the file again.

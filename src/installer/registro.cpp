@@ -39,11 +39,11 @@ bool esiste(const QString& percorso) { return QFileInfo(percorso).exists() || QF
 
 } // namespace
 
-db::Esito<void> RegistroInstallazione::scrivi(const QString& percorso) const
+esito::Esito<void> RegistroInstallazione::scrivi(const QString& percorso) const
 {
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return db::Fault::said(f.errorString(), db::ErrorKind::Io);
+        return esito::Fault::said(f.errorString(), esito::ErrorKind::Io);
     QString t = kIntestazione + QLatin1Char('\n');
     t += QStringLiteral("Folder: ") + cartella + QLatin1Char('\n');
     for (const QString& c : cartelleCreate)
@@ -56,7 +56,7 @@ db::Esito<void> RegistroInstallazione::scrivi(const QString& percorso) const
         t += QStringLiteral("AppPath: ") + nomeApp + QLatin1Char('=') + valoreApp + QLatin1Char('\n');
     f.write(t.toUtf8());
     if (!f.commit())
-        return db::Fault::said(f.errorString(), db::ErrorKind::Io);
+        return esito::Fault::said(f.errorString(), esito::ErrorKind::Io);
     return {};
 }
 
@@ -116,9 +116,9 @@ QString execDesktop(const QString& programma)
     return valoreDesktop(QLatin1Char('"') + q + QLatin1Char('"'));
 }
 
-db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti)
+esito::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti)
 {
-    auto errore = [](const QString& t) { return db::Fault::said(t); };
+    auto errore = [](const QString& t) { return esito::Fault::said(t); };
     RegistroInstallazione r;
     if (!RegistroInstallazione::leggi(percorsoLog, &r))
         return errore(QStringLiteral("%1 is not an install log.").arg(percorsoLog));

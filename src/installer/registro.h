@@ -27,7 +27,7 @@ struct RegistroInstallazione {
     QString valoreApp;
 
     // Writes the log; a fault of kind Io with the file's reason when it cannot.
-    db::Esito<void> scrivi(const QString& percorso) const;
+    esito::Esito<void> scrivi(const QString& percorso) const;
     // False when the file cannot be read or is not an install log.
     static bool leggi(const QString& percorso, RegistroInstallazione* r);
 };
@@ -44,6 +44,6 @@ QString valoreDesktop(const QString& testo);
 // folder, the app-paths entry only when it still names this folder's program. Folders
 // the setup created go only when empty, so what the user put there stays. `rimasti`
 // receives what could not be removed. A fault when the log cannot be used at all.
-db::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti);
+esito::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList* rimasti);
 
 } // namespace installer

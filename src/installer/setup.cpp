@@ -21,9 +21,9 @@ namespace installer {
 namespace {
 
 // A refusal of what was asked (a bad list, a folder that cannot be used).
-db::Fault rifiuto(const QString& testo) { return db::Fault::said(testo); }
+esito::Fault rifiuto(const QString& testo) { return esito::Fault::said(testo); }
 // A file or folder that could not be read or written.
-db::Fault guastoFile(const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); }
+esito::Fault guastoFile(const QString& testo) { return esito::Fault::said(testo, esito::ErrorKind::Io); }
 
 bool senzaControlli(const QString& t)
 {
@@ -58,7 +58,7 @@ struct Fatto {
     }
 };
 
-db::Esito<void> scriviFile(const QString& codice, const QString& percorso, const QByteArray& contenuto)
+esito::Esito<void> scriviFile(const QString& codice, const QString& percorso, const QByteArray& contenuto)
 {
     QSaveFile f(percorso);
     if (!f.open(QIODevice::WriteOnly) || f.write(contenuto) != contenuto.size() || !f.commit())
@@ -68,7 +68,7 @@ db::Esito<void> scriviFile(const QString& codice, const QString& percorso, const
 
 } // namespace
 
-db::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup)
+esito::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup)
 {
     const QString codice = linguaSetup(cartellaSetup);
     QFile f(unisci(cartellaSetup, QStringLiteral("Setup.lst")));
@@ -125,8 +125,8 @@ QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p)
     };
 }
 
-db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
-                                 const QString& codice)
+esito::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
+                                    const QString& codice)
 {
     QByteArray t;
     for (const auto& [nome, valore] : voci) {
@@ -138,9 +138,9 @@ db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QS
     return scriviFile(codice, percorso, t);
 }
 
-db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione)
+esito::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione)
 {
-    const db::Esito<Pacchetto> pacchetto = leggiPacchetto(cartellaSetup);
+    const esito::Esito<Pacchetto> pacchetto = leggiPacchetto(cartellaSetup);
     if (!pacchetto.ok())
         return pacchetto.fault();
     const Pacchetto& pk = pacchetto.value();
@@ -171,7 +171,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
 
     Fatto fatto;
     RegistroInstallazione log;
-    auto annulla = [&fatto](const db::Fault& guasto) {
+    auto annulla = [&fatto](const esito::Fault& guasto) {
         fatto.annulla();
         return guasto;
     };
@@ -199,7 +199,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
     }
 
     const QString chiavi = unisci(dest, QStringLiteral("Vostrel.cfg"));
-    if (const db::Esito<void> scritto = scriviFileChiavi(chiavi, vociChiavi(pk), codice); !scritto.ok())
+    if (const esito::Esito<void> scritto = scriviFileChiavi(chiavi, vociChiavi(pk), codice); !scritto.ok())
         return annulla(scritto.fault());
     fatto.file << chiavi;
     log.file << chiavi;
@@ -227,7 +227,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
                                              "Terminal=false\n"
                                              "Categories=Office;\n")
                                   .arg(execDesktop(programma), valoreDesktop(dest), valoreDesktop(icona));
-    if (const db::Esito<void> scritto = scriviFile(codice, voce, testoVoce.toUtf8()); !scritto.ok())
+    if (const esito::Esito<void> scritto = scriviFile(codice, voce, testoVoce.toUtf8()); !scritto.ok())
         return annulla(scritto.fault());
     fatto.file << voce;
     log.voceMenu = voce;
@@ -236,7 +236,7 @@ db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazio
     log.file << percorsoLog;
     log.nomeApp = QStringLiteral("Tessaro02.exe");
     log.valoreApp = programma;
-    if (const db::Esito<void> scritto = log.scrivi(percorsoLog); !scritto.ok())
+    if (const esito::Esito<void> scritto = log.scrivi(percorsoLog); !scritto.ok())
         return annulla(guastoFile(testo(TestoSetup::NonScriveMotivo).arg(percorsoLog, scritto.fault().text)));
     fatto.file << percorsoLog;
 

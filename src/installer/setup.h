@@ -33,7 +33,7 @@ struct Pacchetto {
 };
 
 // The setup's list of the package in `cartellaSetup`, or why it cannot be used.
-db::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup);
+esito::Esito<Pacchetto> leggiPacchetto(const QString& cartellaSetup);
 
 // The program folder offered: /opt/Vostrel for the administrator, ~/Vostrel otherwise.
 QString cartellaPredefinita();
@@ -45,14 +45,14 @@ QString percorsoVoceMenu();
 QVector<QPair<QString, QString>> vociChiavi(const Pacchetto& p);
 // Writes a key file: "@" name " : " value, CR LF after each, in Latin-1; a fault says
 // why in the language `codice` (installer/lingue.h).
-db::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
-                                 const QString& codice = {});
+esito::Esito<void> scriviFileChiavi(const QString& percorso, const QVector<QPair<QString, QString>>& voci,
+                                    const QString& codice = {});
 
 // Installs from `cartellaSetup` into `destinazione`, which must be absolute, neither a
 // root nor a home folder, and new or empty; and no installation may be registered
 // already. On failure nothing of what was made stays and the fault says why, in the
 // setup's language (linguaSetup), of kind Io for a file or folder that could not be
 // read or written, Other for a refusal.
-db::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione);
+esito::Esito<void> installa(const QString& cartellaSetup, const QString& destinazione);
 
 } // namespace installer

@@ -15,11 +15,16 @@ QStringList leggiDitteComparativi(const QString& percorsoDb, bool* letto)
     QStringList ditte;
     if (letto)
         *letto = false;
-    auto db = db::Database::open(percorsoDb).value();
-    auto rs = db ? db->openRecordset(sqlDitteComparativi(), db::dbOpenSnapshot) : nullptr;
+    auto aperto = db::Database::open(percorsoDb);
+    if (!aperto.ok()) {
+        qCInfo(lcPersonalList) << "the competitors' firms not read from" << percorsoDb
+                               << ": the database cannot be opened:" << aperto.fault();
+        return ditte;
+    }
+    auto db = std::move(aperto).value();
+    auto rs = db->openRecordset(sqlDitteComparativi(), db::dbOpenSnapshot);
     if (!rs) {
-        qCInfo(lcPersonalList) << "the competitors' firms not read from" << percorsoDb << ":"
-                               << (db ? db->lastError() : QStringLiteral("the database cannot be opened"));
+        qCInfo(lcPersonalList) << "the competitors' firms not read from" << percorsoDb << ":" << db->lastError();
         return ditte;
     }
     for (; !rs->eof(); rs->moveNext()) {

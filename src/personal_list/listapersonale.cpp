@@ -26,7 +26,7 @@ bool ListaPersonale::apri(const QString& percorsoDb)
     m_guasto = db::Fault();
     auto aperto = db::Database::open(percorsoDb);
     m_guasto = aperto.fault();
-    m_db = std::move(aperto).value();
+    m_db = aperto.ok() ? std::move(aperto).value() : nullptr;
     if (!m_db)
         return false;
     m_rs = m_db->openRecordset(SQLLista(), db::dbOpenDynaset);

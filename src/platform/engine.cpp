@@ -25,8 +25,10 @@ Q_LOGGING_CATEGORY(lcEngine, "vo.engine", QtWarningMsg)
 
 using detail::bindValue;
 using detail::Conn;
+using detail::execAll;
 using detail::quoteIdent;
 using detail::readValue;
+using detail::step;
 using detail::StmtGuard;
 
 int TableDef::fieldIndex(const QString& fieldName) const
@@ -137,10 +139,28 @@ qint64 monotonicMs()
 std::atomic<int> otherProgramWaitMs{10000};
 std::atomic<int> otherProgramWaitsRunOut{0};
 
+// This thread's wait for a transaction of its own program (see busyWait and step):
+// whether step() is running a statement, whether it is letting events run while it
+// waits, and the connection whose statement the busy handler turned back because a
+// connection of this program holds the file.
+struct AttesaPropria {
+    int passi = 0;
+    bool eventi = false;
+    Conn* respinta = nullptr;
+};
+AttesaPropria& attesaPropria()
+{
+    static thread_local AttesaPropria a;
+    return a;
+}
+
 // The wait when another connection holds the file. When a connection of this program
 // holds a transaction on it, that transaction ends only when the program's events run
-// (the program has one thread): wait for it while letting events other than the user's
-// run, for up to a minute. Any other holder is another program: wait up to 10 seconds
+// (the program has one thread). No event runs inside a statement's step: the handler
+// turns the statement back (busy), and step() below lets events other than the user's
+// run outside it, then runs the statement again, for up to a minute. Where it cannot
+// (no application, or events already running for an outer wait) the handler sleeps and
+// tries again, as for another program. Any other holder is another program: wait up to 10 seconds
 // (otherProgramLockWait), then the statement fails with "database is locked". One step of the program runs many
 // statements (a search translates saved queries, checks them, then reads): once a wait
 // for another program has run out, the statements that follow it without a pause fail
@@ -148,7 +168,6 @@ std::atomic<int> otherProgramWaitsRunOut{0};
 int busyWait(void* context, int attempt)
 {
     constexpr qint64 kPause = 1000;
-    static thread_local bool waiting = false;
     const auto* c = static_cast<const Conn*>(context);
     static thread_local QElapsedTimer since;
     if (attempt == 0)
@@ -178,21 +197,77 @@ int busyWait(void* context, int attempt)
         return 0;
     }
     lock.unlock();
-    if (ours && !waiting && QCoreApplication::instance()) {
-        waiting = true;
-        // The events run here may use any other connection (the one holding the
-        // transaction must, to end it), never this one: its statement is in its step,
-        // and Conn::checkUse refuses a slot that would reset, finalise or step one of
-        // its statements now.
-        auto* self = const_cast<Conn*>(c);
-        self->waitingInStep = true;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        self->waitingInStep = false;
-        waiting = false;
+    AttesaPropria& a = attesaPropria();
+    if (ours && a.passi > 0 && !a.eventi && QCoreApplication::instance()) {
+        a.respinta = const_cast<Conn*>(c);
+        return 0;
     }
     sqlite3_sleep(attempt < 10 ? 1 : 10);
     return 1;
 }
+
+} // namespace
+
+int detail::step(sqlite3_stmt* st)
+{
+    AttesaPropria& a = attesaPropria();
+    // Only a statement not yet stepped is run again: one that handed out rows would
+    // hand them out twice.
+    const bool nuovo = !sqlite3_stmt_busy(st);
+    ++a.passi;
+    a.respinta = nullptr;
+    int rc = sqlite3_step(st);
+    QElapsedTimer since;
+    while (nuovo && (rc & 0xff) == SQLITE_BUSY && a.respinta) {
+        Conn* c = std::exchange(a.respinta, nullptr);
+        if (!since.isValid())
+            since.start();
+        else if (since.elapsed() > 60000)
+            break;
+        // The events run here may use any other connection (the one holding the
+        // transaction must, to end it), never this one: its statement waits to run
+        // again, and Conn::checkUse refuses a slot that would reset, finalise or step one
+        // of its statements now.
+        a.eventi = true;
+        c->waitingInStep = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        c->waitingInStep = false;
+        a.eventi = false;
+        sqlite3_sleep(1);
+        sqlite3_reset(st); // the bindings stay
+        rc = sqlite3_step(st);
+    }
+    a.respinta = nullptr;
+    --a.passi;
+    return rc;
+}
+
+int detail::execAll(sqlite3* h, const char* sql)
+{
+    int rc = SQLITE_OK;
+    while (sql && *sql) {
+        sqlite3_stmt* st = nullptr;
+        const char* resto = nullptr;
+        rc = sqlite3_prepare_v2(h, sql, -1, &st, &resto);
+        if (rc != SQLITE_OK)
+            return rc;
+        sql = resto;
+        if (!st)
+            continue; // only white space or a comment
+        while ((rc = step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            return rc;
+        }
+        rc = sqlite3_finalize(st);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return rc;
+}
+
+namespace {
 
 // The file defends itself against the statements it runs: saved queries come from the
 // catalogue, a template or an update's database, so their text is outside input.
@@ -229,10 +304,10 @@ bool configure(sqlite3* h, Fault* err, const Conn* conn = nullptr)
     // threshold it went to a temporary file for the rest of the transaction, and every
     // later row written in that transaction paid for file writes (five times the work
     // of a long run of adds).
-    sqlite3_exec(h, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    execAll(h, "PRAGMA temp_store = MEMORY");
     // A damaged page is found when it is read and fails the statement, instead of
     // being read as fewer rows or worse.
-    sqlite3_exec(h, "PRAGMA cell_size_check = ON", nullptr, nullptr, nullptr);
+    execAll(h, "PRAGMA cell_size_check = ON");
     return true;
 }
 
@@ -303,7 +378,6 @@ public:
 
     QString path() const override { return m_c->path; }
     bool isOpen() const override { return m_c->h != nullptr; }
-    void handTo(std::thread::id thread) override { m_c->handTo(thread); }
     void close() override
     {
         if (m_depth > 0)
@@ -334,7 +408,7 @@ public:
             return false;
         if (m_depth > 0 || !sqlite3_get_autocommit(m_c->h))
             return fail(QStringLiteral("Cannot compact a database inside a transaction."));
-        if (sqlite3_exec(m_c->h, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (execAll(m_c->h, "VACUUM") != SQLITE_OK)
             return fail(detail::sqliteError(m_c->h));
         return ok();
     }
@@ -437,15 +511,15 @@ private:
         if (!open())
             return false;
         Fault e;
-        if (sqlite3_exec(m_c->h, "SAVEPOINT jetdef", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (execAll(m_c->h, "SAVEPOINT jetdef") != SQLITE_OK)
             return fail(detail::sqliteError(m_c->h));
         if (!body(&e)) {
-            sqlite3_exec(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef", nullptr, nullptr, nullptr);
+            execAll(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef");
             return fail(e);
         }
-        if (sqlite3_exec(m_c->h, "RELEASE jetdef", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (execAll(m_c->h, "RELEASE jetdef") != SQLITE_OK) {
             const Fault msg = detail::sqliteError(m_c->h);
-            sqlite3_exec(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef", nullptr, nullptr, nullptr);
+            execAll(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef");
             return fail(msg);
         }
         return ok();
@@ -503,7 +577,7 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         return fail(detail::sqliteError(m_c->h));
@@ -537,7 +611,7 @@ std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, cons
     StmtGuard g(st);
     for (int i = 0; i < args.size(); ++i)
         detail::bindValue(st, i + 1, args[i]);
-    const int rc = sqlite3_step(st);
+    const int rc = step(st);
     if (rc == SQLITE_DONE)
         return ok(), QVariant();
     if (rc != SQLITE_ROW)
@@ -608,7 +682,7 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
     QVariantList values;
     values.reserve(n);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
         values.clear();
         for (int i = 0; i < n; ++i)
             values.push_back(detail::readValue(st, i, types[i]));
@@ -635,7 +709,7 @@ std::optional<QStringList> DatabaseImpl::tableNames() const
     StmtGuard g(st);
     QStringList out;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    while ((rc = step(st)) == SQLITE_ROW)
         out << readValue(st, 0, dbText).toString();
     if (!readToEnd(rc))
         return std::nullopt;
@@ -678,7 +752,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             return std::nullopt;
         StmtGuard g(st);
         bindValue(st, 1, actual);
-        const int rc = sqlite3_step(st);
+        const int rc = step(st);
         if (rc == SQLITE_ROW)
             def.attributes = sqlite3_column_int(st, 0);
         else if (!readToEnd(rc))
@@ -695,7 +769,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
         StmtGuard g(st);
         bindValue(st, 1, actual);
         int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        while ((rc = step(st)) == SQLITE_ROW) {
             FieldDef f;
             f.name = readValue(st, 0, dbText).toString();
             const QByteArray decl = readValue(st, 1, dbText).toString().toUtf8();
@@ -759,7 +833,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             StmtGuard g(st);
             bindValue(st, 1, actual);
             int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            while ((rc = step(st)) == SQLITE_ROW) {
                 IndexDef ix;
                 const QString sqlname = readValue(st, 0, dbText).toString();
                 ix.unique = sqlite3_column_int(st, 1) != 0;
@@ -784,7 +858,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
             StmtGuard g(ci);
             bindValue(ci, 1, sqlname);
             int rc;
-            while ((rc = sqlite3_step(ci)) == SQLITE_ROW)
+            while ((rc = step(ci)) == SQLITE_ROW)
                 ix.fields << readValue(ci, 0, dbText).toString();
             if (!readToEnd(rc))
                 return std::nullopt;
@@ -949,7 +1023,7 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
                     StmtGuard g(st);
                     bindValue(st, 1, def->name);
                     bindValue(st, 2, ix.name);
-                    const int rc = sqlite3_step(st);
+                    const int rc = step(st);
                     if (rc == SQLITE_ROW) {
                         sqlname = readValue(st, 0, dbText).toString();
                     } else if (rc != SQLITE_DONE) {
@@ -963,8 +1037,7 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
                     return false;
             }
         }
-        if (sqlite3_exec(m_c->h, dropYnTriggers(def->name, fname).toUtf8().constData(), nullptr, nullptr, nullptr)
-            != SQLITE_OK) {
+        if (execAll(m_c->h, dropYnTriggers(def->name, fname).toUtf8().constData()) != SQLITE_OK) {
             *e = detail::sqliteError(m_c->h);
             return false;
         }
@@ -1050,7 +1123,7 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
         StmtGuard g(st);
         bindValue(st, 1, def->name);
         bindValue(st, 2, ix->name);
-        const int rc = sqlite3_step(st);
+        const int rc = step(st);
         if (rc == SQLITE_ROW)
             sqlname = readValue(st, 0, dbText).toString();
         else if (!readToEnd(rc))
@@ -1074,7 +1147,7 @@ std::optional<QStringList> DatabaseImpl::queryNames() const
     StmtGuard g(st);
     QStringList out;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    while ((rc = step(st)) == SQLITE_ROW)
         out << readValue(st, 0, dbText).toString();
     if (!readToEnd(rc))
         return std::nullopt;
@@ -1091,7 +1164,7 @@ std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const
         return std::nullopt;
     StmtGuard g(st);
     bindValue(st, 1, name);
-    const int rc = sqlite3_step(st);
+    const int rc = step(st);
     if (rc == SQLITE_ROW) {
         QueryDef q;
         q.name = readValue(st, 0, dbText).toString();
@@ -1136,7 +1209,7 @@ bool DatabaseImpl::checkIntegrity()
     }
     QStringList faults;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
         const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         if (line != QLatin1String("ok"))
             faults << line;
@@ -1178,7 +1251,7 @@ void stampCollation(Conn& c, bool created)
         int rc = SQLITE_DONE;
         if (sqlite3_prepare_v2(c.h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr)
             == SQLITE_OK)
-            rc = sqlite3_step(st);
+            rc = step(st);
         else if (kindOfCode(sqlite3_extended_errcode(c.h)) != ErrorKind::Other)
             rc = sqlite3_extended_errcode(c.h);
         if (rc == SQLITE_ROW)
@@ -1197,10 +1270,10 @@ void stampCollation(Conn& c, bool created)
         sql += "REINDEX JET; ";
     sql += "INSERT OR REPLACE INTO _jet_meta (key, value) VALUES ('collation', "
            + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
-    if (sqlite3_exec(c.h, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (execAll(c.h, sql.constData()) != SQLITE_OK) {
         qCInfo(lcEngine) << "the text indexes of" << c.path
                          << "are left for the next opening:" << detail::sqliteError(c.h).text;
-        sqlite3_exec(c.h, "ROLLBACK TO jetcoll; RELEASE jetcoll;", nullptr, nullptr, nullptr);
+        execAll(c.h, "ROLLBACK TO jetcoll; RELEASE jetcoll;");
     }
 }
 
@@ -1235,7 +1308,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
                                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                                           "('_jet_tables', '_jet_fields', '_jet_indexes', '_jet_queries')"),
                                       &e);
-        if (!st || sqlite3_step(st) != SQLITE_ROW) {
+        if (!st || step(st) != SQLITE_ROW) {
             if (err)
                 *err = openFault(path, st ? detail::sqliteError(c->h) : e);
             c->close();
@@ -1246,7 +1319,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
     }
     if (have < 4) {
         for (const char* s : kMetaSchema) {
-            if (sqlite3_exec(c->h, s, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            if (execAll(c->h, s) != SQLITE_OK) {
                 if (err)
                     *err = openFault(path, detail::sqliteError(c->h));
                 c->close();
@@ -1274,31 +1347,6 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
 } // namespace
 
 // Through a forward-only record set, for implementations that have no better way.
-bool Database::forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row)
-{
-    std::unique_ptr<Recordset> rs = openRecordset(source, dbOpenForwardOnly);
-    if (!rs)
-        return false;
-    const int n = rs->fieldCount();
-    QStringList names;
-    QVector<int> types(n);
-    for (int i = 0; i < n; ++i) {
-        names << rs->fieldName(i);
-        types[i] = rs->fieldType(i);
-    }
-    if (columns)
-        columns(names, types);
-    QVariantList values;
-    for (; !rs->eof(); rs->moveNext()) {
-        values.clear();
-        for (int i = 0; i < n; ++i)
-            values.push_back(rs->value(i));
-        if (row && !row(values))
-            break;
-    }
-    return rs->lastError().isEmpty();
-}
-
 Esito<std::unique_ptr<Database>> Database::open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
@@ -1373,7 +1421,7 @@ Esito<void> Database::compact(const QString& src, const QString& dst)
         if (ok) {
             const QByteArray d = QFile::encodeName(dst);
             sqlite3_bind_text(st, 1, d.constData(), int(d.size()), SQLITE_TRANSIENT);
-            ok = sqlite3_step(st) == SQLITE_DONE;
+            ok = step(st) == SQLITE_DONE;
         }
         if (!ok)
             e = detail::sqliteError(h);

@@ -197,52 +197,32 @@ public:
     // Compacts this database's file in place (SQLite's VACUUM): the file keeps its name,
     // so every connection of the program keeps working on it afterwards. Fails inside a
     // transaction, and leaves the file as it was when it fails.
-    virtual bool compactInPlace() { return false; }
+    virtual bool compactInPlace() = 0;
 
     // Data the program keeps beside the catalogue (the synchronisation's own table) and
-    // the program's own checks of the file are written in SQLite's dialect: these take the program's own statements,
-    // never a text from a user or a server; values go in as bound parameters (?1, ?2...). Logged like the rest. Runs
-    // one statement and steps it to its end.
-    virtual bool executeNative(const QString& sqliteSql, const QVariantList& args = {})
-    {
-        (void)sqliteSql;
-        (void)args;
-        return false;
-    }
+    // the program's own checks of the file are written in SQLite's dialect: these take the
+    // program's own statements, never a text from a user or a server; values go in as bound
+    // parameters (?1, ?2...). Logged like the rest. Runs one statement and steps it to its end.
+    virtual bool executeNative(const QString& sqliteSql, const QVariantList& args = {}) = 0;
     // The first column of the first row of one statement: an invalid QVariant when it has
     // no row, nullopt when it fails.
-    virtual std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args = {})
-    {
-        (void)sqliteSql;
-        (void)args;
-        return std::nullopt;
-    }
+    virtual std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args = {}) = 0;
     // Whether this connection runs the file's triggers (on by default; the setting is the
     // connection's own and lasts until it is set again). Off only around a bulk write of
     // the program's own that no trigger of the table could change, and on again after it.
-    virtual bool setTriggersEnabled(bool on)
-    {
-        (void)on;
-        return false;
-    }
+    virtual bool setTriggersEnabled(bool on) = 0;
     // The SQLite text of a Jet statement, saved queries expanded as when it is prepared;
     // nullopt when it cannot be translated.
-    virtual std::optional<QString> translate(const QString& jetSql)
-    {
-        (void)jetSql;
-        return std::nullopt;
-    }
+    virtual std::optional<QString> translate(const QString& jetSql) = 0;
 
     // Statement log: every SQL text the program issues, as written and as translated.
     using LogHook = std::function<void(const QString& jetSql, const QString& sqliteSql)>;
     static void setLogHook(LogHook hook);
 
-    // A connection is used from one thread: the one that opened it, or the one it is
-    // handed to here (from its present thread, before the other one uses it). Its record
-    // sets belong to the same thread: values read from them, not the sets, go to another.
-    // Using it elsewhere, or from a slot run while one of its statements waits for a
-    // lock, breaks a rule (see setRuleHook).
-    virtual void handTo(std::thread::id thread) { (void)thread; }
+    // A connection is used from the thread that opened it. Its record sets belong to the
+    // same thread: values read from them, not the sets, go to another. Using it
+    // elsewhere, or from a slot run while one of its statements waits for a lock, breaks
+    // a rule (see setRuleHook).
 
     // How a broken rule of a connection is told: by default qFatal in a debug build or
     // when the environment has VO_DB_RULES=fatal (the tests run so), else a critical
@@ -255,7 +235,7 @@ public:
     virtual bool isOpen() const = 0;
     // A quick check of every page of the file (it reads the whole file). False when the
     // file is damaged or could not be read (lastError() says which).
-    virtual bool checkIntegrity() { return true; }
+    virtual bool checkIntegrity() = 0;
     virtual void close() = 0;
     // The fault of the last call that failed (kind None after one that succeeded).
     virtual Fault lastFault() const = 0;
@@ -277,7 +257,7 @@ public:
     // to stop early. False when the statement cannot run or fails part-way (lastError()).
     using ColumnsFn = std::function<void(const QStringList& names, const QVector<int>& types)>;
     using RowFn = std::function<bool(const QVariantList& values)>;
-    virtual bool forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row);
+    virtual bool forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row) = 0;
 
     // Bulk work runs inside one transaction.
     virtual bool beginTrans() = 0;

@@ -1,4 +1,5 @@
 #include "platform/engine_conn.h"
+#include "platform/engine_parole.h"
 #include "platform/engine_traccia.h"
 
 #include <QByteArray>
@@ -75,7 +76,7 @@ void ruleBroken(const QString& message, bool& reported)
 void Conn::foreignThread() const
 {
     ruleBroken(QStringLiteral("Database connection to '%1' used from a thread other than its own (open it on "
-                              "that thread, hand it over with handTo, or pass the values read, not record sets)")
+                              "that thread, or pass the values read, not record sets)")
                    .arg(path),
                m_reported);
 }
@@ -86,12 +87,6 @@ void Conn::reentered() const
                               "lock (from an event run during that wait)")
                    .arg(path),
                m_reported);
-}
-
-void Conn::handTo(std::thread::id thread)
-{
-    checkUse();
-    m_owner.store(thread, std::memory_order_relaxed);
 }
 
 void logStatement(const QString& jet, const QString& sqlite)
@@ -278,6 +273,17 @@ QString declForField(const FieldDef& f)
         return QString();
     }
 }
+
+} // namespace db::detail
+
+namespace db {
+QString engineWords(const Fault& fault)
+{
+    return fault.code == 0 ? QString() : QString::fromUtf8(sqlite3_errstr(fault.code));
+}
+} // namespace db
+
+namespace db::detail {
 
 Fault sqliteError(sqlite3* h)
 {
@@ -539,7 +545,7 @@ bool Conn::exec(const QString& sql, Fault* err, const QVariantList& args)
     for (int i = 0; i < args.size(); ++i)
         bindValue(st, i + 1, args[i]);
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
         if (err)
@@ -761,7 +767,7 @@ QByteArray impronta(Conn& c, const QString& verifica, const QStringList& nomi, b
         bindValue(st, i + 1, nomi[i]);
     QByteArray r;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
         for (int col = 0; col < 2; ++col) {
             const auto* testo = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
             r.append(testo ? testo : "", sqlite3_column_bytes(st, col));
@@ -822,7 +828,7 @@ std::optional<QString> savedQuerySql(Conn& c, const QString& name)
     }
     StmtGuard g(st);
     bindValue(st, 1, name);
-    const int rc = sqlite3_step(st);
+    const int rc = step(st);
     if (rc == SQLITE_ROW)
         return readValue(st, 0, dbMemo).toString();
     if (rc != SQLITE_DONE)
@@ -843,7 +849,7 @@ QString tableName(Conn& c, const QString& name)
     }
     StmtGuard g(st);
     bindValue(st, 1, name);
-    const int rc = sqlite3_step(st);
+    const int rc = step(st);
     if (rc == SQLITE_ROW)
         return readValue(st, 0, dbText).toString();
     if (rc != SQLITE_DONE)

@@ -32,12 +32,12 @@ QString quoteIdent(const QString& name);
 // Two rules hold for every connection, checked where a statement is taken from the
 // cache (every statement runs after that) and where the connection is closed (see
 // checkUse):
-// * it is used from one thread: the one that opened it, or the one it was handed to
-//   (handTo). The cache has no lock, and SQLite's own is off (NOMUTEX);
-// * it is not used again while one of its statements waits in the busy handler: the
-//   wait lets the program's events run (see busyWait in engine.cpp), and a slot that
-//   reset, finalised or stepped a statement of this connection would do it under the
-//   feet of the statement being stepped.
+// * it is used from one thread: the one that opened it. The cache has no lock, and
+//   SQLite's own is off (NOMUTEX);
+// * it is not used again while one of its statements waits for a transaction of this
+//   program: the wait lets the program's events run (see step), and a slot that reset,
+//   finalised or stepped a statement of this connection would do it under the feet of
+//   the statement waiting to run again.
 class Conn {
 public:
     ~Conn();
@@ -48,14 +48,12 @@ public:
     // reported (ruleBroken) and the call goes on as before.
     void checkUse() const
     {
-        if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) [[unlikely]]
+        if (m_owner != std::this_thread::get_id()) [[unlikely]]
             foreignThread();
         else if (waitingInStep) [[unlikely]]
             reentered();
     }
-    // Gives the connection to another thread; only its present thread may do so.
-    void handTo(std::thread::id thread);
-    // Set by the busy handler while a statement of this connection waits in it.
+    // Set while a statement of this connection waits for a transaction of this program.
     bool waitingInStep = false;
     // Changes whenever cached statements are finalised, so holders of a statement
     // pointer know when to ask again.
@@ -97,7 +95,7 @@ private:
     void reentered() const;
 
     QHash<QString, sqlite3_stmt*> m_cache;
-    std::atomic<std::thread::id> m_owner{std::this_thread::get_id()};
+    const std::thread::id m_owner{std::this_thread::get_id()};
     mutable bool m_reported = false; // a release build says a broken rule once
 };
 
@@ -109,6 +107,15 @@ private:
 // fts3_tokenizer and load_extension. The engine's own statements are otherwise not
 // affected; a refusal is a fault of kind Refused with the engine's words.
 void guardBookkeeping(Conn& c);
+
+// Steps a statement, as sqlite3_step. A statement not yet stepped that meets a
+// transaction of another connection of this program (which ends only when the
+// program's events run) is turned back by the busy handler; it then waits here,
+// outside the step, letting events other than the user's run, and runs again, for up
+// to a minute. No event runs inside a step.
+int step(sqlite3_stmt* st);
+// sqlite3_exec without a callback: each statement of `sql` stepped by step().
+int execAll(sqlite3* h, const char* sql);
 
 // Reports a broken rule of a connection: to the hook when one is set, else fatally in a
 // debug build or when the environment says VO_DB_RULES=fatal (the tests run so), else

@@ -709,7 +709,7 @@ bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVec
     rows.nt = int(ridCols.size());
     int rc;
     // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((rc = step(st)) == SQLITE_ROW) {
         for (Column& col : cols) {
             const QVariant& cell = rows.vals.push_back(readValue(st, col.result, col.type));
             if (col.type == 0 && !cell.isNull()) {
@@ -867,7 +867,7 @@ bool RecordsetImpl::saveEdit()
         if (!byTable[t].isEmpty() && m_rows.rid(row, t) == 0)
             return fail(QStringLiteral("Cannot update: the row of '%1' does not exist.").arg(m_ridTables[t]));
     const bool several = std::count_if(byTable.begin(), byTable.end(), [](const auto& v) { return !v.isEmpty(); }) > 1;
-    if (several && sqlite3_exec(c.h, "SAVEPOINT jetedit", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (several && execAll(c.h, "SAVEPOINT jetedit") != SQLITE_OK)
         return fail(sqliteError(c.h));
     for (int t = 0; t < byTable.size(); ++t) {
         if (byTable[t].isEmpty())
@@ -894,18 +894,18 @@ bool RecordsetImpl::saveEdit()
             for (int b = 0; b < bound.size(); ++b)
                 bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], m_cols[bound[b]].type, m_text[b]);
             sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
-            good = sqlite3_step(st) == SQLITE_DONE;
+            good = step(st) == SQLITE_DONE;
             if (!good)
                 e = sqliteError(c.h);
         }
         if (!good) {
             if (several)
-                sqlite3_exec(c.h, "ROLLBACK TO jetedit; RELEASE jetedit", nullptr, nullptr, nullptr);
+                execAll(c.h, "ROLLBACK TO jetedit; RELEASE jetedit");
             return fail(e);
         }
     }
     if (several)
-        sqlite3_exec(c.h, "RELEASE jetedit", nullptr, nullptr, nullptr);
+        execAll(c.h, "RELEASE jetedit");
     for (int t = 0; t < byTable.size(); ++t)
         for (int k : std::as_const(byTable[t]))
             spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
@@ -980,7 +980,7 @@ bool RecordsetImpl::saveNew()
             m_text.resize(bound.size());
         for (int b = 0; b < bound.size(); ++b)
             bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], cols[bound[b]].type, m_text[b]);
-        if (sqlite3_step(st) != SQLITE_DONE)
+        if (step(st) != SQLITE_DONE)
             return fail(sqliteError(c.h));
     }
     const qint64 rowid = sqlite3_last_insert_rowid(c.h);
@@ -1043,7 +1043,7 @@ void RecordsetImpl::readBack(int r) const
         return;
     StmtGuard g(rd);
     sqlite3_bind_int64(rd, 1, m_rows.rid(r, table));
-    if (sqlite3_step(rd) == SQLITE_ROW)
+    if (step(rd) == SQLITE_ROW)
         for (int w = 0; w < plan.which.size(); ++w)
             m_rows.v(r, plan.which[w]) = readValue(rd, w, m_cols[plan.which[w]].type);
 }
@@ -1072,7 +1072,7 @@ bool RecordsetImpl::deleteRow()
         return fail(e);
     StmtGuard g(st);
     sqlite3_bind_int64(st, 1, m_rows.rid(row, t));
-    if (sqlite3_step(st) != SQLITE_DONE)
+    if (step(st) != SQLITE_DONE)
         return fail(sqliteError(m_c->h));
     endEdit();
     m_rows.remove(m_pos);
@@ -1104,7 +1104,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
         readIfAdded(i);
         for (int p = 0; p < cols.size(); ++p)
             bindValue(st, p + 1, m_rows.v(i, cols[p]));
-        const int rc = sqlite3_step(st);
+        const int rc = step(st);
         if (rc == SQLITE_ROW) {
             endEdit();
             m_deletedCurrent = false;

@@ -7,17 +7,26 @@
 // the kind and the code and only changes the words (Fault::wrapped). Nothing finds a
 // kind from the words.
 //
+// These are the program's own, not the database's: the installer, which has no
+// database, returns them too. Namespace db names them as well (at the end of this file),
+// so the database layer and its callers keep writing db::Fault and db::Esito.
+//
 // Esito<T> is the outcome of a function that can fail for a reason: a value, or the
 // fault that stopped it. No exceptions: ok() says which, fault() is the fault (kind None
-// when it succeeded), value() the value (a default value after a fault).
+// when it succeeded), value() the value.
+//
+// value() after a fault is a programming error, whatever the build: the program stops
+// there with the fault's words (qFatal). A default value made up in its place would be
+// read, shown or written on as if the step had worked; a caller asks ok() first.
 
 #include <QDebug>
 #include <QString>
 
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
-namespace db {
+namespace esito {
 
 // What kind of fault a failed step met.
 enum class ErrorKind {
@@ -62,15 +71,24 @@ struct Fault {
         return Fault{kind == ErrorKind::None ? ErrorKind::Other : kind, code, words};
     }
     bool none() const { return kind == ErrorKind::None; }
-    bool isFileFault() const { return db::isFileFault(kind); }
+    bool isFileFault() const { return esito::isFileFault(kind); }
 };
 
 // A fault in a trace or a debug message: its words.
 inline QDebug operator<<(QDebug d, const Fault& f) { return d << f.text; }
 
+namespace detail {
+// Stops the program: value() was asked of an outcome that failed.
+[[noreturn]] inline void valueAfterFault(const Fault& f)
+{
+    qFatal("Esito::value() after a fault: %s", qUtf8Printable(f.text));
+    std::abort(); // qFatal does not return; said for the compilers that do not know it
+}
+} // namespace detail
+
 // The outcome of a step that yields a T: the value, or the fault.
 template <class T> class [[nodiscard]] Esito {
-    static_assert(std::is_default_constructible_v<T>, "an Esito holds a default value after a fault");
+    static_assert(std::is_default_constructible_v<T>, "an Esito holds a default value beside its fault");
 
 public:
     Esito(T value) : m_value(std::move(value)) {}
@@ -83,11 +101,29 @@ public:
 
     bool ok() const { return m_fault.kind == ErrorKind::None; }
     const Fault& fault() const { return m_fault; }
-    T& value() & { return m_value; }
-    const T& value() const& { return m_value; }
-    T&& value() && { return std::move(m_value); }
+    T& value() &
+    {
+        expectValue();
+        return m_value;
+    }
+    const T& value() const&
+    {
+        expectValue();
+        return m_value;
+    }
+    T&& value() &&
+    {
+        expectValue();
+        return std::move(m_value);
+    }
 
 private:
+    void expectValue() const
+    {
+        if (!ok()) [[unlikely]]
+            detail::valueAfterFault(m_fault);
+    }
+
     T m_value{};
     Fault m_fault;
 };
@@ -109,4 +145,12 @@ private:
     Fault m_fault;
 };
 
+} // namespace esito
+
+// The database layer's names for the same types.
+namespace db {
+using esito::ErrorKind;
+using esito::Esito;
+using esito::Fault;
+using esito::isFileFault;
 } // namespace db

@@ -63,16 +63,38 @@ bool dentro(const QString& percorso, const QString& radice)
     return !c.isEmpty() && (c == radice || c.startsWith(radice + QLatin1Char('/')));
 }
 
-int fallisce(QString* motivo, int codice, const QString& testo)
+// The fault for one of the results zip.h lists, its kind from the code.
+esito::Fault fallisce(int codice, const QString& testo)
 {
-    if (motivo)
-        *motivo = testo;
-    return codice;
+    esito::ErrorKind tipo = esito::ErrorKind::Other;
+    switch (codice) {
+    case kSpazioEsaurito:
+        tipo = esito::ErrorKind::DiskFull;
+        break;
+    case kScritturaFallita:
+    case ZIP_ER_NOENT:
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+        tipo = esito::ErrorKind::Io;
+        break;
+    case kVoceRifiutata:
+    case kTroppoGrande:
+        tipo = esito::ErrorKind::Refused;
+        break;
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+        tipo = esito::ErrorKind::Damaged;
+        break;
+    default:
+        break;
+    }
+    return esito::Fault{tipo, codice, testo};
 }
 
 } // namespace
 
-int estrai(const QString& archivio, const QString& cartella, QString* motivo, qint64 limite)
+esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint64 limite)
 {
     int errore = 0;
     std::unique_ptr<zip_t, ChiudiArchivio> z(
@@ -82,7 +104,7 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         zip_error_init_with_code(&e, errore);
         const QString t = QString::fromUtf8(zip_error_strerror(&e));
         zip_error_fini(&e);
-        return fallisce(motivo, errore ? errore : ZIP_ER_OPEN, archivio + QLatin1String(": ") + t);
+        return fallisce(errore ? errore : ZIP_ER_OPEN, archivio + QLatin1String(": ") + t);
     }
 
     // Check every entry before anything is written.
@@ -93,28 +115,28 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(z.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0 || !st.name)
-            return fallisce(motivo, ZIP_ER_INCONS, QStringLiteral("unreadable entry %1").arg(i));
+            return fallisce(ZIP_ER_INCONS, QStringLiteral("unreadable entry %1").arg(i));
         const QString nome = QString::fromUtf8(st.name);
         // Names in the old DOS character set come back with its pictures for the
         // control codes: the bytes as stored are checked too.
         const char* grezzo = zip_get_name(z.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW);
         for (const char* c = grezzo; c && *c; ++c)
             if (uchar(*c) < 0x20 || uchar(*c) == 0x7F)
-                return fallisce(motivo, kVoceRifiutata, QStringLiteral("entry refused: ") + nome);
+                return fallisce(kVoceRifiutata, QStringLiteral("entry refused: ") + nome);
         Voce v;
         v.indice = zip_uint64_t(i);
         v.percorso = percorsoVoce(nome);
         if (v.percorso.isEmpty())
-            return fallisce(motivo, kVoceRifiutata, QStringLiteral("entry refused: ") + nome);
+            return fallisce(kVoceRifiutata, QStringLiteral("entry refused: ") + nome);
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-            return fallisce(motivo, kVoceRifiutata, QStringLiteral("encrypted entry: ") + nome);
+            return fallisce(kVoceRifiutata, QStringLiteral("encrypted entry: ") + nome);
         zip_uint8_t sistema = 0;
         zip_uint32_t attributi = 0;
         if (zip_file_get_external_attributes(z.get(), v.indice, 0, &sistema, &attributi) == 0
             && sistema == ZIP_OPSYS_UNIX) {
             const mode_t modo = mode_t(attributi >> 16);
             if (S_ISLNK(modo))
-                return fallisce(motivo, kVoceRifiutata, QStringLiteral("link entry: ") + nome);
+                return fallisce(kVoceRifiutata, QStringLiteral("link entry: ") + nome);
             v.eseguibile = (modo & S_IXUSR) != 0;
         }
         v.cartella = v.percorso.endsWith(QLatin1Char('/'));
@@ -123,13 +145,12 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         if (st.valid & ZIP_STAT_SIZE)
             dichiarati += st.size;
         if (limite >= 0 && dichiarati > quint64(limite))
-            return fallisce(motivo, kTroppoGrande,
-                            QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
+            return fallisce(kTroppoGrande, QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
         voci.push_back(v);
     }
 
     if (!QDir().mkpath(cartella))
-        return fallisce(motivo, kScritturaFallita, QStringLiteral("cannot create ") + cartella);
+        return fallisce(kScritturaFallita, QStringLiteral("cannot create ") + cartella);
     const QString radice = QFileInfo(cartella).canonicalFilePath();
 
     // Each file into a temporary file beside its target; renamed once all were read.
@@ -148,14 +169,14 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
     auto scritturaFallita = [&](const QString& testo) {
         const int codice = (errno == ENOSPC || errno == EDQUOT) ? kSpazioEsaurito : kScritturaFallita;
         pulisci();
-        return fallisce(motivo, codice, testo);
+        return fallisce(codice, testo);
     };
     for (const Voce& v : voci) {
         const QString destinazione = radice + QLatin1Char('/') + v.percorso;
         const QString madre = v.cartella ? destinazione : QFileInfo(destinazione).path();
         if (!QDir().mkpath(madre) || !dentro(madre, radice)) {
             pulisci();
-            return fallisce(motivo, dentro(madre, radice) ? kScritturaFallita : kVoceRifiutata,
+            return fallisce(dentro(madre, radice) ? kScritturaFallita : kVoceRifiutata,
                             QStringLiteral("cannot place ") + v.percorso);
         }
         if (v.cartella)
@@ -163,35 +184,34 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         QFileInfo esistente(destinazione);
         if (esistente.isSymLink() || esistente.isDir()) {
             pulisci();
-            return fallisce(motivo, kVoceRifiutata, QStringLiteral("target is not a file: ") + v.percorso);
+            return fallisce(kVoceRifiutata, QStringLiteral("target is not a file: ") + v.percorso);
         }
         QTemporaryFile tmp(madre + QLatin1String("/.zip-XXXXXX"));
         tmp.setAutoRemove(false);
         if (!tmp.open()) {
             pulisci();
-            return fallisce(motivo, kScritturaFallita, QStringLiteral("cannot write in ") + madre);
+            return fallisce(kScritturaFallita, QStringLiteral("cannot write in ") + madre);
         }
         pronti.push_back({tmp.fileName(), destinazione});
         std::unique_ptr<zip_file_t, ChiudiVoce> f(zip_fopen_index(z.get(), v.indice, 0));
         if (!f) {
             const int codice = zip_error_code_zip(zip_get_error(z.get()));
             pulisci();
-            return fallisce(motivo, codice ? codice : ZIP_ER_READ, QStringLiteral("cannot open entry ") + v.percorso);
+            return fallisce(codice ? codice : ZIP_ER_READ, QStringLiteral("cannot open entry ") + v.percorso);
         }
         for (;;) {
             const zip_int64_t letti = zip_fread(f.get(), buffer.data(), buffer.size());
             if (letti < 0) {
                 const int codice = zip_error_code_zip(zip_file_get_error(f.get()));
                 pulisci();
-                return fallisce(motivo, codice ? codice : ZIP_ER_READ, QStringLiteral("damaged entry ") + v.percorso);
+                return fallisce(codice ? codice : ZIP_ER_READ, QStringLiteral("damaged entry ") + v.percorso);
             }
             if (letti == 0)
                 break;
             scritti += quint64(letti);
             if (limite >= 0 && scritti > quint64(limite)) {
                 pulisci();
-                return fallisce(motivo, kTroppoGrande,
-                                QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
+                return fallisce(kTroppoGrande, QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
             }
             errno = 0;
             if (tmp.write(buffer.data(), letti) != letti)
@@ -210,10 +230,10 @@ int estrai(const QString& archivio, const QString& cartella, QString* motivo, qi
         if (std::rename(QFile::encodeName(p.temporaneo).constData(), QFile::encodeName(p.destinazione).constData())
             != 0) {
             pulisci();
-            return fallisce(motivo, kScritturaFallita, QStringLiteral("cannot replace ") + p.destinazione);
+            return fallisce(kScritturaFallita, QStringLiteral("cannot replace ") + p.destinazione);
         }
     }
-    return kRiuscito;
+    return {};
 }
 
 } // namespace unzip

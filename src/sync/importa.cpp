@@ -462,15 +462,8 @@ bool scriviRighe(db::Database& db, const db::TableDef& def, bool fotocopy, const
 
 } // namespace importa
 
-int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina, bool* memorizzata,
-                 db::Fault* guastoPagina)
+db::Esito<int> ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pagina)
 {
-    bool esito = true;
-    bool& memorizzataOk = memorizzata ? *memorizzata : esito;
-    memorizzataOk = true;
-    db::Fault nessuno;
-    db::Fault& guastoOk = guastoPagina ? *guastoPagina : nessuno;
-    guastoOk = db::Fault();
     const int flag = leggiFlag(pagina);
     const qsizetype primaRiga = pagina.indexOf(QLatin1String("\r\n"));
     if (primaRiga < 0) {
@@ -484,10 +477,9 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
         // could not say has stored nothing.
         qCInfo(lcSync) << "a page of" << tabellaRichiesta << "skipped:"
                        << (guasto ? "the database could not say whether it holds the table" : "no such table here");
-        memorizzataOk = !guasto;
-        if (guasto)
-            guastoOk = db.lastFault();
         pagina.clear();
+        if (guasto)
+            return db.lastFault();
         return flag;
     }
     const bool fotocopy = def->name.compare(QLatin1String("FOTOCOPY"), Qt::CaseInsensitive) == 0;
@@ -497,17 +489,13 @@ int ImportaRighe(db::Database& db, const QString& tabellaRichiesta, QString& pag
     // Nothing of the page stays when the database fails under it; the fault is taken
     // before the rollback can say anything of its own.
     const auto fallita = [&](const db::Fault& f) {
-        guastoOk = f;
         db.rollback();
-        memorizzataOk = false;
         pagina.clear();
-        return flag;
+        return f;
     };
     if (!db.beginTrans()) {
-        guastoOk = db.lastFault();
-        memorizzataOk = false;
         pagina.clear();
-        return flag;
+        return db.lastFault();
     }
     auto rs = db.openRecordset(piano.fonte, db::dbOpenDynaset);
     if (!rs)

@@ -15,7 +15,8 @@
 namespace sinc {
 
 // Stores the rows of one page into `tabella` (a table registered in TABELLE) and
-// returns the page's more-pages flag (0-255). `pagina` is consumed as it is read.
+// returns the page's more-pages flag (0-255); a table this catalogue does not hold
+// stores nothing and is no fault. `pagina` is consumed as it is read.
 //
 // A row whose key matches a stored row edits it, any other row is added; rows of
 // FOTOCOPY are always added. A pair that names no field of the table, or whose value
@@ -24,10 +25,9 @@ namespace sinc {
 //
 // The page is stored in one transaction: it is either stored whole or, when the
 // database fails under it (held by another program, full, read-only, damaged), not
-// at all. `memorizzata` then says false, `guasto` holds the database's fault, and the
-// caller must not move the table's stamp, so that the next run asks for the page again.
-int ImportaRighe(db::Database& db, const QString& tabella, QString& pagina, bool* memorizzata = nullptr,
-                 db::Fault* guasto = nullptr);
+// at all. The outcome is then the database's fault, and the caller must not move the
+// table's stamp, so that the next run asks for the page again.
+db::Esito<int> ImportaRighe(db::Database& db, const QString& tabella, QString& pagina);
 
 // Moves the table's stamp in TABELLE to the newest DATAMOD of its rows. An empty table,
 // or a table without a TABELLE row, changes nothing. False when the database failed.

@@ -471,9 +471,9 @@ void Sincronizzazione::rispostaPagina()
             fallimento(guastoDi(db->lastFault()));
             return;
         }
-        bool memorizzata = false;
-        db::Fault guasto;
-        ImportaRighe(*db, tabella, Risposta, &memorizzata, &guasto);
+        const db::Esito<int> importata = ImportaRighe(*db, tabella, Risposta);
+        bool memorizzata = importata.ok();
+        db::Fault guasto = importata.fault();
         if (ultima && memorizzata) {
             if (!AggiornaDataTabella(*db, tabella) || !db->commitTrans()) {
                 guasto = db->lastFault();

@@ -40,7 +40,11 @@ void AvvioUpdate(const QStringList& argomenti)
     Chiavi.LoadKeyFile(files::below(QStringLiteral("Vostrel.cfg")));
 
     // The proxy of the catalogue's settings row, copied into the key file.
-    if (auto db = db::Database::open(files::below(QStringLiteral("\\DB\\Catalogozt.xdb"))).value()) {
+    // A catalogue that cannot be opened leaves the key file's proxy as it is.
+    auto aperto = db::Database::open(files::below(QStringLiteral("\\DB\\Catalogozt.xdb")));
+    if (!aperto.ok())
+        qCInfo(lcUpdater) << "the catalogue's proxy not read:" << aperto.fault();
+    else if (auto db = std::move(aperto).value()) {
         if (auto rs = db->openRecordset(QStringLiteral("SELECT * FROM OPZIONI"))) {
             if (!rs->eof()) {
                 // A value that is not one line (CR, LF, another control character) is

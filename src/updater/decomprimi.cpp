@@ -8,11 +8,11 @@ namespace updater {
 
 int Decomprimi(const QString& archivio, const QString& cartella, qint64 limite)
 {
-    QString motivo;
-    const int esito = unzip::estrai(archivio, cartella, &motivo, limite);
-    if (esito != unzip::kRiuscito)
-        qWarning("Update: %s", qPrintable(motivo));
-    return esito;
+    const esito::Esito<void> estratto = unzip::estrai(archivio, cartella, limite);
+    if (estratto.ok())
+        return 0;
+    qWarning("Update: %s", qPrintable(estratto.fault().text));
+    return estratto.fault().code;
 }
 
 } // namespace updater

@@ -188,8 +188,8 @@ bool Installazione::Esegui(const Passo& p)
 {
     if (p.unione) {
         bool ogniPasso = false;
-        const db::Esito<void> unito = AggiornaStrutturaDB(p.sorgente, p.destinazione, p.importQuery, p.importTable,
-                                                          &ogniPasso);
+        const esito::Esito<void> unito = AggiornaStrutturaDB(p.sorgente, p.destinazione, p.importQuery, p.importTable,
+                                                             &ogniPasso);
         if (!unito.ok() || !ogniPasso)
             qCInfo(lcUpdater) << "a database not merged:" << p.destinazione
                               << (unito.ok() ? QStringLiteral("a step of the merge failed") : unito.fault().text);

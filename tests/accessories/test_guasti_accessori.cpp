@@ -28,7 +28,6 @@ private slots:
         QString sql;
         const db::Esito<KitCodice> k = cercaCodice(*cat.db, QStringLiteral("K1"), QString(), &sql);
         QVERIFY(!k.ok());
-        QVERIFY(!k.value().trovato);
         QCOMPARE(int(k.fault().kind), int(db::ErrorKind::Busy));
 
         QCOMPARE(s.GeneraCatalogo(), EsitoStampa::NonScritto);

@@ -73,6 +73,35 @@ private slots:
         QCOMPARE(int(primo.guasto().kind), int(db::ErrorKind::Busy));
     }
 
+    // The cause beside the file's name: a fault of the file says it by its code, whatever
+    // its words (here an opening that names the file again, and words of another
+    // cause); a fault of a step, or one without a code, by its words.
+    void causaDalCodice_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<int>("codice");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("damaged") << int(db::ErrorKind::Damaged) << SQLITE_NOTADB << "file is not a database";
+        QTest::newRow("disk full") << int(db::ErrorKind::DiskFull) << SQLITE_FULL << "database or disk is full";
+        QTest::newRow("i/o, extended code") << int(db::ErrorKind::Io) << SQLITE_IOERR_READ << "disk I/O error";
+        QTest::newRow("step") << int(db::ErrorKind::Constraint) << SQLITE_CONSTRAINT << "parole del passo";
+        QTest::newRow("no code") << int(db::ErrorKind::ReadOnly) << 0 << "parole del passo";
+    }
+    void causaDalCodice()
+    {
+        QFETCH(int, tipo);
+        QFETCH(int, codice);
+        QFETCH(QString, causa);
+        const db::Fault guasto = db::Fault{db::ErrorKind(tipo), codice, QStringLiteral("parole del passo")}.wrapped(
+            QStringLiteral("Cannot open database '/x/DB/CatalogoZT.xdb': parole del passo"));
+        SeamsDiProva s;
+        guasti::segnala(QStringLiteral("/x/DB/CatalogoZT.xdb"), guasto);
+        QCOMPARE(s.messaggi.testi.size(), 1);
+        const QString testo = s.messaggi.testi[0];
+        QVERIFY2(testo.contains(causa), qPrintable(testo));
+        QCOMPARE(testo.count(QStringLiteral("CatalogoZT.xdb")), causa == QLatin1String("parole del passo") ? 2 : 1);
+    }
+
     // Words alone (no failing step found a kind for them) are an error of the step.
     void soloParole()
     {

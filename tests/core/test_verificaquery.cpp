@@ -42,6 +42,23 @@ public:
 
     QString path() const override { return d.path(); }
     bool isOpen() const override { return d.isOpen(); }
+    bool checkIntegrity() override { return d.checkIntegrity(); }
+    bool compactInPlace() override { return d.compactInPlace(); }
+    bool executeNative(const QString& sql, const QVariantList& args) override
+    {
+        modifiche << "executeNative " + sql;
+        return d.executeNative(sql, args);
+    }
+    std::optional<QVariant> nativeValue(const QString& sql, const QVariantList& args) override
+    {
+        return d.nativeValue(sql, args);
+    }
+    bool setTriggersEnabled(bool on) override { return d.setTriggersEnabled(on); }
+    std::optional<QString> translate(const QString& jet) override { return d.translate(jet); }
+    bool forEachRow(const QString& s, const ColumnsFn& colonne, const RowFn& riga) override
+    {
+        return d.forEachRow(s, colonne, riga);
+    }
     void close() override { d.close(); }
     db::Fault lastFault() const override { return d.lastFault(); }
     bool execute(const QString& sql, int* n) override

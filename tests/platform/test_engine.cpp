@@ -622,7 +622,7 @@ private slots:
     {
         auto d = Database::create(freshPath()).value();
         QVERIFY(d);
-        QVERIFY(!Database::create(d->path()).value());
+        QVERIFY(!Database::create(d->path()).ok());
         TableDef t;
         t.name = "T1";
         t.attributes = 0;
@@ -880,7 +880,7 @@ private slots:
         QVERIFY(d->createQueryDef("QLOOP2", "SELECT * FROM QLOOP1"));
         QVERIFY(!d->openRecordset("SELECT * FROM QLOOP1"));
         const auto mancante = Database::open(m_dir.filePath("missing.xdb"));
-        QVERIFY(!mancante.ok() && !mancante.value());
+        QVERIFY(!mancante.ok());
         QVERIFY(!mancante.fault().text.isEmpty());
         QFile junk(m_dir.filePath("junk.xdb"));
         QVERIFY(junk.open(QIODevice::WriteOnly));

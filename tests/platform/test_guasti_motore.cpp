@@ -114,7 +114,6 @@ private slots:
         const Esito<int> fallito(avvolto);
         QVERIFY(!fallito.ok());
         QCOMPARE(int(fallito.fault().kind), int(ErrorKind::Busy));
-        QCOMPARE(fallito.value(), 0);
         const Esito<int> riuscito(7);
         QVERIFY(riuscito.ok() && riuscito.fault().none());
         QCOMPARE(riuscito.value(), 7);
@@ -271,7 +270,7 @@ private slots:
         f.close();
 
         const auto aperto = Database::open(p);
-        QVERIFY(!aperto.ok() && !aperto.value());
+        QVERIFY(!aperto.ok());
         QCOMPARE(int(aperto.fault().kind), int(ErrorKind::Damaged));
         QCOMPARE(QFileInfo(p).size(), qint64(contenuto.size()));
     }
@@ -386,7 +385,7 @@ private slots:
             QVERIFY(blocco.attivo());
             const int attese = db::otherProgramLockWaitsRunOut();
             const auto aperto = Database::open(p);
-            QVERIFY(!aperto.ok() && !aperto.value());
+            QVERIFY(!aperto.ok());
             QCOMPARE(int(aperto.fault().kind), int(ErrorKind::Busy));
             QCOMPARE(aperto.fault().code & 0xff, SQLITE_BUSY);
             QVERIFY(!prima->openRecordset(QStringLiteral("SELECT * FROM T")));

@@ -1,5 +1,5 @@
 // The two rules of a database connection: it is used from its own thread (the one that
-// opened it, or the one it was handed to), and not from an event run while one of its
+// opened it), and not from an event run while one of its
 // statements waits for another connection's transaction. A hook records a broken rule;
 // without one, the tests' setting stops the program with a message (checked in a child
 // run of this program).
@@ -11,7 +11,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -90,8 +89,8 @@ class TestRegoleConnessione : public QObject {
     }
 
 private slots:
-    // Used from another thread: reported, for a read and for closing; handed over, the
-    // other thread uses it freely and hands it back.
+    // Used from another thread: reported, for a read and for closing; its own thread
+    // goes on using it.
     void filoProprio()
     {
         Registro r;
@@ -104,24 +103,7 @@ private slots:
         for (const QString& t : std::as_const(m))
             QVERIFY2(t.contains(kThread) && t.contains("filo.xdb"), qPrintable(t));
 
-        // Handed over, then back.
-        std::mutex mx;
-        std::condition_variable cv;
-        bool consegnata = false;
-        const std::thread::id principale = std::this_thread::get_id();
-        std::thread altro([&] {
-            std::unique_lock<std::mutex> l(mx);
-            cv.wait(l, [&] { return consegnata; });
-            QVERIFY(d->execute("INSERT INTO T (ID) VALUES (1)"));
-            d->handTo(principale);
-        });
-        {
-            const std::lock_guard<std::mutex> l(mx);
-            d->handTo(altro.get_id());
-            consegnata = true;
-        }
-        cv.notify_all();
-        altro.join();
+        QVERIFY(d->execute("INSERT INTO T (ID) VALUES (1)"));
         auto rs = d->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot);
         QVERIFY(rs);
         QCOMPARE(rs->value(0).toInt(), 1);

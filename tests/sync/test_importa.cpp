@@ -210,20 +210,20 @@ private slots:
         QString p = "0\r\nIDPROFILO=12|PROFILO=NEW|\r\nIDPROFILO=13|PROFILO=ADDED|IDDITTA=4|NOSUCH=1|\r\n"
                     "IDPROFILO=13|PROFILO=TWICE|\r\nIDPROFILO=x1|PROFILO=BADKEY|\r\nPROFILO=NOKEY|\r\n"
                     "IDPROFILO=14|PROFILO=LASTPAIR|IDDITTA=9\r\nIDPROFILO=15|PROFILO=NOCRLF|";
-        QCOMPARE(ImportaRighe(*d, "PROFILI", p), 0);
+        QCOMPARE(ImportaRighe(*d, "PROFILI", p).value(), 0);
         QCOMPARE(righe(*d, "SELECT IDPROFILO, PROFILO, IDDITTA FROM PROFILI ORDER BY IDPROFILO"),
                  (QStringList{"12|NEW|1", "13|TWICE|4", "14|LASTPAIR|<null>"}));
         // A first row whose key has no name: the next row's key column finds the stored row.
         QString senzaNome = "0\r\n=12|PROFILO=NONAME|\r\nIDPROFILO=12|PROFILO=AGAIN|\r\n";
-        QCOMPARE(ImportaRighe(*d, "PROFILI", senzaNome), 0);
+        QCOMPARE(ImportaRighe(*d, "PROFILI", senzaNome).value(), 0);
         QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 12"), QStringList{"AGAIN"});
         QString p2 = "3\r\n";
-        QCOMPARE(ImportaRighe(*d, "PROFILI", p2), 3);
+        QCOMPARE(ImportaRighe(*d, "PROFILI", p2).value(), 3);
         QString senza = "1";
-        QCOMPARE(ImportaRighe(*d, "PROFILI", senza), 0);
+        QCOMPARE(ImportaRighe(*d, "PROFILI", senza).value(), 0);
         // A table not registered in TABELLE stores nothing.
         QString estranea = "0\r\nIDPROFILO=99|\r\n";
-        ImportaRighe(*d, "OPZIONI", estranea);
+        QVERIFY(ImportaRighe(*d, "OPZIONI", estranea).ok());
         QCOMPARE(righe(*d, "SELECT Count(*) FROM OPZIONI"), QStringList{"1"});
     }
 
@@ -237,7 +237,7 @@ private slots:
         QString p = "0\r\n";
         for (int k = 10; k <= 600; k += 2)
             p += QStringLiteral("IDPROFILO=%1|PROFILO=P%1|\r\n").arg(k);
-        ImportaRighe(*d, "PROFILI", p);
+        QVERIFY(ImportaRighe(*d, "PROFILI", p).ok());
         QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"297"});
         QCOMPARE(righe(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO IN (10, 11, 12, 600) ORDER BY IDPROFILO"),
                  (QStringList{"P10", "KEEP11", "P12", "P600"}));
@@ -251,7 +251,7 @@ private slots:
             due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
         for (int k = 10; k <= 400; k += 2)
             due += QStringLiteral("IDPROFILO=%1|PROFILO=Q%1|\r\n").arg(k);
-        ImportaRighe(*d, "PROFILI", due);
+        QVERIFY(ImportaRighe(*d, "PROFILI", due).ok());
         QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"499"});
         QCOMPARE(
             righe(
@@ -264,7 +264,7 @@ private slots:
     {
         QString p
             = "0\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=a.jpg|TIPO=F|DATAMOD=41005.5|\r\nFOTO=it's.jpg|TIPO=P|\r\n";
-        QCOMPARE(ImportaRighe(*d, "FOTOCOPY", p), 0);
+        QCOMPARE(ImportaRighe(*d, "FOTOCOPY", p).value(), 0);
         QCOMPARE(righe(*d, "SELECT FOTO, TIPO FROM FOTOCOPY ORDER BY IDFOTOCOPY"),
                  (QStringList{"a.jpg|F", "a.jpg|F", "it's.jpg|P"}));
     }
@@ -278,7 +278,7 @@ private slots:
                     "IDPROVA=2|SINO=0|LUNGO=40000|INTERO=2.5|BYTE=3.5|REALE=1.25|TESTO=ok|DATAMOD=|\r\n"
                     "IDPROVA=3|SINO=|LUNGO=99999999999|INTERO=x|DATAMOD=abc|\r\n"
                     "IDPROVA=4|SINO=NO|LUNGO=-2147483648|DATAMOD=41005.5xyz|\r\n";
-        QCOMPARE(ImportaRighe(*d, "PROVA", p), 0);
+        QCOMPARE(ImportaRighe(*d, "PROVA", p).value(), 0);
         QCOMPARE(righe(*d,
                        "SELECT IDPROVA, SINO, LUNGO, INTERO, BYTE, REALE, TESTO, DATAMOD FROM PROVA ORDER BY IDPROVA"),
                  (QStringList{"1|false|7|7|7|7|keep|41005.5", "2|true|40000|2|4|1.25|ok|0",
@@ -300,9 +300,9 @@ private slots:
             const QString chiave = QStringLiteral("ID") + QString::fromLatin1(tabella);
             QString p = QStringLiteral("0\r\n%1=1e300|TESTO=big|\r\n%1=4294967296|TESTO=wide|\r\n%1=5|TESTO=ok|\r\n")
                             .arg(chiave);
-            bool memorizzata = false;
-            QCOMPARE(ImportaRighe(*d, tabella, p, &memorizzata), 0);
-            QVERIFY(memorizzata);
+            const db::Esito<int> importata = ImportaRighe(*d, tabella, p);
+            QVERIFY(importata.ok());
+            QCOMPARE(importata.value(), 0);
             QCOMPARE(righe(*d, QStringLiteral("SELECT %1, TESTO FROM %2 ORDER BY %1").arg(chiave, tabella)),
                      QStringList{"5|ok"});
         }
@@ -354,7 +354,7 @@ private slots:
                 p += c + u'=' + valori[k] + u'|';
             p += QStringLiteral("\r\n");
         }
-        QCOMPARE(ImportaRighe(*d, "PROVA", p), 0);
+        QCOMPARE(ImportaRighe(*d, "PROVA", p).value(), 0);
         auto rs = d->openRecordset("SELECT * FROM PROVA WHERE 1 = 0", db::dbOpenDynaset);
         QVERIFY(rs);
         for (int k = 0; k < valori.size(); ++k) {
@@ -411,7 +411,7 @@ private slots:
                     "IDELIMINATO=5|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=8|\r\n"
                     "IDELIMINATO=6|TABELLA=OPZIONI|NOMECAMPO=UID|ID=1|\r\n"
                     "IDELIMINATO=7|TABELLA=PROFILI|NOMECAMPO=NOSUCH|ID=7|\r\n";
-        ImportaRighe(*d, "ELIMINATI", p);
+        QVERIFY(ImportaRighe(*d, "ELIMINATI", p).ok());
         QCOMPARE(righe(*d, "SELECT Count(*) FROM ELIMINATI"), QStringList{"7"});
         ApplicaEliminazioni(*d);
         QCOMPARE(righe(*d, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});

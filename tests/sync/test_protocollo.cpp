@@ -187,8 +187,9 @@ private slots:
             QVERIFY(f >= 0 && f <= 255);
             leggiDataRiga(s);
             QString pagina = s;
-            const int g = ImportaRighe(*d, "PROFILI", pagina);
-            QCOMPARE(g, f);
+            const db::Esito<int> g = ImportaRighe(*d, "PROFILI", pagina);
+            QVERIFY2(g.ok(), qPrintable(g.fault().text));
+            QCOMPARE(g.value(), f);
         }
         QVERIFY(d->isOpen());
     }

@@ -26,7 +26,7 @@ class TestTraccia : public QObject {
     {
         QString p = QStringLiteral("0\r\nIDPROFILO=x1|PROFILO=BADKEY|\r\nNOSUCH=4|PROFILO=NOFIELD|\r\n"
                                    "IDPROFILO=20|PROFILO=GOOD|\r\n");
-        QCOMPARE(sinc::ImportaRighe(*d, QStringLiteral("PROFILI"), p), 0);
+        QCOMPARE(sinc::ImportaRighe(*d, QStringLiteral("PROFILI"), p).value(), 0);
         QVERIFY(d->execute(
             QStringLiteral("INSERT INTO ELIMINATI (TABELLA, NOMECAMPO, ID) VALUES ('PROFILI', 'NOSUCH', 20)")));
         sinc::ApplicaEliminazioni(*d);
@@ -85,9 +85,9 @@ private slots:
         RaccoltaTraccia traccia;
         RaccoltaTraccia::accendi();
         QString p = QStringLiteral("0\r\nIDPROFILO=21|PROFILO=P21|IDDITTA=ventuno|\r\n");
-        bool memorizzata = false;
-        QCOMPARE(sinc::ImportaRighe(*d, QStringLiteral("PROFILI"), p, &memorizzata), 0);
-        QVERIFY(memorizzata);
+        const db::Esito<int> importata = sinc::ImportaRighe(*d, QStringLiteral("PROFILI"), p);
+        QVERIFY(importata.ok());
+        QCOMPARE(importata.value(), 0);
         const QStringList sinc = traccia.di("vo.sync");
         QCOMPARE(sinc.size(), 1);
         QVERIFY2(sinc[0].contains(QLatin1String("PROFILI")) && sinc[0].contains(QLatin1String("IDDITTA"))

@@ -249,9 +249,10 @@ void TestDecomprimi::limite()
     QVERIFY(creaArchivio(a, {{"uno.txt", "uno"}, {"zeri.bin", QByteArray(4 * 1024 * 1024, '\0')}}));
     QVERIFY(QFileInfo(a).size() < 64 * 1024);
     const QString dentro = tmp->filePath("dentro");
-    QString motivo;
-    QCOMPARE(unzip::estrai(a, dentro, &motivo, 1024 * 1024), unzip::kTroppoGrande);
-    QVERIFY(!motivo.isEmpty());
+    const esito::Esito<void> estratto = unzip::estrai(a, dentro, 1024 * 1024);
+    QCOMPARE(estratto.fault().code, unzip::kTroppoGrande);
+    QCOMPARE(int(estratto.fault().kind), int(esito::ErrorKind::Refused));
+    QVERIFY(!estratto.fault().text.isEmpty());
     QCOMPARE(contenuto(dentro), QStringList());
     QCOMPARE(Decomprimi(a, dentro, 4 * 1024 * 1024 + 3), 0);
     QCOMPARE(QFileInfo(dentro + "/zeri.bin").size(), 4 * 1024 * 1024);

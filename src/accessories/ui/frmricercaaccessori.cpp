@@ -574,7 +574,11 @@ void FrmRicercaAccessori::activate()
 {
     rsRisultati.reset();
     criteri.impostaDatabase(nullptr);
-    dbAccessori = db::Database::open(PercorsoDB).value();
+    auto aperto = db::Database::open(PercorsoDB);
+    if (aperto.ok())
+        dbAccessori = std::move(aperto).value();
+    else // a catalogue that cannot be opened is said now, not shown as empty lists
+        guasti::segnala(PercorsoDB, aperto.fault());
     criteri.impostaDatabase(dbAccessori.get());
     PSx->hide();
     PDx->hide();
@@ -760,8 +764,12 @@ void FrmRicercaAccessori::RicercaCodice()
     const db::Esito<KitCodice> cercato = cercaCodice(*conn, criteri.codice.testo, criteri.comparativo.testo,
                                                      &SQLRicerca);
     svuotaDettaglio();
-    if (guasti::eGuastoDelFile(cercato.fault())) {
-        guasti::segnala(PercorsoDB, cercato.fault());
+    if (!cercato.ok()) {
+        // A fault of the file is said as such; a statement that failed finds no code.
+        if (guasti::eGuastoDelFile(cercato.fault()))
+            guasti::segnala(PercorsoDB, cercato.fault());
+        else
+            seams::messaggi().messaggio(73);
         return;
     }
     const KitCodice& k = cercato.value();

@@ -2,6 +2,7 @@
 #include "platform/carattere.h"
 
 #include "core/controllipdf.h"
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -104,7 +105,10 @@ void FrmComparativi2::Activate()
     Didascalie();
     {
         // A connection of its own, released once the list is read.
-        const std::unique_ptr<db::Database> db = db::Database::open(PercorsoDB).value();
+        auto aperto = db::Database::open(PercorsoDB);
+        if (!aperto.ok())
+            guasti::segnala(PercorsoDB, aperto.fault());
+        const std::unique_ptr<db::Database> db = aperto.ok() ? std::move(aperto).value() : nullptr;
         scelta_.carica(db.get());
     }
     scelta_.azzera();

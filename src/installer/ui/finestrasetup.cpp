@@ -53,7 +53,7 @@ void FinestraSetup::PSfoglia_Click()
 
 void FinestraSetup::PInstalla_Click()
 {
-    if (const db::Esito<void> installato = installa(cartellaSetup_, Cartella->text()); !installato.ok()) {
+    if (const esito::Esito<void> installato = installa(cartellaSetup_, Cartella->text()); !installato.ok()) {
         domande_.avvisa(installato.fault().text);
         return;
     }

@@ -90,7 +90,7 @@ void GeneraBindellini::Form_Activate()
 {
     auto aperto = db::Database::open(PercorsoDB);
     run_.ErroreDati = aperto.fault();
-    run_.dbBindellini = std::move(aperto).value();
+    run_.dbBindellini = aperto.ok() ? std::move(aperto).value() : nullptr;
     PB1->setValue(0);
     repaint();
 

@@ -3,6 +3,7 @@
 
 #include "core/ui/grafica.h"
 
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
@@ -353,9 +354,12 @@ void PannelloDettaglio::zoom()
 
 bool PannelloDettaglio::consegnaAccessori(const QString& duplicatrice)
 {
-    auto conn = db::Database::open(PercorsoDB).value();
-    if (!conn)
+    auto aperto = db::Database::open(PercorsoDB);
+    if (!aperto.ok()) {
+        guasti::segnala(PercorsoDB, aperto.fault());
         return false;
+    }
+    auto conn = std::move(aperto).value();
     const QString codice = ValDettCodice->text();
     const QString marca = ValDettMarca->text();
     if (!accessoriPresenti(*conn, codice, duplicatrice, marca))

@@ -234,7 +234,7 @@ void Ricerca::activate()
     criteri.impostaDatabase(nullptr);
     auto aperto = db::Database::open(PercorsoDB);
     erroreApertura = aperto.fault();
-    dbRicerca = std::move(aperto).value();
+    dbRicerca = aperto.ok() ? std::move(aperto).value() : nullptr;
     // A catalogue that cannot be opened is said now, not shown as empty lists.
     if (!dbRicerca)
         guasti::segnala(PercorsoDB, erroreApertura);

@@ -11,6 +11,7 @@
 #include "search/geometria.h"
 #include "search/querystampa.h"
 #include "search/risultati.h"
+#include "search/traccia.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,7 +80,16 @@ db::Database* RicercaStampa::riapri()
 {
     if (dbRicerca)
         dbRicerca->close();
-    dbRicerca = db::Database::open(PercorsoDB).value();
+    dbRicerca.reset();
+    auto aperto = db::Database::open(PercorsoDB);
+    if (aperto.ok()) {
+        dbRicerca = std::move(aperto).value();
+    } else {
+        // The lists and pages that need it stay empty; a fault of the file is said.
+        qCInfo(lcSearch) << "the catalogue not opened again:" << aperto.fault();
+        if (guasti::eGuastoDelFile(aperto.fault()))
+            guasti::segnala(PercorsoDB, aperto.fault());
+    }
     return dbRicerca.get();
 }
 
@@ -268,7 +278,7 @@ void RicercaStampa::CostruisciQueryStampa()
     rsRisultati.reset();
     auto aperto = db::Database::open(PercorsoDB);
     db::Fault errore = aperto.fault();
-    m_dbRisultati = std::move(aperto).value();
+    m_dbRisultati = aperto.ok() ? std::move(aperto).value() : nullptr;
     if (m_dbRisultati) {
         // QuerySQL's rows, in its order, read without QRICERCA's outer joins.
         rsRisultati = ricerca::diretta::apriRisultatoStampa(*m_dbRisultati, criteri.perStampa(), QuerySQL);
