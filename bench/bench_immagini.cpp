@@ -50,9 +50,9 @@ QString nome(int i) { return QStringLiteral("%1.jpg").arg(i); }
 double fase(int n, const QByteArray& corpo, double* soloImmagini)
 {
     QTemporaryDir dir;
-    QDir().mkpath(dir.filePath("DB"));
+    QDir().mkpath(dir.filePath(QStringLiteral("DB")));
     {
-        auto d = db::Database::create(dir.filePath("DB/CatalogoZT.xdb")).value();
+        auto d = db::Database::create(dir.filePath(QStringLiteral("DB/CatalogoZT.xdb"))).value();
         if (!d || !schema::CreaCatalogo(*d).ok() || !d->beginTrans())
             return -1;
         for (int i = 0; i < n; ++i)
@@ -65,9 +65,9 @@ double fase(int n, const QByteArray& corpo, double* soloImmagini)
     s.avvia();
     s.impostaAmbiente();
     s.gestore = [&](const QString& o) {
-        if (o.startsWith("Update.Asp"))
+        if (o.startsWith(QLatin1String("Update.Asp")))
             return ServizioFinto::testo("UpD@UPD_NX KO\r\n");
-        if (o.startsWith("IMG/"))
+        if (o.startsWith(QLatin1String("IMG/")))
             return ServizioFinto::testo(corpo);
         return ServizioFinto::testo("0\r\n");
     };
@@ -89,7 +89,7 @@ double fase(int n, const QByteArray& corpo, double* soloImmagini)
     }
     const double fine = t.nsecsElapsed() / 1e9;
     *soloImmagini = fine - std::max(0.0, inizioImmagini);
-    const bool tutte = QDir(files::below("\\Img\\Front\\")).entryList(QDir::Files).size() == n;
+    const bool tutte = QDir(files::below(QStringLiteral("\\Img\\Front\\"))).entryList(QDir::Files).size() == n;
     ChiudiDati();
     return tutte ? fine : -1;
 }

@@ -59,12 +59,12 @@ struct Tabella {
     for (const Tabella& tab : std::as_const(dati)) {
         QStringList p;
         for (int i = 0; i < tab.colonne; ++i)
-            p << "?";
+            p << QStringLiteral("?");
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h,
-                               ("INSERT INTO \"" + tab.nome + "\" VALUES (" + p.join(',') + ")").toUtf8().constData(),
-                               -1, &st, nullptr)
-            != SQLITE_OK) {
+        const QByteArray sql = (QStringLiteral("INSERT INTO \"") + tab.nome + QStringLiteral("\" VALUES (")
+                                + p.join(QLatin1Char(',')) + QLatin1Char(')'))
+                                   .toUtf8();
+        if (sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
             std::fprintf(stderr, "raw insert: %s\n", sqlite3_errmsg(h));
             continue;
         }
@@ -114,7 +114,8 @@ double inserimentoGrezzo(const QString& sorgente, const QString& destinazione, q
         Tabella tab;
         tab.nome = t;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(src, ("SELECT * FROM \"" + t + "\"").toUtf8().constData(), -1, &st, nullptr)
+        if (sqlite3_prepare_v2(src, (QStringLiteral("SELECT * FROM \"") + t + QLatin1Char('"')).toUtf8().constData(),
+                               -1, &st, nullptr)
             != SQLITE_OK)
             continue;
         tab.colonne = sqlite3_column_count(st);
@@ -188,7 +189,7 @@ int main(int argc, char** argv)
     const int perPagina = argc > 3 ? std::atoi(argv[3]) : 1000000;
 
     QTemporaryDir dir;
-    const QString sorgente = dir.filePath("sorgente.xdb");
+    const QString sorgente = dir.filePath(QStringLiteral("sorgente.xdb"));
     QString err;
     if (const db::Esito<void> fatto = dati::creaDatabase(sorgente, profili); !fatto.ok()) {
         std::fprintf(stderr, "catalogue: %s\n", qPrintable(fatto.fault().text));
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
         double finePagine = 0, cpu = 0;
         {
             const QString cartella = dir.filePath(QStringLiteral("cliente%1").arg(g));
-            if (!catalogoVuoto(cartella + "/DB/CatalogoZT.xdb"))
+            if (!catalogoVuoto(cartella + QStringLiteral("/DB/CatalogoZT.xdb")))
                 return 1;
             if (AvvioDati(cartella) != EsitoAvvio::Continua)
                 return 1;

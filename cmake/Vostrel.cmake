@@ -29,12 +29,6 @@ function(vo_library target)
   if(_src)
     add_library(${target} STATIC ${_src} ${_hdr})
     _vo_publish_headers(${target} PUBLIC ${_hdr})
-    # Qt's strictness on the libraries' own code: no text from a C string without
-    # saying its encoding, no connection that narrows an argument, nothing Qt deprecated
-    # up to 6.4 (the oldest Qt the program builds with).
-    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII
-                                                 QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-                                                 QT_DISABLE_DEPRECATED_UP_TO=0x060400)
     target_link_libraries(${target} PUBLIC ${A_LIBS})
   else()
     add_library(${target} INTERFACE ${_hdr})
@@ -242,6 +236,33 @@ function(vo_check_listed)
     message(FATAL_ERROR "Files that no target lists (add each to its list: src/CMakeLists.txt, "
                         "tests/<dir>/CMakeLists.txt, bench/CMakeLists.txt or its program's):\n  ${_testo}")
   endif()
+endfunction()
+
+# vo_link_avvisi(): links vo_avvisi (the warnings and Qt's strictness, CMakeLists.txt)
+# privately to every target that compiles something, below every folder: a target added
+# later gets it without being named here. The targets defined below tests/ are marked
+# VO_TESTI.
+function(_vo_targets dir out)
+  get_property(_r DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_sotto DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${_sotto})
+    _vo_targets(${d} _altri)
+    list(APPEND _r ${_altri})
+  endforeach()
+  set(${out} ${_r} PARENT_SCOPE)
+endfunction()
+function(vo_link_avvisi)
+  _vo_targets(${PROJECT_SOURCE_DIR} _targets)
+  foreach(t ${_targets})
+    get_target_property(_tipo ${t} TYPE)
+    if(_tipo MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      target_link_libraries(${t} PRIVATE vo_avvisi)
+      get_target_property(_cartella ${t} SOURCE_DIR)
+      if(_cartella MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)")
+        set_target_properties(${t} PROPERTIES VO_TESTI ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # vo_version_file(target major.minor.revision): the program's file version

@@ -28,14 +28,13 @@ if [ "$FIX" = 1 ]; then
     printf '%s\0' "${FILES[@]}" | xargs -0 -r -n 20 "$FORMAT" -i --style=file
     exit 0
 fi
-differ=0
-for f in "${FILES[@]}"; do
-    if ! "$FORMAT" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
-        echo "$f"
-        differ=$((differ + 1))
-    fi
-done
+# One file per run, as many runs at once as there are cores; each prints the name of a
+# file that differs.
+mapfile -t DIFFER < <(printf '%s\0' "${FILES[@]}" | xargs -0 -r -n 1 -P "$(nproc)" sh -c \
+    '"$0" --style=file --dry-run --Werror "$1" >/dev/null 2>&1 || echo "$1"' "$FORMAT" | sort)
+differ=${#DIFFER[@]}
 if [ "$differ" -gt 0 ]; then
+    printf '%s\n' "${DIFFER[@]}"
     echo "format: $differ file(s) differ from .clang-format; bash tools/format.sh --fix rewrites them" >&2
     exit 1
 fi

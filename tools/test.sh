@@ -1,28 +1,48 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks the code style, builds, runs every test headless, runs
-# clang-tidy's checks on src/, then builds the whole suite with AddressSanitizer + UBSan
-# and runs it (tools/sanitize.sh). A formatting difference, a tidy finding, a failing
-# test or a sanitizer report fails the run; in CI (CI=true) so does a compiler warning.
+# The README's test command and CI's (.ci/run). Installs what is needed, checks the code
+# style, builds everything once with AddressSanitizer + UBSan (tools/sanitize.sh: tests,
+# benchmarks and programs; in CI, CI=true, every compiler warning is an error) and runs
+# the whole suite in that build, runs clang-tidy's checks from that build's compile
+# commands on the files of src/ changed since the last clean whole run (tools/tidy.sh
+# --changed, tools/tidy.base), then the threaded paths' tests under ThreadSanitizer. A
+# formatting difference, a compiler warning in CI, a failing test, a sanitizer report or
+# a tidy finding fails the run.
 #
-#   SANITIZE=threaded bash tools/test.sh   # the sanitizers on the platform layer's and the
-#                                          # threaded paths' tests only (a shorter run)
-#   SANITIZE=none bash tools/test.sh       # no sanitizer build
-#   TIDY=0 bash tools/test.sh              # without clang-tidy
+#   TIDY=all bash tools/test.sh      # clang-tidy on every file of src/ (what a change of
+#                                    # .clang-tidy or of the tidy version needs)
+#   TIDY=0 bash tools/test.sh        # without clang-tidy
+#   THREAD=0 bash tools/test.sh      # without the ThreadSanitizer build
+#   SANITIZE=threaded bash tools/test.sh
+#                                    # the platform layer's and the threaded paths' tests
+#                                    # only (a shorter run)
 #
-# On a machine of two cores the whole run takes about 45 minutes, most of it the two
-# builds (see docs/ARCHITECTURE.md, "Checks").
+# The programs for running and the benchmarks' measurements come from the plain build
+# (tools/build.sh, tools/bench.sh), not from this one.
+#
+# On a machine of two cores, from a clean clone and without a compiler cache, the whole
+# run took 43 minutes (measured; the sanitizer build 29.5 of them, its suite 7.3,
+# ThreadSanitizer 5.5; see docs/ARCHITECTURE.md, "Checks").
 set -euo pipefail
 cd "$(dirname "$0")/.."
+inizio=$SECONDS
+fase() { echo "test: $1 done after $(((SECONDS - inizio) / 60)) min $(((SECONDS - inizio) % 60)) s"; }
 bash tools/deps.sh
+fase packages
 bash tools/format.sh
-bash tools/build.sh
-BUILD_DIR=${BUILD_DIR:-build}
-export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
-if [ "${TIDY:-1}" != 0 ]; then BUILD_DIR="$BUILD_DIR" bash tools/tidy.sh; fi
+fase style
 case "${SANITIZE:-full}" in
 full) BUILD_DIR=build-asan bash tools/sanitize.sh ;;
 threaded) BUILD_DIR=build-asan bash tools/sanitize.sh --threaded ;;
-none) ;;
-*) echo "test: SANITIZE is full, threaded or none" >&2; exit 2 ;;
+*) echo "test: SANITIZE is full or threaded" >&2; exit 2 ;;
 esac
+fase "build and suite (AddressSanitizer + UBSan)"
+case "${TIDY:-changed}" in
+changed) BUILD_DIR=build-asan bash tools/tidy.sh --changed; fase clang-tidy ;;
+all) BUILD_DIR=build-asan bash tools/tidy.sh; fase clang-tidy ;;
+0) ;;
+*) echo "test: TIDY is changed, all or 0" >&2; exit 2 ;;
+esac
+if [ "${THREAD:-1}" != 0 ]; then
+    BUILD_DIR=build-tsan bash tools/sanitize.sh --thread
+    fase "threaded paths (ThreadSanitizer)"
+fi

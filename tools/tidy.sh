@@ -3,8 +3,15 @@
 # given), from the compile commands of a configured build (build/, or $BUILD_DIR).
 #
 #   bash tools/tidy.sh                    # every file of src/
+#   bash tools/tidy.sh --changed          # the files changed since tools/tidy.base
 #   bash tools/tidy.sh src/platform/engine.cpp
 #   JOBS=2 bash tools/tidy.sh
+#
+# tools/tidy.base names the last commit whose whole run found nothing. --changed (what
+# CI runs) takes the files of src/ that differ from it, committed or not: each .cpp file
+# changed, and each .cpp file that includes a changed header. After a whole run that
+# finds nothing, write the commit it ran on into tools/tidy.base. A change of .clang-tidy,
+# or a clone without that commit (a shallow one), gets the whole run.
 #
 # Fails when a check reports anything.
 set -euo pipefail
@@ -19,7 +26,32 @@ if [ ! -f "$BUILD_DIR/compile_commands.json" ]; then
     echo "tidy: configure and build $BUILD_DIR first (bash tools/build.sh)" >&2
     exit 2
 fi
-if [ $# -gt 0 ]; then
+if [ "${1:-}" = --changed ]; then
+    shift
+    BASE=$(sed -n 's/^\([0-9a-f]\{40\}\).*/\1/p' tools/tidy.base)
+    if git cat-file -e "$BASE^{commit}" 2>/dev/null && git diff --quiet "$BASE" -- .clang-tidy; then
+        mapfile -t CHANGED < <(git diff --name-only "$BASE" -- 'src/*.cpp' 'src/*.h')
+        FILES=()
+        for f in "${CHANGED[@]}"; do
+            [ -f "$f" ] || continue
+            case "$f" in
+            *.cpp) FILES+=("$f") ;;
+            *.h) mapfile -t -O "${#FILES[@]}" FILES < <(git grep -l -E "[\"/]$(basename "$f")\"" -- 'src/*.cpp' || true) ;;
+            esac
+        done
+        if [ ${#FILES[@]} -gt 0 ]; then
+            mapfile -t FILES < <(printf '%s\n' "${FILES[@]}" | sort -u)
+        fi
+        echo "tidy: ${#FILES[@]} file(s) changed since $(git rev-parse --short "$BASE")"
+        if [ ${#FILES[@]} -eq 0 ]; then
+            echo "tidy: no finding"
+            exit 0
+        fi
+    else
+        echo "tidy: .clang-tidy changed since $BASE (tools/tidy.base), or that commit is not in this clone: every file"
+        mapfile -t FILES < <(git ls-files 'src/*.cpp')
+    fi
+elif [ $# -gt 0 ]; then
     FILES=("$@")
 else
     mapfile -t FILES < <(git ls-files 'src/*.cpp')

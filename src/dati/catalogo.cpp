@@ -729,9 +729,9 @@ bool scriviProfili(db::Database& db, int quanti, ModelloDati& modello, db::Fault
                                         .arg(QLatin1String(kDitte[d - 1].prefisso))
                                         .arg(100 + n * 7 % 9000 + n / 1300 * 9000);
                 for (int tr : transponderUsati) {
-                    const QString codice = tr == 1 ? cod : cod + QStringLiteral("T%1").arg(tr);
+                    const QString codiceTr = tr == 1 ? cod : cod + QStringLiteral("T%1").arg(tr);
                     bool ok = true;
-                    const int idc = concorrenti.id(db, profili, d, codice, &ok);
+                    const int idc = concorrenti.id(db, profili, d, codiceTr, &ok);
                     if (!ok)
                         return false;
                     SCRIVI(comparativi, idComp++, id, idc, tr);

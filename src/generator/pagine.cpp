@@ -86,7 +86,7 @@ void disegnaImmagine(pdfkit::PdfKit& kit, double x, double y, int w, int h, cons
 
 class Pagine {
 public:
-    Pagine(Generazione& g, bool conCopertine) : g(g), kit(g.PDF()), conCopertine(conCopertine) {}
+    Pagine(Generazione& gen, bool copertine) : g(gen), kit(gen.PDF()), conCopertine(copertine) {}
 
     void disegna(const std::vector<RigaPagine>& righe);
 

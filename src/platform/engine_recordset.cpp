@@ -776,10 +776,10 @@ void RecordsetImpl::adoptColumns(const QVector<Column>& cols, const QStringList&
     m_sameCell = QVector<QVector<int>>(m_cols.size());
     for (int k = 0; k < m_cols.size(); ++k)
         if (m_cols[k].rid >= 0)
-            for (int c = 0; c < m_cols.size(); ++c)
-                if (m_cols[c].rid == m_cols[k].rid
-                    && m_cols[c].baseColumn.compare(m_cols[k].baseColumn, Qt::CaseInsensitive) == 0)
-                    m_sameCell[k] << c;
+            for (int j = 0; j < m_cols.size(); ++j)
+                if (m_cols[j].rid == m_cols[k].rid
+                    && m_cols[j].baseColumn.compare(m_cols[k].baseColumn, Qt::CaseInsensitive) == 0)
+                    m_sameCell[k] << j;
 }
 
 bool RecordsetImpl::setValue(int i, const QVariant& v)

@@ -136,7 +136,7 @@ bool ClienteHttp::tls() const
     case Trasporto::Tls:
         return true;
     case Trasporto::Chiaro:
-    case Trasporto::Automatico:
+    case Trasporto::Predefinito:
         return !loopback(server);
     }
     return true;
@@ -202,9 +202,10 @@ void ClienteHttp::apri()
             pronto();
         } else if (destinazione_.tramiteProxy) {
             // Through the proxy: a tunnel to the server, then TLS inside it.
-            const QString porta = destinazione_.portaServer.trimmed().isEmpty() ? QStringLiteral("443")
-                                                                                : destinazione_.portaServer.trimmed();
-            const QByteArray dove = inAnsi(destinazione_.nomeHost) + ':' + inAnsi(porta);
+            const QString portaTunnel = destinazione_.portaServer.trimmed().isEmpty()
+                                            ? QStringLiteral("443")
+                                            : destinazione_.portaServer.trimmed();
+            const QByteArray dove = inAnsi(destinazione_.nomeHost) + ':' + inAnsi(portaTunnel);
             fase_ = Fase::Tunnel;
             sock_->write("CONNECT " + dove + " HTTP/1.1\r\nHost: " + dove + "\r\n\r\n");
         }

@@ -87,7 +87,7 @@ class ClienteHttp : public QObject {
     Q_OBJECT
 public:
     enum class Trasporto {
-        Automatico, // TLS, except plain when the server is loopback
+        Predefinito, // TLS, except plain when the server is loopback
         Tls,
         Chiaro, // refused unless the server is loopback
     };
@@ -164,7 +164,7 @@ private:
 
     Destinazione destinazione_;
     QString cartella_;
-    Trasporto trasporto_ = Trasporto::Automatico;
+    Trasporto trasporto_ = Trasporto::Predefinito;
     QList<QSslCertificate> certificati_;
     int tempoConnessione_ = 30000;
     int tempoSilenzio_ = 60000;

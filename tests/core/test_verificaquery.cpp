@@ -34,7 +34,7 @@ FieldDef lungo(const QString& nome) { return campo(nome, db::dbLong); }
 // structure, and can refuse chosen ones.
 class Registratore : public Database {
 public:
-    explicit Registratore(Database& d) : d(d) {}
+    explicit Registratore(Database& base) : d(base) {}
 
     QStringList modifiche;
     std::function<bool(const QString& nome, const QString& sql)> rifiutaCreazione;

@@ -31,7 +31,7 @@ namespace {
 // The PDF kit over libharu, noting which files the document was asked to embed.
 class KitOsservato : public pdfkit::PdfKit {
 public:
-    explicit KitOsservato(std::unique_ptr<pdfkit::PdfKit> k) : k(std::move(k)) {}
+    explicit KitOsservato(std::unique_ptr<pdfkit::PdfKit> interno) : k(std::move(interno)) {}
     QSet<QString> incluse; // canonical paths of the pictures put into the document
 
     void setPAGE_PDFWidth(int v) override { k->setPAGE_PDFWidth(v); }

@@ -52,7 +52,7 @@ struct PaginaNotata {
 // The kit over libharu, noting each page's pictures and texts in page pixels.
 class KitNotato : public pdfkit::PdfKit {
 public:
-    explicit KitNotato(std::unique_ptr<pdfkit::PdfKit> k) : k(std::move(k)) {}
+    explicit KitNotato(std::unique_ptr<pdfkit::PdfKit> interno) : k(std::move(interno)) {}
     QVector<PaginaNotata> pagine;
 
     void setPAGE_PDFWidth(int v) override { k->setPAGE_PDFWidth(v); }

@@ -146,12 +146,12 @@ private slots:
     // profile pictures of the block are still drawn.
     void fronteBugiardoNelCatalogo()
     {
-        QTemporaryDir dir;
-        QVERIFY(!buildFixture(dir, 12, true).isEmpty());
-        ImpostaPercorsi(dir.path());
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("STAMPE")));
+        QTemporaryDir cartella;
+        QVERIFY(!buildFixture(cartella, 12, true).isEmpty());
+        ImpostaPercorsi(cartella.path());
+        QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("STAMPE")));
         SeamsDiProva s;
-        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        const QString pdf = cartella.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
         const auto genera = [&] {
             QFile::remove(pdf);
             generator::Generazione g(pdfkit::makeHaruPdfKit());

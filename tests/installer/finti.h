@@ -28,10 +28,10 @@ public:
 
 class DomandeScriptate : public installer::Domande {
 public:
-    bool chiedi(const QString& testo, installer::Pulsanti pulsanti, installer::Icona icona) override
+    bool chiedi(const QString& testo, installer::Pulsanti quali, installer::Icona icona) override
     {
         domande << testo;
-        this->pulsanti.push_back(pulsanti);
+        pulsanti.push_back(quali);
         icone.push_back(icona);
         if (risposte.isEmpty()) {
             ++inattese;

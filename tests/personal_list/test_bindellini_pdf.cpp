@@ -129,8 +129,8 @@ private slots:
             {2, 1, {"SILCA", "SL128"}, "H5"},
         };
         // The first code line: below the two pictures of the cylinder keys (all of one size).
-        auto misura = [](const QString& cartella, const char* nome) {
-            return QImageReader(files::fileIn(cartella, QLatin1String(nome))).size();
+        auto misura = [](const QString& dove, const char* nome) {
+            return QImageReader(files::fileIn(dove, QLatin1String(nome))).size();
         };
         const QSize fronte = misura(PercorsoFront, "1009.jpg");
         const QSize profilo = misura(PercorsoProfili, "CY008.jpg");

@@ -101,9 +101,9 @@ QStringList testiTagliati(QWidget* radice)
             int piuLarga = 0;
             QString quale;
             for (int i = 0; i < c->count(); ++i) {
-                const int l = fmVista.horizontalAdvance(c->itemText(i));
-                if (l > piuLarga) {
-                    piuLarga = l;
+                const int larga = fmVista.horizontalAdvance(c->itemText(i));
+                if (larga > piuLarga) {
+                    piuLarga = larga;
                     quale = c->itemText(i);
                 }
             }
