@@ -1,0 +1,226 @@
+// Waits and locks: the bookkeeping of this program's transactions by file, the busy
+// handler that tells them from another program's lock, and the step that waits for
+// the program's own transaction outside the statement.
+
+#include "platform/engine_attesa.h"
+#include "platform/engine_conn.h"
+#include "platform/engine_impl.h"
+#include "platform/engine_traccia.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <algorithm>
+#include <atomic>
+
+namespace db::detail {
+
+namespace {
+
+// Guards the lock bookkeeping below: a catalogue run reads on a thread of its own
+// while the program's thread may begin or end transactions on the same file.
+QMutex& lockBookkeeping()
+{
+    static QMutex m;
+    return m;
+}
+
+// Transactions open in this process, by database file: while one connection holds a
+// transaction, a write from another connection of the program waits for it.
+QHash<QString, int>& transactionsOpen()
+{
+    static QHash<QString, int> open;
+    return open;
+}
+
+// The connections that hold one of those transactions.
+QSet<const Conn*>& transactionHolders()
+{
+    static QSet<const Conn*> holders;
+    return holders;
+}
+
+} // namespace
+
+void noteTransaction(const Conn* c, int delta)
+{
+    const QMutexLocker lock(&lockBookkeeping());
+    int& n = transactionsOpen()[c->path];
+    n = std::max(0, n + delta);
+    if (n == 0)
+        transactionsOpen().remove(c->path);
+    if (delta > 0)
+        transactionHolders().insert(c);
+    else
+        transactionHolders().remove(c);
+}
+
+namespace {
+
+// Files another program was found holding, with the time until which a statement meeting
+// its lock fails at once instead of waiting again.
+QHash<QString, qint64>& heldElsewhere()
+{
+    static QHash<QString, qint64> until;
+    return until;
+}
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+std::atomic<int> otherProgramWaitMs{10000};
+std::atomic<int> otherProgramWaitsRunOut{0};
+
+// This thread's wait for a transaction of its own program (see busyWait and step):
+// whether step() is running a statement, whether it is letting events run while it
+// waits, and the connection whose statement the busy handler turned back because a
+// connection of this program holds the file.
+struct AttesaPropria {
+    int passi = 0;
+    bool eventi = false;
+    Conn* respinta = nullptr;
+};
+AttesaPropria& attesaPropria()
+{
+    static thread_local AttesaPropria a;
+    return a;
+}
+
+} // namespace
+
+// The wait when another connection holds the file. When a connection of this program
+// holds a transaction on it, that transaction ends only when the program's events run
+// (the program has one thread). No event runs inside a statement's step: the handler
+// turns the statement back (busy), and step() below lets events other than the user's
+// run outside it, then runs the statement again, for up to a minute. Where it cannot
+// (no application, or events already running for an outer wait) the handler sleeps and
+// tries again, as for another program. Any other holder is another program: wait up to 10 seconds
+// (otherProgramLockWait), then the statement fails with "database is locked". One step of the program runs many
+// statements (a search translates saved queries, checks them, then reads): once a wait
+// for another program has run out, the statements that follow it without a pause fail
+// at once, so the user waits once and is told, not once per statement.
+int busyWait(void* context, int attempt)
+{
+    constexpr qint64 kPause = 1000;
+    const auto* c = static_cast<const Conn*>(context);
+    static thread_local QElapsedTimer since;
+    if (attempt == 0)
+        since.start();
+    // Only a transaction of another connection of the program can be what this one waits
+    // for: its own transaction never blocks it, so then the holder is another program.
+    QMutexLocker lock(&lockBookkeeping());
+    const bool ours = transactionsOpen().value(c->path) - (transactionHolders().contains(c) ? 1 : 0) > 0;
+    if (!ours) {
+        auto& held = heldElsewhere();
+        const auto it = held.find(c->path);
+        const qint64 now = monotonicMs();
+        if (it != held.end()) {
+            if (now < *it) {
+                *it = now + kPause;
+                return 0;
+            }
+            held.erase(it);
+        }
+        if (since.elapsed() > otherProgramWaitMs.load(std::memory_order_relaxed)) {
+            held.insert(c->path, now + kPause);
+            otherProgramWaitsRunOut.fetch_add(1, std::memory_order_relaxed);
+            qCInfo(lcEngine) << "the wait for another program's lock ran out:" << c->path;
+            return 0;
+        }
+    } else if (since.elapsed() > 60000) {
+        return 0;
+    }
+    lock.unlock();
+    AttesaPropria& a = attesaPropria();
+    if (ours && a.passi > 0 && !a.eventi && QCoreApplication::instance()) {
+        a.respinta = const_cast<Conn*>(c);
+        return 0;
+    }
+    sqlite3_sleep(attempt < 10 ? 1 : 10);
+    return 1;
+}
+
+int step(sqlite3_stmt* st)
+{
+    AttesaPropria& a = attesaPropria();
+    // Only a statement not yet stepped is run again: one that handed out rows would
+    // hand them out twice.
+    const bool nuovo = !sqlite3_stmt_busy(st);
+    ++a.passi;
+    a.respinta = nullptr;
+    int rc = sqlite3_step(st);
+    QElapsedTimer since;
+    while (nuovo && (rc & 0xff) == SQLITE_BUSY && a.respinta) {
+        Conn* c = std::exchange(a.respinta, nullptr);
+        if (!since.isValid())
+            since.start();
+        else if (since.elapsed() > 60000)
+            break;
+        // The events run here may use any other connection (the one holding the
+        // transaction must, to end it), never this one: its statement waits to run
+        // again, and Conn::checkUse refuses a slot that would reset, finalise or step one
+        // of its statements now.
+        a.eventi = true;
+        c->waitingInStep = true;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        c->waitingInStep = false;
+        a.eventi = false;
+        sqlite3_sleep(1);
+        sqlite3_reset(st); // the bindings stay
+        rc = sqlite3_step(st);
+    }
+    a.respinta = nullptr;
+    --a.passi;
+    return rc;
+}
+
+int execAll(sqlite3* h, const char* sql)
+{
+    int rc = SQLITE_OK;
+    while (sql && *sql) {
+        sqlite3_stmt* st = nullptr;
+        const char* resto = nullptr;
+        rc = sqlite3_prepare_v2(h, sql, -1, &st, &resto);
+        if (rc != SQLITE_OK)
+            return rc;
+        sql = resto;
+        if (!st)
+            continue; // only white space or a comment
+        while ((rc = step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(st);
+            return rc;
+        }
+        rc = sqlite3_finalize(st);
+        if (rc != SQLITE_OK)
+            return rc;
+    }
+    return rc;
+}
+
+} // namespace db::detail
+
+namespace db {
+
+using detail::otherProgramWaitMs;
+using detail::otherProgramWaitsRunOut;
+
+void setOtherProgramLockWait(int milliseconds)
+{
+    otherProgramWaitMs.store(std::max(0, milliseconds), std::memory_order_relaxed);
+}
+
+int otherProgramLockWait() { return otherProgramWaitMs.load(std::memory_order_relaxed); }
+
+int otherProgramLockWaitsRunOut() { return otherProgramWaitsRunOut.load(std::memory_order_relaxed); }
+
+} // namespace db

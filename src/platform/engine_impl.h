@@ -1,0 +1,210 @@
+#pragma once
+// The engine's database object, shared by the files that hold its parts: statements
+// (engine.cpp), definitions and DDL (engine_definizioni.cpp), opening
+// (engine_apertura.cpp); and the lock bookkeeping its transactions report to
+// (engine_attesa.cpp).
+
+#include "platform/engine.h"
+#include "platform/engine_conn.h"
+#include "platform/jetsql.h"
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+
+namespace db::detail {
+
+// Notes a transaction begun (+1) or ended (-1) on a connection, so that a write from
+// another connection of the program waits for it (see busyWait).
+void noteTransaction(const Conn* c, int delta);
+// The busy handler of a connection of the program; `context` is its Conn.
+int busyWait(void* context, int attempt);
+
+class DatabaseImpl final : public Database {
+public:
+    explicit DatabaseImpl(std::shared_ptr<Conn> c) : m_c(std::move(c)) {}
+    ~DatabaseImpl() override { close(); }
+
+    QString path() const override { return m_c->path; }
+    bool isOpen() const override { return m_c->h != nullptr; }
+    void close() override
+    {
+        if (m_depth > 0)
+            noteTransaction(m_c.get(), -1);
+        m_depth = 0;
+        m_c->close();
+    }
+    Fault lastFault() const override { return m_err; }
+
+    bool execute(const QString& sqlOrQueryName, int* rowsAffected) override;
+    bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
+    std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
+    std::optional<QString> translate(const QString& jetSql) override;
+    bool setTriggersEnabled(bool on) override
+    {
+        if (!open())
+            return false;
+        int now = -1;
+        if (sqlite3_db_config(m_c->h, SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &now) != SQLITE_OK
+            || now != (on ? 1 : 0))
+            return fail(QStringLiteral("The connection's triggers cannot be turned %1.")
+                            .arg(on ? QStringLiteral("on") : QStringLiteral("off")));
+        return ok();
+    }
+    bool compactInPlace() override
+    {
+        if (!open())
+            return false;
+        if (m_depth > 0 || !sqlite3_get_autocommit(m_c->h))
+            return fail(QStringLiteral("Cannot compact a database inside a transaction."));
+        if (execAll(m_c->h, "VACUUM") != SQLITE_OK)
+            return fail(detail::sqliteError(m_c->h));
+        return ok();
+    }
+    int recordsAffected() const override { return m_affected; }
+    std::unique_ptr<Recordset> openRecordset(const QString& source, int type, int options) override;
+    bool forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row) override;
+
+    // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
+    bool beginTrans() override
+    {
+        if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
+            return false;
+        if (m_depth == 0)
+            noteTransaction(m_c.get(), +1);
+        ++m_depth;
+        return true;
+    }
+    bool commitTrans() override
+    {
+        if (m_depth == 0)
+            return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
+        const int level = m_depth - 1;
+        if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
+            return false;
+        m_depth = level;
+        if (level == 0)
+            noteTransaction(m_c.get(), -1);
+        return true;
+    }
+    bool rollback() override
+    {
+        if (m_depth == 0)
+            return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
+        const int level = m_depth - 1;
+        const bool done = level == 0 ? simple(QStringLiteral("ROLLBACK"))
+                                     : simple(QStringLiteral("ROLLBACK TO jettrans%1").arg(level))
+                                           && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
+        if (done || sqlite3_get_autocommit(m_c->h)) {
+            if (sqlite3_get_autocommit(m_c->h) && m_depth > 0) {
+                noteTransaction(m_c.get(), -1);
+                m_depth = 0;
+            } else {
+                m_depth = level;
+            }
+        }
+        return done;
+    }
+
+    std::optional<QStringList> tableNames() const override;
+    bool tableExists(const QString& name) const override;
+    bool checkIntegrity() override;
+    std::optional<TableDef> tableDef(const QString& name) const override;
+    bool createTable(const TableDef& def) override;
+    bool deleteTable(const QString& name) override;
+    bool appendField(const QString& table, const FieldDef& field) override;
+    bool deleteField(const QString& table, const QString& field) override;
+    bool setAllowZeroLength(const QString& table, const QString& field, bool allow) override;
+    bool createIndex(const QString& table, const IndexDef& index) override;
+    bool deleteIndex(const QString& table, const QString& indexName) override;
+
+    std::optional<QStringList> queryNames() const override;
+    std::optional<QueryDef> queryDef(const QString& name) const override;
+    bool createQueryDef(const QString& name, const QString& sql) override;
+    bool deleteQueryDef(const QString& name) override;
+
+private:
+    bool fail(const Fault& e) const
+    {
+        m_err = e;
+        return false;
+    }
+    // After the last step of a read: false, with the fault recorded, unless the rows
+    // really ended (a damaged page or a lock is never the end of the rows).
+    bool readToEnd(int rc) const { return rc == SQLITE_DONE || fail(detail::sqliteError(m_c->h)); }
+    // A fault of the engine's own words.
+    bool fail(const QString& words) const { return fail(Fault::said(words)); }
+    bool ok() const
+    {
+        m_err = Fault();
+        return true;
+    }
+    bool open() const
+    {
+        if (m_c->h)
+            return true;
+        return fail(QStringLiteral("Database is closed"));
+    }
+    bool simple(const QString& sql)
+    {
+        if (!open())
+            return false;
+        Fault e;
+        if (!m_c->exec(sql, &e))
+            return fail(e);
+        return ok();
+    }
+    // Runs several statements as one unit, inside or outside a user transaction.
+    bool atomically(const std::function<bool(Fault*)>& body)
+    {
+        if (!open())
+            return false;
+        Fault e;
+        if (execAll(m_c->h, "SAVEPOINT jetdef") != SQLITE_OK)
+            return fail(detail::sqliteError(m_c->h));
+        if (!body(&e)) {
+            execAll(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef");
+            return fail(e);
+        }
+        if (execAll(m_c->h, "RELEASE jetdef") != SQLITE_OK) {
+            const Fault msg = detail::sqliteError(m_c->h);
+            execAll(m_c->h, "ROLLBACK TO jetdef; RELEASE jetdef");
+            return fail(msg);
+        }
+        return ok();
+    }
+    // A caller's statement as translated: logged, then prepared as a caller's. nullptr
+    // after fail() when the translation or the preparation failed.
+    sqlite3_stmt* prepareCallers(const QString& jet, const jetsql::Translation& tr)
+    {
+        detail::logStatement(jet, tr.sql);
+        Fault e;
+        if (!m_c->lookupError.none())
+            e = m_c->lookupError;
+        else if (!tr.ok)
+            e = Fault::said(tr.error);
+        else if (sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true))
+            return st;
+        fail(e);
+        return nullptr;
+    }
+    bool nameTaken(const QString& name) const
+    {
+        return !detail::tableName(*m_c, name).isEmpty() || detail::savedQuerySql(*m_c, name).has_value();
+    }
+    bool validName(const QString& name) const
+    {
+        return !name.trimmed().isEmpty() && !name.startsWith(QLatin1String("_jet_"), Qt::CaseInsensitive)
+               && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
+    }
+    QString columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const;
+    bool addFieldMeta(const QString& table, const FieldDef& f, Fault* err);
+
+    std::shared_ptr<Conn> m_c;
+    mutable Fault m_err;
+    int m_affected = 0;
+    int m_depth = 0; // open transactions
+};
+
+} // namespace db::detail
