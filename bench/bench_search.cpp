@@ -21,6 +21,7 @@
 //   bench_search [profiles=20000] [runs=9] [searches=123456 (the numbers of the searches to run)]
 
 #include "core/modulomain.h"
+#include "core/schema.h"
 #include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
@@ -131,24 +132,6 @@ qint64 primoProfilo(const QString& file)
     return id;
 }
 
-// The search's join keys: a table and the column it is joined by.
-const char* const Chiavi[][2] = {
-    {"PROFILI", "IDPROFILO"},
-    {"MARCHE", "IDMARCA"},
-    {"CATEGORIECAT", "IDCATEGORIACAT"},
-    {"PROF_MARCHE", "IDPROFILO"},
-    {"PUBBLICAZIONI", "IDPROFILO"},
-    {"CORRISPONDENZE", "IDPROFILO"},
-    {"PROF_AUTO_UTIL", "IDPROFILO"},
-    {"PROF_AUTO", "IDPROF_AUTO"},
-    {"MARCHEAUTO", "IDMARCAAUTO"},
-    {"MODAUTO", "IDMODAUTO"},
-    {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
-    {"ASSCATEGORIE", "IDCATEGORIA"},
-    {"PROF_PAESI", "IDPROFILO"},
-    {"PAESI", "IDPAESE"},
-    {"COMPARATIVI", "IDPROFILO"},
-};
 
 // The indexes whose first column is one of the search's join keys.
 QStringList indiciChiavi(const QString& file)
@@ -156,7 +139,7 @@ QStringList indiciChiavi(const QString& file)
     QStringList out;
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        for (const auto& k : Chiavi) {
+        for (const auto& k : schema::ChiaviRicerca) {
             sqlite3_stmt* st = nullptr;
             const QByteArray sql = QStringLiteral("SELECT l.name FROM pragma_index_list('%1') l "
                                                   "WHERE (SELECT name FROM pragma_index_info(l.name) WHERE seqno = 0) "
@@ -183,7 +166,7 @@ double byteIndiciChiavi(const QString& file)
         return byte;
     }
     byte = 0;
-    for (const auto& k : Chiavi) {
+    for (const auto& k : schema::ChiaviRicerca) {
         sqlite3_stmt* st = nullptr;
         const QByteArray sql = QStringLiteral("SELECT sum(d.pgsize) FROM pragma_index_list('%1') l "
                                               "JOIN dbstat d ON d.name = l.name "

@@ -286,26 +286,8 @@ db::Esito<void> CreaTabelle(db::Database& db)
 
 int AssicuraIndiciRicerca(db::Database& db)
 {
-    // The joins of the search's statements that no key of the other side serves.
-    static const char* const Chiavi[][2] = {
-        {"PROFILI", "IDPROFILO"},
-        {"MARCHE", "IDMARCA"},
-        {"CATEGORIECAT", "IDCATEGORIACAT"},
-        {"PROF_MARCHE", "IDPROFILO"},
-        {"PUBBLICAZIONI", "IDPROFILO"},
-        {"CORRISPONDENZE", "IDPROFILO"},
-        {"PROF_AUTO_UTIL", "IDPROFILO"},
-        {"PROF_AUTO", "IDPROF_AUTO"},
-        {"MARCHEAUTO", "IDMARCAAUTO"},
-        {"MODAUTO", "IDMODAUTO"},
-        {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
-        {"ASSCATEGORIE", "IDCATEGORIA"},
-        {"PROF_PAESI", "IDPROFILO"},
-        {"PAESI", "IDPAESE"},
-        {"COMPARATIVI", "IDPROFILO"},
-    };
     int fatti = 0;
-    for (const auto& k : Chiavi) {
+    for (const auto& k : ChiaviRicerca) {
         const std::optional<db::TableDef> def = db.tableDef(QLatin1String(k[0]));
         const QString campo = QLatin1String(k[1]);
         if (!def || !def->field(campo))

@@ -52,6 +52,24 @@ db::Esito<void> CreaTabelle(db::Database& db);
 // after its field, as Jet names an index on one field, so that the structure merge
 // drops it with its field. A step that fails is skipped. Returns how many were made.
 int AssicuraIndiciRicerca(db::Database& db);
+// Those fields: a table and the field it is joined by.
+inline constexpr const char* ChiaviRicerca[][2] = {
+    {"PROFILI", "IDPROFILO"},
+    {"MARCHE", "IDMARCA"},
+    {"CATEGORIECAT", "IDCATEGORIACAT"},
+    {"PROF_MARCHE", "IDPROFILO"},
+    {"PUBBLICAZIONI", "IDPROFILO"},
+    {"CORRISPONDENZE", "IDPROFILO"},
+    {"PROF_AUTO_UTIL", "IDPROFILO"},
+    {"PROF_AUTO", "IDPROF_AUTO"},
+    {"MARCHEAUTO", "IDMARCAAUTO"},
+    {"MODAUTO", "IDMODAUTO"},
+    {"PROF_CAT_UTIL", "IDPROF_CAT_UTIL"},
+    {"ASSCATEGORIE", "IDCATEGORIA"},
+    {"PROF_PAESI", "IDPROFILO"},
+    {"PAESI", "IDPAESE"},
+    {"COMPARATIVI", "IDPROFILO"},
+};
 
 // Removes the tables an earlier version of the program kept beside the catalogue for
 // the key search (named "_ric_..."), all in one transaction, and then compacts the
