@@ -33,16 +33,11 @@ QString dropYnTriggers(const QString& table, const QString& field)
 
 } // namespace
 
-std::optional<QStringList> DatabaseImpl::tableNames() const
+std::optional<QStringList> DatabaseImpl::nameList(const QString& sql) const
 {
     if (!open())
         return std::nullopt;
-    sqlite3_stmt* st = m_c->prepare(
-        QStringLiteral(
-            "SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
-            "WHERE m.type = 'table' AND substr(m.name, 1, 5) <> '_jet_' AND substr(m.name, 1, 7) <> 'sqlite_' "
-            "ORDER BY coalesce(t.seq, 1e18), m.rowid"),
-        &m_err);
+    sqlite3_stmt* st = m_c->prepare(sql, &m_err);
     if (!st)
         return std::nullopt;
     StmtGuard g(st);
@@ -54,6 +49,14 @@ std::optional<QStringList> DatabaseImpl::tableNames() const
         return std::nullopt;
     ok();
     return out;
+}
+
+std::optional<QStringList> DatabaseImpl::tableNames() const
+{
+    return nameList(QStringLiteral(
+        "SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
+        "WHERE m.type = 'table' AND substr(m.name, 1, 5) <> '_jet_' AND substr(m.name, 1, 7) <> 'sqlite_' "
+        "ORDER BY coalesce(t.seq, 1e18), m.rowid"));
 }
 
 bool DatabaseImpl::tableExists(const QString& name) const
@@ -478,20 +481,7 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
 
 std::optional<QStringList> DatabaseImpl::queryNames() const
 {
-    if (!open())
-        return std::nullopt;
-    sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT name FROM _jet_queries ORDER BY seq, rowid"), &m_err);
-    if (!st)
-        return std::nullopt;
-    StmtGuard g(st);
-    QStringList out;
-    int rc;
-    while ((rc = step(st)) == SQLITE_ROW)
-        out << readValue(st, 0, dbText).toString();
-    if (!readToEnd(rc))
-        return std::nullopt;
-    ok();
-    return out;
+    return nameList(QStringLiteral("SELECT name FROM _jet_queries ORDER BY seq, rowid"));
 }
 
 std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const

@@ -132,6 +132,9 @@ private:
     }
     // After the last step of a read: false, with the fault recorded, unless the rows
     // really ended (a damaged page or a lock is never the end of the rows).
+    // The first column of every row of one of the engine's own statements, read to its end:
+    // a step that fails is a fault, never a shorter list.
+    std::optional<QStringList> nameList(const QString& sql) const;
     bool readToEnd(int rc) const { return rc == SQLITE_DONE || fail(detail::sqliteError(m_c->h)); }
     // A fault of the engine's own words.
     bool fail(const QString& words) const { return fail(Fault::said(words)); }
