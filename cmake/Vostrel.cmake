@@ -53,11 +53,11 @@ endfunction()
 function(vo_platform_libraries)
   set(_pezzi
     platform_base "^(lingua|cp1252|versione|esito)[._]"      "Qt6::Core"
-    shell         "^(shell|files)[._]"          "Qt6::Core"
+    shell         "^(shell|files|sostituzione)[._]" "vo_platform_base|Qt6::Core"
     engine        "^(engine|jetsql)[._]"        "vo_platform_base|Qt6::Core|PkgConfig::SQLITE3"
     pdfkit        "^(pdfkit|textmetrics|haru)[._]" "vo_platform_base|vo_shell|Qt6::Core|Qt6::Gui|hpdf::hpdf"
     transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network"
-    zip           "^zip[._]"                    "vo_platform_base|Qt6::Core|PkgConfig::LIBZIP"
+    zip           "^zip[._]"                    "vo_platform_base|vo_shell|Qt6::Core|PkgConfig::LIBZIP"
     carattere     "^carattere[._]"              "Qt6::Gui")
   _vo_src(_tutti ${ARGN})
   set(_presi)

@@ -1,7 +1,9 @@
 #include "core/giornaleaggiornamento.h"
+
 #include "core/traccia.h"
 
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +11,6 @@
 #include <QSet>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -421,18 +421,6 @@ Ripresa riprendiAllAvvio(const QString& cartella)
     return riprendi(cartella);
 }
 
-void puntoDiProva(const QString& punto)
-{
-    static const QString atteso = qEnvironmentVariable("VOSTREL_PROVA_INTERRUZIONE");
-    if (atteso.isEmpty() || atteso != punto)
-        return;
-    if (qEnvironmentVariableIsSet("VOSTREL_PROVA_FERMA")) {
-        std::printf("fermo %s\n", qPrintable(punto));
-        std::fflush(stdout);
-        ::raise(SIGSTOP);
-        return;
-    }
-    ::raise(SIGKILL);
-}
+void puntoDiProva(const QString& punto) { files::puntoDiProva(punto); }
 
 } // namespace giornale

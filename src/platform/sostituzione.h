@@ -1,0 +1,101 @@
+#pragma once
+// Replacing a file whole.
+//
+// Every file the programs replace (a document, the update journal, a program file, a
+// picture, the options, the setup's files) is written as a temporary beside it, synced,
+// given the rights of the file it replaces, renamed over it, and the folder synced: a
+// kill or a power cut at any moment leaves the old file or the new one, never a mix and
+// never no file. The temporary's name is hidden and carries a fixed marker
+// (".<name>.vostrel-nuovo-XXXXXX"), so that a sweep for what a killed run left can tell
+// it from any name a user would give a file of theirs: nothing else is ever swept.
+
+#include "platform/esito.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace files {
+
+// The marker in the name of every temporary a replacement makes.
+inline constexpr char kMarcaTemporaneo[] = ".vostrel-nuovo-";
+
+// True when `fileName` (a name, without folder) is one of our temporaries: a hidden name
+// with the marker and its six-character tail, as the replacement makes them.
+bool isOurTemporary(const QString& fileName);
+
+// Removes the temporaries a killed replacement left in `folder` (not below it); any
+// other file stays whatever its name. How many were removed.
+int removeOurTemporaries(const QString& folder);
+
+// A replacement in steps, for writers that produce a file by parts or need its path
+// (the PDF kit writes by name, the archive extraction by descriptor):
+//
+//     files::Replacement r(path);
+//     if (!r.open().ok()) ...; write through r.fd() or r.write(), or let a library
+//     write r.temporaryPath(); then r.commit().
+//
+// Until commit() succeeds the file at `path` is untouched; a replacement destroyed
+// without commit removes its temporary.
+class Replacement {
+public:
+    // `newMode`: the rights of a file that does not exist yet (the umask applies); an
+    // existing file's rights are kept.
+    explicit Replacement(QString path, mode_t newMode = 0666);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // The file gets exactly these rights, whether it exists or not (a program file
+    // installed with the rights it came with).
+    void setExactMode(mode_t mode)
+    {
+        modoNuovo_ = mode;
+        modoEsatto_ = true;
+    }
+
+    // Creates the temporary beside the file (its folder must exist).
+    esito::Esito<void> open();
+    int fd() const { return fd_; }
+    QString temporaryPath() const { return temporaneo_; }
+    esito::Esito<void> write(const QByteArray& data);
+    // Syncs the temporary (whoever wrote it), gives it the rights, renames it over the
+    // file and syncs the folder. A fault leaves the file as it was, except a failed sync
+    // of the folder after the rename: the new file is in place then, and the fault says
+    // it may not survive a power cut.
+    esito::Esito<void> commit();
+    // Drops the temporary; the file stays as it was.
+    void abandon();
+
+private:
+    QString percorso_;
+    QString temporaneo_;
+    mode_t modoNuovo_;
+    bool modoEsatto_ = false;
+    int fd_ = -1;
+};
+
+// The whole replacement at once: `path` holds exactly `data` afterwards, or is as it was.
+esito::Esito<void> replaceWhole(const QString& path, const QByteArray& data, mode_t newMode = 0666);
+
+// `path` replaced by a full copy of the regular file `source`, with `source`'s rights, the
+// same way.
+esito::Esito<void> replaceWithCopy(const QString& path, const QString& source);
+
+// Syncs a folder's entries (a rename or a removal in it) to disk.
+esito::Esito<void> syncFolder(const QString& folder);
+
+// A test's stopping point. When the environment variable VOSTREL_PROVA_INTERRUZIONE
+// names `punto` ("sostituzione:rinomina", "file:3" ...), the process ends here as a kill
+// would end it (SIGKILL); with VOSTREL_PROVA_FERMA also set it writes "fermo <punto>" on
+// standard output and stops (SIGSTOP) until it is continued. Without the variable it
+// does nothing.
+void puntoDiProva(const QString& punto);
+
+// The fault of a failed file-system step, from its error number: a full disk, a file or
+// folder that may not be written, or any other input/output fault, in the system's words
+// (`what` names the step and the file).
+esito::Fault faultFromErrno(int err, const QString& what);
+
+} // namespace files

@@ -1,0 +1,244 @@
+#include "platform/sostituzione.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The child process of the kill tests: replaces argv[2] with argv[3]'s text.
+int figlio(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const auto e = files::replaceWhole(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]));
+    return e.ok() ? 0 : 1;
+}
+
+void scrivi(const QString& path, const QByteArray& data, mode_t modo = 0644)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(data), data.size());
+    f.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), modo), 0);
+}
+
+QByteArray leggi(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll();
+}
+
+mode_t modo(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+// Every name in the folder but the ones given.
+QStringList altri(const QString& folder, const QStringList& attesi)
+{
+    QStringList r = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& a : attesi)
+        r.removeAll(a);
+    return r;
+}
+
+} // namespace
+
+class TestSostituzione : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void replacesWholeKeepingRights();
+    void newFileTakesTheUmask();
+    void copyTakesTheSourceRights();
+    void faultLeavesTheFileAsItWas();
+    void abandonedLeavesNothing();
+    void temporaryNames_data();
+    void temporaryNames();
+    void sweepTakesOnlyOurs();
+    void killAtEachStep_data();
+    void killAtEachStep();
+
+private:
+    std::unique_ptr<QTemporaryDir> tmp;
+    QString dir;
+};
+
+void TestSostituzione::init()
+{
+    tmp = std::make_unique<QTemporaryDir>();
+    QVERIFY(tmp->isValid());
+    dir = tmp->path();
+}
+
+void TestSostituzione::replacesWholeKeepingRights()
+{
+    const QString p = dir + "/Listino.pdf";
+    scrivi(p, "old old old", 0640);
+    QVERIFY(files::replaceWhole(p, "new").ok());
+    QCOMPARE(leggi(p), QByteArray("new"));
+    QCOMPARE(modo(p), mode_t(0640));
+    QCOMPARE(altri(dir, {"Listino.pdf"}), QStringList());
+}
+
+void TestSostituzione::newFileTakesTheUmask()
+{
+    const mode_t prima = ::umask(027);
+    const auto e = files::replaceWhole(dir + "/nuovo.txt", "x");
+    ::umask(prima);
+    QVERIFY(e.ok());
+    QCOMPARE(modo(dir + "/nuovo.txt"), mode_t(0640));
+}
+
+void TestSostituzione::copyTakesTheSourceRights()
+{
+    scrivi(dir + "/programma", QByteArray(3 << 20, 'p'), 0755);
+    scrivi(dir + "/vecchio", "v", 0600);
+    QVERIFY(files::replaceWithCopy(dir + "/vecchio", dir + "/programma").ok());
+    QCOMPARE(leggi(dir + "/vecchio"), QByteArray(3 << 20, 'p'));
+    QCOMPARE(modo(dir + "/vecchio"), mode_t(0755));
+    QVERIFY(!files::replaceWithCopy(dir + "/x", dir + "/non-esiste").ok());
+    QVERIFY(!files::replaceWithCopy(dir + "/x", dir).ok()); // not a regular file
+    QCOMPARE(altri(dir, {"programma", "vecchio"}), QStringList());
+}
+
+void TestSostituzione::faultLeavesTheFileAsItWas()
+{
+    if (::geteuid() == 0)
+        QSKIP("root writes in a folder without write rights");
+    const QString sotto = dir + "/chiusa";
+    QVERIFY(QDir().mkpath(sotto));
+    scrivi(sotto + "/f", "old");
+    QCOMPARE(::chmod(QFile::encodeName(sotto).constData(), 0555), 0);
+    const auto e = files::replaceWhole(sotto + "/f", "new");
+    ::chmod(QFile::encodeName(sotto).constData(), 0755);
+    QVERIFY(!e.ok());
+    QCOMPARE(e.fault().kind, esito::ErrorKind::ReadOnly);
+    QCOMPARE(leggi(sotto + "/f"), QByteArray("old"));
+}
+
+void TestSostituzione::abandonedLeavesNothing()
+{
+    scrivi(dir + "/f", "old");
+    {
+        files::Replacement r(dir + "/f");
+        QVERIFY(r.open().ok());
+        QVERIFY(QFileInfo::exists(r.temporaryPath()));
+        QVERIFY(files::isOurTemporary(QFileInfo(r.temporaryPath()).fileName()));
+        QVERIFY(r.write("half").ok());
+    }
+    QCOMPARE(leggi(dir + "/f"), QByteArray("old"));
+    QCOMPARE(altri(dir, {"f"}), QStringList());
+
+    // A writer that writes the temporary by its name, as a library does.
+    files::Replacement r(dir + "/f");
+    QVERIFY(r.open().ok());
+    scrivi(r.temporaryPath(), "by name");
+    QVERIFY(r.commit().ok());
+    QCOMPARE(leggi(dir + "/f"), QByteArray("by name"));
+    QCOMPARE(altri(dir, {"f"}), QStringList());
+
+    // A name as long as a name may be still gets a temporary.
+    const QString lungo = dir + "/" + QString(250, 'L') + ".pdf";
+    QVERIFY(files::replaceWhole(lungo, "x").ok());
+    QCOMPARE(leggi(lungo), QByteArray("x"));
+}
+
+void TestSostituzione::temporaryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("ours") << ".Listino.pdf.vostrel-nuovo-a1B2c3" << true;
+    QTest::newRow("ours, name cut") << ".vostrel-nuovo-ZZZZZZ" << true;
+    QTest::newRow("dated copy") << "Listino.pdf.201205" << false;
+    QTest::newRow("backup") << "Offerta.pdf.backup" << false;
+    QTest::newRow("upper case") << "listino.PDF.2024v1" << false;
+    QTest::newRow("not hidden") << "Listino.pdf.vostrel-nuovo-a1B2c3" << false;
+    QTest::newRow("short tail") << ".Listino.pdf.vostrel-nuovo-a1B2c" << false;
+    QTest::newRow("long tail") << ".Listino.pdf.vostrel-nuovo-a1B2c3d" << false;
+    QTest::newRow("tail with a dot") << ".Listino.pdf.vostrel-nuovo-a1B.c3" << false;
+    QTest::newRow("hidden copy") << ".Listino.pdf.precedente" << false;
+}
+
+void TestSostituzione::temporaryNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ours);
+    QCOMPARE(files::isOurTemporary(name), ours);
+}
+
+void TestSostituzione::sweepTakesOnlyOurs()
+{
+    const QStringList utente = {"X.pdf.201205",     "X.PDF.backup",     "X.pdf.bak",  "X.pdf.old",
+                                "Listino.pdf.tmp1", ".X.pdf.precedente", "Listino.pdf"};
+    for (const QString& n : utente)
+        scrivi(dir + "/" + n, "user");
+    files::Replacement lasciato(dir + "/Listino.pdf");
+    QVERIFY(lasciato.open().ok());
+    scrivi(dir + "/.Altro.pdf.vostrel-nuovo-Qq9zZ0", "left by a kill");
+    QVERIFY(QDir().mkpath(dir + "/.Cartella.vostrel-nuovo-abcdef")); // a folder is never ours
+    const QString temporaneo = QFileInfo(lasciato.temporaryPath()).fileName();
+
+    QCOMPARE(files::removeOurTemporaries(dir), 2);
+    QStringList restano = utente;
+    restano << ".Cartella.vostrel-nuovo-abcdef";
+    QCOMPARE(altri(dir, restano), QStringList());
+    for (const QString& n : utente)
+        QCOMPARE(leggi(dir + "/" + n), QByteArray("user"));
+    QVERIFY(!QFileInfo::exists(dir + "/" + temporaneo));
+}
+
+void TestSostituzione::killAtEachStep_data()
+{
+    QTest::addColumn<QString>("punto");
+    QTest::addColumn<QByteArray>("atteso");
+    QTest::newRow("written, not synced") << "sostituzione:scritto" << QByteArray("old");
+    QTest::newRow("synced, not renamed") << "sostituzione:rinomina" << QByteArray("old");
+    QTest::newRow("renamed, folder not synced") << "sostituzione:rinominato" << QByteArray("the new text");
+    QTest::newRow("no kill") << "" << QByteArray("the new text");
+}
+
+void TestSostituzione::killAtEachStep()
+{
+    QFETCH(QString, punto);
+    QFETCH(QByteArray, atteso);
+    const QString p = dir + "/doc.pdf";
+    scrivi(p, "old");
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSTREL_PROVA_INTERRUZIONE", punto);
+    figlio.setProcessEnvironment(env);
+    figlio.start(QCoreApplication::applicationFilePath(), {"--sostituisci", p, "the new text"});
+    QVERIFY(figlio.waitForFinished(60000));
+    if (punto.isEmpty())
+        QCOMPARE(figlio.exitCode(), 0);
+    else
+        QCOMPARE(figlio.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(leggi(p), atteso);
+    // What the kill left is only ever our temporary, and the sweep takes it.
+    files::removeOurTemporaries(dir);
+    QCOMPARE(altri(dir, {"doc.pdf"}), QStringList());
+}
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--sostituisci") == 0)
+        return figlio(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSostituzione t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_sostituzione.moc"
