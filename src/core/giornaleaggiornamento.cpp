@@ -11,9 +11,13 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace giornale {
@@ -61,121 +65,49 @@ bool dentro(const QString& cartella, const QString& relativo)
     return canonica == base || canonica.startsWith(base + QLatin1Char('/'));
 }
 
-bool scriviTutto(int fd, const QByteArray& dati)
-{
-    const char* p = dati.constData();
-    qsizetype resta = dati.size();
-    while (resta > 0) {
-        const ssize_t n = ::write(fd, p, size_t(resta));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        resta -= n;
-    }
-    return true;
-}
-
-// Writes `dati` as `percorso` through a new file beside it, synced before the rename,
-// then syncs the folder. An existing file's access rights are kept.
-bool scriviSicuro(const QString& percorso, const QByteArray& dati, mode_t modoNuovo)
-{
-    const QByteArray dest = nomeFs(percorso);
-    mode_t modo = modoNuovo;
-    struct stat st;
-    if (::stat(dest.constData(), &st) == 0)
-        modo = st.st_mode & 07777;
-    const QByteArray tmp = dest + ".nuovo";
-    ::unlink(tmp.constData());
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
-    if (fd < 0)
-        return false;
-    bool ok = scriviTutto(fd, dati) && ::fchmod(fd, modo) == 0 && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(tmp.constData(), dest.constData()) == 0;
-    if (!ok) {
-        ::unlink(tmp.constData());
-        return false;
-    }
-    return sincronizzaCartella(QFileInfo(percorso).path());
-}
-
-// A full copy of `da` as the new file `a`, with `da`'s access rights, synced to disk.
-// 0 or the error number.
-int copiaIntera(const QByteArray& da, const QByteArray& a)
-{
-    const int in = ::open(da.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    struct stat st;
-    if (::fstat(in, &st) != 0) {
-        const int e = errno;
-        ::close(in);
-        return e;
-    }
-    const int out = ::open(a.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        return e;
-    }
-    int errore = 0;
-    QByteArray pezzo(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(in, pezzo.data(), size_t(pezzo.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            errore = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!scriviTutto(out, QByteArray::fromRawData(pezzo.constData(), n))) {
-            errore = errno;
-            break;
-        }
-    }
-    if (errore == 0 && (::fchmod(out, st.st_mode & 07777) != 0 || ::fsync(out) != 0))
-        errore = errno;
-    if (::close(out) != 0 && errore == 0)
-        errore = errno;
-    ::close(in);
-    if (errore != 0)
-        ::unlink(a.constData());
-    return errore;
-}
-
-// Puts the copy `copia` back as `destinazione`: a link or copy of it under a name
-// beside the destination, renamed over it. Nothing to do when the destination already
-// is the copy (a file the install had not reached yet).
-bool rimetti(const QString& copia, const QString& destinazione)
+// Puts the copy `copia` back as `destinazione`: a link to it (or a copy of it where no
+// link can be made) under a temporary name beside the destination, renamed over it.
+// Nothing to do when the destination already is the copy (a file the install had not
+// reached yet).
+Annullamento rimetti(const QString& copia, const QString& destinazione)
 {
     const QByteArray c = nomeFs(copia), d = nomeFs(destinazione);
     struct stat sc, sd;
     if (::lstat(c.constData(), &sc) != 0) {
         qCInfo(lcCore) << "an interrupted update's file not put back: its copy is missing" << copia;
-        return false;
+        return errno == ENOENT ? Annullamento::CopiaPerduta : Annullamento::NonRiuscito;
     }
     if (::lstat(d.constData(), &sd) == 0 && sd.st_dev == sc.st_dev && sd.st_ino == sc.st_ino)
-        return true;
+        return Annullamento::Riuscito;
     QDir().mkpath(QFileInfo(destinazione).path());
-    const QByteArray tmp = d + ".ripristino";
-    ::unlink(tmp.constData());
-    if (::link(c.constData(), tmp.constData()) != 0 && copiaIntera(c, tmp) != 0) {
-        qCInfo(lcCore) << "an interrupted update's file not put back:" << destinazione << ":" << qt_error_string(errno);
-        return false;
+    esito::Esito<void> rimesso = files::replaceWithLink(destinazione, copia);
+    if (!rimesso.ok())
+        rimesso = files::replaceWithCopy(destinazione, copia);
+    if (!rimesso.ok()) {
+        qCInfo(lcCore) << "an interrupted update's file not put back:" << rimesso.fault().text;
+        return Annullamento::NonRiuscito;
     }
-    if (std::rename(tmp.constData(), d.constData()) != 0) {
-        qCInfo(lcCore) << "an interrupted update's file not put back:" << destinazione << ":" << qt_error_string(errno);
-        ::unlink(tmp.constData());
-        return false;
+    return Annullamento::Riuscito;
+}
+
+// The worse of two outcomes of an undo.
+Annullamento peggiore(Annullamento a, Annullamento b) { return int(a) >= int(b) ? a : b; }
+
+// Removes the temporaries a killed write left in the folders the journal names (those
+// of its files and the folders it creates) and in the program folder (the journal's and
+// the key file's).
+void spazza(const QString& cartella, const Giornale& g)
+{
+    QSet<QString> cartelle{cartella};
+    for (const Voce& v : g.voci)
+        cartelle.insert(QFileInfo(unisci(cartella, v.percorso)).path());
+    for (const QString& c : g.cartelle)
+        cartelle.insert(unisci(cartella, c));
+    for (const QString& c : cartelle) {
+        const QFileInfo fi(c);
+        if (fi.isDir() && !fi.isSymLink())
+            files::removeOurTemporaries(c);
     }
-    return true;
 }
 
 // Removes what the install added at `percorso`: a file or link, or a folder when empty.
@@ -202,10 +134,22 @@ QStringList accanto(const QString& db)
 
 Blocco::Blocco(const QString& cartella)
 {
-    const int fd = ::open(nomeFs(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (::stat(nomeFs(cartella).constData(), &st) != 0)
+        return;
+    // An abstract name (a leading NUL): it lives in the kernel only and goes with its
+    // holder.
+    const QByteArray nome = '\0' + QByteArray("vostrel-update-") + QByteArray::number(quint64(st.st_dev)) + '-'
+                            + QByteArray::number(quint64(st.st_ino));
+    sockaddr_un indirizzo{};
+    indirizzo.sun_family = AF_UNIX;
+    std::memcpy(indirizzo.sun_path, nome.constData(), size_t(nome.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&indirizzo),
+               socklen_t(offsetof(sockaddr_un, sun_path) + size_t(nome.size())))
+        != 0) {
         ::close(fd);
         return;
     }
@@ -216,6 +160,44 @@ Blocco::~Blocco()
 {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+BloccoCartella::BloccoCartella(const QString& cartella)
+    : fd_(::open(nomeFs(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+BloccoCartella::~BloccoCartella()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool BloccoCartella::prendi(Modo modo)
+{
+    if (modo == Modo::Nessuno) {
+        lascia();
+        return true;
+    }
+    if (fd_ < 0)
+        return false;
+    if (modo == modo_)
+        return true;
+    if (::flock(fd_, (modo == Modo::Esclusivo ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+        modo_ = modo;
+        return true;
+    }
+    // A failed change has let go of what was held.
+    if (modo_ != Modo::Nessuno)
+        lascia();
+    return false;
+}
+
+void BloccoCartella::lascia()
+{
+    if (fd_ >= 0 && modo_ != Modo::Nessuno)
+        ::flock(fd_, LOCK_UN);
+    modo_ = Modo::Nessuno;
 }
 
 QString percorso(const QString& cartella) { return unisci(cartella, nomeGiornale()); }
@@ -253,7 +235,14 @@ bool scrivi(const QString& cartella, const Giornale& g)
     if (g.confermato)
         t += "Keys: " + g.chiavi.toBase64() + '\n';
     t += "End\n";
-    return scriviSicuro(percorso(cartella), t, 0644);
+    if (files::guastoDiProva(g.confermato ? QStringLiteral("giornale:confermato")
+                                          : QStringLiteral("giornale:installazione")))
+        return false;
+    if (const auto scritto = files::replaceWhole(percorso(cartella), t, 0644); !scritto.ok()) {
+        qCInfo(lcCore) << "an update's journal not written:" << scritto.fault().text;
+        return false;
+    }
+    return true;
 }
 
 Lettura leggi(const QString& cartella, Giornale* g)
@@ -321,17 +310,23 @@ Lettura leggi(const QString& cartella, Giornale* g)
 
 int conserva(const QString& da, const QString& copia, bool collega)
 {
-    const QByteArray d = nomeFs(da), c = nomeFs(copia);
-    ::unlink(c.constData());
-    if (collega && ::link(d.constData(), c.constData()) == 0)
+    if (collega && files::replaceWithLink(copia, da).ok())
         return 0;
-    return copiaIntera(d, c);
+    const esito::Esito<void> copiato = files::replaceWithCopy(copia, da);
+    return copiato.ok() ? 0 : copiato.fault().code;
 }
 
-bool annulla(const QString& cartella, const Giornale& g)
+Annullamento annulla(const QString& cartella, const Giornale& g)
 {
     const QString copie = unisci(cartella, g.copie);
-    bool ok = true;
+    Annullamento esito = Annullamento::Riuscito;
+    auto segna = [&esito](bool ok) {
+        if (!ok)
+            esito = peggiore(esito, Annullamento::NonRiuscito);
+    };
+    // A write cut off half-way left its temporary; in a folder the install created it
+    // would keep that folder.
+    spazza(cartella, g);
     QSet<QString> toccate;
     // What the engine left beside a database cut off in the middle of its merge would be
     // played back over the copy: it goes first.
@@ -339,7 +334,7 @@ bool annulla(const QString& cartella, const Giornale& g)
         if (v.tipo != Voce::Tipo::Unisce)
             continue;
         for (const QString& a : accanto(unisci(cartella, v.percorso)))
-            ok = togli(a) && ok;
+            segna(togli(a));
     }
     // The latest change first.
     int fatti = 0;
@@ -347,9 +342,9 @@ bool annulla(const QString& cartella, const Giornale& g)
         const QString destinazione = unisci(cartella, it->percorso);
         toccate.insert(QFileInfo(destinazione).path());
         if (it->tipo == Voce::Tipo::Aggiunge)
-            ok = togli(destinazione) && ok;
+            segna(togli(destinazione));
         else
-            ok = rimetti(unisci(copie, it->copia), destinazione) && ok;
+            esito = peggiore(esito, rimetti(unisci(copie, it->copia), destinazione));
         puntoDiProva(QStringLiteral("ripristino:%1").arg(++fatti));
     }
     // The folders it created, innermost first, when nothing else is in them.
@@ -362,7 +357,7 @@ bool annulla(const QString& cartella, const Giornale& g)
     for (const QString& c : toccate)
         if (QFileInfo(c).isDir())
             sincronizzaCartella(c);
-    return ok;
+    return esito;
 }
 
 bool completa(const QString& cartella, const Giornale& g)
@@ -371,14 +366,17 @@ bool completa(const QString& cartella, const Giornale& g)
         return false;
     // The file as it is spelt in the folder ("vostrel.cfg" is the same file).
     const QString chiavi = files::resolveCase(unisci(cartella, nomeFileChiavi()));
-    const bool ok = scriviSicuro(chiavi, g.chiavi, 0644);
-    if (!ok)
-        qCInfo(lcCore) << "an update's key file not written:" << chiavi;
-    return ok;
+    const esito::Esito<void> scritto = files::guastoDiProva(QStringLiteral("chiavi"))
+                                           ? esito::Esito<void>(files::faultFromErrno(ENOSPC, chiavi))
+                                           : files::replaceWhole(chiavi, g.chiavi, 0644);
+    if (!scritto.ok())
+        qCInfo(lcCore) << "an update's key file not written:" << scritto.fault().text;
+    return scritto.ok();
 }
 
 bool chiudi(const QString& cartella, const Giornale& g)
 {
+    spazza(cartella, g);
     // The journal first: without its copies a journal could no longer undo anything.
     if (!QFile::remove(percorso(cartella)) && QFileInfo::exists(percorso(cartella)))
         return false;
@@ -388,8 +386,22 @@ bool chiudi(const QString& cartella, const Giornale& g)
     return true;
 }
 
+void spazzaGiornale(const QString& cartella)
+{
+    const QString prefisso = QLatin1Char('.') + nomeGiornale() + QLatin1String(files::kMarcaTemporaneo);
+    const QStringList nomi = QDir(cartella).entryList({prefisso + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    bool tolto = false;
+    for (const QString& n : nomi)
+        if (files::isOurTemporary(n))
+            tolto = QFile::remove(unisci(cartella, n)) || tolto;
+    if (tolto)
+        sincronizzaCartella(cartella);
+}
+
 Ripresa riprendi(const QString& cartella)
 {
+    // A journal's first write cut off half-way left only its temporary.
+    spazzaGiornale(cartella);
     Giornale g;
     switch (leggi(cartella, &g)) {
     case Lettura::Assente:
@@ -400,25 +412,40 @@ Ripresa riprendi(const QString& cartella)
     case Lettura::Letta:
         break;
     }
+    // Once confirmed, only forward.
     if (g.confermato) {
         if (!completa(cartella, g) || !chiudi(cartella, g))
-            return Ripresa::NonRiuscita;
+            return Ripresa::NonCompletata;
         return Ripresa::Completata;
     }
-    if (!annulla(cartella, g) || !chiudi(cartella, g))
+    switch (annulla(cartella, g)) {
+    case Annullamento::Riuscito:
+        return chiudi(cartella, g) ? Ripresa::Annullata : Ripresa::NonRiuscita;
+    case Annullamento::NonRiuscito:
         return Ripresa::NonRiuscita;
-    return Ripresa::Annullata;
+    case Annullamento::CopiaPerduta:
+        // No later start could do more: the journal would only stand in the way of the
+        // update that makes the folder whole again.
+        return chiudi(cartella, g) ? Ripresa::CopiaPerduta : Ripresa::NonRiuscita;
+    }
+    return Ripresa::NonRiuscita;
 }
 
-Ripresa riprendiAllAvvio(const QString& cartella)
+Ripresa riprendiAllAvvio(const QString& cartella, BloccoCartella* blocco)
 {
+    using Modo = BloccoCartella::Modo;
+    if (blocco->prendi(Modo::Esclusivo)) {
+        const Ripresa r = riprendi(cartella);
+        if (!blocco->prendi(Modo::Condiviso))
+            return Ripresa::Occupata; // an install took the folder in between
+        return r;
+    }
+    // Held by another program: a catalogue (shared), or an install (alone; its journal
+    // is written only once it holds the folder).
     const QString p = percorso(cartella);
-    if (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink())
-        return Ripresa::Nulla;
-    const Blocco blocco(cartella);
-    if (!blocco.preso())
+    if (QFileInfo::exists(p) || QFileInfo(p).isSymLink())
         return Ripresa::Occupata;
-    return riprendi(cartella);
+    return blocco->prendi(Modo::Condiviso) ? Ripresa::Nulla : Ripresa::Occupata;
 }
 
 void puntoDiProva(const QString& punto) { files::puntoDiProva(punto); }

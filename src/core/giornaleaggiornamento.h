@@ -1,6 +1,7 @@
 #pragma once
-// The journal of an update's install, and the lock that keeps one updater at a time on
-// a program folder.
+// The journal of an update's install, the lock that keeps one updater at a time on a
+// program folder, and the folder's run lock that keeps an install from running under a
+// catalogue.
 //
 // The updater replaces the files the catalogue runs from. Before it changes the first
 // one it writes the journal "Update.jnl" into the program folder: every file it will
@@ -10,11 +11,12 @@
 // catalogue, finds it and puts the folder back to one whole release before it reads
 // anything else: the old one while the journal says "installing", the new one once it
 // says "confirmed" (every file in place; only the key file's new content, which the
-// journal then carries, is left to write). Kept beside the structure merge because
-// both programs use it.
+// journal then carries, is left to write). docs/ARCHITECTURE.md ("The update journal")
+// lists the states and what each start does with them. Kept beside the structure merge
+// because both programs use it.
 //
-// The lock is a kernel lock on the program folder itself (flock): a killed holder
-// loses it at once, and no file is left behind to go stale.
+// Both locks are the kernel's: a killed holder loses them at once, and no file is left
+// behind to go stale.
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +31,11 @@ inline QString nomeGiornale() { return QStringLiteral("Update.jnl"); }
 // The updater's key file, which a confirmed journal rewrites.
 inline QString nomeFileChiavi() { return QStringLiteral("Vostrel.cfg"); }
 
-// The program folder's lock, tried once (no wait) when made and held until the object
-// goes. A second object of the same process on the same folder does not get it either.
+// One updater at a time on a program folder: a name in the kernel's own namespace of
+// local sockets, made from the folder's identity (device and inode, so every path to
+// the folder meets it). Tried once (no wait) when made and held until the object goes;
+// a killed holder loses it at once and no file is left behind. A second object of the
+// same process on the same folder does not get it either.
 class Blocco {
 public:
     explicit Blocco(const QString& cartella);
@@ -41,6 +46,29 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// The program folder's run lock: a kernel lock (flock) on the folder itself. Every
+// catalogue holds it shared for its whole life; whatever changes the program's files
+// (an update's install, the playback of its journal) holds it alone. Each try is
+// immediate; a held lock can be changed from one kind to the other (not atomically: a
+// failed change leaves it not held). Not passed on to the programs started meanwhile.
+class BloccoCartella {
+public:
+    enum class Modo { Nessuno, Condiviso, Esclusivo };
+    explicit BloccoCartella(const QString& cartella);
+    ~BloccoCartella();
+    BloccoCartella(const BloccoCartella&) = delete;
+    BloccoCartella& operator=(const BloccoCartella&) = delete;
+    // False when someone else holds the folder in a kind that excludes `modo` (or the
+    // folder cannot be opened); nothing is held then.
+    bool prendi(Modo modo);
+    void lascia();
+    Modo modo() const { return modo_; }
+
+private:
+    int fd_ = -1;
+    Modo modo_ = Modo::Nessuno;
 };
 
 struct Voce {
@@ -84,35 +112,50 @@ int conserva(const QString& da, const QString& copia, bool collega);
 // Syncs a folder's entries (names added, removed, renamed) to disk.
 bool sincronizzaCartella(const QString& cartella);
 
-// Undoes the install the journal describes: each replaced or merged file gets its copy
-// back (with any file the database engine keeps beside it), each added file and each
-// folder created goes. It can be run again after an interruption of its own. True when
-// every file is as it was; a folder that is not empty (something else is in it) stays
-// and is no failure.
-bool annulla(const QString& cartella, const Giornale& g);
+// What an undo came to.
+enum class Annullamento {
+    Riuscito,     // every file as it was
+    NonRiuscito,  // a file could not be put back now (its copy is there): a later try may
+    CopiaPerduta, // a copy is gone: that file can never be put back; the rest is
+};
+// Undoes the install the journal describes: removes the temporaries a killed write left
+// in the folders it names, gives each replaced or merged file its copy back (with any
+// file the database engine keeps beside it), removes each added file and each folder
+// created. It can be run again after an interruption of its own. A folder that is not
+// empty (something else is in it) stays and is no failure.
+Annullamento annulla(const QString& cartella, const Giornale& g);
 
 // Finishes a confirmed install: writes the key file's new content. True when written.
 bool completa(const QString& cartella, const Giornale& g);
 
-// Ends a journal whose install was undone or finished: removes the journal, then the
+// Ends a journal whose install was undone or finished (or can never be undone): removes
+// the temporaries a killed write left in the folders it names, the journal, then the
 // copies. False when the journal stays.
 bool chiudi(const QString& cartella, const Giornale& g);
 
+// Removes the temporaries a killed write of the journal itself left in the program
+// folder (before there was a journal to name them). The caller holds the folder alone.
+void spazzaGiornale(const QString& cartella);
+
 // What a start found and did about an interrupted install.
 enum class Ripresa {
-    Nulla,       // no journal
-    Occupata,    // the journal belongs to an updater still at work (its lock is held)
-    Annullata,   // the old release is back whole
-    Completata,  // the new release is whole
-    NonRiuscita, // the folder could not be made whole: the journal stays for the next start
-    Illeggibile, // a journal that cannot be read or names paths outside the folder: left as it is
+    Nulla,         // no journal
+    Occupata,      // an install holds the folder (or another program does while a journal waits)
+    Annullata,     // the old release is back whole
+    Completata,    // the new release is whole
+    NonRiuscita,   // the old release could not be put back now: the journal stays for the next start
+    NonCompletata, // confirmed, but the key file cannot be written: the journal stays for the next start
+    CopiaPerduta,  // a copy for the undo is gone: everything else is back, the journal is ended
+                   // (nothing more could ever be done with it); the folder mixes the releases
+    Illeggibile,   // a journal that cannot be read or names paths outside the folder: left as it is
 };
 // Undoes or finishes what the journal of `cartella` describes. The caller holds the
-// folder's lock.
+// folder alone (BloccoCartella, Esclusivo).
 Ripresa riprendi(const QString& cartella);
-// The same at the catalogue's start: only when there is a journal, and only when the
-// folder's lock can be taken (Occupata otherwise).
-Ripresa riprendiAllAvvio(const QString& cartella);
+// The catalogue's start: takes `blocco` (on `cartella`) alone, plays back a journal,
+// then keeps it shared for the catalogue's life. Occupata, with nothing held, when an
+// install holds the folder, or when a journal waits and another program holds it too.
+Ripresa riprendiAllAvvio(const QString& cartella, BloccoCartella* blocco);
 
 // A test's stopping point. When the environment variable VOSTREL_PROVA_INTERRUZIONE
 // names `punto` ("giornale", "file:3" ...), the process ends here as a kill would end it

@@ -103,6 +103,11 @@ bool eliminaNonForzato(const QString& percorso)
 // so a program that was killed leaves nothing behind in the program folder itself.
 std::unique_ptr<QLockFile> istanza;
 
+// The program folder's run lock, held shared for the whole run: an update's install
+// waits for every catalogue on the folder to end, and a catalogue does not start while
+// an install holds the folder.
+std::unique_ptr<giornale::BloccoCartella> cartellaInUso;
+
 QString percorsoIstanza()
 {
     const QString vero = QFileInfo(PercorsoDB).canonicalFilePath();
@@ -281,11 +286,13 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 
     // An update cut off half-way leaves the folder neither old nor new: it is undone (or
     // finished) before anything of the folder is read or checked against the server.
-    switch (giornale::riprendiAllAvvio(CartellaProgramma)) {
+    cartellaInUso = std::make_unique<giornale::BloccoCartella>(CartellaProgramma);
+    switch (giornale::riprendiAllAvvio(CartellaProgramma, cartellaInUso.get())) {
     case giornale::Ripresa::Nulla:
         break;
     case giornale::Ripresa::Occupata:
         seams::messaggi().messaggio(1015, seams::Icona::Informazione);
+        cartellaInUso.reset();
         istanza.reset();
         return EsitoAvvio::InAggiornamento;
     case giornale::Ripresa::Annullata:
@@ -297,6 +304,12 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     case giornale::Ripresa::NonRiuscita:
         seams::messaggi().messaggio(1013, seams::Icona::Errore);
         break;
+    case giornale::Ripresa::NonCompletata:
+        seams::messaggi().messaggio(1019, seams::Icona::Errore);
+        break;
+    case giornale::Ripresa::CopiaPerduta:
+        seams::messaggi().messaggio(1018, seams::Icona::Errore);
+        break;
     case giornale::Ripresa::Illeggibile:
         seams::messaggi().messaggio(1014, seams::Icona::Errore);
         break;
@@ -306,6 +319,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 
     if (const db::Esito<void> aperto = apriCatalogo(); !aperto.ok()) {
         guasti::segnala(PercorsoDB, aperto.fault());
+        cartellaInUso.reset();
         istanza.reset();
         return EsitoAvvio::DatabaseGuasto;
     }
@@ -356,6 +370,7 @@ void ChiudiDati()
     if (dbCatalogo)
         dbCatalogo->close();
     dbCatalogo.reset();
+    cartellaInUso.reset();
     istanza.reset();
     TitoloIndice.clear();
     TitoloIndiceAcc.clear();

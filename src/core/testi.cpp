@@ -174,6 +174,10 @@ const char* const kTestiNostri[] = {
     /* 1015 */ "Une mise a jour du programme est en cours. Le catalogue sera demarre a la fin de la mise a jour.",
     /* 1016 */ "La structure de |1 n'est pas reprise (|2). Le catalogue reste tel quel ; le fichier est garde.",
     /* 1017 */ "Images impossibles a obtenir, retirees de la liste d'attente (|1) :\n|2",
+    /* 1018 */
+    "Une mise a jour interrompue n'a pas pu etre annulee entierement : la copie de sauvegarde de certains fichiers du programme a disparu. Relancez la mise a jour, ou reinstallez le programme.",
+    /* 1019 */
+    "Une mise a jour est installee, mais le fichier Vostrel.cfg n'a pas pu etre ecrit : la nouvelle version n'est pas encore enregistree. Le prochain demarrage reessaiera.",
 };
 
 QString comeTesto(const QVariant& valore)

@@ -3,6 +3,12 @@
 #include "installer/cartelle.h"
 #include "installer/lingue.h"
 
+#include "platform/sostituzione.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
 namespace installer {
 
 QString domandaUninstall()
@@ -17,6 +23,24 @@ QString rifiutoUninstall(const QString& cartella)
     return testoRifiuto(linguaInstallata(cartella), cartella);
 }
 
+void dimenticaAggiornamento(const QString& cartella)
+{
+    // Links lead out of the folder: not followed.
+    QStringList cartelle{cartella};
+    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isSymLink())
+            cartelle << it.filePath();
+    }
+    for (const QString& c : cartelle)
+        files::removeOurTemporaries(c);
+    const QString giornale = cartella + QLatin1Char('/') + nomeGiornaleAggiornamento();
+    if (QFileInfo(giornale).isFile() && !QFileInfo(giornale).isSymLink())
+        QFile::remove(giornale);
+}
+
 bool disinstalla(const QString& cartella, const Ambiente& a)
 {
     // A copy of the program started from anywhere else must not empty that folder; the
@@ -27,6 +51,7 @@ bool disinstalla(const QString& cartella, const Ambiente& a)
     }
     if (!a.domande->chiedi(domandaUninstall(), Pulsanti::OkAnnulla, Icona::Nessuna))
         return false;
+    dimenticaAggiornamento(cartella);
     eliminaCartelleDati(cartella, cartelleDatiUninstall());
     return a.avvio->avvia(unisci(a.sistema->cartellaSistema(), QStringLiteral("st6unst")),
                           {QStringLiteral("-n"), unisci(cartella, nomeLog())}, Finestra::Massimizzata);

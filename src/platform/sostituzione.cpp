@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -38,13 +41,54 @@ bool scriviTutto(int fd, const char* p, qsizetype resta)
 
 constexpr int kCoda = 6; // the XXXXXX of mkostemp
 
+// The temporaries' name for `percorso` less its six-character tail: hidden, the name
+// kept where the name's length allows it, then the marker.
+QByteArray prefissoTemporaneo(const QString& percorso)
+{
+    const QFileInfo fi(percorso);
+    QByteArray base = nomeFs(fi.fileName());
+    const QByteArray marca(kMarcaTemporaneo);
+    const qsizetype posto = NAME_MAX - 1 - marca.size() - kCoda;
+    if (base.size() > posto)
+        base.truncate(posto);
+    return nomeFs(fi.path()) + "/." + base + marca;
+}
+
+} // namespace
+
+namespace {
+
+// True when the environment variable `variabile` names `punto`: a list separated by
+// commas, each "punto" (every time it is reached) or "punto#n" (the n-th time).
+bool nominato(const char* variabile, const QString& punto)
+{
+    // Read at every point: a test's child process sets it after the parent has run.
+    const QString lista = qEnvironmentVariable(variabile);
+    if (lista.isEmpty())
+        return false;
+    static QMutex guardia;
+    static QHash<QString, int> raggiunti;
+    const QMutexLocker chiuso(&guardia);
+    bool si = false;
+    for (const QString& voce : lista.split(QLatin1Char(','))) {
+        const qsizetype cancelletto = voce.indexOf(QLatin1Char('#'));
+        if (voce.left(cancelletto) != punto)
+            continue;
+        if (cancelletto < 0 || ++raggiunti[QLatin1String(variabile) + voce] == voce.mid(cancelletto + 1).toInt())
+            si = true;
+    }
+    return si;
+}
+
 } // namespace
 
 void puntoDiProva(const QString& punto)
 {
-    // Read at every point: a test's child process sets it after the parent has run.
-    const QString atteso = qEnvironmentVariable("VOSTREL_PROVA_INTERRUZIONE");
-    if (atteso.isEmpty() || atteso != punto)
+    if (qEnvironmentVariableIsSet("VOSTREL_PROVA_TRACCIA")) {
+        std::printf("punto %s\n", qPrintable(punto));
+        std::fflush(stdout);
+    }
+    if (!nominato("VOSTREL_PROVA_INTERRUZIONE", punto))
         return;
     if (qEnvironmentVariableIsSet("VOSTREL_PROVA_FERMA")) {
         std::printf("fermo %s\n", qPrintable(punto));
@@ -54,6 +98,8 @@ void puntoDiProva(const QString& punto)
     }
     ::raise(SIGKILL);
 }
+
+bool guastoDiProva(const QString& punto) { return nominato("VOSTREL_PROVA_GUASTO", punto); }
 
 esito::Fault faultFromErrno(int err, const QString& what)
 {
@@ -119,14 +165,7 @@ Replacement::~Replacement() { abandon(); }
 esito::Esito<void> Replacement::open()
 {
     abandon();
-    const QFileInfo fi(percorso_);
-    QByteArray base = nomeFs(fi.fileName());
-    const QByteArray marca(kMarcaTemporaneo);
-    // Hidden, the name kept where the name's length allows it, then the marker.
-    const qsizetype posto = NAME_MAX - 1 - marca.size() - kCoda;
-    if (base.size() > posto)
-        base.truncate(posto);
-    QByteArray modello = nomeFs(fi.path()) + "/." + base + marca + QByteArray(kCoda, 'X');
+    QByteArray modello = prefissoTemporaneo(percorso_) + QByteArray(kCoda, 'X');
     const int fd = ::mkostemp(modello.data(), O_CLOEXEC);
     if (fd < 0)
         return faultFromErrno(errno, percorso_);
@@ -209,7 +248,7 @@ esito::Esito<void> replaceWhole(const QString& path, const QByteArray& data, mod
     return r.commit();
 }
 
-esito::Esito<void> replaceWithCopy(const QString& path, const QString& source)
+esito::Esito<void> replaceWithCopy(const QString& path, const QString& source, CopyRights rights)
 {
     const int in = ::open(nomeFs(source).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0)
@@ -221,8 +260,21 @@ esito::Esito<void> replaceWithCopy(const QString& path, const QString& source)
         ::close(in);
         return faultFromErrno(e, source);
     }
+    mode_t modo = st.st_mode & 07777;
+    if (rights.keepExisting) {
+        struct stat esistente;
+        if (::stat(nomeFs(path).constData(), &esistente) == 0) {
+            modo = esistente.st_mode & 07777;
+        } else {
+            const mode_t maschera = ::umask(0);
+            ::umask(maschera);
+            modo &= ~maschera;
+        }
+    }
+    if (rights.executable)
+        modo |= (modo & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
     Replacement r(path);
-    r.setExactMode(st.st_mode & 07777);
+    r.setExactMode(modo);
     if (auto e = r.open(); !e.ok()) {
         ::close(in);
         return e;
@@ -247,6 +299,32 @@ esito::Esito<void> replaceWithCopy(const QString& path, const QString& source)
     }
     ::close(in);
     return r.commit();
+}
+
+esito::Esito<void> replaceWithLink(const QString& path, const QString& source)
+{
+    // A name as the replacement's temporaries have, so that a sweep finds it after a kill.
+    static const char kCifre[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray tmp;
+    for (int tentativo = 0;; ++tentativo) {
+        QByteArray coda(kCoda, 'X');
+        for (char& c : coda)
+            c = kCifre[QRandomGenerator::global()->bounded(int(sizeof kCifre - 1))];
+        tmp = prefissoTemporaneo(path) + coda;
+        if (::link(nomeFs(source).constData(), tmp.constData()) == 0)
+            break;
+        if (errno != EEXIST || tentativo >= 100)
+            return faultFromErrno(errno, path);
+    }
+    puntoDiProva(QStringLiteral("sostituzione:rinomina"));
+    if (std::rename(tmp.constData(), nomeFs(path).constData()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.constData());
+        return faultFromErrno(e, path);
+    }
+    // A rename between two names of one file does nothing: the temporary name stays.
+    ::unlink(tmp.constData());
+    return syncFolder(QFileInfo(path).path());
 }
 
 } // namespace files

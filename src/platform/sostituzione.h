@@ -79,19 +79,40 @@ private:
 // The whole replacement at once: `path` holds exactly `data` afterwards, or is as it was.
 esito::Esito<void> replaceWhole(const QString& path, const QByteArray& data, mode_t newMode = 0666);
 
-// `path` replaced by a full copy of the regular file `source`, with `source`'s rights, the
-// same way.
-esito::Esito<void> replaceWithCopy(const QString& path, const QString& source);
+// How a copy's rights are chosen.
+struct CopyRights {
+    // An existing file at `path` keeps its rights (a new one takes the source's, less the
+    // umask); otherwise the copy has exactly the source's rights.
+    bool keepExisting = false;
+    // Execute rights added wherever the rights allow reading (a program installed
+    // runnable, from the moment it is in place).
+    bool executable = false;
+};
+
+// `path` replaced by a full copy of the regular file `source`, with `source`'s rights
+// (or as `rights` says), the same way.
+esito::Esito<void> replaceWithCopy(const QString& path, const QString& source, CopyRights rights = {});
+
+// `path` replaced by a hard link to `source` (the same file under both names from then
+// on), through a link under a temporary name renamed over it, the folder synced. Fails
+// where the file system cannot link the two (another file system): the caller copies
+// then.
+esito::Esito<void> replaceWithLink(const QString& path, const QString& source);
 
 // Syncs a folder's entries (a rename or a removal in it) to disk.
 esito::Esito<void> syncFolder(const QString& folder);
 
 // A test's stopping point. When the environment variable VOSTREL_PROVA_INTERRUZIONE
-// names `punto` ("sostituzione:rinomina", "file:3" ...), the process ends here as a kill
+// names `punto` ("sostituzione:rinomina", "file:3" ...; a list separated by commas,
+// "punto#n" for the n-th time the point is reached), the process ends here as a kill
 // would end it (SIGKILL); with VOSTREL_PROVA_FERMA also set it writes "fermo <punto>" on
-// standard output and stops (SIGSTOP) until it is continued. Without the variable it
-// does nothing.
+// standard output and stops (SIGSTOP) until it is continued. With VOSTREL_PROVA_TRACCIA
+// set it writes "punto <punto>" on standard output at every point. Without the
+// variables it does nothing.
 void puntoDiProva(const QString& punto);
+// A test's failure: true when VOSTREL_PROVA_GUASTO names `punto` (the same forms): the
+// step there is to fail as a full disk or a refused write would make it fail.
+bool guastoDiProva(const QString& punto);
 
 // The fault of a failed file-system step, from its error number: a full disk, a file or
 // folder that may not be written, or any other input/output fault, in the system's words

@@ -9,9 +9,11 @@
 #include "updater/modulomain.h"
 #include "updater/testi.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QVariant>
 
 #include <memory>
@@ -34,6 +36,7 @@ bool Automatico = false;
 QString RigaComando;
 QString PercorsoTemp;
 QString PercorsoBackup;
+int AttesaCatalogo = 5000;
 
 void AvvioUpdate(const QStringList& argomenti)
 {
@@ -97,6 +100,9 @@ bool PrendiCartella()
     const QString cartella = files::programFolder();
     if (bloccoCartella && cartellaBloccata == cartella)
         return true;
+    // One folder at a time: another folder's lock goes first (a folder made anew may
+    // take the identity of one gone).
+    RilasciaCartella();
     auto b = std::make_unique<giornale::Blocco>(cartella);
     if (!b->preso())
         return false;
@@ -107,13 +113,58 @@ bool PrendiCartella()
 
 void RilasciaCartella()
 {
+    LasciaCartellaPerInstallare();
     bloccoCartella.reset();
     cartellaBloccata.clear();
 }
 
+namespace {
+std::unique_ptr<giornale::BloccoCartella> cartellaPerInstallare;
+
+bool provaCartellaPerInstallare()
+{
+    if (!cartellaPerInstallare)
+        cartellaPerInstallare = std::make_unique<giornale::BloccoCartella>(files::programFolder());
+    return cartellaPerInstallare->prendi(giornale::BloccoCartella::Modo::Esclusivo);
+}
+} // namespace
+
+bool PrendiCartellaPerInstallare()
+{
+    for (;;) {
+        QDeadlineTimer scadenza(AttesaCatalogo);
+        while (!provaCartellaPerInstallare()) {
+            if (scadenza.hasExpired())
+                break;
+            QThread::msleep(50);
+        }
+        if (cartellaPerInstallare->modo() == giornale::BloccoCartella::Modo::Esclusivo)
+            return true;
+        qCInfo(lcUpdater) << "the program folder is in use by a catalogue: the install waits";
+        if (!avvisi().riprova(TestoUpdate(27), TestoUpdate(1))) {
+            cartellaPerInstallare.reset();
+            return false;
+        }
+    }
+}
+
+void LasciaCartellaPerInstallare() { cartellaPerInstallare.reset(); }
+
 bool RiprendiInterrotto()
 {
-    switch (giornale::riprendi(files::programFolder())) {
+    // Without a journal, a journal's first write cut off half-way may have left its
+    // temporary: swept when nothing else holds the folder; otherwise a later start does.
+    if (!GiornaleInSospeso()) {
+        if (provaCartellaPerInstallare())
+            giornale::spazzaGiornale(files::programFolder());
+        LasciaCartellaPerInstallare();
+        return true;
+    }
+    if (!PrendiCartellaPerInstallare())
+        return false;
+    const giornale::Ripresa ripresa = giornale::riprendi(files::programFolder());
+    LasciaCartellaPerInstallare();
+    switch (ripresa) {
     case giornale::Ripresa::Nulla:
     case giornale::Ripresa::Occupata:
         return true;
@@ -126,6 +177,12 @@ bool RiprendiInterrotto()
     case giornale::Ripresa::NonRiuscita:
         avvisi().messaggio(TestoUpdate(24), IconaAvviso::Stop, TestoUpdate(1));
         return false;
+    case giornale::Ripresa::NonCompletata:
+        avvisi().messaggio(TestoUpdate(29), IconaAvviso::Stop, TestoUpdate(1));
+        return false;
+    case giornale::Ripresa::CopiaPerduta:
+        avvisi().messaggio(TestoUpdate(28), IconaAvviso::Stop, TestoUpdate(1));
+        return true;
     case giornale::Ripresa::Illeggibile:
         avvisi().messaggio(TestoUpdate(26), IconaAvviso::Stop, TestoUpdate(1));
         return false;

@@ -31,6 +31,7 @@ extern bool Automatico;              // "/A" in the command line
 extern QString RigaComando;          // the command line's arguments joined by blanks
 extern QString PercorsoTemp;         // <program folder>/Temp/ (ends with "/")
 extern QString PercorsoBackup;       // <program folder>/Backup/
+extern int AttesaCatalogo;           // ms the install waits for a catalogue to end before it asks
 
 // Start-up: loads the key file (created empty when missing), copies the proxy of the
 // catalogue database's settings row into it (a Null field leaves its key as it was; a
@@ -45,11 +46,21 @@ void AvvioUpdate(const QStringList& argomenti);
 bool PrendiCartella();
 void RilasciaCartella();
 
+// The program folder for changing the program's files: every catalogue on it closed.
+// Waits up to AttesaCatalogo for them to end (the catalogue that started the updater
+// ends at once), then tells the user that the catalogue is still open (text 27) and
+// tries again on Retry, until the folder is free (true) or the user cancels (false:
+// nothing may be changed). Held until LasciaCartellaPerInstallare.
+bool PrendiCartellaPerInstallare();
+void LasciaCartellaPerInstallare();
+
 // Before anything else at start (with the folder taken): an install that an earlier
 // run left half-way (its journal) is undone, or finished when it had got to recording
-// the new release, and the user is told which. False when the folder could not be made
-// whole, also told: the journal and the Temp folder stay for the next start, and this
-// run must not go on.
+// the new release, and the user is told which (with the program folder taken for it,
+// PrendiCartellaPerInstallare). A copy for the undo that is gone is told once (text 28)
+// and the run goes on: the update makes the folder whole again. False when the folder
+// could not be made whole now, also told: the journal and the Temp folder stay for the
+// next start, and this run must not go on.
 bool RiprendiInterrotto();
 
 // True while the program folder holds the journal of an install not yet undone or

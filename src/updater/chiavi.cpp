@@ -3,6 +3,8 @@
 
 #include "updater/modulomain.h"
 
+#include "platform/sostituzione.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -97,7 +99,8 @@ bool KeyCollection::SaveKeyFile()
 {
     if (nomeFile_.isEmpty())
         return false;
-    return scriviFileSicuro(nomeFile_, contenuto());
+    // A write that fails (disk full, no rights) leaves the old file whole.
+    return files::replaceWhole(nomeFile_, contenuto(), 0644).ok();
 }
 
 KeyClass KeyCollection::Item(int posizione) const

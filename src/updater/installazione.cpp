@@ -25,23 +25,6 @@ namespace updater {
 
 namespace {
 
-// Adds execute rights wherever the file can be read.
-bool rendiEseguibile(const QString& percorso)
-{
-    const QByteArray p = QFile::encodeName(percorso);
-    struct stat st;
-    if (::stat(p.constData(), &st) != 0)
-        return false;
-    mode_t modo = st.st_mode & 07777;
-    if (modo & S_IRUSR)
-        modo |= S_IXUSR;
-    if (modo & S_IRGRP)
-        modo |= S_IXGRP;
-    if (modo & S_IROTH)
-        modo |= S_IXOTH;
-    return ::chmod(p.constData(), modo) == 0;
-}
-
 bool eseguibile(const QString& percorso)
 {
     struct stat st;
@@ -92,13 +75,15 @@ bool Installazione::creaCartella(const QString& cartella)
     return QFileInfo(cartella).isDir();
 }
 
-bool Installazione::copia(const QString& da, const QString& a)
+bool Installazione::copia(const QString& da, const QString& a, files::CopyRights diritti)
 {
-    int errore = 0;
-    const bool ok = copiaFileSicura(da, a, &errore);
-    if (!ok && senzaSpazio(errore))
-        spazioEsaurito_ = true;
-    return ok;
+    const esito::Esito<void> copiato = files::replaceWithCopy(a, da, diritti);
+    if (!copiato.ok()) {
+        qCInfo(lcUpdater) << "a copy failed:" << copiato.fault().text;
+        if (senzaSpazio(copiato.fault().code))
+            spazioEsaurito_ = true;
+    }
+    return copiato.ok();
 }
 
 bool Installazione::conserva(const QString& destinazione)
@@ -112,8 +97,7 @@ bool Installazione::conserva(const QString& destinazione)
         if (!QDir().mkpath(copie_))
             return false;
         c.copia = QDir(copie_).filePath(QString::number(conservate_.size()));
-        QFile::remove(c.copia);
-        if (!copia(chiave, c.copia))
+        if (!copia(chiave, c.copia, {}))
             return false;
     }
     conservate_.push_back(c);
@@ -196,17 +180,18 @@ bool Installazione::Esegui(const Passo& p)
         return unito.ok() && ogniPasso;
     }
     if (!p.copiaBackup.isEmpty() && QFileInfo(p.destinazione).isFile()) {
-        if (!QDir().mkpath(QFileInfo(p.copiaBackup).path()) || !copia(p.destinazione, p.copiaBackup)) {
+        if (!creaCartella(QFileInfo(p.copiaBackup).path()) || !copia(p.destinazione, p.copiaBackup, {})) {
             qCInfo(lcUpdater) << "a file not installed: its backup copy cannot be made" << p.copiaBackup;
             return false;
         }
     }
-    if (!creaCartella(QFileInfo(p.destinazione).path()) || !copia(p.sorgente, p.destinazione)) {
+    // The rights of the file it replaces (a new file takes those it came with), and
+    // runnable from the moment it is in place when it is a program.
+    files::CopyRights diritti;
+    diritti.keepExisting = true;
+    diritti.executable = p.eseguibile;
+    if (!creaCartella(QFileInfo(p.destinazione).path()) || !copia(p.sorgente, p.destinazione, diritti)) {
         qCInfo(lcUpdater) << "a file not installed: it cannot be copied into place" << p.destinazione;
-        return false;
-    }
-    if (p.eseguibile && !rendiEseguibile(p.destinazione)) {
-        qCInfo(lcUpdater) << "a file not installed: it cannot be made executable" << p.destinazione;
         return false;
     }
     return true;
@@ -249,14 +234,10 @@ bool Installazione::Ripristina()
         } else {
             // The content and the access rights it had (the install may have added
             // execute rights).
-            struct stat st;
-            const bool modo = ::stat(QFile::encodeName(it->copia).constData(), &st) == 0;
-            const bool rimesso = copiaFileSicura(it->copia, it->destinazione);
+            const bool rimesso = files::replaceWithCopy(it->destinazione, it->copia).ok();
             if (!rimesso)
                 qCInfo(lcUpdater) << "a file the update replaced not put back:" << it->destinazione;
             ok = rimesso && ok;
-            if (modo)
-                ::chmod(QFile::encodeName(it->destinazione).constData(), st.st_mode & 07777);
         }
     }
     conservate_.clear();
@@ -348,40 +329,33 @@ bool decomprimiTutti(qint64 espansioneMassima, bool* spazio)
 
 } // namespace
 
-EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
+bool Pianifica(PianoInstallazione* piano)
 {
-    using Tipo = EsitoInstallazione::Tipo;
-    EsitoInstallazione esito;
     const QString cartella = files::programFolder();
-    const QString copie = PercorsoTemp + QStringLiteral(".ripristino");
-    Installazione inst(copie);
-
-    if (!scaricatiInteri() || !decomprimiTutti(espansioneMassima, &esito.spazio))
-        return esito;
-
+    const Installazione inst{QString()};
     // Every target checked and worked out before anything changes: a refusal installs
     // nothing.
-    std::vector<Installazione::Passo> passi;
     for (int i = 1; i <= ElencoFile.Count(); ++i) {
         for (int j = 1; j <= ElencoFile.Item(i)->SubFile().Count(); ++j) {
             Installazione::Passo p;
             const Installazione::Esito e = inst.Prepara(i, j, &p);
             if (e == Installazione::Esito::Fallito)
-                return esito;
+                return false;
             if (e == Installazione::Esito::Installato)
-                passi.push_back(p);
+                piano->passi.push_back(p);
         }
     }
-    if (passi.empty())
-        return esito;
+    if (piano->passi.empty())
+        return false;
 
-    // The journal: each target once, as it stands now; the folders the install will
-    // create, outermost first.
-    giornale::Giornale g;
-    g.copie = relativo(cartella, copie);
+    // The journal: each file the install writes once, as it stands now (the backup
+    // copies included); the folders it will create, outermost first.
+    giornale::Giornale& g = piano->giornale;
+    piano->copie = PercorsoTemp + QStringLiteral(".ripristino");
+    g.copie = relativo(cartella, piano->copie);
     QSet<QString> visti;
-    QStringList aggiunti, nuoveCartelle;
     int copia = 0;
+    bool pianificato = !g.copie.isEmpty();
     auto voce = [&](giornale::Voce::Tipo tipo, const QString& destinazione) {
         giornale::Voce v;
         v.tipo = tipo;
@@ -389,48 +363,69 @@ EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
         if (tipo != giornale::Voce::Tipo::Aggiunge)
             v.copia = QString::number(++copia);
         g.voci.push_back(v);
-        return !v.percorso.isEmpty();
+        pianificato = pianificato && !v.percorso.isEmpty();
     };
-    bool pianificato = !g.copie.isEmpty();
-    for (const Installazione::Passo& p : passi) {
-        const QString destinazione = QDir::cleanPath(p.destinazione);
-        if (visti.contains(destinazione))
-            continue;
-        visti.insert(destinazione);
-        if (p.unione) {
-            pianificato = voce(esiste(destinazione) ? giornale::Voce::Tipo::Unisce : giornale::Voce::Tipo::Aggiunge,
-                               destinazione)
-                          && pianificato;
-            // What the engine keeps beside a database it was writing goes back with it.
-            for (const QString& suffisso : {QStringLiteral("-journal"), QStringLiteral("-wal")})
-                if (esiste(destinazione + suffisso))
-                    pianificato = voce(giornale::Voce::Tipo::Sostituisce, destinazione + suffisso) && pianificato;
-        } else if (esiste(destinazione)) {
-            pianificato = voce(giornale::Voce::Tipo::Sostituisce, destinazione) && pianificato;
+    // A file the install writes: replaced when it is there, added otherwise.
+    auto scritto = [&](const QString& destinazione, bool log) {
+        if (esiste(destinazione)) {
+            voce(giornale::Voce::Tipo::Sostituisce, destinazione);
         } else {
-            pianificato = voce(giornale::Voce::Tipo::Aggiunge, destinazione) && pianificato;
-            aggiunti << destinazione;
+            voce(giornale::Voce::Tipo::Aggiunge, destinazione);
+            if (log)
+                piano->aggiunti << destinazione;
         }
+    };
+    auto cartelle = [&](const QString& destinazione, bool log) {
         QStringList mancanti;
         for (QString c = QFileInfo(destinazione).path(); c.size() > cartella.size() && !esiste(c);
              c = QFileInfo(c).path())
             mancanti.prepend(c);
         for (const QString& c : mancanti) {
-            if (!nuoveCartelle.contains(c)) {
-                nuoveCartelle << c;
-                g.cartelle << relativo(cartella, c);
-            }
+            const QString r = relativo(cartella, c);
+            if (g.cartelle.contains(r))
+                continue;
+            g.cartelle << r;
+            if (log)
+                piano->nuoveCartelle << c;
         }
+    };
+    for (const Installazione::Passo& p : piano->passi) {
+        const QString destinazione = QDir::cleanPath(p.destinazione);
+        // The backup copy of a file that is there now, or that an earlier target adds.
+        const QString backup = QDir::cleanPath(p.copiaBackup);
+        if (!p.unione && !p.copiaBackup.isEmpty() && !visti.contains(backup)
+            && (esiste(destinazione) || visti.contains(destinazione))) {
+            visti.insert(backup);
+            // Backup/ belongs to the data the uninstaller removes: not in the install log.
+            scritto(backup, false);
+            cartelle(backup, false);
+        }
+        if (visti.contains(destinazione))
+            continue;
+        visti.insert(destinazione);
+        if (p.unione) {
+            voce(esiste(destinazione) ? giornale::Voce::Tipo::Unisce : giornale::Voce::Tipo::Aggiunge, destinazione);
+            // What the engine keeps beside a database it was writing goes back with it.
+            for (const QString& suffisso : {QStringLiteral("-journal"), QStringLiteral("-wal")})
+                if (esiste(destinazione + suffisso))
+                    voce(giornale::Voce::Tipo::Sostituisce, destinazione + suffisso);
+        } else {
+            scritto(destinazione, true);
+        }
+        cartelle(destinazione, true);
     }
-    if (!pianificato) {
+    if (!pianificato)
         qCInfo(lcUpdater) << "the update not installed: a target lies outside the program folder";
-        return esito;
-    }
+    return pianificato;
+}
 
-    // The copies for undoing, on disk before the journal names them.
-    QDir(copie).removeRecursively();
-    if (!QDir().mkpath(copie))
-        return esito;
+bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
+{
+    const QString cartella = files::programFolder();
+    const giornale::Giornale& g = piano.giornale;
+    QDir(piano.copie).removeRecursively();
+    if (!QDir().mkpath(piano.copie))
+        return false;
     for (const giornale::Voce& v : g.voci) {
         if (v.tipo == giornale::Voce::Tipo::Aggiunge)
             continue;
@@ -440,79 +435,151 @@ EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
         const bool collega = v.tipo == giornale::Voce::Tipo::Sostituisce
                              && !v.percorso.endsWith(QLatin1String("-journal"))
                              && !v.percorso.endsWith(QLatin1String("-wal"));
-        if (const int errore = giornale::conserva(da, copie + QLatin1Char('/') + v.copia, collega); errore != 0) {
+        if (const int errore = giornale::conserva(da, piano.copie + QLatin1Char('/') + v.copia, collega); errore != 0) {
             qCInfo(lcUpdater) << "the update not installed: a copy for undoing cannot be made" << da << ":"
                               << qt_error_string(errore);
-            esito.spazio = senzaSpazio(errore);
-            QDir(copie).removeRecursively();
-            return esito;
+            *spazio = senzaSpazio(errore);
+            QDir(piano.copie).removeRecursively();
+            return false;
         }
     }
-    giornale::sincronizzaCartella(copie);
+    giornale::sincronizzaCartella(piano.copie);
     giornale::puntoDiProva(QStringLiteral("copie"));
     // What the update adds is known to the uninstaller before it exists.
-    if (!registraNelLog(aggiunti, nuoveCartelle) || !giornale::scrivi(cartella, g)) {
+    if (!registraNelLog(piano.aggiunti, piano.nuoveCartelle) || !giornale::scrivi(cartella, g)) {
         qCInfo(lcUpdater) << "the update not installed: the install log or the journal cannot be written";
-        QDir(copie).removeRecursively();
-        return esito;
+        // A journal whose sync alone failed is on disk: nothing was changed yet.
+        QFile::remove(giornale::percorso(cartella));
+        QDir(piano.copie).removeRecursively();
+        return false;
     }
     giornale::puntoDiProva(QStringLiteral("giornale"));
+    return true;
+}
 
-    bool riuscito = true;
-    for (size_t k = 0; k < passi.size() && riuscito; ++k) {
-        riuscito = inst.Esegui(passi[k]);
+bool Applica(const PianoInstallazione& piano, Installazione* inst)
+{
+    for (size_t k = 0; k < piano.passi.size(); ++k) {
+        if (!inst->Esegui(piano.passi[k]))
+            return false;
         giornale::puntoDiProva(QStringLiteral("file:%1").arg(k + 1));
     }
-    esito.spazio = esito.spazio || inst.spazioEsaurito();
+    return true;
+}
 
-    if (riuscito) {
-        // Every new file on disk before the journal says so.
-        QSet<QString> cartelleToccate;
-        for (const giornale::Voce& v : g.voci)
-            cartelleToccate.insert(QFileInfo(cartella + QLatin1Char('/') + v.percorso).path());
-        for (const QString& c : cartelleToccate)
-            giornale::sincronizzaCartella(c);
-        // The new release, recorded once every file is in place.
-        KeyCollection nuove = Chiavi;
-        nuove.Add(QStringLiteral("Application.Name"), Manifesto.NomeAggiornamento, false);
-        nuove.Add(QStringLiteral("Application.Company"), Manifesto.SocietaAggiornamento, false);
-        const QString versione = VersioneFile(ProgrammaPrincipale());
-        if (!versione.isEmpty())
-            nuove.Add(QStringLiteral("Application.Relise"), VersioneBreve(versione), false);
-        nuove.Add(QStringLiteral("Application.Description"), Manifesto.DescrizioneAggiornamento, false);
-        g.confermato = true;
-        g.chiavi = nuove.contenuto();
-        riuscito = giornale::scrivi(cartella, g);
-        if (riuscito) {
-            giornale::puntoDiProva(QStringLiteral("conferma"));
-            riuscito = giornale::completa(cartella, g);
+std::optional<EsitoInstallazione::Tipo> Conferma(PianoInstallazione* piano)
+{
+    using Tipo = EsitoInstallazione::Tipo;
+    const QString cartella = files::programFolder();
+    giornale::Giornale& g = piano->giornale;
+    // Every new file on disk before the journal says so.
+    QSet<QString> cartelleToccate;
+    for (const giornale::Voce& v : g.voci)
+        cartelleToccate.insert(QFileInfo(cartella + QLatin1Char('/') + v.percorso).path());
+    for (const QString& c : cartelleToccate)
+        giornale::sincronizzaCartella(c);
+    // The new release, recorded once every file is in place.
+    KeyCollection nuove = Chiavi;
+    nuove.Add(QStringLiteral("Application.Name"), Manifesto.NomeAggiornamento, false);
+    nuove.Add(QStringLiteral("Application.Company"), Manifesto.SocietaAggiornamento, false);
+    const QString versione = VersioneFile(ProgrammaPrincipale());
+    if (!versione.isEmpty())
+        nuove.Add(QStringLiteral("Application.Relise"), VersioneBreve(versione), false);
+    nuove.Add(QStringLiteral("Application.Description"), Manifesto.DescrizioneAggiornamento, false);
+    g.confermato = true;
+    g.chiavi = nuove.contenuto();
+    if (!giornale::scrivi(cartella, g)) {
+        // The journal on disk may say either state now: only once it says "installing"
+        // again may the install be undone.
+        g.confermato = false;
+        g.chiavi.clear();
+        if (!giornale::scrivi(cartella, g)) {
+            qCInfo(lcUpdater) << "the update neither confirmed nor undone: the next start finishes it";
+            return Tipo::NonRipristinato;
         }
-        if (riuscito) {
-            giornale::puntoDiProva(QStringLiteral("chiavi"));
-            Chiavi = nuove;
-            if (!giornale::chiudi(cartella, g))
-                qCInfo(lcUpdater) << "the journal of a finished update not removed: the next start removes it";
-            esito.tipo = Tipo::Installato;
-            return esito;
-        }
-        qCInfo(lcUpdater) << "the update not finished: its journal or the key file cannot be written";
+        giornale::puntoDiProva(QStringLiteral("riscritto"));
+        return std::nullopt;
     }
+    giornale::puntoDiProva(QStringLiteral("conferma"));
+    // From here on only forward: every file is the new release.
+    if (!giornale::completa(cartella, g)) {
+        qCInfo(lcUpdater) << "the update installed, its key file not written: the next start writes it";
+        return Tipo::DaCompletare;
+    }
+    giornale::puntoDiProva(QStringLiteral("chiavi"));
+    Chiavi = nuove;
+    if (!giornale::chiudi(cartella, g))
+        qCInfo(lcUpdater) << "the journal of a finished update not removed: the next start removes it";
+    return Tipo::Installato;
+}
 
+EsitoInstallazione::Tipo Annulla(const PianoInstallazione& piano)
+{
+    using Tipo = EsitoInstallazione::Tipo;
+    const QString cartella = files::programFolder();
     // Undone from the journal: the same steps as the next start would take.
-    if (giornale::annulla(cartella, g) && giornale::chiudi(cartella, g)) {
-        esito.tipo = Tipo::Annullato;
-        return esito;
+    switch (giornale::annulla(cartella, piano.giornale)) {
+    case giornale::Annullamento::Riuscito:
+        if (giornale::chiudi(cartella, piano.giornale))
+            return Tipo::Annullato;
+        break;
+    case giornale::Annullamento::NonRiuscito:
+        break;
+    case giornale::Annullamento::CopiaPerduta:
+        // Nothing more can ever be put back: the journal would only block the update
+        // that makes the folder whole again.
+        if (giornale::chiudi(cartella, piano.giornale))
+            return Tipo::CopiaPerduta;
+        break;
     }
     qCInfo(lcUpdater) << "a failed update not undone whole: the journal stays for the next start";
-    esito.tipo = Tipo::NonRipristinato;
+    return Tipo::NonRipristinato;
+}
+
+EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
+{
+    using Tipo = EsitoInstallazione::Tipo;
+    EsitoInstallazione esito;
+    if (!scaricatiInteri() || !decomprimiTutti(espansioneMassima, &esito.spazio))
+        return esito;
+    PianoInstallazione piano;
+    if (!Pianifica(&piano) || !ConservaCopie(piano, &esito.spazio))
+        return esito;
+    Installazione inst(piano.copie);
+    const bool applicato = Applica(piano, &inst);
+    esito.spazio = esito.spazio || inst.spazioEsaurito();
+    if (applicato) {
+        if (const std::optional<Tipo> confermato = Conferma(&piano)) {
+            esito.tipo = *confermato;
+            return esito;
+        }
+    } else {
+        qCInfo(lcUpdater) << "the update not installed: a target failed";
+    }
+    esito.tipo = Annulla(piano);
     return esito;
 }
 
 QString TestoEsito(const EsitoInstallazione& esito)
 {
-    if (esito.tipo == EsitoInstallazione::Tipo::Installato)
+    using Tipo = EsitoInstallazione::Tipo;
+    int numero = 24;
+    switch (esito.tipo) {
+    case Tipo::Installato:
         return TestoUpdate(4);
-    const QString testo = TestoUpdate(esito.tipo == EsitoInstallazione::Tipo::Annullato ? 20 : 24);
+    case Tipo::DaCompletare:
+        return TestoUpdate(29);
+    case Tipo::Annullato:
+        numero = 20;
+        break;
+    case Tipo::NonRipristinato:
+        numero = 24;
+        break;
+    case Tipo::CopiaPerduta:
+        numero = 28;
+        break;
+    }
+    const QString testo = TestoUpdate(numero);
     return esito.spazio ? testo + QLatin1Char('\n') + TestoUpdate(21) : testo;
 }
 

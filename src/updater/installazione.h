@@ -2,16 +2,25 @@
 // Installing a downloaded update: unpacking its archives, putting each target file in
 // place (with the backup copy the manifest asks for) or merging a database's structure.
 //
-// The whole install (InstallaAggiornamento) first checks every target and plans it,
-// keeps a copy of every file it will change, writes the journal of the program folder
-// (core/giornaleaggiornamento.h) and lists what it will add in the install log; only
-// then does it change the first file. When a step fails it undoes everything from the
-// journal; when the process is killed, the next start of the updater or of the
-// catalogue does. So the folder is always one whole release, the old or the new.
+// The whole install (InstallaAggiornamento) runs in named steps: Pianifica checks every
+// target and plans it (every file it writes, the backup copies included, and every
+// folder it creates); ConservaCopie keeps a copy of every file it will change, lists
+// what it will add in the install log and writes the journal of the program folder
+// (core/giornaleaggiornamento.h); only then does Applica change the first file.
+// Conferma records the new release: the journal says "confirmed", then the key file is
+// written; from then on the install only goes forward. When a step fails before that,
+// Annulla undoes everything from the journal; when the process is killed, the next
+// start of the updater or of the catalogue does. So the folder is always one whole
+// release, the old or the new. The caller holds the program folder alone
+// (PrendiCartellaPerInstallare): no catalogue runs meanwhile.
+
+#include "core/giornaleaggiornamento.h"
+#include "platform/sostituzione.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace updater {
@@ -81,7 +90,7 @@ private:
     Esito preparaCopia(const FileClass& f, const SubFileClass& s, const DestinazioneRisolta& d, Passo* passo) const;
     bool conserva(const QString& destinazione); // keeps a copy before the first change
     bool creaCartella(const QString& cartella); // mkpath, remembering what it made
-    bool copia(const QString& da, const QString& a);
+    bool copia(const QString& da, const QString& a, files::CopyRights diritti);
 
     struct Copia {
         QString destinazione;
@@ -100,10 +109,42 @@ struct EsitoInstallazione {
         Annullato,       // nothing installed: the folder is the old release, whole
         NonRipristinato, // the undo left files as they should not be: the journal stays
                          // (with Temp/) for the next start to finish it
+        CopiaPerduta,    // the undo found a copy gone: every other file is back, the
+                         // journal is ended; the update, run again, makes the folder whole
+        DaCompletare,    // every target in place and confirmed, the key file not written:
+                         // the journal stays for the next start to write it
     };
     Tipo tipo = Tipo::Annullato;
     bool spazio = false; // a step failed for lack of room on the disk
 };
+
+// The plan of a whole install.
+struct PianoInstallazione {
+    std::vector<Installazione::Passo> passi;
+    giornale::Giornale giornale; // "installing"; Conferma makes it "confirmed"
+    QString copie;               // the folder of the copies for undoing
+    QStringList aggiunti;        // the files and folders the update adds, for the install log
+    QStringList nuoveCartelle;
+};
+
+// The steps of InstallaAggiornamento, in their order (each after the archives are
+// unpacked). Pianifica: every target checked and planned; false, with nothing changed,
+// when one is refused or none is left.
+bool Pianifica(PianoInstallazione* piano);
+// The copies for undoing, the install log, then the journal ("installing"). False when
+// one cannot be made (`spazio`: for lack of room); nothing is changed then.
+bool ConservaCopie(const PianoInstallazione& piano, bool* spazio);
+// Every target in place, in order; false at the first one that fails.
+bool Applica(const PianoInstallazione& piano, Installazione* inst);
+// Every new file synced, the journal "confirmed" with the key file's new content, the
+// key file written, the journal ended: Installato. DaCompletare when the key file
+// cannot be written (the journal stays confirmed). Nothing (the install is to be
+// undone) when the journal cannot say "confirmed" and says "installing" again;
+// NonRipristinato when it can say neither: the next start plays it back.
+std::optional<EsitoInstallazione::Tipo> Conferma(PianoInstallazione* piano);
+// Undoes the install from its journal ("installing") and ends the journal: Annullato;
+// CopiaPerduta; or NonRipristinato, the journal kept.
+EsitoInstallazione::Tipo Annulla(const PianoInstallazione& piano);
 
 // Phase 3 of the window: checks that every download is complete, unpacks the archives
 // (an archive may unpack to `espansioneMassima` times its size, and never beyond the
@@ -113,8 +154,9 @@ struct EsitoInstallazione {
 // caller holds the program folder (PrendiCartella).
 EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima);
 
-// What the window says of it: text 4; text 20; or text 24 (the folder could not be put
-// back). Text 21 goes beside 20 or 24 when the disk was full.
+// What the window says of it: text 4; text 29 (installed, the key file to be written);
+// text 20; text 24 (the folder could not be put back); or text 28 (a copy was gone).
+// Text 21 goes beside 20, 24 or 28 when the disk was full.
 QString TestoEsito(const EsitoInstallazione& esito);
 
 } // namespace updater

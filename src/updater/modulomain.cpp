@@ -7,10 +7,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace updater {
 
@@ -103,116 +99,7 @@ QString daAnsi(const QByteArray& testo) { return cp1252::decodifica(testo); }
 
 QByteArray inAnsi(const QString& testo) { return cp1252::codifica(testo); }
 
-namespace {
-
-// Writes what `fonte` yields (a piece at a time; an empty piece ends, false fails) to a
-// new file beside `percorso`, then renames it over `percorso`.
-template <class Fonte> bool scriviAccanto(const QString& percorso, mode_t modoNuovo, Fonte fonte, int* errore = nullptr)
-{
-    int ultimo = 0;
-    auto segna = [&ultimo] {
-        if (ultimo == 0)
-            ultimo = errno;
-    };
-    const QByteArray destinazione = QFile::encodeName(percorso);
-    mode_t modo = modoNuovo;
-    struct stat st;
-    if (::stat(destinazione.constData(), &st) == 0)
-        modo = st.st_mode & 07777;
-    QByteArray temporaneo;
-    int fd = -1;
-    for (int i = 0; i < 100 && fd < 0; ++i) {
-        temporaneo = destinazione + ".tmp" + QByteArray::number(::getpid()) + '-' + QByteArray::number(i);
-        fd = ::open(temporaneo.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, modo);
-        if (fd < 0 && errno != EEXIST) {
-            if (errore)
-                *errore = errno;
-            return false;
-        }
-    }
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (;;) {
-        QByteArray pezzo;
-        if (!fonte(pezzo)) {
-            ok = false;
-            break;
-        }
-        if (pezzo.isEmpty())
-            break;
-        const char* p = pezzo.constData();
-        qsizetype resta = pezzo.size();
-        while (ok && resta > 0) {
-            const ssize_t n = ::write(fd, p, size_t(resta));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n < 0)
-                    segna();
-                else
-                    ultimo = ENOSPC;
-                ok = false;
-            } else {
-                p += n;
-                resta -= n;
-            }
-        }
-        if (!ok)
-            break;
-    }
-    if (ok && (::fchmod(fd, modo) != 0 || ::fsync(fd) != 0)) {
-        segna();
-        ok = false;
-    }
-    if (::close(fd) != 0) {
-        if (ok)
-            segna();
-        ok = false;
-    }
-    if (ok && std::rename(temporaneo.constData(), destinazione.constData()) != 0) {
-        segna();
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(temporaneo.constData());
-    if (errore)
-        *errore = ok ? 0 : ultimo;
-    return ok;
-}
-
-} // namespace
-
-bool scriviFileSicuro(const QString& percorso, const QByteArray& dati)
-{
-    bool dato = false;
-    return scriviAccanto(percorso, 0644, [&](QByteArray& pezzo) {
-        if (!dato)
-            pezzo = dati;
-        dato = true;
-        return true;
-    });
-}
-
 bool senzaSpazio(int errore) { return errore == ENOSPC || errore == EDQUOT; }
-
-bool copiaFileSicura(const QString& da, const QString& a, int* errore)
-{
-    if (errore)
-        *errore = 0;
-    QFile sorgente(da);
-    if (!sorgente.open(QIODevice::ReadOnly))
-        return false;
-    struct stat st;
-    const mode_t modo = ::stat(QFile::encodeName(da).constData(), &st) == 0 ? (st.st_mode & 0777) : 0644;
-    return scriviAccanto(
-        a, modo,
-        [&](QByteArray& pezzo) {
-            pezzo = sorgente.read(1 << 20);
-            return sorgente.error() == QFileDevice::NoError;
-        },
-        errore);
-}
 
 QStringList righe(const QString& testo)
 {

@@ -50,18 +50,6 @@ QString percorsoRelativoSicuro(const QString& percorso);
 QString daAnsi(const QByteArray& testo);
 QByteArray inAnsi(const QString& testo);
 
-// Writes `dati` to a new file beside `percorso` and renames it over `percorso` once
-// every byte is on disk, so a write that fails (disk full, no rights) leaves the old
-// file whole. An existing file's access rights are kept. Returns whether it succeeded.
-bool scriviFileSicuro(const QString& percorso, const QByteArray& dati);
-
-// Copies `da` over `a` the same way: the copy is complete on disk before it replaces
-// the target. The target keeps its access rights when it existed, otherwise it takes
-// the source's.
-// `errore`, when given, receives the system's error number of a failed copy (ENOSPC for a
-// full disk), or 0.
-bool copiaFileSicura(const QString& da, const QString& a, int* errore = nullptr);
-
 // True for the error numbers of a write that found no room (a full disk, a quota).
 bool senzaSpazio(int errore);
 

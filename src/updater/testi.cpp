@@ -57,6 +57,17 @@ QString TestoUpdate(int numero)
     case 26:
         return QStringLiteral("El registro de una actualización interrumpida (Update.jnl) no se puede leer: "
                               "la carpeta del programa no se ha podido restablecer. Reinstale el programa.");
+    case 27:
+        return QStringLiteral("El catálogo VOSTREL sigue abierto y la actualización no se puede instalar mientras "
+                              "se está usando. Cierre el catálogo y pulse Reintentar; con Cancelar no se instala "
+                              "nada.");
+    case 28:
+        return QStringLiteral("Una actualización interrumpida no se ha podido deshacer del todo: falta la copia de "
+                              "algunos ficheros del programa. Ejecute de nuevo la actualización o reinstale el "
+                              "programa.");
+    case 29:
+        return QStringLiteral("La actualización está instalada, pero no se ha podido escribir el fichero Vostrel.cfg "
+                              "con la nueva versión. Se completará en el próximo inicio.");
     default:
         return QString();
     }

@@ -15,8 +15,10 @@ inline constexpr const char LinguaNote[] = "ITA";
 // disk is full. Then what a start says of an install an earlier run left half-way: 22
 // undone, 23 finished, 24 the folder could not be made whole (also after a failed
 // update whose undo did not succeed), 26 its journal cannot be read; and 25, a second
-// updater refused while one is at work on the folder. An unknown number yields an
-// empty text.
+// updater refused while one is at work on the folder; 27, the install waits for the
+// catalogue to be closed; 28, an undo whose copy is gone (said once); 29, an install
+// confirmed whose key file could not be written (the next start finishes it). An
+// unknown number yields an empty text.
 QString TestoUpdate(int numero);
 
 } // namespace updater

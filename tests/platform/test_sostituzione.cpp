@@ -63,6 +63,8 @@ private slots:
     void replacesWholeKeepingRights();
     void newFileTakesTheUmask();
     void copyTakesTheSourceRights();
+    void copyRightsAsAsked();
+    void linkReplaces();
     void faultLeavesTheFileAsItWas();
     void abandonedLeavesNothing();
     void temporaryNames_data();
@@ -112,6 +114,40 @@ void TestSostituzione::copyTakesTheSourceRights()
     QVERIFY(!files::replaceWithCopy(dir + "/x", dir + "/non-esiste").ok());
     QVERIFY(!files::replaceWithCopy(dir + "/x", dir).ok()); // not a regular file
     QCOMPARE(altri(dir, {"programma", "vecchio"}), QStringList());
+}
+
+void TestSostituzione::copyRightsAsAsked()
+{
+    // An installed program: the replaced file's rights, execute rights where it is read.
+    scrivi(dir + "/sorgente", "new", 0644);
+    scrivi(dir + "/esistente", "old", 0640);
+    files::CopyRights diritti;
+    diritti.keepExisting = true;
+    diritti.executable = true;
+    QVERIFY(files::replaceWithCopy(dir + "/esistente", dir + "/sorgente", diritti).ok());
+    QCOMPARE(leggi(dir + "/esistente"), QByteArray("new"));
+    QCOMPARE(modo(dir + "/esistente"), mode_t(0750));
+    // A new file: the source's rights less the umask.
+    const mode_t prima = ::umask(027);
+    diritti.executable = false;
+    const auto e = files::replaceWithCopy(dir + "/nuovo", dir + "/sorgente", diritti);
+    ::umask(prima);
+    QVERIFY(e.ok());
+    QCOMPARE(modo(dir + "/nuovo"), mode_t(0640));
+    QCOMPARE(altri(dir, {"sorgente", "esistente", "nuovo"}), QStringList());
+}
+
+void TestSostituzione::linkReplaces()
+{
+    scrivi(dir + "/copia", "kept", 0600);
+    scrivi(dir + "/file", "changed", 0644);
+    QVERIFY(files::replaceWithLink(dir + "/file", dir + "/copia").ok());
+    QCOMPARE(leggi(dir + "/file"), QByteArray("kept"));
+    QCOMPARE(modo(dir + "/file"), mode_t(0600));
+    // Already the same file: nothing changes, no name is left behind.
+    QVERIFY(files::replaceWithLink(dir + "/file", dir + "/copia").ok());
+    QVERIFY(!files::replaceWithLink(dir + "/altro", dir + "/non-esiste").ok());
+    QCOMPARE(altri(dir, {"copia", "file"}), QStringList());
 }
 
 void TestSostituzione::faultLeavesTheFileAsItWas()

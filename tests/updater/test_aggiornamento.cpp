@@ -8,6 +8,7 @@
 #include "support/scripted_seams.h"
 #include "support/server_aggiornamento.h"
 
+#include "core/modulomain.h"
 #include "core/strutturadb.h"
 #include "installer/registro.h"
 #include "installer/setup.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 using namespace updater;
 
 namespace {
@@ -52,10 +55,11 @@ public:
     {
         testi << testo;
         titoli << titolo;
-        return riprovaRisposta;
+        return alRiprova ? alRiprova() : riprovaRisposta;
     }
     QStringList testi, titoli;
     bool riprovaRisposta = true;
+    std::function<bool()> alRiprova; // when set: what the user does before answering
 };
 
 QByteArray leggi(const QString& p)
@@ -164,6 +168,8 @@ private slots:
     void aggiornamentoCompleto();
     void copiaFallitaRipristina();
     void tipiConMaiuscole();
+    void catalogoApertoNellaFase3_data();
+    void catalogoApertoNellaFase3();
     void unioneIncompleta();
     void modelloDanneggiato();
     void noSulleNote();
@@ -410,6 +416,53 @@ void TestAggiornamento::tipiConMaiuscole()
     QCOMPARE(leggi(p("DB/Base.xdb")), base);
     // The release comes from the main program's version file.
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.3\r\n"));
+}
+
+void TestAggiornamento::catalogoApertoNellaFase3_data()
+{
+    QTest::addColumn<bool>("chiude"); // the user closes the catalogue and retries; otherwise cancels
+    QTest::newRow("closed, then Retry") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestAggiornamento::catalogoApertoNellaFase3()
+{
+    QFETCH(bool, chiude);
+    // The catalogue started again while the update downloaded (this process holds it).
+    QCOMPARE(AvvioDati(cartella()), EsitoAvvio::Continua);
+    auto chiudi = qScopeGuard([] { ChiudiDati(); });
+    AttesaCatalogo = 0;
+    auto attesa = qScopeGuard([] { AttesaCatalogo = 5000; });
+    const QByteArray nuovo = "new program";
+    preparaServer(manifesto(recordFile(1, "Tessaro02", "EXE", nuovo.size())
+                            + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)));
+    server->accoda({ok200(nuovo), nuovo});
+    int chieste = 0;
+    avvisiProva.alRiprova = [&] {
+        ++chieste;
+        // Nothing of the folder changed while the catalogue is open.
+        if (leggi(p("Tessaro02")) != "old program" || QFileInfo::exists(p("Backup"))
+            || QFileInfo::exists(p("Update.jnl")))
+            return false;
+        if (chiude)
+            ChiudiDati();
+        return chiude;
+    };
+    QVERIFY(esegui({"/A", "/C"}));
+    QCOMPARE(chieste, 1);
+    if (chiude) {
+        QCOMPARE(avvisiProva.testi, (QStringList{TestoUpdate(27), TestoUpdate(4)}));
+        QCOMPARE(leggi(p("Tessaro02")), nuovo);
+        QCOMPARE(seams->avviatore.programmi.size(), 1);
+    } else {
+        QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(27)});
+        QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+        QVERIFY(!QFileInfo::exists(p("Backup")));
+        QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+        QVERIFY(seams->avviatore.programmi.isEmpty());
+        // The downloads wait in Temp for the next run.
+        QCOMPARE(leggi(p("Temp/Tessaro02")), nuovo);
+    }
 }
 
 void TestAggiornamento::unioneIncompleta()

@@ -9,11 +9,15 @@
 
 #include "core/giornaleaggiornamento.h"
 #include "core/modulomain.h"
+#include "installer/cartelle.h"
+#include "installer/disinstallazione.h"
 #include "installer/registro.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
+#include "updater/installazione.h"
 #include "updater/testi.h"
 
 #include <zip.h>
@@ -115,18 +119,60 @@ QMap<QString, QByteArray> istantanea(const QString& cartella)
     return r;
 }
 
+// Our temporaries anywhere below `cartella`.
+QStringList temporanei(const QString& cartella)
+{
+    QStringList r;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (files::isOurTemporary(it.fileName()))
+            r << it.filePath();
+    }
+    return r;
+}
+
+// The points a whole install reaches, in order (filled once by initTestCase).
+QStringList puntiInstallazione;
+
+// "sostituzione:scritto#n" for the first replacement written after point `dopo`: a kill
+// there leaves that write's temporary behind.
+QString scrittoDopo(const QString& dopo)
+{
+    int n = 0;
+    bool passato = false;
+    for (const QString& punto : puntiInstallazione) {
+        passato = passato || punto == dopo;
+        if (punto != "sostituzione:scritto")
+            continue;
+        ++n;
+        if (passato)
+            return QString("sostituzione:scritto#%1").arg(n);
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestInterruzioni : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void uccisoARiprendere_data();
     void uccisoARiprendere();
     void secondoAggiornamento_data();
     void secondoAggiornamento();
-    void ripristinoIncompleto();
+    void uccisoDuranteLeCopie_data();
+    void uccisoDuranteLeCopie();
+    void disinstallaDopoUnaInterruzione();
+    void catalogoAperto();
+    void bloccoDellaCartella();
+    void guastiAllaConferma_data();
+    void guastiAllaConferma();
+    void copiaNonRipristinabile();
+    void copiaPerduta();
     void giornaleIllegibile_data();
     void giornaleIllegibile();
 
@@ -134,7 +180,12 @@ private:
     QString p(const QString& rel) const { return tmp->filePath(rel); }
     QByteArray fileChiavi() const;
     // Starts the install process; `punto` names where it is killed (or stopped, `ferma`).
-    void avvia(QProcess& processo, const QString& punto, bool ferma = false);
+    void avvia(QProcess& processo, const QString& punto, bool ferma = false, const QString& guasto = QString());
+    // Uninstalls the folder as Uninstall and st6unst do, the data deleted.
+    void disinstalla();
+    // A last target that cannot be installed (its folder is a file): the run fails after
+    // every other target is in place.
+    void aggiungiFallimento();
     // Waits for the install process to reach its stopping point.
     bool attendiFermo(QProcess& processo, const QString& punto);
     // A start of the updater in this process: the folder taken, an interrupted install
@@ -158,6 +209,27 @@ QByteArray TestInterruzioni::fileChiavi() const
            "@Server.HostName : aggiornamenti.prova\r\n";
 }
 
+void TestInterruzioni::initTestCase()
+{
+    // Where a whole install writes its files: the kills during the copies land there.
+    init();
+    QProcess installa;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSTREL_PROVA_TRACCIA", "1");
+    env.remove("VOSTREL_PROVA_INTERRUZIONE");
+    installa.setProcessEnvironment(env);
+    installa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    installa.start(QStringLiteral(VO_INSTALLATORE), {tmp->path()});
+    QVERIFY(installa.waitForFinished(120000));
+    const QByteArray uscita = installa.readAllStandardOutput();
+    QVERIFY2(uscita.endsWith("esito 0\n"), uscita.constData());
+    for (const QByteArray& riga : uscita.split('\n'))
+        if (riga.startsWith("punto "))
+            puntiInstallazione << QString::fromUtf8(riga.mid(6));
+    nuova();
+    cleanup();
+}
+
 void TestInterruzioni::init()
 {
     tmp.reset(new QTemporaryDir);
@@ -177,6 +249,9 @@ void TestInterruzioni::init()
         scrivi(p(nomeSostituito(i)), "old " + QByteArray::number(i));
     for (const QString f : {"Vostrel.cfg", "Tessaro02", "Tessaro02.version", "ST6UNST.LOG"})
         log.file << p(f);
+    for (int i = 0; i < kSostituiti; ++i)
+        log.file << p(nomeSostituito(i));
+    log.cartelleCreate << tmp->path() << p("bin");
     QVERIFY(log.scrivi(p("ST6UNST.LOG")).ok());
 
     // The new release, downloaded: an archive and the manifest, in Temp/.
@@ -251,10 +326,12 @@ void TestInterruzioni::cleanup()
     seams.reset();
 }
 
-void TestInterruzioni::avvia(QProcess& processo, const QString& punto, bool ferma)
+void TestInterruzioni::avvia(QProcess& processo, const QString& punto, bool ferma, const QString& guasto)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VOSTREL_PROVA_INTERRUZIONE", punto);
+    env.insert("VOSTREL_PROVA_GUASTO", guasto);
+    env.remove("VOSTREL_PROVA_TRACCIA");
     if (ferma)
         env.insert("VOSTREL_PROVA_FERMA", "1");
     else
@@ -350,11 +427,7 @@ void TestInterruzioni::uccisoARiprendere()
     QFETCH(int, esito);
     if (fallisce) {
         // Its folder is a file: the last target fails after all the others were installed.
-        scrivi(p("Bloccato"), "a file");
-        prima["Bloccato"] = dopo["Bloccato"] = "a file";
-        QByteArray m = leggi(p("Temp/Update.txt"));
-        m += (recordSub(kPassi + 1, "Tessaro02", "TXT", "<AppPath>\\Bloccato\\x.txt").join("\r\n") + "\r\n").toUtf8();
-        scrivi(p("Temp/Update.txt"), m);
+        aggiungiFallimento();
     }
     QProcess installa;
     avvia(installa, punto);
@@ -399,11 +472,7 @@ void TestInterruzioni::secondoAggiornamento()
 {
     QFETCH(bool, fallisce);
     if (fallisce) {
-        scrivi(p("Bloccato"), "a file");
-        prima["Bloccato"] = "a file";
-        QByteArray m = leggi(p("Temp/Update.txt"));
-        m += (recordSub(kPassi + 1, "Tessaro02", "TXT", "<AppPath>\\Bloccato\\x.txt").join("\r\n") + "\r\n").toUtf8();
-        scrivi(p("Temp/Update.txt"), m);
+        aggiungiFallimento();
     }
     QProcess primo;
     avvia(primo, "file:5", true);
@@ -453,32 +522,244 @@ void TestInterruzioni::secondoAggiornamento()
     QVERIFY(PrendiCartella());
 }
 
-void TestInterruzioni::ripristinoIncompleto()
+void TestInterruzioni::aggiungiFallimento()
 {
-    // A copy for undoing lost while the run is stopped: its undo cannot put that file
-    // back, so it says so instead of text 20 and leaves the journal and Temp/.
     scrivi(p("Bloccato"), "a file");
+    prima["Bloccato"] = dopo["Bloccato"] = "a file";
     QByteArray m = leggi(p("Temp/Update.txt"));
     m += (recordSub(kPassi + 1, "Tessaro02", "TXT", "<AppPath>\\Bloccato\\x.txt").join("\r\n") + "\r\n").toUtf8();
     scrivi(p("Temp/Update.txt"), m);
+}
+
+void TestInterruzioni::disinstalla()
+{
+    QCOMPARE(installer::nomeGiornaleAggiornamento(), giornale::nomeGiornale());
+    installer::dimenticaAggiornamento(tmp->path());
+    installer::eliminaCartelleDati(tmp->path(), installer::cartelleDatiUninstall());
+    QStringList rimasti;
+    QVERIFY(installer::rimuoviInstallazione(p("ST6UNST.LOG"), &rimasti).ok());
+    QVERIFY2(rimasti.isEmpty(), qPrintable(rimasti.join(", ")));
+    QVERIFY2(!QFileInfo::exists(tmp->path()),
+             qPrintable(
+                 QDir(tmp->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(", ")));
+}
+
+void TestInterruzioni::uccisoDuranteLeCopie_data()
+{
+    QTest::addColumn<QString>("dopoIl"); // the point after which the killed write comes
+    QTest::addColumn<bool>("catalogo");
+    QTest::newRow("the backup copy, updater") << "giornale" << false;
+    QTest::newRow("a replaced file, catalogue") << "file:3" << true;
+    QTest::newRow("an added file in a new folder, updater") << QString("file:%1").arg(kPassoUnione) << false;
+    QTest::newRow("an added file in a new folder, catalogue") << QString("file:%1").arg(kPassoUnione) << true;
+}
+
+void TestInterruzioni::uccisoDuranteLeCopie()
+{
+    QFETCH(QString, dopoIl);
+    QFETCH(bool, catalogo);
+    const QString punto = scrittoDopo(dopoIl);
+    QVERIFY(!punto.isEmpty());
+    QProcess installa;
+    avvia(installa, punto);
+    QVERIFY(installa.waitForFinished(120000));
+    QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    // Cut off in the middle of a write: its temporary is there.
+    QCOMPARE(temporanei(tmp->path()).size(), 1);
+
+    if (catalogo) {
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+        QCOMPARE(seams->messaggi.numeri, QVector<int>{1011});
+        ChiudiDati();
+    } else {
+        QVERIFY(avvioUpdater());
+        QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(22)});
+    }
+    vecchia(!catalogo);
+    QVERIFY2(temporanei(tmp->path()).isEmpty(), qPrintable(temporanei(tmp->path()).join(", ")));
+    QVERIFY(!QFileInfo::exists(p("Nuova")));
+    QVERIFY(!QFileInfo::exists(p("Backup")));
+    QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+    disinstalla();
+}
+
+void TestInterruzioni::disinstallaDopoUnaInterruzione()
+{
+    // Uninstalled before any start has played the journal back: the journal, the
+    // temporary, the files and folders the update added all go.
+    QProcess installa;
+    avvia(installa, scrittoDopo(QString("file:%1").arg(kPassoUnione + 2)));
+    QVERIFY(installa.waitForFinished(120000));
+    QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(temporanei(tmp->path()).size(), 1);
+    QVERIFY(QFileInfo::exists(giornale::percorso(tmp->path())));
+    QVERIFY(QFileInfo::exists(p(nomeAggiunto(1))));
+    disinstalla();
+}
+
+void TestInterruzioni::catalogoAperto()
+{
+    // A catalogue open on the folder (this process): the install says so, and on Cancel
+    // changes nothing.
+    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+    auto temp = [this] {
+        QStringList r;
+        QDirIterator it(p("Temp"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            r << it.filePath() + " " + QString::number(it.fileInfo().size());
+        }
+        r.sort();
+        return r;
+    };
+    const QStringList tempPrima = temp();
+    const QByteArray chiaviPrima = leggi(p("Vostrel.cfg"));
+    QProcess installa;
+    avvia(installa, QString());
+    QVERIFY(installa.waitForFinished(60000));
+    QCOMPARE(installa.exitCode(), 5);
+    QCOMPARE(installa.readAllStandardOutput(), ("messaggio " + TestoUpdate(27) + "\nannullata\n").toUtf8());
+    QCOMPARE(istantanea(tmp->path()), prima);
+    QCOMPARE(temp(), tempPrima);
+    QCOMPARE(leggi(p("Vostrel.cfg")), chiaviPrima);
+    QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+
+    // Once it is closed, the same update installs.
+    ChiudiDati();
+    avvia(installa, QString());
+    QVERIFY(installa.waitForFinished(120000));
+    const QByteArray uscita = installa.readAllStandardOutput();
+    QVERIFY2(uscita.endsWith("esito 0\n"), uscita.constData());
+    nuova();
+}
+
+void TestInterruzioni::bloccoDellaCartella()
+{
+    using Modo = giornale::BloccoCartella::Modo;
+    giornale::BloccoCartella catalogo(tmp->path()), altro(tmp->path()), installa(tmp->path());
+    QVERIFY(catalogo.prendi(Modo::Condiviso));
+    QVERIFY(altro.prendi(Modo::Condiviso));
+    QVERIFY(!installa.prendi(Modo::Esclusivo));
+    altro.lascia();
+    QVERIFY(!installa.prendi(Modo::Esclusivo));
+
+    // The catalogue hands over to the updater by starting it and ending: the program it
+    // starts does not keep the folder.
+    QProcess figlio;
+    figlio.start("cat", {});
+    QVERIFY(figlio.waitForStarted(30000));
+    catalogo.lascia();
+    QVERIFY(installa.prendi(Modo::Esclusivo));
+    QVERIFY(!catalogo.prendi(Modo::Condiviso));
+    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::InAggiornamento);
+    QCOMPARE(seams->messaggi.numeri, QVector<int>{1015});
+    figlio.closeWriteChannel();
+    QVERIFY(figlio.waitForFinished(30000));
+    installa.lascia();
+    QVERIFY(catalogo.prendi(Modo::Condiviso));
+}
+
+void TestInterruzioni::guastiAllaConferma_data()
+{
+    QTest::addColumn<QString>("guasto");
+    QTest::addColumn<QString>("punto"); // a kill after the failure; empty: none
+    QTest::addColumn<int>("esitoRun");  // the run's outcome (EsitoInstallazione::Tipo); -1 killed
+    QTest::addColumn<int>("testoRun");  // what the run said
+    QTest::addColumn<int>("esito");     // then the next start: 0 nothing, 1 old, 2 new
+    QTest::addColumn<bool>("catalogo");
+
+    using T = EsitoInstallazione::Tipo;
+    for (const bool catalogo : {false, true}) {
+        const QString chi = catalogo ? "catalogue: " : "updater: ";
+        QTest::newRow(qPrintable(chi + "key file not writable at confirmation"))
+            << "chiavi" << QString() << int(T::DaCompletare) << 29 << 2 << catalogo;
+        QTest::newRow(qPrintable(chi + "journal not confirmed, undone"))
+            << "giornale:confermato" << QString() << int(T::Annullato) << 20 << 0 << catalogo;
+        QTest::newRow(qPrintable(chi + "journal not confirmed, killed once it says installing"))
+            << "giornale:confermato"
+            << "riscritto" << -1 << 0 << 1 << catalogo;
+        QTest::newRow(qPrintable(chi + "journal neither confirmed nor rewritten"))
+            << "giornale:confermato,giornale:installazione#2" << QString() << int(T::NonRipristinato) << 24 << 1
+            << catalogo;
+    }
+}
+
+void TestInterruzioni::guastiAllaConferma()
+{
+    QFETCH(QString, guasto);
+    QFETCH(QString, punto);
+    QFETCH(int, esitoRun);
+    QFETCH(int, testoRun);
+    QFETCH(int, esito);
+    QFETCH(bool, catalogo);
+    QProcess installa;
+    avvia(installa, punto, false, guasto);
+    QVERIFY(installa.waitForFinished(120000));
+    const QByteArray uscita = installa.readAllStandardOutput();
+    if (esitoRun < 0) {
+        QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    } else {
+        QVERIFY2(uscita.endsWith(QString("messaggio %1\nesito %2\n").arg(TestoUpdate(testoRun)).arg(esitoRun).toUtf8()),
+                 uscita.constData());
+    }
+    if (esitoRun == int(EsitoInstallazione::Tipo::DaCompletare)) {
+        // Only forward: every file is the new release, the journal waits to write the key
+        // file; while it still cannot be written, each start says so and keeps it.
+        QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+        QVERIFY(QFile::remove(p("Vostrel.cfg")));
+        QVERIFY(QDir().mkpath(p("Vostrel.cfg/x")));
+        if (catalogo) {
+            QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+            QCOMPARE(seams->messaggi.numeri, QVector<int>{1019});
+            ChiudiDati();
+            seams->messaggi.numeri.clear();
+        } else {
+            QVERIFY(!avvioUpdater());
+            QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(29)});
+            avvisiProva.testi.clear();
+        }
+        QVERIFY(QFileInfo::exists(giornale::percorso(tmp->path())));
+        QVERIFY(QDir(p("Vostrel.cfg")).removeRecursively());
+    }
+    if (esito == 0)
+        vecchia(true);
+    if (catalogo) {
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+        const QVector<QVector<int>> detti = {{}, {1011}, {1012}};
+        QCOMPARE(seams->messaggi.numeri, detti.at(esito));
+        ChiudiDati();
+    } else {
+        QVERIFY(avvioUpdater());
+        const QList<QStringList> detti = {{}, {TestoUpdate(22)}, {TestoUpdate(23)}};
+        QCOMPARE(avvisiProva.testi, detti.at(esito));
+    }
+    if (esito == 2)
+        nuova();
+    else
+        vecchia(!catalogo);
+    QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+    QVERIFY(temporanei(tmp->path()).isEmpty());
+}
+
+void TestInterruzioni::copiaNonRipristinabile()
+{
+    // A copy that cannot be put back for now (a folder stands where its file goes): the
+    // failed run says so (text 24) and keeps the journal; each start tries again until
+    // it can, then says the old release is back.
+    aggiungiFallimento();
     QProcess installa;
     avvia(installa, "file:5", true);
     QVERIFY(attendiFermo(installa, "file:5"));
-    giornale::Giornale g;
-    QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Letta);
-    QCOMPARE(g.voci.front().percorso, QString("Tessaro02"));
-    QVERIFY(QFile::remove(p("Temp/.ripristino/") + g.voci.front().copia));
+    QVERIFY(QFile::remove(p("bin/f03")));
+    scrivi(p("bin/f03/dentro"), "in the way");
     ::kill(pid_t(installa.processId()), SIGCONT);
     QVERIFY(installa.waitForFinished(120000));
     const QByteArray uscita = installa.readAllStandardOutput();
     QVERIFY2(uscita.endsWith(("messaggio " + TestoUpdate(24) + "\nesito 2\n").toUtf8()), uscita.constData());
-    QVERIFY(!uscita.contains(TestoUpdate(20).toUtf8()));
     QVERIFY(QFileInfo::exists(giornale::percorso(tmp->path())));
-    // Every other file is back.
-    QCOMPARE(leggi(p("bin/f03")), QByteArray("old 3"));
-    QVERIFY(!QFileInfo::exists(p("Nuova")));
+    QCOMPARE(leggi(p("bin/f02")), QByteArray("old 2"));
 
-    // The next starts say it again and keep everything the undo still needs.
     QVERIFY(!avvioUpdater());
     QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(24)});
     QVERIFY(PrendiCartella());
@@ -491,14 +772,54 @@ void TestInterruzioni::ripristinoIncompleto()
     QCOMPARE(seams->messaggi.numeri, QVector<int>{1013});
     ChiudiDati();
 
-    // Once the copy is back (the backup the manifest asked for holds it), the next start
-    // finishes the undo.
-    QVERIFY(QFile::copy(p("Backup/Tessaro02"), p("Temp/.ripristino/") + g.voci.front().copia));
+    QVERIFY(QDir(p("bin/f03")).removeRecursively());
     avvisiProva.testi.clear();
     QVERIFY(avvioUpdater());
     QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(22)});
-    prima["Bloccato"] = "a file";
     vecchia(false); // the catalogue has used its database meanwhile
+    QVERIFY(temporanei(tmp->path()).isEmpty());
+}
+
+void TestInterruzioni::copiaPerduta()
+{
+    // A copy for undoing lost while the run is stopped: its file can never be put back.
+    // The run puts back everything else, says so once in words the user can act on
+    // (text 28) and ends the journal; the update run again makes the folder whole.
+    aggiungiFallimento();
+    const QByteArray manifesto = leggi(p("Temp/Update.txt"));
+    QProcess installa;
+    avvia(installa, "file:5", true);
+    QVERIFY(attendiFermo(installa, "file:5"));
+    giornale::Giornale g;
+    QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Letta);
+    QCOMPARE(g.voci.at(1).percorso, QString("Tessaro02"));
+    QVERIFY(QFile::remove(p("Temp/.ripristino/") + g.voci.at(1).copia));
+    ::kill(pid_t(installa.processId()), SIGCONT);
+    QVERIFY(installa.waitForFinished(120000));
+    const QByteArray uscita = installa.readAllStandardOutput();
+    QVERIFY2(uscita.endsWith(("messaggio " + TestoUpdate(28) + "\nesito 3\n").toUtf8()), uscita.constData());
+    QVERIFY(!uscita.contains(TestoUpdate(20).toUtf8()));
+    QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+    QVERIFY(!QFileInfo::exists(p("Temp/.ripristino")));
+    QCOMPARE(leggi(p("bin/f01")), QByteArray("old 1"));
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("new program"));
+    QVERIFY(!QFileInfo::exists(p("Nuova")));
+    QVERIFY(temporanei(tmp->path()).isEmpty());
+
+    // Said once: the next start has nothing to say.
+    QVERIFY(avvioUpdater());
+    QVERIFY(avvisiProva.testi.isEmpty());
+    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+    QVERIFY(seams->messaggi.numeri.isEmpty());
+    ChiudiDati();
+
+    // The update run again (without the target that failed) installs whole.
+    QByteArray senza = manifesto.left(manifesto.lastIndexOf("@SubFile_1_"));
+    scrivi(p("Temp/Update.txt"), senza);
+    avvia(installa, QString());
+    QVERIFY(installa.waitForFinished(120000));
+    QVERIFY2(installa.readAllStandardOutput().endsWith("esito 0\n"), "the update run again");
+    nuova();
 }
 
 void TestInterruzioni::giornaleIllegibile_data()

@@ -217,12 +217,22 @@ int FrmMain::CopyFile(int IFile, int ISubFile)
 
 void FrmMain::fase3()
 {
+    using Tipo = EsitoInstallazione::Tipo;
+    // Never under a running catalogue: cancelled, nothing is installed and the
+    // downloads wait in Temp for the next run.
+    if (!PrendiCartellaPerInstallare()) {
+        termina();
+        return;
+    }
     const EsitoInstallazione esito = InstallaAggiornamento(kEspansioneMassima);
-    const bool riuscito = esito.tipo == EsitoInstallazione::Tipo::Installato;
+    // The main program may start on the folder again.
+    LasciaCartellaPerInstallare();
+    const bool riuscito = esito.tipo == Tipo::Installato;
     avvisi().messaggio(TestoEsito(esito), riuscito ? IconaAvviso::Esclamazione : IconaAvviso::Stop, TestoUpdate(1));
-    if (esito.tipo == EsitoInstallazione::Tipo::NonRipristinato) {
-        // The folder is neither release: the journal and Temp stay for the next start
-        // to finish the undo, and no program is started on it meanwhile.
+    if (esito.tipo == Tipo::NonRipristinato || esito.tipo == Tipo::CopiaPerduta) {
+        // The folder is neither release: no program is started on it (the journal and
+        // Temp stay for the next start to finish the undo, or the update is to be run
+        // again).
         termina();
         return;
     }

@@ -4,7 +4,9 @@
 // (the folder taken, an install an earlier run left half-way finished first), then
 // installs and says the outcome as the window does. Each message is written on
 // standard output as a line "messaggio <text>", a refused start as "occupata", the
-// install's outcome as "esito <n>" (the order of EsitoInstallazione::Tipo).
+// install's outcome as "esito <n>" (the order of EsitoInstallazione::Tipo). The
+// install waits for no catalogue: one still open is said (text 27) and answered
+// Cancel ("annullata", exit code 5).
 
 #include "platform/files.h"
 #include "updater/avvio.h"
@@ -57,7 +59,13 @@ int main(int argc, char** argv)
         return 4;
     updater::AvvioUpdate({});
     updater::LeggiFileUpdate(updater::PercorsoTemp + updater::FileManifesto, updater::ElencoFile, updater::Manifesto);
+    updater::AttesaCatalogo = 0;
+    if (!updater::PrendiCartellaPerInstallare()) {
+        riga(QStringLiteral("annullata"));
+        return 5;
+    }
     const updater::EsitoInstallazione esito = updater::InstallaAggiornamento(200);
+    updater::LasciaCartellaPerInstallare();
     avvisi.messaggio(updater::TestoEsito(esito), updater::IconaAvviso::Nessuna, QString());
     riga(QStringLiteral("esito %1").arg(int(esito.tipo)));
     return 0;
