@@ -1,9 +1,11 @@
 #include "core/strutturadb.h"
 #include "core/traccia.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QVector>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -84,7 +86,93 @@ db::Esito<void> leggiDest(const db::Database& dest, const QString& percorso, con
     return {};
 }
 
-void creaTabella(db::Database& dest, const db::TableDef& tabModello, bool& riuscito)
+// The merge's writes: one transaction on the target, with a savepoint for each step.
+// Nothing is committed before the last step, so a kill at any moment leaves the target
+// as it was before the merge (the engine undoes the open transaction when the file is
+// next opened). A step that fails is undone (its savepoint rolled back) and skipped; the
+// others are kept. A fault of the file itself (a lock held by another program, a full
+// disk, a read or write error, a damaged page, a file that may not be written), or a
+// transaction that ended under the merge, ends the merge and undoes it whole: the steps
+// after it would meet the same fault, and a merge half made is what the transaction is
+// there to prevent.
+class Scrittura {
+public:
+    explicit Scrittura(db::Database& dest) : m_dest(dest) {}
+
+    db::Fault inizia()
+    {
+        if (!m_dest.beginTrans())
+            m_guasto = m_dest.lastFault();
+        return m_guasto;
+    }
+
+    // Runs one step in a savepoint of its own: true when it was made and kept. `cosa`
+    // says in the trace what a step that failed did not do. `corpo` returns false at
+    // the engine call that failed, whose fault is then the step's.
+    bool passo(const QString& cosa, const std::function<bool()>& corpo)
+    {
+        if (!m_guasto.none())
+            return false;
+        if (!m_dest.beginTrans()) {
+            interrompi(m_dest.lastFault());
+            return false;
+        }
+        const bool fatto = corpo();
+        const db::Fault perche = fatto ? db::Fault() : m_dest.lastFault();
+        // A test's kill point: after the step's writes, before its savepoint ends.
+        files::puntoDiProva(QStringLiteral("struttura:%1").arg(++m_passi));
+        if (fatto && m_dest.commitTrans())
+            return true;
+        const db::Fault nonTenuto = fatto ? m_dest.lastFault() : perche;
+        if (!m_dest.rollback() || nonTenuto.isFileFault() || fatto) {
+            // The savepoint could not be released or rolled back: the transaction is
+            // no longer what the merge began.
+            interrompi(nonTenuto.none() ? m_dest.lastFault() : nonTenuto);
+            return false;
+        }
+        qCInfo(lcCore).noquote() << cosa << ":" << perche << "(the step undone)";
+        return false;
+    }
+
+    // A read of the target on the way that failed: a fault of the file ends the merge.
+    void letturaFallita()
+    {
+        if (m_guasto.none() && m_dest.lastFault().isFileFault())
+            interrompi(m_dest.lastFault());
+    }
+
+    bool interrotta() const { return !m_guasto.none(); }
+
+    // Commits the steps kept, or undoes the whole merge after a fault that ended it.
+    // The fault when nothing of the merge was kept.
+    db::Fault concludi()
+    {
+        if (m_guasto.none()) {
+            files::puntoDiProva(QStringLiteral("struttura:conferma"));
+            if (m_dest.commitTrans())
+                return {};
+            m_guasto = m_dest.lastFault();
+        }
+        // Fails when the engine has already undone the transaction on its own.
+        m_dest.rollback();
+        qCInfo(lcCore) << "a structure merge undone whole:" << m_guasto;
+        return m_guasto;
+    }
+
+private:
+    void interrompi(const db::Fault& guasto)
+    {
+        m_guasto = guasto.none() ? db::Fault::said(QStringLiteral("the merge's transaction ended")) : guasto;
+    }
+
+    db::Database& m_dest;
+    db::Fault m_guasto;
+    int m_passi = 0;
+};
+
+QString nomeCampo(const QString& tabella, const QString& campo) { return tabella + QLatin1Char('.') + campo; }
+
+void creaTabella(Scrittura& w, db::Database& dest, const db::TableDef& tabModello, bool& riuscito)
 {
     db::TableDef nuova;
     nuova.name = tabModello.name;
@@ -94,13 +182,30 @@ void creaTabella(db::Database& dest, const db::TableDef& tabModello, bool& riusc
         CopiaProprietaCampo(campoModello, nuova.fields.last());
     }
     // Empty, without indexes; a failure leaves it missing.
-    if (!dest.createTable(nuova)) {
-        qCInfo(lcCore) << "a table not created:" << nuova.name << ":" << dest.lastError();
+    if (!w.passo(QStringLiteral("a table not created: ") + nuova.name, [&] { return dest.createTable(nuova); }))
         riuscito = false;
-    }
 }
 
-void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest, bool& riuscito)
+// Whether CopiaProprietaCampo has something to write on a stored field: the same type,
+// and a flag other than the template's (setting the value it has would change nothing).
+bool flagDaCopiare(const db::FieldDef& campoModello, const db::FieldDef& campoDest)
+{
+    return campoModello.type == campoDest.type && campoModello.allowZeroLength != campoDest.allowZeroLength;
+}
+
+// CopiaProprietaCampo on a stored field, as a step of the merge.
+void copiaFlag(Scrittura& w, const db::FieldDef& campoModello, db::Database& dest, const QString& tabella,
+               const db::FieldDef& campoDest)
+{
+    if (!flagDaCopiare(campoModello, campoDest))
+        return;
+    // Fails for types without the flag; that step is simply skipped.
+    w.passo(QStringLiteral("the zero-length flag of a field left as it was: ") + nomeCampo(tabella, campoDest.name),
+            [&] { return dest.setAllowZeroLength(tabella, campoDest.name, campoModello.allowZeroLength); });
+}
+
+void allineaCampi(Scrittura& w, db::Database& dest, const db::TableDef& tabModello, const QString& nomeDest,
+                  bool& riuscito)
 {
     // The template's fields, in the template's order.
     for (const db::FieldDef& campoModello : tabModello.fields) {
@@ -108,58 +213,64 @@ void allineaCampi(db::Database& dest, const db::TableDef& tabModello, const QStr
         if (!tabDest) {
             qCInfo(lcCore) << "the fields of a table not aligned: its definition cannot be read" << nomeDest << ":"
                            << dest.lastError();
+            w.letturaFallita();
             riuscito = false;
             return;
         }
         if (const db::FieldDef* campoDest = tabDest->field(campoModello.name)) {
             // Same name: type and size stay the target's own.
-            CopiaProprietaCampo(campoModello, dest, nomeDest, *campoDest);
+            copiaFlag(w, campoModello, dest, nomeDest, *campoDest);
             continue;
         }
-        if (!dest.appendField(nomeDest, nuovoCampo(campoModello))) {
-            qCInfo(lcCore) << "a field not added:" << nomeDest << campoModello.name << ":" << dest.lastError();
+        if (!w.passo(QStringLiteral("a field not added: ") + nomeCampo(nomeDest, campoModello.name),
+                     [&] { return dest.appendField(nomeDest, nuovoCampo(campoModello)); })) {
             riuscito = false;
             continue;
         }
         // The field just appended, read back as stored. A failed append must not
         // hand the flag on to whatever field happens to be last.
         const std::optional<db::TableDef> dopo = dest.tableDef(nomeDest);
-        if (!dopo)
+        if (!dopo) {
+            w.letturaFallita();
             continue;
+        }
         if (const db::FieldDef* aggiunto = dopo->field(campoModello.name))
-            CopiaProprietaCampo(campoModello, dest, nomeDest, *aggiunto);
+            copiaFlag(w, campoModello, dest, nomeDest, *aggiunto);
     }
 
     // The target's surplus fields. After each deletion the definition is read afresh
     // and the position stays: the next field has moved into it. A field the engine
-    // refuses to delete stays, and the walk moves past it.
+    // refuses to delete stays with its index (the step is undone whole), and the walk
+    // moves past it.
     std::optional<db::TableDef> tabDest = dest.tableDef(nomeDest);
     int pos = 0;
-    while (pos < (tabDest ? tabDest->fields.size() : 0)) {
+    while (!w.interrotta() && pos < (tabDest ? tabDest->fields.size() : 0)) {
         const db::FieldDef campoDest = tabDest->fields.at(pos);
         if (tabModello.fieldIndex(campoDest.name) >= 0) {
             ++pos;
             continue;
         }
-        if (tabDest->index(campoDest.name))
-            dest.deleteIndex(nomeDest, tabDest->index(campoDest.name)->name);
         const int prima = tabDest->fields.size();
-        const bool tolto = dest.deleteField(nomeDest, campoDest.name);
+        const bool tolto = w.passo(QStringLiteral("a field the template lacks kept: ")
+                                       + nomeCampo(nomeDest, campoDest.name),
+                                   [&] {
+                                       const db::IndexDef* indice = tabDest->index(campoDest.name);
+                                       return (!indice || dest.deleteIndex(nomeDest, indice->name))
+                                              && dest.deleteField(nomeDest, campoDest.name);
+                                   });
         tabDest = dest.tableDef(nomeDest);
-        if (!tolto || (tabDest && tabDest->fields.size() >= prima)) {
-            qCInfo(lcCore) << "a field the template lacks kept:" << nomeDest << campoDest.name << ":"
-                           << dest.lastError();
+        if (!tolto || (tabDest && tabDest->fields.size() >= prima))
             ++pos; // a field the engine keeps is tolerated: nothing the template needs is missing
-        }
     }
     if (!tabDest) {
         qCInfo(lcCore) << "the surplus fields of a table not walked: its definition cannot be read" << nomeDest << ":"
                        << dest.lastError();
+        w.letturaFallita();
         riuscito = false;
     }
 }
 
-void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryModello, bool& riuscito)
+void sostituisciQuery(Scrittura& w, db::Database& dest, const QVector<db::QueryDef>& queryModello, bool& riuscito)
 {
     // Delete the first query of the collection until none is left; one that cannot be
     // deleted stays, and the loop goes on with the one after it. A list that cannot be
@@ -167,26 +278,24 @@ void sostituisciQuery(db::Database& dest, const QVector<db::QueryDef>& queryMode
     // their names are free).
     int resistenti = 0;
     std::optional<QStringList> nomi = dest.queryNames();
-    while (nomi && resistenti < nomi->size()) {
+    while (!w.interrotta() && nomi && resistenti < nomi->size()) {
         const int prima = int(nomi->size());
         const QString nome = nomi->at(resistenti);
-        const bool tolta = dest.deleteQueryDef(nome);
-        const db::Fault perche = dest.lastFault();
+        const bool tolta = w.passo(QStringLiteral("a query not deleted: ") + nome,
+                                   [&] { return dest.deleteQueryDef(nome); });
         nomi = dest.queryNames();
-        if (nomi && (!tolta || nomi->size() >= prima)) {
-            qCInfo(lcCore) << "a query not deleted:" << nome << ":" << perche;
+        if (nomi && (!tolta || nomi->size() >= prima))
             ++resistenti; // tolerated, as a field the engine keeps
-        }
     }
     if (!nomi) {
         qCInfo(lcCore) << "the target's queries not all deleted: their list cannot be read:" << dest.lastError();
+        w.letturaFallita();
         riuscito = false;
     }
-    for (const db::QueryDef& q : queryModello)
-        if (!dest.createQueryDef(q.name, q.sql)) { // a failure leaves it missing
-            qCInfo(lcCore) << "a query not created:" << q.name << ":" << dest.lastError();
+    for (const db::QueryDef& q : queryModello) // a failure leaves it missing
+        if (!w.passo(QStringLiteral("a query not created: ") + q.name,
+                     [&] { return dest.createQueryDef(q.name, q.sql); }))
             riuscito = false;
-        }
 }
 
 } // namespace
@@ -201,10 +310,7 @@ void CopiaProprietaCampo(const db::FieldDef& campoModello, db::FieldDef& campoDe
 void CopiaProprietaCampo(const db::FieldDef& campoModello, db::Database& dbDest, const QString& tabellaDest,
                          const db::FieldDef& campoDest)
 {
-    if (campoModello.type != campoDest.type)
-        return;
-    // Setting the value the field already has would change nothing.
-    if (campoModello.allowZeroLength == campoDest.allowZeroLength)
+    if (!flagDaCopiare(campoModello, campoDest))
         return;
     // Fails for types without the flag; that step is simply skipped.
     if (!dbDest.setAllowZeroLength(tabellaDest, campoDest.name, campoModello.allowZeroLength))
@@ -232,7 +338,11 @@ db::Esito<void> AggiornaStrutturaDB(const QString& templatePath, const QString& 
 
     const db::Esito<Modello> letto = leggiModello(*dbModello, templatePath, ImportQuery);
     dbModello->close();
+    // The target is read and written in one transaction of the merge's own.
+    Scrittura w(*dbDest);
     db::Fault guasto = letto.fault();
+    if (guasto.none())
+        guasto = w.inizia();
     if (guasto.none())
         guasto = leggiDest(*dbDest, targetPath, letto.value(), ImportQuery).fault();
     if (!guasto.none()) {
@@ -244,22 +354,29 @@ db::Esito<void> AggiornaStrutturaDB(const QString& templatePath, const QString& 
 
     bool riuscito = true;
     for (const db::TableDef& tabModello : modello.tabelle) {
+        if (w.interrotta())
+            break;
         const std::optional<db::TableDef> tabDest = dbDest->tableDef(tabModello.name);
         if (tabDest) {
-            allineaCampi(*dbDest, tabModello, tabDest->name, riuscito);
+            allineaCampi(w, *dbDest, tabModello, tabDest->name, riuscito);
         } else if (dbDest->lastFault().kind == db::ErrorKind::Missing) {
-            creaTabella(*dbDest, tabModello, riuscito);
+            creaTabella(w, *dbDest, tabModello, riuscito);
         } else {
             qCInfo(lcCore) << "a table not compared: its definition in the target cannot be read" << tabModello.name
                            << ":" << dbDest->lastError();
+            w.letturaFallita();
             riuscito = false;
         }
     }
 
     if (ImportQuery)
-        sostituisciQuery(*dbDest, modello.query, riuscito);
+        sostituisciQuery(w, *dbDest, modello.query, riuscito);
 
+    guasto = w.concludi();
     dbDest->close();
+    if (!guasto.none())
+        return guasto.wrapped(QStringLiteral("Cannot change the structure of '%1': %2")
+                                  .arg(QDir::toNativeSeparators(targetPath), guasto.text));
     if (ogniPasso)
         *ogniPasso = riuscito;
     return {};

@@ -29,17 +29,26 @@
 // definitions the merge compares are read first in the same way. A field is dropped
 // only when a template read whole lacks it.
 //
-// Once both have been read, every failing step is skipped and the merge goes on. A
-// surplus field the engine refuses to delete, and a saved query it refuses to delete,
-// stay where they are.
+// The target is read and changed in one transaction, each step (a table created, a
+// field added, dropped or given its flag, a saved query deleted or created) in a
+// savepoint of its own: nothing is committed before the last step, so a kill at any
+// moment leaves the target as it was before the merge. Once both have been read, a
+// step that fails is undone and skipped, and the merge goes on. A surplus field the
+// engine refuses to delete, and a saved query it refuses to delete, stay where they
+// are. A fault of the target file itself (a lock held by another program, a full disk,
+// a read or write error, a damaged page, a file that may not be written) ends the merge
+// and undoes it whole.
 //
 // The fault, with the target left unchanged, when the template or the target cannot be
-// opened or read; success otherwise (whatever single steps were skipped). `ogniPasso`,
-// when given, tells whether the target now has everything the template asked for:
-// false after a fault, and when a table, a field or (for ImportQuery) a saved query
-// could not be created or a definition of the target could not be read again on the
-// way. Surplus fields and queries the engine keeps do not count. The updater undoes an
-// update whose merge failed or left something out.
+// opened or read, or the merge was undone whole; success otherwise (whatever single
+// steps were skipped). `ogniPasso`, when given, tells whether the target now has
+// everything the template asked for: false after a fault, and when a table, a field or
+// (for ImportQuery) a saved query could not be created or a definition of the target
+// could not be read again on the way. Surplus fields and queries the engine keeps do not
+// count. The updater undoes an update whose merge failed or left something out.
+//
+// Test kill points (files::puntoDiProva): "struttura:<n>" after the writes of the n-th
+// step, before its savepoint ends; "struttura:conferma" before the commit.
 db::Esito<void> AggiornaStrutturaDB(const QString& templatePath, const QString& targetPath, bool ImportQuery,
                                     bool ImportTable, bool* ogniPasso = nullptr);
 

@@ -2,9 +2,14 @@
 #include "support/catalogo_prova.h"
 #include "support/pagina_guasta.h"
 
+#include "platform/engine_attesa.h"
+
+#include <sqlite3.h>
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,6 +65,40 @@ QByteArray impronta(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
+// Everything of a database a merge may change or must keep: each table with its fields
+// (as descrivi) and indexes, each saved query with its text, and the rows of LISTA.
+QStringList fotografia(const QString& path)
+{
+    auto aperto = Database::open(path);
+    if (!aperto.ok())
+        return {QStringLiteral("cannot open: ") + aperto.fault().text};
+    Database& d = *aperto.value();
+    QStringList out;
+    const QStringList tabelle = d.tableNames().value_or(QStringList{QStringLiteral("?")});
+    for (const QString& t : tabelle) {
+        const std::optional<TableDef> def = d.tableDef(t);
+        if (!def) {
+            out << t + QStringLiteral(": ") + d.lastError();
+            continue;
+        }
+        QStringList indici;
+        for (const IndexDef& ix : def->indexes)
+            indici << ix.name + u'(' + ix.fields.join(u',') + u')';
+        out << def->name + QStringLiteral(": ") + descrivi(*def).join(u' ') + QStringLiteral(" | ") + indici.join(u' ');
+    }
+    const QStringList query = d.queryNames().value_or(QStringList{QStringLiteral("?")});
+    for (const QString& q : query)
+        out << q + u'=' + d.queryDef(q).value_or(db::QueryDef{}).sql;
+    auto rs = d.openRecordset(QStringLiteral("SELECT * FROM LISTA"), db::dbOpenForwardOnly);
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        QStringList riga;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            riga << rs->value(i).toString();
+        out << QStringLiteral("LISTA ") + riga.join(u'|');
+    }
+    return out;
+}
+
 } // namespace
 
 class TestStrutturaDB : public QObject {
@@ -68,6 +107,13 @@ class TestStrutturaDB : public QObject {
     QTemporaryDir dir;
     QString modelloPath;
     QString destPath;
+    // The kill test's template and target (made once), and the target before and after
+    // a whole merge.
+    struct {
+        QString modello, dest;
+        int query = 0;
+        QStringList prima, unito;
+    } interrotta;
 
     // A new pair of empty databases for each test.
     std::pair<std::unique_ptr<Database>, std::unique_ptr<Database>> nuovaCoppia()
@@ -120,6 +166,9 @@ private slots:
     void modelloEDestStessoFile();
     void copiaProprietaCampo_data();
     void copiaProprietaCampo();
+    void interruzione_data();
+    void interruzione();
+    void guastoDelFileAnnullaTutto();
 };
 
 void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
@@ -219,6 +268,10 @@ void TestStrutturaDB::campiInEccesso()
     iz.name = "IDX_Z";
     iz.fields = {"Z"};
     QVERIFY(d->createIndex("T", iz));
+    IndexDef izz; // goes first in Z's step, which then fails: undone with the step
+    izz.name = "Z";
+    izz.fields = {"Z"};
+    QVERIFY(d->createIndex("T", izz));
     esegui(*d, "INSERT INTO T (ID, X, Y, Z, W, V, U) VALUES (1, 'x', 2, 'z', 'w', 3, 4)");
     m->close();
     d->close();
@@ -234,6 +287,7 @@ void TestStrutturaDB::campiInEccesso()
     QCOMPARE(nomiCampi(*def), QStringList({"ID", "Z", "W"}));
     QVERIFY(!def->index("X"));
     QVERIFY2(def->index("IDX_Z"), "an index of another name is left alone");
+    QVERIFY2(def->index("Z"), "the step that kept Z is undone whole, its own index included");
     QCOMPARE(valore(*dopo, "SELECT W FROM T WHERE ID = 1").toString(), QString("w"));
     QCOMPARE(valore(*dopo, "SELECT Z FROM T WHERE ID = 1").toString(), QString("z"));
 }
@@ -589,5 +643,130 @@ void TestStrutturaDB::copiaProprietaCampo()
     QCOMPARE(dopo->field("F")->type, tipoDest);
 }
 
-QTEST_GUILESS_MAIN(TestStrutturaDB)
+void TestStrutturaDB::interruzione_data()
+{
+    // Where the merging process is killed: after the writes of a step, before its
+    // savepoint ends ("struttura:<n>"), or before the commit. The merge below makes three
+    // steps on tables and fields, then deletes the target's Q saved queries one by one
+    // and creates the template's.
+    QTest::addColumn<QString>("punto");
+    QTest::newRow("first step") << "1";
+    QTest::newRow("tables and fields done, queries untouched") << "3";
+    QTest::newRow("half the queries deleted") << "3+Q/2";
+    QTest::newRow("every query deleted, none created") << "3+Q";
+    QTest::newRow("last step") << "3+Q+Q";
+    QTest::newRow("before the commit") << "conferma";
+    QTest::newRow("no kill") << "";
+}
+
+// The catalogue's structure as target and as template, the template with one table and
+// one field more, one field less (which holds a value in the target) and one saved query
+// in place of another. A kill anywhere in the merge leaves the target as it was, and the
+// next merge (the next start) makes it whole.
+void TestStrutturaDB::interruzione()
+{
+    QFETCH(QString, punto);
+    if (interrotta.modello.isEmpty()) {
+        interrotta.modello = dir.filePath(QStringLiteral("intmodello.xdb"));
+        interrotta.dest = dir.filePath(QStringLiteral("intdest.xdb"));
+        const QString riferimento = dir.filePath(QStringLiteral("intrif.xdb"));
+        QString err;
+        {
+            auto m = prova::nuovoCatalogo(interrotta.modello, {}, &err);
+            QVERIFY2(m, qPrintable(err));
+            auto d = prova::nuovoCatalogo(interrotta.dest, {}, &err);
+            QVERIFY2(d, qPrintable(err));
+            esegui(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE) VALUES ('AB1', 'Abus', 1, 'K7')");
+            crea(*m, tabella("NUOVA", {campo("A", db::dbLong), campo("B", db::dbText, 20, true)}));
+            QVERIFY(m->appendField("PROFILI", campo("IDNUOVO", db::dbLong)));
+            QVERIFY(m->deleteField("LISTA", "CODICE"));
+            const QString primaQuery = m->queryNames().value().first();
+            QVERIFY(m->deleteQueryDef(primaQuery));
+            QVERIFY(m->createQueryDef("QNUOVA", "SELECT PROFILO FROM LISTA"));
+            interrotta.query = int(d->queryNames().value().size());
+            QCOMPARE(int(m->queryNames().value().size()), interrotta.query);
+        }
+        QVERIFY(QFile::copy(interrotta.dest, riferimento));
+        interrotta.prima = fotografia(interrotta.dest);
+        QVERIFY(AggiornaStrutturaDB(interrotta.modello, riferimento, true, false).ok());
+        interrotta.unito = fotografia(riferimento);
+        QVERIFY(interrotta.unito != interrotta.prima);
+        QVERIFY(interrotta.unito.contains("QNUOVA=SELECT PROFILO FROM LISTA"));
+    }
+    const int q = interrotta.query;
+    punto.replace("3+Q+Q", QString::number(3 + 2 * q))
+        .replace("3+Q/2", QString::number(3 + q / 2))
+        .replace("3+Q", QString::number(3 + q));
+    static int n = 0;
+    const QString modello = interrotta.modello;
+    const QString dest = dir.filePath(QStringLiteral("intdest%1.xdb").arg(++n));
+    QVERIFY(QFile::copy(interrotta.dest, dest));
+    const QStringList& prima = interrotta.prima;
+    const QStringList& unito = interrotta.unito;
+
+    QProcess figlio;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VOSTREL_PROVA_INTERRUZIONE", punto.isEmpty() ? QString() : "struttura:" + punto);
+    figlio.setProcessEnvironment(env);
+    figlio.start(QCoreApplication::applicationFilePath(), {"--unisci", modello, dest});
+    QVERIFY(figlio.waitForFinished(120000));
+    if (punto.isEmpty()) {
+        QCOMPARE(figlio.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(figlio.exitCode(), 0);
+        QCOMPARE(fotografia(dest), unito);
+        return;
+    }
+    QCOMPARE(figlio.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(fotografia(dest), prima);
+    QVERIFY(Database::open(dest).value()->checkIntegrity());
+    QVERIFY(AggiornaStrutturaDB(modello, dest, true, false).ok());
+    QCOMPARE(fotografia(dest), unito);
+}
+
+void TestStrutturaDB::guastoDelFileAnnullaTutto()
+{
+    // Another program holds the target's write lock: the merge reads it, its first
+    // write meets the lock, and the merge is undone whole instead of skipping every step.
+    auto [m, d] = nuovaCoppia();
+    crea(*m, tabella("T", {campo("A", db::dbLong)}));
+    crea(*m, tabella("N", {campo("A", db::dbLong)}));
+    QVERIFY(m->createQueryDef("QN", "SELECT A FROM T"));
+    crea(*d, tabella("T", {campo("A", db::dbLong), campo("B", db::dbLong)}));
+    QVERIFY(d->createQueryDef("QV", "SELECT B FROM T"));
+    m->close();
+    d->close();
+    const QStringList prima = fotografia(destPath);
+    sqlite3* altro = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(destPath).constData(), &altro, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(altro, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int attesa = db::otherProgramLockWait();
+    db::setOtherProgramLockWait(100);
+
+    bool ogniPasso = true;
+    const db::Esito<void> unito = AggiornaStrutturaDB(modelloPath, destPath, true, false, &ogniPasso);
+
+    db::setOtherProgramLockWait(attesa);
+    sqlite3_exec(altro, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(altro);
+    QVERIFY(!unito.ok());
+    QVERIFY(!ogniPasso);
+    QCOMPARE(int(unito.fault().kind), int(db::ErrorKind::Busy));
+    QVERIFY2(unito.fault().text.contains(QFileInfo(destPath).fileName()), qPrintable(unito.fault().text));
+    QCOMPARE(fotografia(destPath), prima);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The child of a kill test: one merge, with the saved queries, ended by the kill
+    // point its environment names.
+    if (argc == 4 && qstrcmp(argv[1], "--unisci") == 0)
+        return AggiornaStrutturaDB(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), true, false).ok()
+                   ? 0
+                   : 1;
+    TestStrutturaDB t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "test_strutturadb.moc"

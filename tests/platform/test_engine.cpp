@@ -740,6 +740,73 @@ private slots:
         QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI"), QStringList{"3"});
     }
 
+    void definitionsFollowRollback()
+    {
+        // Definitions changed inside a savepoint and inside a transaction, then rolled
+        // back: the definitions read, the yes/no triggers, the saved queries a
+        // translation expanded and what another connection reads all come back to what
+        // the file holds, and the names are free to be made again.
+        QString path;
+        auto d = catalogue(&path);
+        QVERIFY(d);
+        auto altra = Database::open(path).value();
+        QVERIFY(altra);
+        QVERIFY(d->createQueryDef("QTR", "SELECT PROFILO FROM PROFILI"));
+        const QStringList tutti{"AB1", "ab2", "CD3"};
+        QCOMPARE(rows(*d, "SELECT * FROM QTR ORDER BY PROFILO"), tutti);
+        const QStringList tabelle = d->tableNames().value();
+        const QStringList query = d->queryNames().value();
+        const auto profili = d->tableDef("PROFILI");
+        QVERIFY(profili);
+
+        QVERIFY(d->beginTrans());
+        QVERIFY(make(*d, "KEEP", {lng("A")}));
+        QVERIFY(d->beginTrans()); // a savepoint
+        QVERIFY(make(*d, "NUOVA", {lng("A"), yesno("B")}));
+        QVERIFY(d->createIndex("NUOVA", {"A", {"A"}}));
+        QVERIFY(d->appendField("PROFILI", text("EXTRA", 10)));
+        QVERIFY(d->deleteField("PROFILI", "IDDITTA"));
+        QVERIFY(d->deleteQueryDef("QTR"));
+        QVERIFY(d->createQueryDef("QTR", "SELECT PROFILO FROM PROFILI WHERE IDPROFILO > 11"));
+        QCOMPARE(rows(*d, "SELECT * FROM QTR ORDER BY PROFILO"), QStringList{"CD3"});
+        QVERIFY(run(*d, "INSERT INTO NUOVA (A, B) VALUES (1, 5)"));
+        QCOMPARE(rows(*d, "SELECT B FROM NUOVA"), QStringList{"T"});
+        QVERIFY(d->rollback());
+
+        QVERIFY(!d->tableExists("NUOVA"));
+        QVERIFY(d->tableExists("KEEP"));
+        QCOMPARE(d->tableDef("PROFILI")->fields.size(), profili->fields.size());
+        QVERIFY(d->tableDef("PROFILI")->field("IDDITTA"));
+        QVERIFY(!d->tableDef("PROFILI")->field("EXTRA"));
+        QCOMPARE(d->queryDef("QTR")->sql, QString("SELECT PROFILO FROM PROFILI"));
+        QCOMPARE(rows(*d, "SELECT * FROM QTR ORDER BY PROFILO"), tutti);
+        QCOMPARE(rows(*d, "SELECT IDDITTA FROM PROFILI ORDER BY IDPROFILO"), (QStringList{"1", "1", "14"}));
+        // The same names made anew: nothing of the undone definitions is left over.
+        QVERIFY(make(*d, "NUOVA", {text("A", 5)}));
+        QCOMPARE(d->tableDef("NUOVA")->fields.size(), 1);
+        QCOMPARE(d->tableDef("NUOVA")->fields[0].type, int(dbText));
+        QVERIFY(d->tableDef("NUOVA")->indexes.isEmpty());
+        QVERIFY(d->appendField("NUOVA", yesno("B")));
+        QVERIFY(run(*d, "INSERT INTO NUOVA (A, B) VALUES ('x', 7)"));
+        QCOMPARE(rows(*d, "SELECT A, B FROM NUOVA"), QStringList{"x|T"});
+        QVERIFY(d->rollback()); // the whole transaction
+
+        QCOMPARE(d->tableNames().value(), tabelle);
+        QCOMPARE(d->queryNames().value(), query);
+        QCOMPARE(rows(*d, "SELECT * FROM QTR ORDER BY PROFILO"), tutti);
+        QCOMPARE(altra->tableNames().value(), tabelle);
+        QCOMPARE(rows(*altra, "SELECT * FROM QTR ORDER BY PROFILO"), tutti);
+        QCOMPARE(altra->tableDef("PROFILI")->fields.size(), profili->fields.size());
+        // And the file, opened afresh, holds the same.
+        d.reset();
+        altra.reset();
+        auto dopo = Database::open(path).value();
+        QVERIFY(dopo);
+        QCOMPARE(dopo->tableNames().value(), tabelle);
+        QVERIFY(dopo->checkIntegrity());
+        QVERIFY(make(*dopo, "NUOVA", {lng("A")}));
+    }
+
     void compaction()
     {
         QString path;
