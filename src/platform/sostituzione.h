@@ -57,9 +57,17 @@ public:
 
     // Creates the temporary beside the file (its folder must exist).
     esito::Esito<void> open();
+    // For a writer that must create the file itself (a database engine refuses a file
+    // that exists): a free temporary name beside the file, with nothing under it yet.
+    // The writer creates temporaryPath(); commit() then syncs and renames what it made.
+    esito::Esito<void> reserveName();
     int fd() const { return fd_; }
     QString temporaryPath() const { return temporaneo_; }
     esito::Esito<void> write(const QByteArray& data);
+    // Syncs the temporary, gives it the rights and closes it, without renaming it yet:
+    // for a writer that prepares many files before it puts any in place (a descriptor
+    // each would run out). commit() does it when it was not done.
+    esito::Esito<void> finishWriting();
     // Syncs the temporary (whoever wrote it), gives it the rights, renames it over the
     // file and syncs the folder. A fault leaves the file as it was, except a failed sync
     // of the folder after the rename: the new file is in place then, and the fault says
@@ -73,15 +81,16 @@ private:
     QString temporaneo_;
     mode_t modoNuovo_;
     bool modoEsatto_ = false;
+    bool scritto_ = false; // synced and closed by finishWriting()
     int fd_ = -1;
 };
 
 // The whole replacement at once: `path` holds exactly `data` afterwards, or is as it was.
 esito::Esito<void> replaceWhole(const QString& path, const QByteArray& data, mode_t newMode = 0666);
 
-// `path` replaced by a full copy of the regular file `source`, with `source`'s rights, the
-// same way.
-esito::Esito<void> replaceWithCopy(const QString& path, const QString& source);
+// `path` replaced by a full copy of the regular file `source`, with `source`'s rights and
+// `addedRights` (an installed program its owner may replace, say), the same way.
+esito::Esito<void> replaceWithCopy(const QString& path, const QString& source, mode_t addedRights = 0);
 
 // Syncs a folder's entries (a rename or a removal in it) to disk.
 esito::Esito<void> syncFolder(const QString& folder);
