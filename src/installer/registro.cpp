@@ -2,12 +2,12 @@
 #include "installer/traccia.h"
 
 #include "installer/apppaths.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -41,9 +41,6 @@ bool esiste(const QString& percorso) { return QFileInfo(percorso).exists() || QF
 
 esito::Esito<void> RegistroInstallazione::scrivi(const QString& percorso) const
 {
-    QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return esito::Fault::said(f.errorString(), esito::ErrorKind::Io);
     QString t = kIntestazione + QLatin1Char('\n');
     t += QStringLiteral("Folder: ") + cartella + QLatin1Char('\n');
     for (const QString& c : cartelleCreate)
@@ -54,10 +51,7 @@ esito::Esito<void> RegistroInstallazione::scrivi(const QString& percorso) const
         t += QStringLiteral("DesktopEntry: ") + voceMenu + QLatin1Char('\n');
     if (!nomeApp.isEmpty())
         t += QStringLiteral("AppPath: ") + nomeApp + QLatin1Char('=') + valoreApp + QLatin1Char('\n');
-    f.write(t.toUtf8());
-    if (!f.commit())
-        return esito::Fault::said(f.errorString(), esito::ErrorKind::Io);
-    return {};
+    return files::replaceWhole(percorso, t.toUtf8());
 }
 
 bool RegistroInstallazione::leggi(const QString& percorso, RegistroInstallazione* r)
