@@ -10,7 +10,6 @@
 #include "platform/textmetrics.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
@@ -228,10 +227,9 @@ void StampaAccessori::PosizionaElementi() { accessori::PosizionaElementi(Documen
 bool StampaAccessori::fallisce(const QString& motivo)
 {
     errore_ = motivo;
+    // The kit puts a document under its name only once it is saved whole: a run that
+    // fails leaves nothing there to remove, and whatever is there is not this run's.
     PDF().AbandonDoc();
-    // The caller deleted any earlier document before the run: what is there now is ours.
-    if (!FilePDF.isEmpty() && QFileInfo::exists(FilePDF))
-        QFile::remove(FilePDF);
     return false;
 }
 

@@ -1,6 +1,11 @@
 #pragma once
 // The two checks in front of every new PDF document: the earlier document of the same
 // name must go, and a PDF reader must be there to show the new one.
+//
+// A deleted document is kept as a hidden file beside it only while a command may still
+// need it: until the command's run has written the new document (a run that fails puts
+// the earlier one back), and no longer. A command that ends without a run (Cancel at its
+// question, a dialog closed) drops it: what the user was told was deleted stays deleted.
 
 #include <QString>
 
@@ -9,21 +14,27 @@ namespace controllipdf {
 // Deletes an earlier document the way the desktop does without forcing: a read-only
 // file, or anything that is not a plain file (a folder, a dangling link), stays. True
 // when no document of that name is left. The document is moved aside (a hidden file
-// beside it) rather than destroyed, so that a run that fails can put it back.
+// beside it) rather than destroyed, for the run the command may start.
 bool eliminaDocumento(const QString& percorso);
 
+// A run begins to make the document that replaces the one eliminaDocumento moved aside:
+// the copy becomes the run's, which start-up puts back should the program be ended
+// before the run is.
+void iniziaScrittura(const QString& percorso);
+
 // Puts the document moved aside by eliminaDocumento back when no new document took its
-// name. True when it was put back.
+// name (the run failed). True when it was put back.
 bool ripristinaDocumento(const QString& percorso);
 
-// Deletes the document moved aside, once the new one is written.
+// Deletes the document moved aside for good: the new one is written, or the command
+// ended without a run.
 void scartaPrecedente(const QString& percorso);
 
-// At start: every document of `cartella` that was moved aside by a run that never ended
-// (the program was killed) is put back under its name. A copy whose name a new document
-// has taken since is dropped, as the run would have dropped it. The temporary files such
-// a run was writing its document into (the document's name and six letters or digits
-// after a point: "CatalogoZT.PDF.aBcDeF") are removed.
+// At start, in `cartella`: a document a run had moved aside, when the program was ended
+// before the run was, is put back under its name (dropped when a new document has
+// taken the name since, as the run would have dropped it); a document deleted by a
+// command that never reached its run stays deleted; the temporaries of a save that was
+// killed (files::isOurTemporary) are removed. Nothing else is touched, whatever its name.
 void ripristinaInterrotti(const QString& cartella);
 
 // In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF
@@ -31,5 +42,10 @@ void ripristinaInterrotti(const QString& cartella);
 // deleted, no copy of it is kept). Shows at most one of the two texts; true when the
 // new document may be written.
 bool documentoEliminatoELettore(const QString& percorsoPdf, const QString& percorsoAcrobat);
+
+// The commands that delete before they ask: documentoEliminatoELettore, then text 24
+// (OK / Cancel). Any answer but OK ends the command with the earlier document deleted
+// for good. True when the print may go on.
+bool documentoEliminatoLettoreEConferma(const QString& percorsoPdf, const QString& percorsoAcrobat);
 
 } // namespace controllipdf

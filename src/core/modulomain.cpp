@@ -11,6 +11,7 @@
 #include "core/verificaquery.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QLockFile>
 
 #include <algorithm>
-#include <cstdio>
 
 #ifndef VOSTREL_DATA_SERVICE_HOST
 #define VOSTREL_DATA_SERVICE_HOST "dati.vostrel.example"
@@ -205,20 +205,14 @@ void AggiornaUpdater()
 
     // Copy over the updater, overwriting. A read-only updater is not overwritten (as a
     // running or protected one was not on Windows): the pending file then stays for the
-    // next start. The copy goes to a temporary name first and is renamed over the
-    // updater, so a failed copy never leaves a half-written program behind.
+    // next start. The copy replaces the updater whole (platform/sostituzione.h), so a
+    // failed or killed copy never leaves a half-written program behind; it is a program
+    // everyone may run and its owner replace.
     QFileInfo dest(updater);
     if (dest.exists() && (!dest.isFile() || !(QFile::permissions(updater) & QFileDevice::WriteOwner)))
         return;
-    const QString temporaneo = updater + QStringLiteral(".nuovo");
-    QFile::remove(temporaneo);
-    if (!QFile::copy(pendente, temporaneo))
-        return;
-    QFile::setPermissions(temporaneo, QFile::permissions(pendente) | QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    if (::rename(QFile::encodeName(temporaneo).constData(), QFile::encodeName(updater).constData()) != 0) {
-        QFile::remove(temporaneo);
+    if (const esito::Esito<void> copiato = files::replaceWithCopy(updater, pendente, {.added = 0755}); !copiato.ok()) {
+        qCInfo(lcCore) << "the pending updater not installed:" << copiato.fault();
         return;
     }
     eliminaNonForzato(pendente);

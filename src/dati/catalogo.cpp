@@ -4,6 +4,7 @@
 #include "dati/immagini.h"
 #include "dati/modello.h"
 #include "platform/engine.h"
+#include "platform/sostituzione.h"
 
 #if __has_include("core/verificaquery.h")
 #include "core/verificaquery.h"
@@ -1271,46 +1272,39 @@ db::Esito<void> installa(const Opzioni& opzioni)
     const auto cartelle = [](const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); };
     const QString cartella = QDir(opzioni.cartella).absolutePath();
     const QString percorso = percorsoDatabase(cartella);
-    if (QFileInfo::exists(percorso)) {
-        if (!opzioni.sovrascrivi) {
-            return db::Fault::said(
-                QStringLiteral("%1 exists already; use --force to replace it").arg(QDir::toNativeSeparators(percorso)));
-        }
-        if (!QFile::remove(percorso)) {
-            return cartelle(QStringLiteral("cannot remove %1").arg(QDir::toNativeSeparators(percorso)));
-        }
+    if (QFileInfo::exists(percorso) && !opzioni.sovrascrivi) {
+        return db::Fault::said(
+            QStringLiteral("%1 exists already; use --force to replace it").arg(QDir::toNativeSeparators(percorso)));
     }
     if (!QDir().mkpath(QFileInfo(percorso).absolutePath()) || !QDir().mkpath(cartella + QStringLiteral("/STAMPE"))) {
         return cartelle(QStringLiteral("cannot create the folders below %1").arg(QDir::toNativeSeparators(cartella)));
     }
 
-    // The database is written under a temporary name and renamed when complete, so an
-    // interrupted run never leaves a half catalogue that start-up would take for good.
-    const QString provvisorio = percorso + QStringLiteral(".tmp");
-    QFile::remove(provvisorio);
+    // The database replaces the catalogue whole (platform/sostituzione.h), once it and
+    // its pictures are complete: an interrupted run never leaves a half catalogue that
+    // start-up would take for good, and a run that fails leaves the earlier one. The
+    // engine creates its file itself, under the name the replacement keeps free for it.
+    files::Replacement sostituzione(percorso);
+    if (const esito::Esito<void> riservato = sostituzione.reserveName(); !riservato.ok())
+        return riservato.fault();
     ModelloDati modello;
     {
-        auto database = db::Database::create(provvisorio);
+        auto database = db::Database::create(sostituzione.temporaryPath());
         if (!database.ok())
             return database.fault();
         db::Fault errore;
         const bool ok = scriviDatabase(*database.value(), opzioni.profili, modello, &errore);
         database.value()->close();
-        if (!ok) {
-            QFile::remove(provvisorio);
+        if (!ok)
             return errore;
-        }
     }
     if (opzioni.immagini) {
-        if (db::Esito<void> immagini = scriviImmagini(cartella, modello, opzioni.guida); !immagini.ok()) {
-            QFile::remove(provvisorio);
+        if (db::Esito<void> immagini = scriviImmagini(cartella, modello, opzioni.guida); !immagini.ok())
             return immagini;
-        }
     }
-    if (!QFile::rename(provvisorio, percorso)) {
-        QFile::remove(provvisorio);
-        return cartelle(QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso)));
-    }
+    if (const esito::Esito<void> sostituito = sostituzione.commit(); !sostituito.ok())
+        return sostituito.fault().wrapped(
+            QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(percorso), sostituito.fault().text));
     return {};
 }
 

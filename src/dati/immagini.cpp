@@ -56,6 +56,8 @@ QImage tela(int l, int a, const QColor& fondo = Qt::white)
     return img;
 }
 
+// Written in place, not replaced whole: the catalogue database takes its name only after
+// every picture is written, and a run cut off before that is run again whole.
 bool salva(const QImage& img, const QString& percorso, QString* err)
 {
     if (img.save(percorso, "JPG", kQualita))
@@ -690,6 +692,7 @@ QByteArray gif(const QImage& img, const QVector<QRgb>& tavolozza)
     return out;
 }
 
+// In place, as salva() writes the pictures, and for the same reason.
 bool scriviFile(const QString& percorso, const QByteArray& contenuto, QString* err)
 {
     QFile f(percorso);

@@ -73,6 +73,9 @@ void Generazione::GeneraDocumento()
     Guasto = guasti::PrimoGuasto();
     CategorieEscluse.clear();
     RigheNonCopiate = 0;
+    // From here to the run's end the earlier document, deleted by the caller, is kept
+    // for this run: put back if the run fails or the program is ended half-way.
+    controllipdf::iniziaScrittura(PercorsoDocumento());
 
     // The run's own connection: it empties the index table now and fills it after
     // the pages are drawn. A catalogue that cannot be opened or written is a fault of
@@ -105,6 +108,7 @@ void Generazione::GeneraDocumento()
     // never named.
     const QString percorso = PercorsoDocumento();
     if (!kit.StartEngine(QString()) || percorso.isEmpty() || !kit.BeginDoc(percorso, 0)) {
+        controllipdf::ripristinaDocumento(percorso);
         AzzeraConsegna();
         return;
     }

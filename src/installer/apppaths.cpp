@@ -1,11 +1,11 @@
 #include "installer/apppaths.h"
 
 #include "platform/shell.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace installer::apppaths {
@@ -25,12 +25,10 @@ bool salva(const QStringList& righe)
     const QString percorso = shell::appPathsFile();
     if (!QDir().mkpath(QFileInfo(percorso).absolutePath()))
         return false;
-    QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+    QByteArray testo;
     for (const QString& r : righe)
-        f.write(r.toUtf8() + '\n');
-    return f.commit();
+        testo += r.toUtf8() + '\n';
+    return files::replaceWhole(percorso, testo).ok();
 }
 
 // The entry's name when the line is an entry, otherwise empty.

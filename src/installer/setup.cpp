@@ -8,12 +8,14 @@
 #include "installer/registro.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "platform/sostituzione.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace installer {
@@ -60,9 +62,8 @@ struct Fatto {
 
 esito::Esito<void> scriviFile(const QString& codice, const QString& percorso, const QByteArray& contenuto)
 {
-    QSaveFile f(percorso);
-    if (!f.open(QIODevice::WriteOnly) || f.write(contenuto) != contenuto.size() || !f.commit())
-        return guastoFile(testoSetup(codice, TestoSetup::NonScriveMotivo).arg(percorso, f.errorString()));
+    if (const esito::Esito<void> scritto = files::replaceWhole(percorso, contenuto); !scritto.ok())
+        return guastoFile(testoSetup(codice, TestoSetup::NonScriveMotivo).arg(percorso, scritto.fault().text));
     return {};
 }
 
@@ -191,10 +192,10 @@ esito::Esito<void> installa(const QString& cartellaSetup, const QString& destina
     for (const QString& nome : pk.programmi) {
         const QString da = unisci(cartellaSetup, nome);
         const QString a = unisci(dest, nome);
-        if (!QFile::copy(da, a))
+        // With the rights it came with, and its owner's to read and replace it.
+        if (!files::replaceWithCopy(a, da, {.added = S_IRUSR | S_IWUSR}).ok())
             return annulla(guastoFile(testo(TestoSetup::NonCopia).arg(da, dest)));
         fatto.file << a;
-        QFile::setPermissions(a, QFileInfo(da).permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         log.file << a;
     }
 
@@ -205,7 +206,10 @@ esito::Esito<void> installa(const QString& cartellaSetup, const QString& destina
     log.file << chiavi;
 
     const QString icona = unisci(dest, nomeProgramma() + QStringLiteral(".png"));
-    if (!iconaProgramma(128).save(icona, "PNG"))
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !iconaProgramma(128).save(&buffer, "PNG")
+        || !files::replaceWhole(icona, png).ok())
         return annulla(guastoFile(testo(TestoSetup::NonScrive).arg(icona)));
     fatto.file << icona;
     log.file << icona;

@@ -2,7 +2,6 @@
 #include "personal_list/traccia.h"
 
 #include "core/controllipdf.h"
-#include "core/seams.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 
@@ -14,8 +13,6 @@
 namespace listapers {
 
 namespace {
-
-constexpr int TestoConferma = 24;
 
 QLocale formatoFrancese()
 {
@@ -77,9 +74,7 @@ QString percorsoBindellini() { return files::below(QStringLiteral("\\STAMPE\\Bin
 
 bool controlliBindellini(const QString& percorsoPdf, const QString& percorsoAcrobat)
 {
-    if (!controllipdf::documentoEliminatoELettore(percorsoPdf, percorsoAcrobat))
-        return false;
-    return seams::prosegue(seams::messaggi().domanda(TestoConferma, seams::Pulsanti::OkAnnulla));
+    return controllipdf::documentoEliminatoLettoreEConferma(percorsoPdf, percorsoAcrobat);
 }
 
 } // namespace listapers

@@ -54,8 +54,8 @@ bool salvaMargini(db::Recordset* opzioni, const QString& sinistro, const QString
 QString percorsoBindellini();
 
 // Before a new label sheet, in this order: the earlier sheet deleted (else text 22),
-// a PDF reader registered (else text 23), the user's go-ahead to text 24 (OK / Cancel).
-// True when the sheet may be written.
+// a PDF reader registered (else text 23), the user's go-ahead to text 24 (OK / Cancel;
+// on Cancel the earlier sheet stays deleted). True when the sheet may be written.
 bool controlliBindellini(const QString& percorsoPdf, const QString& percorsoAcrobat);
 
 } // namespace listapers

@@ -10,7 +10,6 @@ namespace listapers {
 namespace {
 // Message texts of these checks.
 constexpr int TestoNessunaSelezione = 20;
-constexpr int TestoConferma = 24;
 } // namespace
 
 QString percorsoDocumentoLista() { return files::below(QStringLiteral("\\STAMPE\\RicercaZT.PDF")); }
@@ -21,9 +20,7 @@ bool controlliStampa(ListaPersonale& lista, const QString& percorsoPdf, const QS
         seams::messaggi().messaggio(TestoNessunaSelezione);
         return false;
     }
-    if (!controllipdf::documentoEliminatoELettore(percorsoPdf, percorsoAcrobat))
-        return false;
-    return seams::prosegue(seams::messaggi().domanda(TestoConferma, seams::Pulsanti::OkAnnulla));
+    return controllipdf::documentoEliminatoLettoreEConferma(percorsoPdf, percorsoAcrobat);
 }
 
 bool controlliEtichette(ListaPersonale& lista)

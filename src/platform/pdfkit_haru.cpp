@@ -29,11 +29,13 @@
 // is written exactly as libharu alone would write it.
 //
 // Saving goes through a stream of ours too: libharu's file writer makes one
-// system call per 4 KB, ours gathers them into large writes, into a temporary
-// file beside the target that replaces it only when complete.
+// system call per 4 KB, ours gathers them into large writes, into the temporary of
+// a replacement (platform/sostituzione.h) that takes the target's name only when
+// complete and synced.
 
 #include "platform/files.h"
 #include "platform/pdfkit.h"
+#include "platform/sostituzione.h"
 #include "platform/textmetrics.h"
 
 #include <QDir>
@@ -41,7 +43,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
-#include <QTemporaryFile>
 
 // libharu's documented calls, and what the kit does inside it: nothing else.
 #include "platform/haru_interni.h"
@@ -315,22 +316,22 @@ private:
 };
 
 // The file a document is being saved into.
+// It is the temporary of a replacement: the document takes its name only once saved
+// whole, and a save that fails or is killed leaves no part of it under that name.
 struct OutputFile {
     static constexpr qsizetype kChunk = 1 << 20;
-    QString target;
-    QTemporaryFile file;
+    files::Replacement file;
     int fd = -1;
     HPDF_Stream stream = nullptr; // libharu's side of this file
     QByteArray pending;
     bool failed = false;
 
-    explicit OutputFile(const QString& name) : target(name), file(name + QStringLiteral(".XXXXXX")) {}
+    explicit OutputFile(const QString& name) : file(name) {}
     bool open()
     {
-        if (!file.open())
+        if (!file.open().ok())
             return false;
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        fd = file.handle();
+        fd = file.fd();
         pending.reserve(kChunk + 65536);
         return fd >= 0;
     }
@@ -359,13 +360,8 @@ struct OutputFile {
     {
         if (!flush())
             return false;
-        const QString written = file.fileName();
-        file.close();
-        // rename(2) replaces an earlier file of that name (QTemporaryFile's does not).
-        if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(target).constData()) != 0)
-            return false;
-        file.setAutoRemove(false);
-        return true;
+        fd = -1; // the replacement closes it
+        return file.commit().ok();
     }
     // Exactly `size` bytes of an open file, read into the output buffer.
     bool appendFrom(int source, qint64 size, Digest* digest)

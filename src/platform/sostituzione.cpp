@@ -175,6 +175,21 @@ esito::Esito<void> Replacement::open()
     return {};
 }
 
+esito::Esito<void> Replacement::reserveName()
+{
+    if (auto e = open(); !e.ok())
+        return e;
+    // The name stays ours: nothing else makes names with the marker.
+    ::close(fd_);
+    fd_ = -1;
+    if (::unlink(nomeFs(temporaneo_).constData()) != 0) {
+        const int e = errno;
+        abandon();
+        return faultFromErrno(e, percorso_);
+    }
+    return {};
+}
+
 esito::Esito<void> Replacement::write(const QByteArray& data)
 {
     if (fd_ < 0)
@@ -184,13 +199,26 @@ esito::Esito<void> Replacement::write(const QByteArray& data)
     return {};
 }
 
-esito::Esito<void> Replacement::commit()
+esito::Esito<void> Replacement::finishWriting()
 {
     if (temporaneo_.isEmpty())
         return esito::Fault{esito::ErrorKind::Io, EBADF, percorso_ + QStringLiteral(": not open")};
+    if (scritto_)
+        return {};
     const QByteArray tmp = nomeFs(temporaneo_), dest = nomeFs(percorso_);
     // A library that wrote the temporary by its name closed its own descriptor; ours
-    // still names the same file, and a sync through any descriptor reaches its data.
+    // still names the same file, and a sync through any descriptor reaches its data. A
+    // writer that made the file itself (reserveName) left us none: it is opened here,
+    // and only as the plain file it must be.
+    if (fd_ < 0) {
+        fd_ = ::open(tmp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat fatto;
+        if (fd_ < 0 || ::fstat(fd_, &fatto) != 0 || !S_ISREG(fatto.st_mode)) {
+            const int e = fd_ < 0 ? errno : EINVAL;
+            abandon();
+            return faultFromErrno(e, percorso_);
+        }
+    }
     mode_t modo = modoNuovo_;
     struct stat st;
     if (modoEsatto_) {
@@ -215,6 +243,15 @@ esito::Esito<void> Replacement::commit()
         abandon();
         return faultFromErrno(eChiusura, percorso_);
     }
+    scritto_ = true;
+    return {};
+}
+
+esito::Esito<void> Replacement::commit()
+{
+    if (auto e = finishWriting(); !e.ok())
+        return e;
+    const QByteArray tmp = nomeFs(temporaneo_), dest = nomeFs(percorso_);
     puntoDiProva(QStringLiteral("sostituzione:rinomina"));
     if (std::rename(tmp.constData(), dest.constData()) != 0) {
         const int e = errno;
@@ -222,6 +259,7 @@ esito::Esito<void> Replacement::commit()
         return faultFromErrno(e, percorso_);
     }
     temporaneo_.clear();
+    scritto_ = false;
     puntoDiProva(QStringLiteral("sostituzione:rinominato"));
     return syncFolder(QFileInfo(percorso_).path());
 }
@@ -236,6 +274,7 @@ void Replacement::abandon()
         ::unlink(nomeFs(temporaneo_).constData());
         temporaneo_.clear();
     }
+    scritto_ = false;
 }
 
 esito::Esito<void> replaceWhole(const QString& path, const QByteArray& data, mode_t newMode)
@@ -271,6 +310,7 @@ esito::Esito<void> replaceWithCopy(const QString& path, const QString& source, C
             modo &= ~maschera;
         }
     }
+    modo |= rights.added & 07777;
     if (rights.executable)
         modo |= (modo & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;
     Replacement r(path);

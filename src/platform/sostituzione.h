@@ -57,9 +57,17 @@ public:
 
     // Creates the temporary beside the file (its folder must exist).
     esito::Esito<void> open();
+    // For a writer that must create the file itself (a database engine refuses a file
+    // that exists): a free temporary name beside the file, with nothing under it yet.
+    // The writer creates temporaryPath(); commit() then syncs and renames what it made.
+    esito::Esito<void> reserveName();
     int fd() const { return fd_; }
     QString temporaryPath() const { return temporaneo_; }
     esito::Esito<void> write(const QByteArray& data);
+    // Syncs the temporary, gives it the rights and closes it, without renaming it yet:
+    // for a writer that prepares many files before it puts any in place (a descriptor
+    // each would run out). commit() does it when it was not done.
+    esito::Esito<void> finishWriting();
     // Syncs the temporary (whoever wrote it), gives it the rights, renames it over the
     // file and syncs the folder. A fault leaves the file as it was, except a failed sync
     // of the folder after the rename: the new file is in place then, and the fault says
@@ -73,6 +81,7 @@ private:
     QString temporaneo_;
     mode_t modoNuovo_;
     bool modoEsatto_ = false;
+    bool scritto_ = false; // synced and closed by finishWriting()
     int fd_ = -1;
 };
 
@@ -87,6 +96,8 @@ struct CopyRights {
     // Execute rights added wherever the rights allow reading (a program installed
     // runnable, from the moment it is in place).
     bool executable = false;
+    // Rights added to the copy's (an installed program its owner may replace, say).
+    mode_t added = 0;
 };
 
 // `path` replaced by a full copy of the regular file `source`, with `source`'s rights

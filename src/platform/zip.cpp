@@ -1,15 +1,14 @@
 #include "platform/zip.h"
 
+#include "platform/sostituzione.h"
+
 #include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -153,23 +152,17 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
         return fallisce(kScritturaFallita, QStringLiteral("cannot create ") + cartella);
     const QString radice = QFileInfo(cartella).canonicalFilePath();
 
-    // Each file into a temporary file beside its target; renamed once all were read.
-    struct Pronto {
-        QString temporaneo;
-        QString destinazione;
-    };
-    std::vector<Pronto> pronti;
-    auto pulisci = [&pronti] {
-        for (const Pronto& p : pronti)
-            QFile::remove(p.temporaneo);
-    };
+    // Each file into the temporary of a replacement beside its target, synced and
+    // closed once read whole; all of them renamed into place once every entry was read.
+    std::vector<std::unique_ptr<files::Replacement>> pronti;
+    auto pulisci = [&pronti] { pronti.clear(); }; // a replacement not committed leaves nothing
     std::vector<char> buffer(256 * 1024);
     quint64 scritti = 0;
     // A write that failed: for lack of room, or otherwise.
-    auto scritturaFallita = [&](const QString& testo) {
-        const int codice = (errno == ENOSPC || errno == EDQUOT) ? kSpazioEsaurito : kScritturaFallita;
+    auto scritturaFallita = [&](const esito::Fault& guasto, const QString& testo) {
+        const int codice = guasto.kind == esito::ErrorKind::DiskFull ? kSpazioEsaurito : kScritturaFallita;
         pulisci();
-        return fallisce(codice, testo);
+        return fallisce(codice, testo + QStringLiteral(": ") + guasto.text);
     };
     for (const Voce& v : voci) {
         const QString destinazione = radice + QLatin1Char('/') + v.percorso;
@@ -186,13 +179,12 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
             pulisci();
             return fallisce(kVoceRifiutata, QStringLiteral("target is not a file: ") + v.percorso);
         }
-        QTemporaryFile tmp(madre + QLatin1String("/.zip-XXXXXX"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open()) {
-            pulisci();
-            return fallisce(kScritturaFallita, QStringLiteral("cannot write in ") + madre);
-        }
-        pronti.push_back({tmp.fileName(), destinazione});
+        auto tmp = std::make_unique<files::Replacement>(destinazione);
+        tmp->setExactMode(v.eseguibile ? 0755 : 0644);
+        if (const esito::Esito<void> aperto = tmp->open(); !aperto.ok())
+            return scritturaFallita(aperto.fault(), QStringLiteral("cannot write in ") + madre);
+        files::Replacement& scritto = *tmp;
+        pronti.push_back(std::move(tmp));
         std::unique_ptr<zip_file_t, ChiudiVoce> f(zip_fopen_index(z.get(), v.indice, 0));
         if (!f) {
             const int codice = zip_error_code_zip(zip_get_error(z.get()));
@@ -213,25 +205,16 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
                 pulisci();
                 return fallisce(kTroppoGrande, QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
             }
-            errno = 0;
-            if (tmp.write(buffer.data(), letti) != letti)
-                return scritturaFallita(QStringLiteral("cannot write ") + v.percorso);
+            if (const esito::Esito<void> e = scritto.write(QByteArray::fromRawData(buffer.data(), qsizetype(letti)));
+                !e.ok())
+                return scritturaFallita(e.fault(), QStringLiteral("cannot write ") + v.percorso);
         }
-        QFileDevice::Permissions permessi = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                            | QFileDevice::ReadOther;
-        if (v.eseguibile)
-            permessi |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-        errno = 0;
-        if (!tmp.flush() || !tmp.setPermissions(permessi))
-            return scritturaFallita(QStringLiteral("cannot write ") + v.percorso);
-        tmp.close();
+        if (const esito::Esito<void> e = scritto.finishWriting(); !e.ok())
+            return scritturaFallita(e.fault(), QStringLiteral("cannot write ") + v.percorso);
     }
-    for (const Pronto& p : pronti) {
-        if (std::rename(QFile::encodeName(p.temporaneo).constData(), QFile::encodeName(p.destinazione).constData())
-            != 0) {
-            pulisci();
-            return fallisce(kScritturaFallita, QStringLiteral("cannot replace ") + p.destinazione);
-        }
+    for (const std::unique_ptr<files::Replacement>& p : pronti) {
+        if (const esito::Esito<void> e = p->commit(); !e.ok())
+            return scritturaFallita(e.fault(), QStringLiteral("cannot replace"));
     }
     return {};
 }

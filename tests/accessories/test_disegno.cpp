@@ -434,8 +434,9 @@ private slots:
         QCOMPARE(nomi, nomiAttesi);
     }
 
-    // A run that cannot begin or finish its document abandons it and leaves no file; an
-    // engine that does not start begins nothing.
+    // A run that cannot begin or finish its document abandons it; the kit never leaves a
+    // part of a document under its name, so what lies there is not the run's and stays.
+    // An engine that does not start begins nothing.
     void fallimenti()
     {
         class Kit : public pdfkit::RecordingPdfKit {
@@ -459,13 +460,15 @@ private slots:
             s.CatalogueType = 1;
             s.esisteFile = [](const QString& f) { return f.contains(QLatin1String("SG_SepFronte_1")); };
             s.leggiRighe = [](const QString&) { return std::vector<RigaAccessorio>(); };
-            // A file under the document's name is what a failed write would leave.
             QFile f(dir.path() + QStringLiteral("/STAMPE/VedozedadaG.pdf"));
             QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("someone's");
             f.close();
             QCOMPARE(s.GeneraCatalogo(), EsitoStampa::NonScritto);
             QVERIFY2(k->lines().contains(QStringLiteral("AbandonDoc()")), passo);
-            QVERIFY(!QFile::exists(f.fileName()));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("someone's"));
+            f.close();
             QVERIFY(!s.errore().isEmpty());
         }
         auto kit = std::make_unique<pdfkit::RecordingPdfKit>();

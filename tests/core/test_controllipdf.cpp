@@ -80,18 +80,84 @@ private slots:
         QVERIFY(!controllipdf::documentoEliminatoELettore(documento, QString()));
         QVERIFY(!QFileInfo::exists(documento));
         QCOMPARE(s.messaggi.numeri, QVector<int>{23});
-        const QDir::Filters tutti = QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
-        QCOMPARE(QDir(cartella->path()).entryList(tutti), QStringList());
+        QCOMPARE(tutti(), QStringList());
         controllipdf::ripristinaInterrotti(cartella->path());
         QVERIFY(!QFileInfo::exists(documento));
     }
 
+    // The commands that delete before they ask: Cancel leaves the document deleted for
+    // good, nothing kept beside it; OK keeps it for the run that follows.
+    void domandaDopoLEliminazione()
+    {
+        SeamsDiProva s;
+        scrivi();
+        s.messaggi.risposta(24, seams::Risposta::Annulla);
+        QVERIFY(!controllipdf::documentoEliminatoLettoreEConferma(documento, kLettore));
+        QVERIFY(!QFileInfo::exists(documento));
+        QCOMPARE(tutti(), QStringList());
+        controllipdf::ripristinaInterrotti(cartella->path());
+        QCOMPARE(tutti(), QStringList());
+
+        scrivi();
+        s.messaggi.risposta(24, seams::Risposta::Ok);
+        QVERIFY(controllipdf::documentoEliminatoLettoreEConferma(documento, kLettore));
+        QVERIFY(!QFileInfo::exists(documento));
+        QCOMPARE(tutti().size(), 1); // the copy a run would take
+        QCOMPARE(s.messaggi.numeri, (QVector<int>{24, 24}));
+    }
+
+    // Where a command was when the program ended, and what the next start finds: the
+    // document comes back only when a run was making its replacement.
+    void allAvvio_data()
+    {
+        QTest::addColumn<bool>("corsa");      // the run had begun
+        QTest::addColumn<bool>("nuovo");      // and saved the new document
+        QTest::addColumn<QByteArray>("dopo"); // the document at the next start
+        QTest::newRow("ended at the question") << false << false << QByteArray("<none>");
+        QTest::newRow("ended during the run") << true << false << QByteArray("%PDF-1.4\n");
+        QTest::newRow("ended after the save") << true << true << QByteArray("%PDF new");
+    }
+    void allAvvio()
+    {
+        QFETCH(bool, corsa);
+        QFETCH(bool, nuovo);
+        QFETCH(QByteArray, dopo);
+        scrivi();
+        QVERIFY(controllipdf::eliminaDocumento(documento));
+        if (corsa)
+            controllipdf::iniziaScrittura(documento);
+        if (nuovo)
+            scrivi("%PDF new");
+        controllipdf::ripristinaInterrotti(cartella->path());
+        QFile f(documento);
+        QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>"), dopo);
+        QCOMPARE(tutti(), dopo == "<none>" ? QStringList() : QStringList{QStringLiteral("RicercaZT.PDF")});
+    }
+
+    // A run that fails puts the earlier document back, whether it failed before it took
+    // the copy or after.
+    void corsaFallita()
+    {
+        for (const bool presa : {false, true}) {
+            scrivi();
+            QVERIFY(controllipdf::eliminaDocumento(documento));
+            if (presa)
+                controllipdf::iniziaScrittura(documento);
+            QVERIFY(controllipdf::ripristinaDocumento(documento));
+            QCOMPARE(tutti(), QStringList{QStringLiteral("RicercaZT.PDF")});
+        }
+    }
+
 private:
-    void scrivi()
+    void scrivi(const QByteArray& testo = "%PDF-1.4\n")
     {
         QFile f(documento);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("%PDF-1.4\n");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(testo);
+    }
+    QStringList tutti() const
+    {
+        return QDir(cartella->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     const QString kLettore = QStringLiteral("/usr/bin/lettore-pdf");

@@ -323,43 +323,50 @@ private slots:
         QVERIFY(Principale::istanza()->MCatCompleto->isEnabled());
     }
 
-    // A save killed before its document took its name leaves the temporary file it
-    // was writing (the document's name and six random letters): the next start
-    // removes it, with the copy moved aside put back. Names that only look alike, and
-    // a link, stay.
+    // The temporaries a killed save leaves (hidden, with the replacement's marker) go at
+    // the next start, and so does the copy of a document deleted by a command that never
+    // reached its run; the copy a run had taken comes back. The user's own files stay,
+    // however much their names look like dated copies or like what a save once left.
     void interruptedSavesLeaveNothing()
     {
         SeamsDiProva s;
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
         QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.precedente"), "%PDF catalogue"));
-        for (const char* nome : {"CatalogoZT.PDF", "VedozedadaG.pdf", "Bindellini.PDF"}) {
-            // Named as the PDF kit names the file it saves into, and given its name as
-            // the kit's last step does.
-            QTemporaryFile t(c.file(QStringLiteral("STAMPE/") + QLatin1String(nome) + QStringLiteral(".XXXXXX")));
-            QVERIFY(t.open());
-            t.write(QByteArray(4096, 'x'));
-            QVERIFY(QFileInfo(t.fileName()).isFile());
-            t.setAutoRemove(false);
-        }
-        const QStringList restano = {"Bindellini.PDF.bak", "Bindellini.PDF.xxxxxxx", "Elenco.txt.abcdef",
-                                     "RicercaZT.PDF",      "RicercaZT.PDFabcdef",    "VedozedadaG.pdf.Ab-12c"};
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.Bindellini.PDF.vostrel-eliminato"), "%PDF labels"));
+        for (const char* nome : {".CatalogoZT.PDF.vostrel-nuovo-a1B2c3", ".VedozedadaG.pdf.vostrel-nuovo-000000",
+                                 ".Bindellini.PDF.vostrel-nuovo-ZzZzZz"})
+            QVERIFY(c.scrivi(QStringLiteral("STAMPE/") + QLatin1String(nome), QByteArray(4096, 'x')));
+        const QStringList restano = {"X.pdf.201205",
+                                     "X.PDF.backup",
+                                     "X.pdf.bak",
+                                     "X.pdf.old",
+                                     "Listino.pdf.201205",
+                                     "Offerta.pdf.backup",
+                                     "listino.PDF.2024v1",
+                                     "RicercaZT.PDF",
+                                     "RicercaZT.PDF.aBcDeF",
+                                     "Elenco.txt.abcdef",
+                                     ".X.pdf.vostrel-nuovo-abc"};
         for (const QString& n : restano)
-            QVERIFY(c.scrivi(QStringLiteral("STAMPE/") + n, "%PDF"));
+            QVERIFY(c.scrivi(QStringLiteral("STAMPE/") + n, "%PDF mine"));
         QVERIFY(c.scrivi(QStringLiteral("fuori.pdf"), "outside"));
-        QVERIFY(QFile::link(c.file(QStringLiteral("fuori.pdf")), c.file(QStringLiteral("STAMPE/Link.pdf.abcdef"))));
+        QVERIFY(QFile::link(c.file(QStringLiteral("fuori.pdf")),
+                            c.file(QStringLiteral("STAMPE/.Link.pdf.vostrel-nuovo-abcdef"))));
         const QDir stampe(c.file(QStringLiteral("STAMPE")));
         const auto elenco = [&stampe] {
             return stampe.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         };
-        QCOMPARE(elenco().size(), 11);
 
         QVERIFY(Main(c.percorso()));
         QStringList attesi = restano;
-        attesi << QStringLiteral("CatalogoZT.PDF") << QStringLiteral("Link.pdf.abcdef");
+        attesi << QStringLiteral("CatalogoZT.PDF") << QStringLiteral(".Link.pdf.vostrel-nuovo-abcdef");
         attesi.sort();
         QCOMPARE(elenco(), attesi);
         QCOMPARE(c.leggi(QStringLiteral("STAMPE/CatalogoZT.PDF")), QByteArray("%PDF catalogue"));
+        for (const QString& n : restano)
+            if (!n.startsWith(u'.'))
+                QCOMPARE(c.leggi(QStringLiteral("STAMPE/") + n), QByteArray("%PDF mine"));
         QCOMPARE(c.leggi(QStringLiteral("fuori.pdf")), QByteArray("outside"));
     }
 

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 
 namespace {
@@ -67,6 +70,8 @@ private slots:
     void linkReplaces();
     void faultLeavesTheFileAsItWas();
     void abandonedLeavesNothing();
+    void writerMakesTheFileItself();
+    void finishedBeforeTheRename();
     void temporaryNames_data();
     void temporaryNames();
     void sweepTakesOnlyOurs();
@@ -111,9 +116,13 @@ void TestSostituzione::copyTakesTheSourceRights()
     QVERIFY(files::replaceWithCopy(dir + "/vecchio", dir + "/programma").ok());
     QCOMPARE(leggi(dir + "/vecchio"), QByteArray(3 << 20, 'p'));
     QCOMPARE(modo(dir + "/vecchio"), mode_t(0755));
+    // A program that came read-only, installed so its owner may replace it later.
+    scrivi(dir + "/dal-disco", "ro", 0555);
+    QVERIFY(files::replaceWithCopy(dir + "/vecchio", dir + "/dal-disco", {.added = 0200}).ok());
+    QCOMPARE(modo(dir + "/vecchio"), mode_t(0755));
     QVERIFY(!files::replaceWithCopy(dir + "/x", dir + "/non-esiste").ok());
     QVERIFY(!files::replaceWithCopy(dir + "/x", dir).ok()); // not a regular file
-    QCOMPARE(altri(dir, {"programma", "vecchio"}), QStringList());
+    QCOMPARE(altri(dir, {"programma", "vecchio", "dal-disco"}), QStringList());
 }
 
 void TestSostituzione::copyRightsAsAsked()
@@ -190,6 +199,61 @@ void TestSostituzione::abandonedLeavesNothing()
     const QString lungo = dir + "/" + QString(250, 'L') + ".pdf";
     QVERIFY(files::replaceWhole(lungo, "x").ok());
     QCOMPARE(leggi(lungo), QByteArray("x"));
+}
+
+// A writer that must create the file itself (the database engine refuses one that
+// exists) gets a free name with the marker; what it made there replaces the file.
+void TestSostituzione::writerMakesTheFileItself()
+{
+    scrivi(dir + "/catalogo.xdb", "old");
+    {
+        files::Replacement r(dir + "/catalogo.xdb");
+        QVERIFY(r.reserveName().ok());
+        QVERIFY(files::isOurTemporary(QFileInfo(r.temporaryPath()).fileName()));
+        QVERIFY(!QFileInfo::exists(r.temporaryPath()));
+        scrivi(r.temporaryPath(), "made by the engine", 0600);
+        QVERIFY(r.commit().ok());
+    }
+    QCOMPARE(leggi(dir + "/catalogo.xdb"), QByteArray("made by the engine"));
+    QCOMPARE(modo(dir + "/catalogo.xdb"), mode_t(0644)); // the old file's rights
+
+    // Nothing made, or something that is not a plain file: the file stays as it was.
+    files::Replacement vuota(dir + "/catalogo.xdb");
+    QVERIFY(vuota.reserveName().ok());
+    QVERIFY(!vuota.commit().ok());
+    files::Replacement collegata(dir + "/catalogo.xdb");
+    QVERIFY(collegata.reserveName().ok());
+    scrivi(dir + "/altrove", "elsewhere");
+    QVERIFY(QFile::link(dir + "/altrove", collegata.temporaryPath()));
+    QVERIFY(!collegata.commit().ok());
+    QCOMPARE(leggi(dir + "/catalogo.xdb"), QByteArray("made by the engine"));
+    QCOMPARE(leggi(dir + "/altrove"), QByteArray("elsewhere"));
+    QCOMPARE(altri(dir, {"catalogo.xdb", "altrove"}), QStringList());
+}
+
+// Many files prepared before any is put in place: each one synced and closed as soon as
+// it is written, renamed only at commit.
+void TestSostituzione::finishedBeforeTheRename()
+{
+    std::vector<std::unique_ptr<files::Replacement>> pronti;
+    for (int i = 0; i < 3; ++i) {
+        const QString p = dir + QStringLiteral("/f%1").arg(i);
+        scrivi(p, "old");
+        pronti.push_back(std::make_unique<files::Replacement>(p));
+        QVERIFY(pronti.back()->open().ok());
+        QVERIFY(pronti.back()->write("new " + QByteArray::number(i)).ok());
+        QVERIFY(pronti.back()->finishWriting().ok());
+        QCOMPARE(pronti.back()->fd(), -1);
+        QVERIFY(!pronti.back()->write("late").ok());
+        QCOMPARE(leggi(p), QByteArray("old"));
+    }
+    QVERIFY(pronti[0]->commit().ok());
+    QVERIFY(pronti[1]->commit().ok());
+    pronti.clear(); // the third is abandoned
+    QCOMPARE(leggi(dir + "/f0"), QByteArray("new 0"));
+    QCOMPARE(leggi(dir + "/f1"), QByteArray("new 1"));
+    QCOMPARE(leggi(dir + "/f2"), QByteArray("old"));
+    QCOMPARE(altri(dir, {"f0", "f1", "f2"}), QStringList());
 }
 
 void TestSostituzione::temporaryNames_data()

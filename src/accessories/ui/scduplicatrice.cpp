@@ -10,7 +10,6 @@
 #include "platform/files.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -86,15 +85,8 @@ void FrmScDuplicatrice::PStampa_Click()
     // The earlier document is deleted before the question; a stop after that (no
     // reader, or Cancel) leaves it deleted, with no copy set aside for a run.
     const QString documento = files::below(QStringLiteral("\\STAMPE\\VedozedadaG.pdf"));
-    if (!controllipdf::documentoEliminatoELettore(documento, PercorsoAcrobat)) {
-        if (!QFileInfo::exists(documento))
-            controllipdf::scartaPrecedente(documento);
+    if (!controllipdf::documentoEliminatoLettoreEConferma(documento, PercorsoAcrobat))
         return;
-    }
-    if (!seams::prosegue(seams::messaggi().domanda(24, seams::Pulsanti::OkAnnulla))) {
-        controllipdf::scartaPrecedente(documento);
-        return;
-    }
     FrmStampaAccessoriBase* f = finestre::stampaAccessori();
     const qint64 id = CDuplicatrici->currentData().toLongLong();
     hide();

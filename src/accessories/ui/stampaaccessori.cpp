@@ -5,6 +5,7 @@
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/twips.h"
+#include "platform/files.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -70,6 +71,9 @@ void FrmStampaAccessori::closeEvent(QCloseEvent* e) { e->ignore(); }
 void FrmStampaAccessori::Form_Activate()
 {
     repaint();
+    // The earlier document, deleted by the command, is kept for this run until it ends:
+    // put back if it fails or the program is ended half-way.
+    controllipdf::iniziaScrittura(files::below(QStringLiteral("\\STAMPE\\VedozedadaG.pdf")));
     run_.SQL = SQL;
     run_.CatalogueType = CatalogueType;
     const accessori::EsitoStampa esito = run_.GeneraCatalogo();

@@ -4,11 +4,12 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
+#include "core/traccia.h"
 #include "core/ui/twips.h"
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QImage>
@@ -16,9 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryFile>
-
-#include <cstdio>
 
 #include <cmath>
 
@@ -33,26 +31,15 @@ constexpr int TestoImmagineIlleggibile = 1009;
 // its name would hold the dialog for good); null when it cannot be read.
 QImage decodifica(const QByteArray& dati) { return QImage::fromData(dati); }
 
-// Replaces `destinazione` with `dati`: written to a temporary file in the same folder,
-// then renamed over it. Whatever fails, the old file stays as it was.
+// Replaces `destinazione` with `dati` whole (platform/sostituzione.h). Whatever fails,
+// the old file stays as it was. The rename replaces the old image also when it is
+// read-only, as the old program's forced deletion did.
 bool sostituisciFile(const QByteArray& dati, const QString& destinazione)
 {
-    QTemporaryFile temporaneo(QFileInfo(destinazione).absolutePath() + QStringLiteral("/MarchioVar.XXXXXX.tmp"));
-    if (!temporaneo.open())
-        return false;
-    if (temporaneo.write(dati) != dati.size() || !temporaneo.flush()) {
-        return false;
-    }
-    temporaneo.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                              | QFileDevice::ReadOther);
-    temporaneo.close();
-    // The rename replaces the old image also when it is read-only, as the old program's
-    // forced deletion did; until it succeeds the old image is untouched.
-    if (::rename(QFile::encodeName(temporaneo.fileName()).constData(), QFile::encodeName(destinazione).constData())
-        != 0)
-        return false;
-    temporaneo.setAutoRemove(false);
-    return true;
+    const esito::Esito<void> sostituito = files::replaceWhole(destinazione, dati);
+    if (!sostituito.ok())
+        qCInfo(lcCore) << "the brand image not replaced:" << sostituito.fault();
+    return sostituito.ok();
 }
 
 } // namespace

@@ -107,14 +107,20 @@ void GeneraBindellini::PCrea_Click()
     if (auto* scelta = qobject_cast<Comparativi*>(finestre::modale(QString::fromLatin1(listapers::Comparativi))))
         ditte = scelta->ditteScelte();
 
+    // The earlier sheet, deleted by the margins dialog, is kept for this run until it
+    // ends: put back if it fails or the program is ended half-way.
+    const QString documento = listapers::percorsoBindellini();
+    controllipdf::iniziaScrittura(documento);
     // The run does not yield: only the bar is repainted as it goes.
     const listapers::EsitoBindellini esito = run_.Genera(ditte);
-    if (esito == listapers::EsitoBindellini::MotoreFermo)
-        return; // no sheet, no message: the window stays until the user closes it
+    if (esito == listapers::EsitoBindellini::MotoreFermo) {
+        // No sheet, no message: the window stays until the user closes it.
+        controllipdf::ripristinaDocumento(documento);
+        return;
+    }
     nascondiFineCorsa();
     // Only a finished sheet is opened. Otherwise the earlier one, moved aside before
     // this run, is put back, and the user is told what failed.
-    const QString documento = listapers::percorsoBindellini();
     switch (esito) {
     case listapers::EsitoBindellini::Scritto:
         controllipdf::scartaPrecedente(documento);

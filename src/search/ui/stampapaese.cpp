@@ -95,10 +95,8 @@ void StampaPaese::PStampa_Click()
         seams::messaggi().messaggio(85);
         return;
     }
-    if (!controllipdf::documentoEliminatoELettore(
-            files::below(QStringLiteral("\\STAMPE\\") + QLatin1String(NomePdfRicerca)), PercorsoAcrobat))
-        return;
-    if (!seams::prosegue(seams::messaggi().domanda(24, seams::Pulsanti::OkAnnulla)))
+    const QString documento = files::below(QStringLiteral("\\STAMPE\\") + QLatin1String(NomePdfRicerca));
+    if (!controllipdf::documentoEliminatoLettoreEConferma(documento, PercorsoAcrobat))
         return;
 
     FrmComparativi2Base* f = finestre::comparativi2();
@@ -110,6 +108,10 @@ void StampaPaese::PStampa_Click()
         f->NomePDF = QLatin1String(NomePdfRicerca);
         f->Activate();
     }
+    // The print-layout dialog closed without a run (its close button, Escape, or Cancel
+    // at its own question): the document deleted above stays deleted. After a run this
+    // finds nothing: the run dropped the copy or put the document back.
+    controllipdf::scartaPrecedente(documento);
     hide();
 }
 
