@@ -46,8 +46,8 @@ QueryStampa CostruisciQueryStampa(const CriteriStampaSql& c)
     QString s1 = inizio("MARCA");
     QString s2 = inizio("MARCAAUTO");
 
-    // The brand is a LIKE pattern: "*" for every brand, else the name with the
-    // engine's wildcards escaped, so that a name matches itself whatever its letters.
+    // The brand is a LIKE pattern: "*" for every brand, else the text as it stands, so
+    // a name matches itself whatever its letters and a typed wildcard is a wildcard.
     const QString marca = c.testoMarca == QLatin1String(Tutte) ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
     s2 += QStringLiteral(" (MARCA LIKE ") + marca + QStringLiteral(") AND");
 

@@ -10,25 +10,9 @@ namespace ricerca {
 
 QString letterale(const QString& valore) { return db::sqlText(valore); }
 
-QString perLike(const QString& valore)
-{
-    QString out;
-    out.reserve(valore.size() + 8);
-    for (const QChar c : valore) {
-        if (c == u'*' || c == u'?' || c == u'#' || c == u'[') {
-            out += u'[';
-            out += c;
-            out += u']';
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 QString letteraleLike(const QString& valore, const QString& prima, const QString& dopo)
 {
-    return db::sqlText(prima + perLike(valore) + dopo);
+    return db::sqlText(prima + valore + dopo);
 }
 
 std::optional<QDate> leggiData(const QString& testo)

@@ -2,10 +2,10 @@
 // The SQL texts of the key search, built from the criteria as the window holds them.
 //
 // Every value that comes from the user or from the database goes in as an escaped
-// literal: text between single quotes with each quote doubled. Inside a LIKE pattern
-// the engine's wildcards typed by the user (* ? # [) are escaped as [*] [?] [#] [[] so
-// that they match themselves; only the program's own "*" before and after a partial
-// code is a wildcard.
+// literal: text between single quotes with each quote doubled, nothing else changed.
+// Inside a LIKE pattern the catalogue's wildcards a clerk types (* ? # and [...]) stay
+// wildcards: "#" finds every code with a digit, "A*" with a make every code with an A
+// for that make. The engine reads a "[" without its "]" as the character itself.
 
 #include "core/listacriterio.h"
 
@@ -23,9 +23,8 @@ inline constexpr const char* Tutti = VoceTutti;
 
 // A text value as a quoted literal ('O''HARA').
 QString letterale(const QString& valore);
-// A text value for a LIKE pattern, wildcards escaped, without the quotes.
-QString perLike(const QString& valore);
-// A LIKE pattern as a quoted literal: `prima` + escaped value + `dopo` ("*" for partial).
+// A LIKE pattern as a quoted literal: `prima` + the typed value + `dopo` ("*" for a
+// partial code), the wildcards typed kept.
 QString letteraleLike(const QString& valore, const QString& prima = {}, const QString& dopo = {});
 
 // The date criterion: day, month and year (as the label asks, "dd/mm/aa"), separated

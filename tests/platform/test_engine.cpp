@@ -329,6 +329,41 @@ private slots:
         QCOMPARE(sgn(jetCompare(b, a)), -sign);
     }
 
+    // LIKE as a clerk types it: * ? # and sets are wildcards, a set names a wildcard
+    // character itself, and a "[" that no "]" closes is the character "[" (never a
+    // refused statement).
+    void likePatterns_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("[ alone") << "[" << QStringList{"["};
+        QTest::newRow("* [ *") << "*[*" << QStringList{"[", "[1]", "[1", "A[", "A[B", "[!", "[a-"};
+        QTest::newRow("[1") << "[1" << QStringList{"[1"};
+        QTest::newRow("* [1 *") << "*[1*" << QStringList{"[1]", "[1"};
+        QTest::newRow("a[ *, any case") << "a[*" << QStringList{"A[", "A[B"};
+        QTest::newRow("[! unclosed") << "[!" << QStringList{"[!"};
+        QTest::newRow("[a- unclosed") << "[a-" << QStringList{"[a-"};
+        QTest::newRow("a set") << "[1]" << QStringList{"1"};
+        QTest::newRow("a set holding [") << "[[]*" << QStringList{"[", "[1]", "[1", "[!", "[a-"};
+        QTest::newRow("] alone is itself") << "*]" << QStringList{"[1]"};
+        QTest::newRow("# one digit") << "#" << QStringList{"1"};
+        QTest::newRow("* # *") << "*#*" << QStringList{"[1]", "[1", "a1", "1"};
+        QTest::newRow("? one character") << "?" << QStringList{"[", "*", "?", "#", "1"};
+        QTest::newRow("a set naming *") << "A[*]B" << QStringList{"A*B"};
+    }
+    void likePatterns()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, expected);
+        auto d = Database::create(freshPath()).value();
+        QVERIFY(d);
+        QVERIFY(make(*d, "T", {lng("ID"), text("V")}));
+        const QStringList values{"[", "[1]", "[1", "A[", "A[B", "a1", "*", "?", "#", "A*B", "[!", "[a-", "1"};
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY(run(*d, QStringLiteral("INSERT INTO T VALUES (%1, %2)").arg(i).arg(sqlText(values[i]))));
+        QCOMPARE(rows(*d, "SELECT V FROM T WHERE V LIKE " + sqlText(pattern) + " ORDER BY ID"), expected);
+    }
+
     void textOrder()
     {
         auto d = Database::create(freshPath()).value();

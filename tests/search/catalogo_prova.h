@@ -116,9 +116,10 @@ public:
         }
     }
 
-    // A vehicle application of a profile in a (vehicle) category.
+    // A vehicle application of a profile in a (vehicle) category, with its transponder
+    // (1: none).
     void veicolo(const QString& codice, int cat, const QString& make, const QString& modello, int annoDa = 0,
-                 int annoA = 0)
+                 int annoA = 0, int transponder = 1)
     {
         const int p = profilo(codice);
         if (!m_make.contains(make)) {
@@ -154,10 +155,11 @@ public:
         }
         const int pa = ++m_id;
         esegui(QStringLiteral("INSERT INTO PROF_AUTO ( IDPROF_AUTO, IDMARCAAUTO, IDMODAUTO, IDTRANSPONDER ) "
-                              "VALUES ( %1, %2, %3, 1 )")
+                              "VALUES ( %1, %2, %3, %4 )")
                    .arg(pa)
                    .arg(m_make[make])
-                   .arg(m_modelli[chiaveMod]));
+                   .arg(m_modelli[chiaveMod])
+                   .arg(transponder));
         esegui(QStringLiteral("INSERT INTO PROF_AUTO_UTIL ( IDPROF_AUTO_UTIL, IDPROFILO, IDPROF_AUTO, "
                               "IDPROF_CAT_UTIL ) VALUES ( %1, %2, %3, %4 )")
                    .arg(++m_id)

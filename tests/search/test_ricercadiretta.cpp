@@ -1,15 +1,24 @@
-// The search's direct statements against the search's own statements: on a catalogue of
-// a few hundred profiles, every kind of search leaves the same rows in RISRICERCA in the
-// same order, with the same count and the same first page, whichever it runs; and after
-// another program changed the catalogue (its rows, its tables, its structure, its
-// QDuplicati) the next search still gives what the search's own statements give.
+// The key search against its reference statements: the statements written out here,
+// piece by piece, from the text as it was typed, with only its quotes doubled. On a
+// catalogue of a few hundred profiles every kind of search leaves the same rows in
+// RISRICERCA in the same order, with the same count (and the same first page), whether
+// the window runs it, the direct statements or the search's own; the catalogue's
+// wildcards typed into a code, a brand or a make (* ? # [...]) are wildcards there, and a
+// "[" without its "]" is the character itself. After another program changed the
+// catalogue (its rows, its tables, its structure, its QDuplicati) the next search still
+// gives what the search's own statements give.
 
 #include "catalogo_prova.h"
 #include "core/strutturadb.h"
+#include "core/testi.h"
 #include "search/risultati.h"
 #include "search/sqldiretta.h"
+#include "search/ui/ricerca.h"
+#include "support/scripted_seams.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 
 #include <QTest>
@@ -39,16 +48,27 @@ CriteriSql categoria(int id)
     return c;
 }
 
+// A make chosen in the make list (which has entries: the first category is a vehicle
+// category), as in the own-code state, where the category list is off.
+CriteriSql conMarcaAuto(CriteriSql c, const char* make)
+{
+    c.vociMarcheAuto = 4;
+    c.testoMarcaAuto = QString::fromUtf8(make);
+    return c;
+}
+
 // Codes with what a user may type: quotes, the SQL wildcards, accented letters in
-// both cases, and the engine's own wildcard characters.
-const char* const Codici[] = {"AB",  "ab",  "AB1", "X-1", "O'HARA", "O'H", "50%", "5_0", "5%",  "_",  "%",
-                              "CLÉ", "clé", "CLE", "Ä1",  "ä",      "A*B", "A?B", "A#1", "[1]", "1]", "Z 9"};
+// both cases, and the catalogue's own wildcards, a "[" without its "]" among them.
+const char* const Codici[] = {"AB", "ab",  "AB1", "X-1", "O'HARA", "O'H", "50%", "5_0", "5%",    "_",
+                              "%",  "CLÉ", "clé", "CLE", "Ä1",     "ä",   "A*B", "A?B", "A#1",   "[1]",
+                              "1]", "Z 9", "#",   "*",   "?",      "[",   "[1",  "A[",  "[!A]*", "[A-C]#"};
 
 struct Esito {
     QStringList righe;
     int conteggio = -1;
     QString pagina;
-    bool diretta = false; // a direct statement ran
+    bool diretta = false;  // a direct statement ran
+    QStringList rifiutate; // reference statements the database refused
 };
 
 QStringList righe(db::Database& d)
@@ -62,6 +82,26 @@ QStringList righe(db::Database& d)
                    .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
                         rs->value(3).toString());
     return out;
+}
+
+// Every row of a record set with its column names, in order; nothing when there is none.
+std::optional<QStringList> leggi(db::Recordset* rs)
+{
+    if (!rs)
+        return std::nullopt;
+    QStringList out;
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList riga;
+        for (int i = 0; i < rs->fieldCount(); ++i)
+            riga << rs->fieldName(i) + u'=' + rs->value(i).toString();
+        out << riga.join(u'|');
+    }
+    return out;
+}
+
+std::optional<QStringList> leggi(db::Database& d, const QString& sql)
+{
+    return leggi(d.openRecordset(sql, db::dbOpenDynaset).get());
 }
 
 Esito cerca(db::Database& d, const CriteriSql& c, bool diretta)
@@ -94,18 +134,9 @@ Esito cerca(db::Database& d, const CriteriSql& c, bool diretta)
 QStringList stampa(db::Database& d, const CriteriStampaSql& c, bool diretta)
 {
     diretta::abilita(diretta);
-    QStringList out;
     auto rs = diretta::apriRisultatoStampa(d, c, CostruisciQueryStampa(c).QuerySQL);
     diretta::abilita(true);
-    if (!rs)
-        return out;
-    for (; !rs->eof(); rs->moveNext()) {
-        QStringList riga;
-        for (int i = 0; i < rs->fieldCount(); ++i)
-            riga << rs->fieldName(i) + u'=' + rs->value(i).toString();
-        out << riga.join(u'|');
-    }
-    return out;
+    return leggi(rs.get()).value_or(QStringList());
 }
 
 CriteriStampaSql stampaTutto()
@@ -119,6 +150,171 @@ CriteriStampaSql stampaTutto()
     return c;
 }
 
+CriteriStampaSql stampaCategoria(int id)
+{
+    CriteriStampaSql c = stampaTutto();
+    c.categoriaAbilitata = true;
+    c.idCategoria = id;
+    return c;
+}
+
+// ---- The reference statements ----
+
+// A typed text between quotes: each quote doubled, nothing else changed.
+QString tra(const QString& testo) { return u'\'' + QString(testo).replace(u'\'', QLatin1String("''")) + u'\''; }
+
+bool haValore(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+QString id(const QVariant& v) { return QString::number(v.toLongLong()); }
+
+// "(DATAPUB >= serial) AND" for a text that reads as a date; no blank before it.
+QString dataPub(const QString& testo)
+{
+    const auto d = leggiData(testo);
+    if (!d)
+        return {};
+    return QStringLiteral("(DATAPUB >= ") + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day()))
+           + QStringLiteral(") AND");
+}
+
+// A closing "AND" goes, then a closing "WHERE".
+void rifila(QString& s)
+{
+    if (s.endsWith(QLatin1String("AND")))
+        s.chop(3);
+    if (s.endsWith(QLatin1String("WHERE")))
+        s.chop(5);
+}
+
+// The key search's statements: the competitor search's two, or the normal one.
+QStringList riferimento(const CriteriSql& c)
+{
+    const QString inserisci = QStringLiteral("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
+                                             "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM ");
+    if (!c.comparativo.isEmpty()) {
+        const auto dove = [&](const char* colonna) {
+            return inserisci + QStringLiteral("QCOMPARATIVI WHERE ") + QLatin1String(colonna)
+                   + (c.campoCompleto ? QStringLiteral(" = ") + tra(c.comparativo)
+                                      : QStringLiteral(" LIKE ") + tra(u'*' + c.comparativo + u'*'));
+        };
+        return {dove("COMPARATIVO"), dove("PROFILO")};
+    }
+    QString s = inserisci + QStringLiteral("QRICERCA WHERE");
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        s += QStringLiteral(" (IDCATEGORIACAT = ") + id(c.idCategoria) + QStringLiteral(") AND");
+    const bool make = c.vociMarcheAuto > 0 && c.testoMarcaAuto.toUpper() != QLatin1String(" TOUTES");
+    if (make)
+        s += QStringLiteral(" (MARCAAUTO = ") + tra(c.testoMarcaAuto) + QStringLiteral(") AND");
+    if (make && c.testoModello.toUpper() != QLatin1String(" TOUS") && haValore(c.idModello))
+        s += QStringLiteral(" (IDMODAUTO = ") + id(c.idModello) + QStringLiteral(") AND");
+    if (c.novita)
+        s += QStringLiteral(" (NOVITA = TRUE) AND");
+    s += dataPub(c.testoData);
+    rifila(s);
+    s += QStringLiteral(" GROUP BY PROFILO, MARCA, FRONTALE, IDCATEGORIACAT HAVING (MARCA LIKE ")
+         + tra(c.testoMarca.toUpper() == QLatin1String(" TOUTES") ? QStringLiteral("*") : c.testoMarca)
+         + QStringLiteral(") ");
+    if (!c.codice.isEmpty())
+        s += c.campoCompleto ? QStringLiteral(" AND (PROFILO = ") + tra(c.codice) + u')'
+                             : QStringLiteral(" AND (PROFILO LIKE ") + tra(u'*' + c.codice + u'*') + u')';
+    return {s + QStringLiteral(" ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC")};
+}
+
+// RISRICERCA after the reference statements, each run as it stands, the competitor
+// search's duplicates then removed a group at a time as QDuplicati names them; and the
+// count of the on-screen result.
+Esito perRiferimento(db::Database& d, const CriteriSql& c)
+{
+    Esito e;
+    const auto esegui = [&](const QString& sql) {
+        if (!d.execute(sql))
+            e.rifiutate << d.lastError() + QStringLiteral(": ") + sql;
+    };
+    // One transaction, so that a statement per group does not wait for the disk each.
+    if (!d.beginTrans())
+        e.rifiutate << d.lastError();
+    esegui(QStringLiteral("DELETE FROM RISRICERCA"));
+    for (const QString& s : riferimento(c))
+        esegui(s);
+    if (!c.comparativo.isEmpty()) {
+        QStringList gruppi;
+        auto dup = d.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenSnapshot);
+        for (; dup && !dup->eof(); dup->moveNext())
+            gruppi << QStringLiteral("DELETE FROM RISRICERCA WHERE (IDRISRICERCA <> ")
+                          + id(dup->value(QStringLiteral("ID"))) + QStringLiteral(") AND (PROFILO = ")
+                          + tra(dup->value(QStringLiteral("PROFILO")).toString()) + QStringLiteral(") AND (MARCA = ")
+                          + tra(dup->value(QStringLiteral("MARCA")).toString())
+                          + QStringLiteral(") AND (IDCATEGORIACAT = ")
+                          + id(dup->value(QStringLiteral("IDCATEGORIACAT"))) + u')';
+        for (const QString& g : std::as_const(gruppi))
+            esegui(g);
+    }
+    if (!d.commitTrans())
+        e.rifiutate << d.lastError();
+    e.righe = righe(d);
+    auto rs = d.openRecordset(QStringLiteral("SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO "
+                                             "FROM QRISRICERCA ORDER BY IDCATEGORIACAT, MARCA, PROFILO"),
+                              db::dbOpenDynaset);
+    if (rs) {
+        if (!rs->eof())
+            rs->moveLast();
+        e.conteggio = rs->recordCount();
+    }
+    return e;
+}
+
+// The print selection's three texts: by lock brand, by vehicle make, by vehicle make
+// with a transponder.
+struct TestiStampa {
+    QString perMarca, perAuto, perTransponder;
+};
+
+TestiStampa riferimentoStampa(const CriteriStampaSql& c)
+{
+    const QString lingua = QLatin1String(CodiceLingua);
+    const auto scelta = [&](const char* marca) {
+        return QStringLiteral("SELECT IDPROFILO, PROFILO, ") + QLatin1String(marca)
+               + QStringLiteral(", FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, POSIZIONE, ORDINE, CATEGORIACAT")
+               + lingua + QStringLiteral(", ORDINEF, JPGPROFILO FROM QRICERCA WHERE");
+    };
+    const auto gruppo = [&](const char* marca) {
+        return QStringLiteral(" GROUP BY IDPROFILO, PROFILO, ") + QLatin1String(marca)
+               + QStringLiteral(", FRONTALE, BARRA, DIVISIONI, IDCATEGORIACAT, POSIZIONE,  ORDINE, CATEGORIACAT")
+               + lingua + QStringLiteral(", ORDINEF, JPGPROFILO");
+    };
+    const QString marca = c.testoMarca == QLatin1String(" TOUTES") ? QStringLiteral("*") : c.testoMarca;
+    QString s1 = scelta("MARCA");
+    QString s2 = scelta("MARCAAUTO") + QStringLiteral(" (MARCA LIKE ") + tra(marca) + QStringLiteral(") AND");
+    QString condizioni;
+    if (c.categoriaAbilitata && haValore(c.idCategoria))
+        condizioni += QStringLiteral(" (IDCATEGORIACAT = ") + id(c.idCategoria) + QStringLiteral(") AND");
+    if (c.testoMarcaAuto != QLatin1String(" TOUTES") && !c.testoMarcaAuto.isEmpty())
+        condizioni += QStringLiteral(" (MARCAAUTO LIKE ") + tra(c.testoMarcaAuto) + QStringLiteral(") AND");
+    if (c.transponder && c.testoTransponder == QLatin1String(" TOUS"))
+        condizioni += QStringLiteral(" (IDTRANSPONDER <> 1) AND");
+    else if (c.transponder && haValore(c.idTransponder))
+        condizioni += QStringLiteral(" (IDTRANSPONDER = ") + id(c.idTransponder) + QStringLiteral(") AND");
+    if (c.novita)
+        condizioni += QStringLiteral(" (NOVITA = TRUE) AND");
+    if (c.testoPaese.toUpper() != QLatin1String(" TOUS") && haValore(c.idPaese))
+        condizioni += QStringLiteral(" (IDPAESE = ") + id(c.idPaese) + QStringLiteral(") AND");
+    condizioni += dataPub(c.testoData);
+    s1 += condizioni;
+    s2 += condizioni;
+    TestiStampa t;
+    t.perTransponder = s2 + QStringLiteral(" (IDTRANSPONDER <> 1)");
+    rifila(s1);
+    rifila(s2);
+    const QString codaAuto = gruppo("MARCAAUTO") + QStringLiteral(" HAVING (PROFILO LIKE '**')")
+                             + QStringLiteral(" ORDER BY IDCATEGORIACAT, MARCAAUTO, PROFILO ASC");
+    t.perMarca = s1 + gruppo("MARCA") + QStringLiteral(" HAVING (MARCA LIKE ") + tra(marca) + u')'
+                 + QStringLiteral(" AND (PROFILO LIKE '**')")
+                 + QStringLiteral(" ORDER BY IDCATEGORIACAT, MARCA, PROFILO ASC");
+    t.perAuto = s2 + codaAuto;
+    t.perTransponder += codaAuto;
+    return t;
+}
+
 } // namespace
 
 class TestRicercaDiretta : public QObject {
@@ -126,7 +322,9 @@ class TestRicercaDiretta : public QObject {
 
     CatalogoProva* m_cat = nullptr;
 
-    static void confronta(db::Database& d, const CriteriSql& c, bool direttaAttesa = true)
+    // The search's own statements and its direct ones against each other; with
+    // `riferimento`, both against the reference statements too.
+    static void confronta(db::Database& d, const CriteriSql& c, bool direttaAttesa = true, bool riferimento = false)
     {
         const Esito proprio = cerca(d, c, false);
         const Esito veloce = cerca(d, c, true);
@@ -135,17 +333,26 @@ class TestRicercaDiretta : public QObject {
         QCOMPARE(veloce.righe, proprio.righe);
         QCOMPARE(veloce.conteggio, proprio.conteggio);
         QCOMPARE(veloce.pagina, proprio.pagina);
+        if (!riferimento)
+            return;
+        const Esito atteso = perRiferimento(d, c);
+        QCOMPARE(atteso.rifiutate, QStringList());
+        QCOMPARE(veloce.righe, atteso.righe);
+        QCOMPARE(veloce.conteggio, atteso.conteggio);
     }
-    void confronta(const CriteriSql& c) { confronta(*m_cat->db, c); }
 
 private slots:
     void initTestCase()
     {
         m_cat = new CatalogoProva;
         CatalogoProva& c = *m_cat;
+        QVERIFY(c.db->beginTrans()); // a row at a time would wait for the disk each
+        // The vehicle category 7 comes first, as the window lists them.
+        c.categoria(7, QStringLiteral("TRANSPONDEURS"), 0);
         c.categoria(1, QStringLiteral("CYLINDRES"), 1);
         c.categoria(2, QStringLiteral("AUTO"), 2);
         c.categoria(3, QStringLiteral("CADENAS"), 3);
+        c.categoria(8, QStringLiteral("TELECOMMANDES"), 4);
         const QStringList marche = {QStringLiteral("AQUILA"), QStringLiteral("BORA"),     QStringLiteral("D'ARCO"),
                                     QStringLiteral("ÉLAN"),   QStringLiteral("50% LOCK"), QStringLiteral("ZETA_1")};
         const QStringList make = {QStringLiteral("FIAT"), QStringLiteral("CITROËN"), QStringLiteral("O'NEIL")};
@@ -168,10 +375,22 @@ private slots:
                 c.pubblica(k, marche[i % marche.size()], cat, 5000 + i);
             if (i % 13 == 0)
                 c.pubblica(k, marche[(i + 1) % marche.size()], 1 + (i + 1) % 3, 100 + i);
+            // Vehicles: the first without a transponder, a second one with one.
             if (cat == 2) {
                 c.veicolo(k, 2, make[i % make.size()], QStringLiteral("MOD%1").arg(i % 4), 1990 + i % 20);
                 if (i % 4 == 0)
-                    c.veicolo(k, 2, make[(i + 1) % make.size()], QStringLiteral("MOD%1").arg(i % 4), 1990);
+                    c.veicolo(k, 2, make[(i + 1) % make.size()], QStringLiteral("MOD%1").arg(i % 4), 1990, 0,
+                              2 + (i / 4) % 2);
+            }
+            // Some also in the vehicle categories 7 and 8, with or without a transponder,
+            // some with a second vehicle with another transponder.
+            if (i % 4 == 1) {
+                const int veicoli = 7 + (i / 4) % 2;
+                c.pubblica(k, marche[(i / 8) % marche.size()], veicoli, 100 + i, i % 3 == 0);
+                c.veicolo(k, veicoli, make[i % make.size()], QStringLiteral("MOD%1").arg(i % 4), 1995 + i % 10, 0,
+                          1 + i % 3);
+                if (i % 8 == 1)
+                    c.veicolo(k, veicoli, make[(i + 1) % make.size()], QStringLiteral("MOD9"), 2000, 2005, 3);
             }
             // Competitor codes: several per profile, shared codes, the special codes.
             if (i % 2 == 0)
@@ -189,6 +408,7 @@ private slots:
         c.esegui(QStringLiteral(
             "INSERT INTO PROF_PAESI ( IDPROF_PAESE, IDPROFILO, IDPAESE ) "
             "SELECT IDPROFILO + 100000, IDPROFILO, 2 FROM PROFILI WHERE IDDITTA = 1 AND IDPROFILO > 1800"));
+        QVERIFY(c.db->commitTrans());
     }
 
     void cleanupTestCase() { delete m_cat; }
@@ -197,9 +417,10 @@ private slots:
     {
         QTest::addColumn<CriteriSql>("c");
         QTest::newRow("no criterion") << tutto();
-        for (int cat : {1, 2, 3})
+        for (int cat : {1, 2, 3, 7, 8})
             QTest::newRow(qPrintable(QStringLiteral("category %1").arg(cat))) << categoria(cat);
-        for (const char* m : {"AQUILA", "aquila", "D'ARCO", "élan", "50% LOCK", "ZETA_1", "ZETA?1", "NESSUNA"}) {
+        for (const char* m : {"AQUILA", "aquila", "D'ARCO", "élan", "50% LOCK", "ZETA_1", "ZETA?1", "NESSUNA", "*",
+                              "?ORA", "[A-C]*", "*'*", "#*", "*[!A]", "[", "[AB"}) {
             CriteriSql c = categoria(2);
             c.testoMarca = QString::fromUtf8(m);
             QTest::newRow(qPrintable(QStringLiteral("brand %1").arg(QString::fromUtf8(m)))) << c;
@@ -210,6 +431,8 @@ private slots:
         QTest::newRow("vehicle make") << make;
         make.testoMarcaAuto = QStringLiteral("O'NEIL");
         QTest::newRow("vehicle make with a quote") << make;
+        make.testoMarcaAuto = QStringLiteral("F*");
+        QTest::newRow("vehicle make typed with a wildcard") << make;
         CriteriSql modello = make;
         modello.testoMarcaAuto = QStringLiteral("FIAT");
         modello.testoModello = QStringLiteral("MOD0 (90 -> )");
@@ -219,6 +442,17 @@ private slots:
         QVERIFY(idModello && !idModello->eof());
         modello.idModello = idModello->value(0);
         QTest::newRow("vehicle make and model") << modello;
+        for (int cat : {7, 8}) {
+            CriteriSql c = conMarcaAuto(categoria(cat), "FIAT");
+            QTest::newRow(qPrintable(QStringLiteral("category %1, vehicle make").arg(cat))) << c;
+            c.testoMarcaAuto = QStringLiteral("O'NEIL");
+            c.testoModello = QStringLiteral("MOD9 (00 -> 05)");
+            auto mod9 = m_cat->db->openRecordset(QStringLiteral("SELECT IDMODAUTO FROM MODAUTO WHERE MODAUTO = 'MOD9'"),
+                                                 db::dbOpenSnapshot);
+            QVERIFY(mod9 && !mod9->eof());
+            c.idModello = mod9->value(0);
+            QTest::newRow(qPrintable(QStringLiteral("category %1, vehicle make and model").arg(cat))) << c;
+        }
         CriteriSql novita = tutto();
         novita.novita = true;
         QTest::newRow("novelties") << novita;
@@ -244,13 +478,23 @@ private slots:
             comp.comparativo = QString::fromUtf8(k);
             QTest::newRow(qPrintable(QStringLiteral("competitor code %1").arg(comp.comparativo))) << comp;
         }
-        for (const char* k : {"1", "R1", "R12", "r2", "AB3", "X-1", "ZZZ"}) {
+        for (const char* k : {"1", "R1", "R12", "r2", "AB3", "X-1", "ZZZ", "R#", "R1?", "r[2-3]#", "[!R]*"}) {
             CriteriSql c = tutto();
             c.comparativo = QString::fromUtf8(k);
             QTest::newRow(qPrintable(QStringLiteral("competitor code %1").arg(c.comparativo))) << c;
             c.campoCompleto = true;
             QTest::newRow(qPrintable(QStringLiteral("whole competitor code %1").arg(c.comparativo))) << c;
         }
+        // The own code with a vehicle make, the category list off.
+        for (const char* k : {"1", "a*", "A?", "#", "[1", "*1#"}) {
+            CriteriSql c = conMarcaAuto(tutto(), "FIAT");
+            c.codice = QString::fromUtf8(k);
+            QTest::newRow(qPrintable(QStringLiteral("own code %1 and a make").arg(c.codice))) << c;
+        }
+        CriteriSql codiceMake = conMarcaAuto(tutto(), "O'NEIL");
+        codiceMake.codice = QStringLiteral("X-13");
+        codiceMake.campoCompleto = true;
+        QTest::newRow("whole own code and a make") << codiceMake;
         CriteriSql codiceCat = categoria(3);
         codiceCat.codice = QStringLiteral("ab");
         codiceCat.testoMarca = QStringLiteral("aquila");
@@ -260,23 +504,112 @@ private slots:
     void criteri()
     {
         QFETCH(CriteriSql, c);
-        confronta(c);
+        confronta(*m_cat->db, c, true, true);
     }
 
-    // The print selection's result: every row and its order, for a table of criteria.
+    // The wildcards find what a clerk expects: a row each search must list.
+    void jolly_data()
+    {
+        QTest::addColumn<CriteriSql>("c");
+        QTest::addColumn<QString>("riga"); // PROFILO|MARCA
+        CriteriSql c = tutto();
+        c.comparativo = QStringLiteral("#"); // every competitor code with a digit
+        QTest::newRow("competitor code #") << c << "X-1|AQUILA";
+        c.comparativo = QStringLiteral("R1?");
+        QTest::newRow("competitor code R1?") << c << "AB21|D'ARCO";
+        c = tutto();
+        c.codice = QStringLiteral("[1"); // no "]": the characters themselves
+        QTest::newRow("own code [1") << c << "[1]K|ÉLAN";
+        c.codice = QStringLiteral("A[");
+        QTest::newRow("own code A[") << c << "A[K|ZETA_1";
+        c.codice = QStringLiteral("B#1");
+        QTest::newRow("own code B#1") << c << "AB21|D'ARCO";
+        c = conMarcaAuto(tutto(), "FIAT");
+        c.codice = QStringLiteral("a*");
+        QTest::newRow("own code a* and a make") << c << "AB18|D'ARCO";
+        c = categoria(2);
+        c.testoMarca = QStringLiteral("?ORA");
+        QTest::newRow("brand ?ORA") << c << "X-2|BORA";
+    }
+
+    void jolly()
+    {
+        QFETCH(CriteriSql, c);
+        QFETCH(QString, riga);
+        const Esito e = cerca(*m_cat->db, c, true);
+        QVERIFY2(e.righe.filter(QRegularExpression(u'^' + QRegularExpression::escape(riga) + u'|')).size() > 0,
+                 qPrintable(e.righe.mid(0, 20).join(u' ')));
+    }
+
+    // The window, typed into as a user does, against the reference statements built
+    // from what was typed.
+    void finestra_data()
+    {
+        QTest::addColumn<QString>("campo"); // the code box typed into
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("marcaAuto"); // a make chosen afterwards, or none
+        const QString comparativo = QStringLiteral("Comparativo");
+        const QString codice = QStringLiteral("Codice");
+        QTest::newRow("competitor code #") << comparativo << QStringLiteral("#") << QString();
+        QTest::newRow("competitor code [1") << comparativo << QStringLiteral("[1") << QString();
+        QTest::newRow("competitor code R?2*") << comparativo << QStringLiteral("R?2*") << QString();
+        QTest::newRow("own code a* and a make") << codice << QStringLiteral("a*") << QStringLiteral("FIAT");
+        QTest::newRow("own code # and a make") << codice << QStringLiteral("#") << QStringLiteral("O'NEIL");
+        QTest::newRow("own code [") << codice << QStringLiteral("[") << QString();
+    }
+
+    void finestra()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, testo);
+        QFETCH(QString, marcaAuto);
+        SeamsDiProva s;
+        Ricerca r;
+        r.show();
+        r.activate();
+        QWidget* digitato = r.findChild<QLineEdit*>(campo);
+        QVERIFY(digitato);
+        QTest::keyClicks(digitato, testo);
+        if (!marcaAuto.isEmpty()) {
+            const int i = r.CMarcheAuto->findText(marcaAuto);
+            QVERIFY(i > 0 && r.CMarcheAuto->isEnabled());
+            r.CMarcheAuto->setCurrentIndex(i);
+            emit r.CMarcheAuto->activated(i);
+            digitato = r.CMarcheAuto;
+        }
+        QTest::keyClick(digitato, Qt::Key_Return);
+        const QStringList trovate = righe(*m_cat->db);
+
+        // The criteria as the controls show them, the typed text as it was typed.
+        CriteriSql c;
+        c.categoriaAbilitata = r.CCategorie->isEnabled();
+        c.idCategoria = r.CCategorie->currentData();
+        c.vociMarcheAuto = r.CMarcheAuto->count();
+        c.testoMarcaAuto = r.CMarcheAuto->currentText();
+        c.testoModello = r.CModAuto->currentText();
+        c.idModello = r.CModAuto->currentData();
+        c.testoMarca = r.CMarche->currentText();
+        c.codice = r.Codice->text();
+        c.comparativo = r.Comparativo->text();
+        c.campoCompleto = r.OPZCompleto->isChecked();
+        QCOMPARE(campo == QLatin1String("Codice") ? c.codice : c.comparativo, testo);
+        const Esito atteso = perRiferimento(*m_cat->db, c);
+        QCOMPARE(atteso.rifiutate, QStringList());
+        QVERIFY(atteso.conteggio > 0);
+        QCOMPARE(trovate, atteso.righe);
+        QCOMPARE(r.righeRisultato, atteso.conteggio);
+        QVERIFY(r.FThumb->isVisible());
+        QCOMPARE(s.messaggi.numeri, QVector<int>());
+    }
+
+    // The print selection's result, and the two texts by vehicle make it hands on: the
+    // rows of the reference statements, for a table of criteria.
     void stampa_data()
     {
         QTest::addColumn<CriteriStampaSql>("c");
-        CriteriStampaSql base;
-        base.categoriaAbilitata = false;
-        base.testoMarca = QStringLiteral(" TOUTES");
-        base.testoMarcaAuto = QStringLiteral(" TOUTES");
-        base.testoPaese = QStringLiteral(" TOUS");
-        base.testoTransponder = QStringLiteral(" TOUS");
+        const CriteriStampaSql base = stampaTutto();
         QTest::newRow("no criterion") << base;
-        CriteriStampaSql c = base;
-        c.categoriaAbilitata = true;
-        c.idCategoria = 2;
+        CriteriStampaSql c = stampaCategoria(2);
         QTest::newRow("category") << c;
         c.testoMarca = QStringLiteral("D'ARCO");
         QTest::newRow("category and brand") << c;
@@ -288,6 +621,24 @@ private slots:
         c.testoTransponder = QStringLiteral("T1");
         c.idTransponder = 1;
         QTest::newRow("vehicle make and transponder type") << c;
+        for (int cat : {7, 8}) {
+            c = stampaCategoria(cat);
+            QTest::newRow(qPrintable(QStringLiteral("category %1").arg(cat))) << c;
+            c.transponder = true;
+            QTest::newRow(qPrintable(QStringLiteral("category %1 with a transponder").arg(cat))) << c;
+            for (int t : {2, 3}) {
+                c.testoTransponder = QStringLiteral("T%1").arg(t);
+                c.idTransponder = t;
+                QTest::newRow(qPrintable(QStringLiteral("category %1, transponder %2").arg(cat).arg(t))) << c;
+            }
+            c.testoMarcaAuto = QStringLiteral("O'NEIL");
+            QTest::newRow(qPrintable(QStringLiteral("category %1, make and transponder 3").arg(cat))) << c;
+        }
+        c = stampaCategoria(2);
+        c.transponder = true;
+        c.testoTransponder = QStringLiteral("T2");
+        c.idTransponder = 2;
+        QTest::newRow("category 2, transponder 2") << c;
         CriteriStampaSql d = base;
         d.novita = true;
         QTest::newRow("novelties") << d;
@@ -295,16 +646,69 @@ private slots:
         d.testoData = QStringLiteral("1/6/2012");
         d.testoMarca = QStringLiteral("50% LOCK");
         QTest::newRow("brand published since") << d;
+
+        // The country, alone and with the other criteria.
         CriteriStampaSql p = base;
         p.testoPaese = QStringLiteral("ITALIA");
         p.idPaese = 1;
         QTest::newRow("country") << p;
+        CriteriStampaSql pc = p;
+        pc.categoriaAbilitata = true;
+        pc.idCategoria = 2;
+        pc.testoMarcaAuto = QStringLiteral("O'N*");
+        pc.transponder = true;
+        QTest::newRow("country, category, make typed with a wildcard, transponder") << pc;
+        pc.idCategoria = 7;
+        pc.testoMarcaAuto = QStringLiteral(" TOUTES");
+        pc.testoTransponder = QStringLiteral("T3");
+        pc.idTransponder = 3;
+        pc.idPaese = 2;
+        pc.testoPaese = QStringLiteral("FRANCIA");
+        QTest::newRow("country, category 7, transponder 3") << pc;
+        pc = p;
+        pc.testoMarca = QStringLiteral("BORA");
+        pc.testoData = QStringLiteral("1/1/2008");
+        QTest::newRow("country, brand and date") << pc;
+        pc = p;
+        pc.idPaese = 2;
+        pc.testoPaese = QStringLiteral("FRANCIA");
+        pc.novita = true;
+        QTest::newRow("country and novelties") << pc;
+        pc.novita = false;
+        pc.categoriaAbilitata = true;
+        pc.idCategoria = 8;
+        pc.testoMarca = QStringLiteral("?ORA");
+        QTest::newRow("country, category 8 and a brand with a wildcard") << pc;
+
+        // Brands and makes typed with the catalogue's wildcards.
+        for (const char* m : {"*A*", "?ORA", "[A-C]*", "D'*", "[", "[AB", "#*"}) {
+            CriteriStampaSql b = base;
+            b.testoMarca = QString::fromUtf8(m);
+            QTest::newRow(qPrintable(QStringLiteral("brand %1").arg(b.testoMarca))) << b;
+        }
+        for (const char* m : {"F*", "C?TRO*", "[FO]*", "*'*", "[", "O'[", "F#"}) {
+            CriteriStampaSql b = stampaCategoria(2);
+            b.testoMarcaAuto = QString::fromUtf8(m);
+            QTest::newRow(qPrintable(QStringLiteral("make %1").arg(b.testoMarcaAuto))) << b;
+        }
     }
 
     void stampa()
     {
         QFETCH(CriteriStampaSql, c);
-        QCOMPARE(::stampa(*m_cat->db, c, true), ::stampa(*m_cat->db, c, false));
+        db::Database& d = *m_cat->db;
+        const TestiStampa t = riferimentoStampa(c);
+        const std::optional<QStringList> attese = leggi(d, t.perMarca);
+        QVERIFY2(attese, qPrintable(d.lastError()));
+        QCOMPARE(::stampa(d, c, true), *attese);
+        QCOMPARE(::stampa(d, c, false), *attese);
+        const QueryStampa q = CostruisciQueryStampa(c);
+        for (const auto& [programma, riferito] :
+             {std::pair{q.QuerySQL2, t.perAuto}, std::pair{q.QuerySQL_Trans, t.perTransponder}}) {
+            const std::optional<QStringList> righeRiferite = leggi(d, riferito);
+            QVERIFY2(righeRiferite, qPrintable(d.lastError()));
+            QCOMPARE(leggi(d, programma).value_or(QStringList{QStringLiteral("refused")}), *righeRiferite);
+        }
     }
 
     // After another program (or another connection, or the structure merge) changed the
@@ -451,5 +855,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRicercaDiretta)
+QTEST_MAIN(TestRicercaDiretta)
 #include "test_ricercadiretta.moc"

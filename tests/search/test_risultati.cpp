@@ -85,9 +85,9 @@ private slots:
         QTest::newRow("brand with a quote, any case") << c << QStringList{"K2|O'HARA|11|3"};
         c = tutto();
         c.codice = QStringLiteral("[1");
-        QTest::newRow("partial code with a bracket") << c << QStringList{"X[1|ABUS|12|3"};
-        c.codice = QStringLiteral("*");
-        QTest::newRow("partial code with a star") << c << QStringList{"AB*|ABUS|13|3"};
+        QTest::newRow("partial code with a bracket no ] closes") << c << QStringList{"X[1|ABUS|12|3"};
+        c.codice = QStringLiteral("B?");
+        QTest::newRow("partial code with a wildcard") << c << QStringList{"AB*|ABUS|13|3"};
         c.codice = QStringLiteral("k1");
         c.campoCompleto = true;
         QTest::newRow("exact code, any case") << c << QStringList{"K1|ABUS|10|3"};

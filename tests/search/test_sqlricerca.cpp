@@ -81,9 +81,9 @@ private slots:
         QTest::newRow("no date") << c << Testa + " " + Gruppo + "'*') " + Coda;
 
         c = base();
-        c.codice = QStringLiteral("A[1*");
-        QTest::newRow("partial code, wildcards typed are literal")
-            << c << Testa + " " + Gruppo + "'*') " + " AND (PROFILO LIKE '*A[[]1[*]*')" + Coda;
+        c.codice = QStringLiteral("A[1*#?");
+        QTest::newRow("partial code, wildcards typed stay wildcards")
+            << c << Testa + " " + Gruppo + "'*') " + " AND (PROFILO LIKE '*A[1*#?*')" + Coda;
 
         c.codice = QStringLiteral("O'B");
         c.campoCompleto = true;
@@ -91,7 +91,7 @@ private slots:
 
         c = base();
         c.testoMarca = QStringLiteral("L'AB#?");
-        QTest::newRow("brand typed with quote and wildcards") << c << Testa + " " + Gruppo + "'L''AB[#][?]') " + Coda;
+        QTest::newRow("brand typed with quote and wildcards") << c << Testa + " " + Gruppo + "'L''AB#?') " + Coda;
     }
     void ricercaNormale()
     {
@@ -137,7 +137,7 @@ private slots:
         const QString t = QStringLiteral("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
                                          "SELECT PROFILO, MARCA, FRONTALE, IDCATEGORIACAT FROM QCOMPARATIVI WHERE");
         QCOMPARE(sqlComparativoPerComparativo(QStringLiteral("X'1"), true), t + " COMPARATIVO = 'X''1'");
-        QCOMPARE(sqlComparativoPerComparativo(QStringLiteral("X[1"), false), t + " COMPARATIVO LIKE '*X[[]1*'");
+        QCOMPARE(sqlComparativoPerComparativo(QStringLiteral("X[1"), false), t + " COMPARATIVO LIKE '*X[1*'");
         QCOMPARE(sqlComparativoPerProfilo(QStringLiteral("AB"), true), t + " PROFILO = 'AB'");
         QCOMPARE(sqlComparativoPerProfilo(QStringLiteral("AB"), false), t + " PROFILO LIKE '*AB*'");
         QCOMPARE(sqlEliminaDuplicati(17, QStringLiteral("P'1"), QStringLiteral("M"), 3),

@@ -164,14 +164,20 @@ private slots:
             << Sel2 + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 8) " + Coda2
             << Sel2 + " WHERE (MARCA LIKE '*') AND (IDCATEGORIACAT = 8) AND (IDTRANSPONDER <> 1)" + Coda2 << true;
 
-        // Wildcards typed into the brand box match themselves; " toutes" is a brand name.
-        c = categoria(1);
-        c.testoMarca = QStringLiteral("A*[");
+        // Wildcards typed into the brand and make boxes stay wildcards, only the quote is
+        // doubled; " toutes" is a brand name.
+        c = categoria(7);
+        c.testoMarca = QStringLiteral("A*[#?'");
+        c.testoMarcaAuto = QStringLiteral("F?A[!X]*");
         QTest::newRow("typed wildcards")
-            << c << Sel1 + " WHERE (IDCATEGORIACAT = 1) " + Gruppo1 + "'A[*][[]'" + Coda1
-            << Sel2 + " WHERE (MARCA LIKE 'A[*][[]') AND (IDCATEGORIACAT = 1) " + Coda2
-            << Sel2 + " WHERE (MARCA LIKE 'A[*][[]') AND (IDCATEGORIACAT = 1) AND (IDTRANSPONDER <> 1)" + Coda2
-            << false;
+            << c
+            << Sel1 + " WHERE (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'F?A[!X]*') " + Gruppo1 + "'A*[#?'''" + Coda1
+            << Sel2 + " WHERE (MARCA LIKE 'A*[#?''') AND (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'F?A[!X]*') " + Coda2
+            << Sel2
+                   + " WHERE (MARCA LIKE 'A*[#?''') AND (IDCATEGORIACAT = 7) AND (MARCAAUTO LIKE 'F?A[!X]*') AND "
+                     "(IDTRANSPONDER <> 1)"
+                   + Coda2
+            << true;
     }
 
     void testi()
