@@ -618,7 +618,7 @@ void Sincronizzazione::immagineArrivata(bool completa)
     QString perche;
     if (!completa) {
         const int codice = InetFtp->ResponseCode;
-        if (InetFtp->PaginaErrore && (codice == 404 || codice == 410)) {
+        if (InetFtp->CausaErrore == transfer::Causa::Servizio && (codice == 404 || codice == 410)) {
             esito = Esito::Persa;
             perche = QStringLiteral("the service has no such file (HTTP %1)").arg(codice);
         } else {

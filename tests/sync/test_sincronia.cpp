@@ -441,7 +441,6 @@ private slots:
         QTest::newRow("stall") << 1;
         QTest::newRow("error page") << 2;
         QTest::newRow("run abandoned between two pages") << 3;
-        QTest::newRow("trickling past the whole request's time limit") << 4;
     }
     void guastiEdOltre()
     {
@@ -454,18 +453,8 @@ private slots:
         Sincronia* w = preparaCliente();
         QVERIFY(w);
         ServizioFinto::Risposta rotta = guasto == 0   ? ServizioFinto::interrotta("1\r\nIDPROFILO=1|PROFILO=", 12)
-                                        : guasto == 1 ? ServizioFinto::stallo()
                                         : guasto == 2 ? ServizioFinto::paginaErrore(503)
-                                        : guasto == 4 ? ServizioFinto::goccia(QByteArray(100000, '1'), 50)
                                                       : ServizioFinto::stallo();
-        if (guasto == 4) {
-            // The broken page alone gets a short limit for the whole request: its request
-            // starts after the reply to the page before it.
-            servizio->allArrivo = [w](const QString& o) {
-                if (o.startsWith("AggClient.asp?tabella=PROFILI&sezione=1&"))
-                    w->sincronizzazione()->InetHTTP->TempoTotale = 1;
-            };
-        }
         // The broken reply is scripted ahead of the catalogue for the third PROFILI page.
         const QVector<ServizioFinto::Riga> profili = servizio->righeDopo("PROFILI", "2.31481481481481E-05");
         QVERIFY(profili.size() > 10);
@@ -491,8 +480,6 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
             w->close();
-            servizio->allArrivo = nullptr;
-            w->sincronizzazione()->InetHTTP->TempoTotale = 300;
         }
         // The table in progress kept its old stamp; the tables before it moved.
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});

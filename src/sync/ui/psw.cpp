@@ -102,7 +102,7 @@ void PSW::statoHttp(int stato)
     // of its own, a redirect not followed: a failed connection (text 57), never a login
     // to type again.
     if (stato == transfer::icError) {
-        seams::messaggi().messaggio(InetHTTP->PaginaErrore ? 58 : 57);
+        seams::messaggi().messaggio(InetHTTP->CausaErrore == transfer::Causa::Servizio ? 58 : 57);
         InVerifica = false;
         return;
     }
