@@ -185,6 +185,8 @@ const char* const kTestiNostri[] = {
     /* 1024 */ "La reponse du service est incomplete.",
     /* 1025 */ "La connexion au service a echoue : |1",
     /* 1026 */ "Images non obtenues, gardees pour la prochaine actualisation (|1) :\n|2",
+    /* 1027 */
+    "Les suppressions de lignes n'ont pas pu etre appliquees (|1) : elles seront refaites a la prochaine actualisation.",
 };
 
 QString comeTesto(const QVariant& valore)

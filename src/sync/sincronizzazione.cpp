@@ -91,7 +91,7 @@ db::Fault guastoDi(const db::Fault& guasto)
 }
 
 // Our own texts: why a request failed, the pictures that left the queue without coming,
-// and those kept for the next run.
+// those kept for the next run, and deletions not applied.
 constexpr int TestoImmaginiTolte = 1017;
 constexpr int TestoSilenzio = 1020;
 constexpr int TestoProxyRifiuta = 1021;
@@ -100,6 +100,7 @@ constexpr int TestoErroreServizio = 1023;
 constexpr int TestoRispostaIncompleta = 1024;
 constexpr int TestoConnessione = 1025;
 constexpr int TestoImmaginiTenute = 1026;
+constexpr int TestoEliminazioni = 1027;
 // Texts of the table this part names.
 constexpr int TestoScrittura = 1003;
 // At most this many pictures are named; the texts say how many there were.
@@ -285,16 +286,20 @@ void Sincronizzazione::Avvia()
     m_vista->progresso(0);
     m_vista->abilitaAvvio(false);
     m_vista->messaggioStato(TestoRisorsa(11));
-    m_fotoAllInizio = false;
+    m_lasciatoAllInizio = false;
     // A step that fails is passed over, but not a catalogue that cannot be used at all
     // (held by another program, damaged, read-only, full): the run would count nothing
     // and say there is nothing new. It stops at the first such fault, before any request.
     guasti::PrimoGuasto guasto;
     if (db::Database* db = catalogo()) {
         guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTODEL")), db->lastFault());
-        if (!guasto.presente()) {
-            if (auto foto = db->openRecordset(QStringLiteral("FOTOCOPY"), db::dbOpenDynaset))
-                m_fotoAllInizio = !foto->eof();
+        // Pictures still queued, and deletions an earlier run could not apply, make the
+        // run go on even when no row changed.
+        for (const QString& tabella : {QStringLiteral("FOTOCOPY"), QStringLiteral("ELIMINATI")}) {
+            if (guasto.presente())
+                break;
+            if (auto rs = db->openRecordset(tabella, db::dbOpenDynaset))
+                m_lasciatoAllInizio = m_lasciatoAllInizio || !rs->eof();
             else
                 guasto.nota(false, db->lastFault());
         }
@@ -332,6 +337,29 @@ void Sincronizzazione::fallimento(const db::Fault& guasto, const QString& spiega
         seams::messaggi().messaggio(35);
     else
         seams::messaggi().messaggioSpiegato(35, spiegazione);
+}
+
+bool Sincronizzazione::eliminazioni()
+{
+    db::Database* db = catalogo();
+    if (!db)
+        return true;
+    const db::Esito<void> fatte = ApplicaEliminazioni(*db);
+    if (fatte.ok())
+        return true;
+    // As a page that fails: the deletion log stays for the next run. A fault of the
+    // catalogue file is said by its kind, a deletion the catalogue refused as text 35.
+    annullaTutto();
+    if (guasti::eGuastoDelFile(fatte.fault()))
+        fallimento(fatte.fault());
+    else
+        fallimento(db::Fault(), spiegazioneEliminazioni(fatte.fault()));
+    return false;
+}
+
+QString Sincronizzazione::spiegazioneEliminazioni(const db::Fault& guasto)
+{
+    return TestoRisorsa(TestoEliminazioni, {QStringLiteral("|1"), guasto.text});
 }
 
 void Sincronizzazione::mostraTolte()
@@ -410,7 +438,7 @@ void Sincronizzazione::rispostaConteggio()
             return;
         }
     }
-    if (!m_fotoAllInizio && TotRecord < 1) {
+    if (!m_lasciatoAllInizio && TotRecord < 1) {
         seams::messaggi().messaggio(79);
         annullaTutto();
     } else if (seams::messaggi().domanda(78, seams::Pulsanti::OkAnnulla) != seams::Risposta::Ok) {
@@ -695,8 +723,8 @@ void Sincronizzazione::immagineArrivata(bool completa)
 
 void Sincronizzazione::fineSenzaImmagini()
 {
-    if (db::Database* db = catalogo())
-        ApplicaEliminazioni(*db);
+    if (!eliminazioni())
+        return;
     annullaTutto();
     m_vista->ricaricaPrincipale();
     m_vista->messaggioStato(TestoRisorsa(90));
@@ -714,9 +742,12 @@ void Sincronizzazione::fineConImmagini()
     m_vista->ricaricaPrincipale();
     m_vista->messaggioStato(TestoRisorsa(90));
     m_vista->progresso(0);
-    if (db::Database* db = catalogo())
-        ApplicaEliminazioni(*db);
+    const bool eliminate = eliminazioni();
     InCorso = false;
+    if (!eliminate) {
+        mostraTolte();
+        return;
+    }
     const bool rigenera = seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok;
     mostraTolte();
     if (rigenera)
@@ -735,8 +766,13 @@ void Sincronizzazione::fineConMancanze()
     if (!m_spiegazioni.isEmpty())
         spiegazioni << TestoRisorsa(TestoImmaginiTenute, {QStringLiteral("|1"), int(m_spiegazioni.size()),
                                                           QStringLiteral("|2"), elenco(m_spiegazioni)});
-    if (db::Database* db = catalogo())
-        ApplicaEliminazioni(*db);
+    if (db::Database* db = catalogo()) {
+        const db::Esito<void> eliminate = ApplicaEliminazioni(*db);
+        if (!eliminate.ok() && guasti::eGuastoDelFile(eliminate.fault()))
+            m_guasto.nota(false, eliminate.fault());
+        else if (!eliminate.ok())
+            spiegazioni << spiegazioneEliminazioni(eliminate.fault());
+    }
     InCorso = false;
     if (m_guasto.presente())
         fallimento(m_guasto.guasto());

@@ -102,13 +102,17 @@ private:
     // Ends the run where it is: text 35 for a failed request, with why when it is known
     // (`spiegazione`), or the catalogue's fault said by its kind.
     void fallimento(const db::Fault& guasto = db::Fault(), const QString& spiegazione = QString());
+    // Applies the deletion log; when that fails, ends the run as a failed page does.
+    // False then.
+    bool eliminazioni();
+    static QString spiegazioneEliminazioni(const db::Fault& guasto);
     void mostraTolte();
     void annullaTutto();
 
     Vista* m_vista;
     QVector<VoceTabella> m_tabelle;
     int m_corrente = 0;
-    bool m_fotoAllInizio = false;
+    bool m_lasciatoAllInizio = false; // pictures queued or deletions left when the run started
     int m_vuote = 0;
     QString m_fotoCorrente;
     QString m_tipoCorrente;

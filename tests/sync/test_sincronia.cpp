@@ -1,8 +1,8 @@
 // The synchronisation window end to end against the fake data service: whole runs that
 // add, change and delete rows, the version check's answers, count and page replies as
 // the service may send them (trailing text after the last row, a slow line), broken
-// replies and why the run says they failed, a proxy refusing, a run broken off and the
-// run after it.
+// replies and why the run says they failed, a proxy refusing, deletions the catalogue
+// refuses, a run broken off and the run after it.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -709,6 +709,67 @@ private slots:
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         QVERIFY(!proxy.richieste.isEmpty());
         QVERIFY(servizio->richieste.isEmpty());
+    }
+
+    // Deletions the catalogue refuses (a rule of its own, here a trigger) fail the run as a
+    // failed page does: text 35 and why; every row of the log and its pictures stay, the
+    // deletion applied before the refused one included. The next run, with nothing new
+    // on the service, goes on for the log left and deletes rows and pictures.
+    void eliminazioneRifiutata()
+    {
+        QVector<ServizioFinto::Riga>& profili = servizio->tabelle["PROFILI"];
+        profili.push_back({41000.5, "IDPROFILO=1|PROFILO=AB12|DATAMOD=41000.5|"});
+        profili.push_back({41000.5, "IDPROFILO=2|PROFILO=CD34|DATAMOD=41000.5|"});
+        servizio->tabelle["CORRISPONDENZE"].push_back(
+            {41000.5, "IDCORRISPONDENZA=100|IDPROFILO=1|FRONTALE=31|DATAMOD=41000.5|"});
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
+        const QStringList immagini = {"Img/Profili/AB12.jpg", "Img/Front/31.jpg", "Img/Thumb/31.jpg"};
+        for (const QString& f : immagini) {
+            QVERIFY(QDir().mkpath(QFileInfo(cliente->filePath(f)).path()));
+            QFile file(cliente->filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(dbCatalogo->executeNative("CREATE TRIGGER rifiuta BEFORE DELETE ON PROFILI "
+                                          "BEGIN SELECT RAISE(ABORT, 'profiles are kept'); END"));
+        servizio->tabelle["ELIMINATI"]
+            = {{41001.5, "IDELIMINATO=1|TABELLA=CORRISPONDENZE|NOMECAMPO=IDCORRISPONDENZA|ID=100|DATAMOD=41001.5|"},
+               {41001.5, "IDELIMINATO=2|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=1|DATAMOD=41001.5|"}};
+        w->close();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        const QString perche = s->messaggi.spiegazioni.value(0);
+        QVERIFY2(perche.startsWith("Les suppressions de lignes n'ont pas pu etre appliquees (")
+                     && perche.contains("profiles are kept"),
+                 qPrintable(perche));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO FROM PROFILI ORDER BY IDPROFILO"), (QStringList{"1", "2"}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDCORRISPONDENZA FROM CORRISPONDENZE"), QStringList{"100"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"2"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'ELIMINATI'"), QStringList{"41001.5"});
+        for (const QString& f : immagini)
+            QVERIFY2(QFileInfo::exists(cliente->filePath(f)), qPrintable(f));
+
+        QVERIFY(dbCatalogo->executeNative("DROP TRIGGER rifiuta"));
+        w->close();
+        servizio->richieste.clear();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO FROM PROFILI"), QStringList{"2"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM CORRISPONDENZE"), QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
+        for (const QString& f : immagini)
+            QVERIFY2(!QFileInfo::exists(cliente->filePath(f)), qPrintable(f));
     }
 
     // Another program holds the catalogue when a run starts: the run says the catalogue
