@@ -42,6 +42,13 @@ public:
         (void)coppie;
         messaggio(numero, icona);
     }
+    // Shows text `numero` with an OK button and, below it in the same box, `spiegazione`:
+    // why it happened, in texts of the table the caller has filled.
+    virtual void messaggioSpiegato(int numero, const QString& spiegazione, Icona icona = Icona::Nessuna)
+    {
+        (void)spiegazione;
+        messaggio(numero, icona);
+    }
     // Asks text `numero` with the given buttons and returns the button pressed.
     virtual Risposta domanda(int numero, Pulsanti pulsanti, Icona icona = Icona::Nessuna) = 0;
 };

@@ -178,6 +178,15 @@ const char* const kTestiNostri[] = {
     "Une mise a jour interrompue n'a pas pu etre annulee entierement : la copie de sauvegarde de certains fichiers du programme a disparu. Relancez la mise a jour, ou reinstallez le programme.",
     /* 1019 */
     "Une mise a jour est installee, mais le fichier Vostrel.cfg n'a pas pu etre ecrit : la nouvelle version n'est pas encore enregistree. Le prochain demarrage reessaiera.",
+    /* 1020 */ "Le service n'a rien envoye pendant |1 secondes : la demande a ete abandonnee.",
+    /* 1021 */ "Le proxy |1 (|2) a refuse la connexion au service.",
+    /* 1022 */ "Le proxy |1 (|2) demande un mot de passe : le catalogue ne peut pas passer par lui.",
+    /* 1023 */ "Le service a repondu par une erreur (HTTP |1).",
+    /* 1024 */ "La reponse du service est incomplete.",
+    /* 1025 */ "La connexion au service a echoue : |1",
+    /* 1026 */ "Images non obtenues, gardees pour la prochaine actualisation (|1) :\n|2",
+    /* 1027 */
+    "Les suppressions de lignes n'ont pas pu etre appliquees (|1) : elles seront refaites a la prochaine actualisation.",
 };
 
 QString comeTesto(const QVariant& valore)

@@ -2,6 +2,7 @@
 
 #include "platform/cp1252.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -38,14 +39,30 @@ QString senzaSegreti(QString testo, std::initializer_list<QUrl> indirizzi)
     return testo;
 }
 
-// Whether a failed reply is the server's own answer, not the way to it: an error status
-// of the server, neither a redirect left unfollowed (3xx) nor a proxy's refusal (407, or
-// any of Qt's proxy errors; through the tunnel a proxy's refusal carries no status).
-bool daServizio(const QNetworkReply& r, int codice)
+// Why a reply failed: the server's own answer (an error status that is neither a
+// redirect left unfollowed nor a proxy's), the named proxy refusing the tunnel or asking
+// for a password, or the connection. Qt says a proxy's refusal of the tunnel (403, 405
+// to CONNECT) only in its own words, as an unknown network error.
+Causa causaDi(const QNetworkReply& r, int codice, bool perProxy)
 {
     const QNetworkReply::NetworkError e = r.error();
+    if (perProxy) {
+        if (e == QNetworkReply::ProxyAuthenticationRequiredError || codice == 407)
+            return Causa::ProxyPassword;
+        if (e == QNetworkReply::UnknownNetworkError
+            && r.errorString() == QCoreApplication::translate("QHttpSocketEngine", "Proxy denied connection"))
+            return Causa::ProxyRifiuta;
+    }
     const bool proxy = e >= QNetworkReply::ProxyConnectionRefusedError && e <= QNetworkReply::UnknownProxyError;
-    return codice >= 400 && codice != 407 && !proxy;
+    return codice >= 400 && codice != 407 && !proxy ? Causa::Servizio : Causa::Connessione;
+}
+
+// Whether a complete reply's end was the connection's close: neither a length nor chunks
+// framed it. (Qt drops the Content-Length of a reply it decompresses: such a reply counts
+// as ended by the close.)
+bool finitaDallaChiusura(const QNetworkReply& r)
+{
+    return !r.hasRawHeader("Content-Length") && !r.rawHeader("Transfer-Encoding").toLower().contains("chunked");
 }
 
 } // namespace
@@ -81,16 +98,15 @@ QNetworkAccessManager* Trasferimento::gestore()
     return g;
 }
 
-Trasferimento::Trasferimento(QObject* parent) : QObject(parent), m_limite(new QTimer(this))
+Trasferimento::Trasferimento(QObject* parent) : QObject(parent), m_silenzio(new QTimer(this))
 {
-    m_limite->setSingleShot(true);
-    connect(m_limite, &QTimer::timeout, this, [this] {
+    m_silenzio->setSingleShot(true);
+    connect(m_silenzio, &QTimer::timeout, this, [this] {
         if (!m_risposta)
             return;
-        // However the bytes trickle in, the request ends here, as a time-out.
         Cancel();
         m_dati.clear();
-        fallisci(QStringLiteral("Time limit of the whole request passed"), m_generazione);
+        fallisci(QStringLiteral("Nothing received for %1 seconds").arg(secondiSilenzio()), Causa::Tempo, m_generazione);
     });
 }
 
@@ -99,7 +115,7 @@ Trasferimento::~Trasferimento() { Cancel(); }
 void Trasferimento::Cancel()
 {
     ++m_generazione;
-    m_limite->stop();
+    m_silenzio->stop();
     if (QNetworkReply* r = m_risposta) {
         m_risposta = nullptr;
         r->disconnect(this);
@@ -108,13 +124,14 @@ void Trasferimento::Cancel()
     }
 }
 
-void Trasferimento::fallisci(const QString& motivo, quint64 generazione)
+void Trasferimento::fallisci(const QString& motivo, Causa causa, quint64 generazione)
 {
     // Reported from the event loop, like every end of a request.
-    QTimer::singleShot(0, this, [this, motivo, generazione] {
+    QTimer::singleShot(0, this, [this, motivo, causa, generazione] {
         if (generazione != m_generazione)
             return;
         ErroreUltimo = motivo;
+        CausaErrore = causa;
         emit StateChanged(icError);
     });
 }
@@ -126,18 +143,19 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
     m_dati.clear();
     m_letti = 0;
     ResponseCode = 0;
-    PaginaErrore = false;
+    CausaErrore = Causa::Nessuna;
+    FinePerChiusura = false;
     ErroreUltimo.clear();
     UrlUltimo = QUrl(url, QUrl::StrictMode);
     if (!operazione.isEmpty() && operazione.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0) {
-        fallisci(QStringLiteral("Only GET requests are sent"), generazione);
+        fallisci(QStringLiteral("Only GET requests are sent"), Causa::Connessione, generazione);
         return false;
     }
     if (!indirizzoAmmesso(UrlUltimo)) {
         // Named up to its query, whatever it is (it may be no address at all).
         fallisci(QStringLiteral("Address refused (https, or http to this computer only): %1")
                      .arg(senzaSegreti(url.section(u'?', 0, 0).section(u'#', 0, 0), {})),
-                 generazione);
+                 Causa::Connessione, generazione);
         return false;
     }
 
@@ -147,9 +165,9 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
     // Each redirect is checked against the same rule as the first address, so that a
     // request (and the login in its address) never goes over plain http to another host.
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    req.setTransferTimeout((RequestTimeout > 0 ? RequestTimeout : 60) * 1000);
 
     QNetworkProxy proxy(QNetworkProxy::DefaultProxy);
+    m_perProxy = false;
     if (AccessType == icDirect) {
         proxy = QNetworkProxy(QNetworkProxy::NoProxy);
     } else if (AccessType == icNamedProxy && !Proxy.trimmed().isEmpty()) {
@@ -161,24 +179,34 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
         proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(ok && porta > 0 && porta < 65536 ? porta : 80));
         // A tunnel for plain http too: without the caching capability Qt sends CONNECT.
         proxy.setCapabilities(proxy.capabilities() & ~QNetworkProxy::CachingCapability);
+        m_perProxy = true;
     }
     QNetworkAccessManager* m = gestore();
     m->setProxy(proxy);
     QNetworkReply* r = m->get(req);
     m_risposta = r;
-    connect(r, &QNetworkReply::readyRead, this, [this, r, generazione] {
+    // Silence is counted from the start and from every sign of the server: its headers, a
+    // redirect, each byte of the body.
+    const auto vivo = [this, generazione] {
+        if (generazione == m_generazione && m_risposta)
+            m_silenzio->start();
+    };
+    connect(r, &QNetworkReply::metaDataChanged, this, vivo);
+    connect(r, &QNetworkReply::readyRead, this, [this, r, generazione, vivo] {
         if (generazione != m_generazione)
             return;
+        vivo();
         m_dati += r->readAll();
         if (m_dati.size() > MassimaRisposta) {
             Cancel();
             m_dati.clear();
-            fallisci(QStringLiteral("Reply too long"), m_generazione);
+            fallisci(QStringLiteral("Reply too long"), Causa::Connessione, m_generazione);
         }
     });
-    connect(r, &QNetworkReply::redirected, this, [this, r, generazione](const QUrl& verso) {
+    connect(r, &QNetworkReply::redirected, this, [this, r, generazione, vivo](const QUrl& verso) {
         if (generazione != m_generazione)
             return;
+        vivo();
         if (indirizzoAmmesso(verso)) {
             emit r->redirectAllowed();
             return;
@@ -187,11 +215,12 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
         m_dati.clear();
         fallisci(QStringLiteral("Redirect refused (https, or http to this computer only): %1")
                      .arg(verso.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
-                 m_generazione);
+                 Causa::Connessione, m_generazione);
     });
     connect(r, &QNetworkReply::finished, this, [this, r, generazione] { finito(r, generazione); });
     // (Within what a timer counts in milliseconds.)
-    m_limite->start(std::chrono::seconds(TempoTotale > 0 ? std::min(TempoTotale, 2000000) : 300));
+    m_silenzio->setInterval(std::chrono::seconds(std::min(secondiSilenzio(), 2000000)));
+    m_silenzio->start();
     emit StateChanged(icConnecting);
     return true;
 }
@@ -201,24 +230,25 @@ void Trasferimento::finito(QNetworkReply* r, quint64 generazione)
     if (generazione != m_generazione || r != m_risposta)
         return;
     m_risposta = nullptr;
-    m_limite->stop();
+    m_silenzio->stop();
     r->deleteLater();
     m_dati += r->readAll();
     ResponseCode = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (r->error() != QNetworkReply::NoError) {
         ErroreUltimo = senzaSegreti(r->errorString(), {UrlUltimo, r->url()});
-        PaginaErrore = daServizio(*r, ResponseCode);
+        CausaErrore = causaDi(*r, ResponseCode, m_perProxy);
         m_dati.clear();
         emit StateChanged(icError);
         return;
     }
     if (ResponseCode < 200 || ResponseCode > 299) {
         ErroreUltimo = QStringLiteral("HTTP status %1").arg(ResponseCode);
-        PaginaErrore = daServizio(*r, ResponseCode);
+        CausaErrore = causaDi(*r, ResponseCode, m_perProxy);
         m_dati.clear();
         emit StateChanged(icError);
         return;
     }
+    FinePerChiusura = finitaDallaChiusura(*r);
     emit StateChanged(icResponseCompleted);
 }
 

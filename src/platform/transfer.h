@@ -15,8 +15,9 @@
 // nothing is reported for it afterwards, not even a reply already complete but not yet
 // delivered. A new Execute() cancels the request in progress the same way.
 //
-// Two time limits: silence (RequestTimeout, no byte for that long) and the whole request
-// (TempoTotale, however the bytes trickle in).
+// One time limit: silence (RequestTimeout, no byte for that long). A request that keeps
+// receiving is never cut, however slow the line: a dead connection is one that stays
+// silent.
 //
 // Addresses: https (with the certificate checked) to any host; plain http only to the
 // loopback host (127.0.0.1, ::1, localhost). Any other address is refused with state 11,
@@ -24,7 +25,7 @@
 //
 // Through a named proxy every request goes through a tunnel (CONNECT), plain http to this
 // computer as https always does, so that the proxy's own answers (asking for a password,
-// refusing the host) are never taken for the service's: they fail as a connection does.
+// refusing the tunnel) are never taken for the service's: they fail as the proxy's.
 //
 // No error text (ErroreUltimo) carries an address's query or user part: a login's
 // address holds its password.
@@ -66,6 +67,17 @@ enum Accesso : int {
 // GetChunk data types.
 enum TipoDati : int { icString = 0, icByteArray = 1 };
 
+// Why the last request failed.
+enum class Causa {
+    Nessuna,       // it did not fail
+    Tempo,         // nothing arrived for RequestTimeout seconds
+    ProxyRifiuta,  // the named proxy refused the tunnel (403 to CONNECT)
+    ProxyPassword, // the named proxy asked for a password of its own (407)
+    Servizio,      // the server's own answer: an error status (4xx, 5xx), ResponseCode
+    Connessione,   // anything else: no connection, one dropped or cut, a redirect refused,
+                   // a reply too long, an address refused (ErroreUltimo says it)
+};
+
 // Single-byte text in the Windows-1252 code page (the data service's replies).
 QString daWindows1252(const QByteArray& dati);
 QByteArray aWindows1252(const QString& testo); // unmappable characters become '?'
@@ -82,12 +94,10 @@ public:
     // Proxy settings, read when a request starts.
     QString Proxy;
     int AccessType = icDirect;
-    // Seconds without any byte arriving after which a request fails (state 11).
-    // 0 takes the default of 60 seconds: a request never waits without end.
+    // Seconds without any byte arriving (from Execute, or from the last byte) after which
+    // a request fails (state 11). 0 takes the default of 60 seconds: a request never
+    // waits without end.
     int RequestTimeout = 60;
-    // Seconds the whole request may take, from Execute to the last byte, after which it
-    // fails (state 11) as a time-out does; 0 takes the default of 300.
-    int TempoTotale = 300;
     // Largest reply accepted; a longer one fails (state 11) instead of filling memory.
     qint64 MassimaRisposta = 64 * 1024 * 1024;
 
@@ -103,15 +113,18 @@ public:
     // True while a request is in progress.
     bool StillExecuting() const { return m_risposta != nullptr; }
 
-    // Of the last request: its HTTP status (0 when none arrived), why it failed, and the URL.
+    // Of the last request: its HTTP status (0 when none arrived), why it failed (in words
+    // and as a kind), and the URL.
     int ResponseCode = 0;
     QString ErroreUltimo;
+    Causa CausaErrore = Causa::Nessuna;
     QUrl UrlUltimo;
-    // True when the last request failed on the server's own answer: an error status
-    // (4xx, 5xx) that is neither a redirect left unfollowed nor a proxy's refusal. Any
-    // other failure (no connection, a proxy refusing, a redirect not followed, a time-out,
-    // a reply cut or too long) is one of the connection.
-    bool PaginaErrore = false;
+    // True when the last reply was complete and its end was the connection's close (no
+    // Content-Length, not chunked): a close too early would have looked the same, so
+    // only the reply's own text can tell whether it is whole.
+    bool FinePerChiusura = false;
+    // The seconds of silence that end a request (RequestTimeout, or its default).
+    int secondiSilenzio() const { return RequestTimeout > 0 ? RequestTimeout : 60; }
 
     // The manager behind every control of the process (tests may inspect it).
     static QNetworkAccessManager* gestore();
@@ -121,10 +134,11 @@ signals:
 
 private:
     void finito(QNetworkReply* r, quint64 generazione);
-    void fallisci(const QString& motivo, quint64 generazione);
+    void fallisci(const QString& motivo, Causa causa, quint64 generazione);
 
     QPointer<QNetworkReply> m_risposta;
-    QTimer* m_limite = nullptr; // the whole request's time limit
+    QTimer* m_silenzio = nullptr; // restarted by every byte that arrives
+    bool m_perProxy = false;      // the request in progress goes through a named proxy
     QByteArray m_dati;
     qint64 m_letti = 0;
     quint64 m_generazione = 0;

@@ -548,27 +548,45 @@ void EliminaFile(const QString& percorso)
 
 namespace {
 
-// The picture of a name from the data, below `cartella`; nothing for a name that would
-// leave the folder.
-void eliminaImmagine(const char* cartella, const QString& nome)
+// The picture of a name from the data, below `cartella` ("\IMG\FRONT\12.JPG"); nothing for
+// a name that would leave the folder.
+QString immagineDi(const char* cartella, const QString& nome)
 {
     if (!files::isSafeName(nome + QStringLiteral(".JPG")) || nome.contains(QLatin1String("..")) || nome.contains(u':'))
-        return;
-    EliminaFile(QString::fromLatin1(cartella) + nome + QStringLiteral(".JPG"));
+        return QString();
+    return QString::fromLatin1(cartella) + nome + QStringLiteral(".JPG");
 }
 
-qint64 conta(db::Database& db, const QString& sql)
+// The first value of a statement's first row (invalid when there is none), or the
+// database's fault.
+db::Esito<QVariant> primoValore(db::Database& db, const QString& sql)
 {
     auto rs = db.openRecordset(sql, db::dbOpenSnapshot);
-    if (!rs || rs->eof())
-        return -1;
-    return rs->value(0).toLongLong();
+    if (!rs)
+        return db.lastFault();
+    if (rs->eof())
+        return QVariant();
+    return rs->value(0);
 }
 
 } // namespace
 
-void ApplicaEliminazioni(db::Database& db)
+db::Esito<void> ApplicaEliminazioni(db::Database& db)
 {
+    // One transaction for the whole log: every deletion is applied and the log emptied, or
+    // nothing is, and the log stays for the next run. The pictures of the deleted rows go
+    // only once the rows are gone for good.
+    const auto guastoDi = [&db] {
+        const db::Fault f = db.lastFault();
+        return f.none() ? db::Fault::said(QStringLiteral("the step failed without a reason")) : f;
+    };
+    if (!db.beginTrans())
+        return guastoDi();
+    const auto fallita = [&db](const db::Fault& f) {
+        db.rollback();
+        qCInfo(lcSync) << "the deletions not applied:" << f.text;
+        return f;
+    };
     struct Voce {
         QString tabella;
         QString campo;
@@ -578,13 +596,20 @@ void ApplicaEliminazioni(db::Database& db)
     {
         auto rs = db.openRecordset(QStringLiteral("ELIMINATI"), db::dbOpenTable);
         if (!rs)
-            return;
-        for (bool ok = rs->moveFirst(); ok && !rs->eof(); ok = rs->moveNext())
+            return fallita(guastoDi());
+        bool ok = rs->moveFirst();
+        for (; ok && !rs->eof(); ok = rs->moveNext())
             voci.push_back({rs->value(QStringLiteral("TABELLA")).toString(),
                             rs->value(QStringLiteral("NOMECAMPO")).toString(), rs->value(QStringLiteral("ID"))});
+        if (!rs->eof())
+            return fallita(rs->lastFault().none() ? guastoDi() : rs->lastFault());
     }
+    QStringList immagini;
     for (const Voce& v : std::as_const(voci)) {
-        const auto def = tabellaRegistrata(db, v.tabella);
+        bool guasto = false;
+        const auto def = tabellaRegistrata(db, v.tabella, &guasto);
+        if (guasto)
+            return fallita(guastoDi());
         const db::FieldDef* campo = def ? def->field(v.campo) : nullptr;
         double id = 0;
         if (!campo || v.id.isNull() || !chiaveNumerica(v.id.toString(), &id)) {
@@ -594,37 +619,46 @@ void ApplicaEliminazioni(db::Database& db)
         const QString dove = QStringLiteral(" WHERE [%1] = %2").arg(campo->name, letteraleNumero(id));
         if (v.tabella == QLatin1String("CORRISPONDENZE")) {
             // The front picture and its thumbnail go only when no other row uses them.
-            auto rs = db.openRecordset(QStringLiteral("SELECT FRONTALE FROM CORRISPONDENZE") + dove,
-                                       db::dbOpenSnapshot);
-            if (rs && !rs->eof() && !rs->value(0).isNull()) {
-                const QVariant fr = rs->value(0);
-                double frontale = 0;
-                if (chiaveNumerica(fr.toString(), &frontale)) {
-                    const qint64 n = conta(db, QStringLiteral("SELECT Count(*) FROM CORRISPONDENZE WHERE FRONTALE = ")
-                                                   + letteraleNumero(frontale));
-                    if (n == 1) {
-                        const QString nome = fr.toString();
-                        eliminaImmagine("\\IMG\\FRONT\\", nome);
-                        eliminaImmagine("\\IMG\\THUMB\\", nome);
-                    }
+            const db::Esito<QVariant> fr = primoValore(db,
+                                                       QStringLiteral("SELECT FRONTALE FROM CORRISPONDENZE") + dove);
+            if (!fr.ok())
+                return fallita(fr.fault());
+            double frontale = 0;
+            if (!fr.value().isNull() && fr.value().isValid() && chiaveNumerica(fr.value().toString(), &frontale)) {
+                const db::Esito<QVariant> n
+                    = primoValore(db, QStringLiteral("SELECT Count(*) FROM CORRISPONDENZE WHERE FRONTALE = ")
+                                          + letteraleNumero(frontale));
+                if (!n.ok())
+                    return fallita(n.fault());
+                if (n.value().toLongLong() == 1) {
+                    const QString nome = fr.value().toString();
+                    immagini << immagineDi("\\IMG\\FRONT\\", nome) << immagineDi("\\IMG\\THUMB\\", nome);
                 }
             }
         } else if (v.tabella == QLatin1String("PROFILI")) {
-            auto rs = db.openRecordset(QStringLiteral("SELECT PROFILO FROM PROFILI") + dove, db::dbOpenSnapshot);
-            if (rs && !rs->eof() && !rs->value(0).isNull()) {
-                const QString profilo = rs->value(0).toString();
+            const db::Esito<QVariant> pr = primoValore(db, QStringLiteral("SELECT PROFILO FROM PROFILI") + dove);
+            if (!pr.ok())
+                return fallita(pr.fault());
+            if (!pr.value().isNull() && pr.value().isValid()) {
+                const QString profilo = pr.value().toString();
                 // The profile picture stays while another profile carries the same code.
-                const qint64 n = conta(db, QStringLiteral("SELECT Count(*) FROM PROFILI WHERE PROFILO = ")
-                                               + db::sqlText(profilo));
-                if (n == 1)
-                    eliminaImmagine("\\IMG\\PROFILI\\", profilo);
+                const db::Esito<QVariant> n = primoValore(
+                    db, QStringLiteral("SELECT Count(*) FROM PROFILI WHERE PROFILO = ") + db::sqlText(profilo));
+                if (!n.ok())
+                    return fallita(n.fault());
+                if (n.value().toLongLong() == 1)
+                    immagini << immagineDi("\\IMG\\PROFILI\\", profilo);
             }
         }
         if (!db.execute(QStringLiteral("DELETE FROM [%1]").arg(def->name) + dove))
-            qCInfo(lcSync) << "a deletion of" << def->name << "skipped:" << db.lastError();
+            return fallita(guastoDi());
     }
-    if (!db.execute(QStringLiteral("DELETE FROM ELIMINATI")))
-        qCInfo(lcSync) << "the deletion list not emptied:" << db.lastError();
+    if (!db.execute(QStringLiteral("DELETE FROM ELIMINATI")) || !db.commitTrans())
+        return fallita(guastoDi());
+    for (const QString& immagine : std::as_const(immagini))
+        if (!immagine.isEmpty())
+            EliminaFile(immagine);
+    return {};
 }
 
 bool CompattaDatabase(db::Database& db)

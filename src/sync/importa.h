@@ -5,7 +5,8 @@
 //
 // Table and field names from the server reach SQL only when the table is registered in
 // TABELLE and exists, and the field exists in it; every value is bound or written as a
-// checked number. No procedure here shows a message: a failing step is skipped.
+// checked number. No procedure here shows a message: a failing step is skipped, or its
+// fault returned to the run.
 
 #include "platform/engine.h"
 
@@ -34,8 +35,11 @@ db::Esito<int> ImportaRighe(db::Database& db, const QString& tabella, QString& p
 bool AggiornaDataTabella(db::Database& db, const QString& tabella);
 
 // Applies the deletion log ELIMINATI (rows of registered tables, with the pictures no
-// other row uses) and empties it.
-void ApplicaEliminazioni(db::Database& db);
+// other row uses) and empties it, in one transaction: an entry that names no registered
+// table, key field or numeric key is dropped; any deletion the database refuses leaves
+// every row and the whole log as they were (the outcome is then its fault), so that the
+// next run deletes again. The pictures are deleted after the commit.
+db::Esito<void> ApplicaEliminazioni(db::Database& db);
 
 // Deletes the file program folder + `percorso` ("\IMG\FRONT\12.JPG") when it exists.
 void EliminaFile(const QString& percorso);

@@ -141,19 +141,20 @@ int leggiFlag(const QString& pagina)
     return int(v);
 }
 
-bool flagPagina(const QString& pagina, int* flag)
+FormaPagina flagPagina(const QString& pagina, bool finePerChiusura, int* flag)
 {
     const qsizetype cr = pagina.indexOf(u'\r');
-    const bool righe = pagina.contains(QLatin1String("\r\n"));
+    const qsizetype ultima = pagina.lastIndexOf(QLatin1String("\r\n"));
     qint64 v = 0;
-    if (!intero(cr < 0 ? pagina : pagina.left(cr), &v) || v < 0 || v > 255 || (!righe && (v != 0 || cr >= 0)))
-        return false;
-    // Every line of a page ends in CR LF: one that does not is a reply cut short (a
-    // connection closed mid-row, where nothing else tells the reply was not whole).
-    if (righe && !pagina.endsWith(QLatin1String("\r\n")))
-        return false;
+    if (!intero(cr < 0 ? pagina : pagina.left(cr), &v) || v < 0 || v > 255 || (ultima < 0 && (v != 0 || cr >= 0)))
+        return FormaPagina::NonPagina;
+    if (finePerChiusura) {
+        const QStringView coda = QStringView(pagina).mid(ultima < 0 ? pagina.size() : ultima + 2);
+        if (coda.contains(u'=') || coda.contains(u'|'))
+            return FormaPagina::Tagliata;
+    }
     *flag = int(v);
-    return true;
+    return FormaPagina::Intera;
 }
 
 QString DataPerServer(const QVariant& data)

@@ -45,12 +45,19 @@ qint32 leggiConteggio(const QString& risposta);
 // from 0 to 255; 0 otherwise.
 int leggiFlag(const QString& pagina);
 
-// Whether a page reply is a page at all, and its more-pages flag: its first line (the
-// text before the first CR) must be a whole number from 0 to 255, ended by CR LF, and
-// the page must end where a line ends (CR LF). A reply without CR LF is a page only
-// when it is the flag 0 alone (a table with nothing to send). False for anything else,
-// such as an error page sent with status 200 or a reply cut short, mid-row included.
-bool flagPagina(const QString& pagina, int* flag);
+// Whether a page reply is a page at all, and its more-pages flag. Its first line (the text
+// before the first CR) must be a whole number from 0 to 255, ended by CR LF; a reply
+// without CR LF is a page only when it is the flag 0 alone (a table with nothing to
+// send). Anything else (an error page sent with status 200, a flag cut short) is no page.
+//
+// Text after the last CR LF is no row and ends the page (a blank, a lone LF, a comment a
+// web host appends), unless the reply's end was the connection's close
+// (`finePerChiusura`) and that text is the start of a row (it holds "=" or "|"): then
+// the transfer was cut mid-row. A reply cut short otherwise (fewer bytes than its length,
+// chunks not ended) never reaches here: the transfer fails. A close exactly after a whole
+// row, or within the first field name of the next, looks like a whole page.
+enum class FormaPagina { Intera, NonPagina, Tagliata };
+FormaPagina flagPagina(const QString& pagina, bool finePerChiusura, int* flag);
 
 // The stamp sent to the data service: the stored stamp (Null = 1900-01-01) plus two
 // seconds, as days from 1900-01-01, 15 significant digits, exponent form below 0.0001

@@ -6,6 +6,7 @@
 #include "core/testi.h"
 #include "platform/engine_scrittura.h"
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 #include "sync/impostazioni.h"
 #include "sync/protocollo.h"
 
@@ -13,15 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <cstdio>
-#include <optional>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace sinc {
 
@@ -95,108 +90,94 @@ db::Fault guastoDi(const db::Fault& guasto)
     return guasto.none() ? db::Fault::said(QStringLiteral("the step failed without a reason")) : guasto;
 }
 
-// Our own texts: the pictures that left the queue without coming.
+// Our own texts: why a request failed, the pictures that left the queue without coming,
+// those kept for the next run, and deletions not applied.
 constexpr int TestoImmaginiTolte = 1017;
-// At most this many of them are named; the text says how many there were.
+constexpr int TestoSilenzio = 1020;
+constexpr int TestoProxyRifiuta = 1021;
+constexpr int TestoProxyPassword = 1022;
+constexpr int TestoErroreServizio = 1023;
+constexpr int TestoRispostaIncompleta = 1024;
+constexpr int TestoConnessione = 1025;
+constexpr int TestoImmaginiTenute = 1026;
+constexpr int TestoEliminazioni = 1027;
+// Texts of the table this part names.
+constexpr int TestoScrittura = 1003;
+// At most this many pictures are named; the texts say how many there were.
 constexpr int ImmaginiNominate = 10;
+
+// The first `ImmaginiNominate` lines, then "..." when there were more.
+QString elenco(const QStringList& righe)
+{
+    QStringList nomi = righe.mid(0, ImmaginiNominate);
+    if (righe.size() > ImmaginiNominate)
+        nomi << QStringLiteral("...");
+    return nomi.join(u'\n');
+}
+
+// A fault of a file-system step in the system's words, without the file it names.
+QString paroleSistema(const esito::Fault& guasto)
+{
+    return guasto.code != 0 ? qt_error_string(guasto.code) : guasto.text;
+}
 
 // How writing a picture ended.
 enum class Scritta { Fatta, Mancata, NomeImpossibile };
 
-// Writes a picture beside its old copy under a short name of its own, then renames it over
-// the old one: the picture is replaced whole or not at all, and a temporary name never
-// makes a name that fits too long. A name the file system cannot hold (too long, or
-// bytes it refuses) fails for good; anything else may work in a later run.
-Scritta scriviImmagine(const QString& destinazione, const QByteArray& dati, QString* errore)
+// Writes a picture whole in place of its old copy, or leaves the old copy as it was. A
+// name the file system cannot hold (too long, or bytes it refuses) fails for good;
+// anything else (a full disk, a folder that may not be written, a folder in the way)
+// may work in a later run. `guasto` says why it failed.
+Scritta scriviImmagine(const QString& destinazione, const QByteArray& dati, esito::Fault* guasto)
 {
     if (destinazione.isEmpty()) {
-        *errore = QStringLiteral("no place for it");
+        *guasto = esito::Fault::said(QStringLiteral("no place for it"), esito::ErrorKind::Io);
         return Scritta::Mancata;
     }
     const QString cartella = QFileInfo(destinazione).absolutePath();
+    errno = 0;
     if (!QDir().mkpath(cartella)) {
-        *errore = QStringLiteral("its folder cannot be made");
+        *guasto = files::faultFromErrno(errno != 0 ? errno : EIO, cartella);
         return Scritta::Mancata;
     }
-    QFile f;
-    for (int i = 0; i < 8 && !f.isOpen(); ++i) {
-        f.setFileName(QDir(cartella).filePath(
-            QStringLiteral(".sinc%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            *errore = f.errorString();
-    }
-    if (!f.isOpen())
-        return Scritta::Mancata;
-    const bool scritto = f.write(dati) == dati.size() && f.flush() && ::fsync(f.handle()) == 0;
-    if (!scritto)
-        *errore = f.errorString();
-    f.close();
-    int codice = 0;
-    if (scritto
-        && std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(destinazione).constData()) != 0)
-        codice = errno;
-    if (scritto && codice == 0)
+    const esito::Esito<void> scritta = files::replaceWhole(destinazione, dati);
+    if (scritta.ok())
         return Scritta::Fatta;
-    QFile::remove(f.fileName());
-    if (codice == 0)
-        return Scritta::Mancata;
-    *errore = QString::fromStdString(std::generic_category().message(codice));
+    *guasto = scritta.fault();
+    const int codice = guasto->code;
     return codice == ENAMETOOLONG || codice == EILSEQ || codice == EINVAL ? Scritta::NomeImpossibile : Scritta::Mancata;
 }
 
 // A run killed while it wrote a picture leaves that picture's temporary copy beside it.
 // The picture phase of the next run removes what earlier runs left in the picture
-// folders: only the synchronisation writes names of that form there, and one program at a
-// time runs on a catalogue.
+// folders: our replacements' temporaries, and the ".sincXXXXXXXX.tmp" copies an earlier
+// version of the program wrote (only the synchronisation wrote names of that form there,
+// and one program at a time runs on a catalogue).
 void togliScrittureInterrotte()
 {
-    static const QRegularExpression temporaneo(QStringLiteral("^\\.sinc[0-9a-f]{8}\\.tmp$"));
+    static const QRegularExpression vecchio(QStringLiteral("^\\.sinc[0-9a-f]{8}\\.tmp$"));
     for (const char tipo : {'P', 'F', 'T', 'A', 'B', 'C', 'D', 'E', 'G', 'H', 'I'}) {
         const QString cartella = cartellaProgramma(QString(QLatin1Char(tipo)));
         if (cartella.isEmpty())
             continue;
+        files::removeOurTemporaries(cartella);
         const QFileInfoList trovati = QDir(cartella).entryInfoList({QStringLiteral(".sinc*.tmp")},
                                                                    QDir::Files | QDir::Hidden | QDir::System
                                                                        | QDir::NoSymLinks);
         for (const QFileInfo& f : trovati) {
-            if (temporaneo.match(f.fileName()).hasMatch() && !QFile::remove(f.filePath()))
+            if (vecchio.match(f.fileName()).hasMatch() && !QFile::remove(f.filePath()))
                 qCInfo(lcSync) << "a picture's interrupted copy not removed:" << f.filePath();
         }
     }
 }
 
-// How many runs in a row a queued picture could not be fetched, kept in a table of the
-// program's own beside the queue (the service never sends it, a structure merge leaves
-// it alone). A picture's count goes when the picture leaves the queue; one left behind
-// by a step that failed is dropped at the next picture phase.
-bool preparaMancate(db::Database& db)
+// An earlier version counted in a table of its own (_sinc_mancate) the runs in a row each
+// queued picture failed in, and dropped a picture after three. A picture now stays queued
+// until it comes: the table has no use left and goes at the next picture phase.
+void togliContoMancate(db::Database& db)
 {
-    return db.executeNative(QStringLiteral("CREATE TABLE IF NOT EXISTS _sinc_mancate (FOTO TEXT NOT NULL, "
-                                           "TIPO TEXT NOT NULL, VOLTE INTEGER NOT NULL, PRIMARY KEY (FOTO, TIPO))"))
-           && db.executeNative(QStringLiteral("DELETE FROM _sinc_mancate WHERE NOT EXISTS (SELECT 1 FROM FOTOCOPY f "
-                                              "WHERE f.FOTO = _sinc_mancate.FOTO AND f.TIPO = _sinc_mancate.TIPO)"));
-}
-
-// The count, or nothing when it cannot be read (the catalogue's fault is then lastFault()).
-std::optional<int> runMancati(db::Database& db, const QString& foto, const QString& tipo)
-{
-    const auto v = db.nativeValue(QStringLiteral("SELECT VOLTE FROM _sinc_mancate WHERE FOTO = ?1 AND TIPO = ?2"),
-                                  {foto, tipo});
-    if (!v)
-        return std::nullopt;
-    return v->isValid() ? v->toInt() : 0;
-}
-
-bool notaMancata(db::Database& db, const QString& foto, const QString& tipo)
-{
-    return db.executeNative(QStringLiteral("INSERT INTO _sinc_mancate (FOTO, TIPO, VOLTE) VALUES (?1, ?2, 1) "
-                                           "ON CONFLICT (FOTO, TIPO) DO UPDATE SET VOLTE = VOLTE + 1"),
-                            {foto, tipo});
-}
-
-bool dimenticaMancata(db::Database& db, const QString& foto, const QString& tipo)
-{
-    return db.executeNative(QStringLiteral("DELETE FROM _sinc_mancate WHERE FOTO = ?1 AND TIPO = ?2"), {foto, tipo});
+    if (!db.executeNative(QStringLiteral("DROP TABLE IF EXISTS _sinc_mancate")))
+        qCInfo(lcSync) << "an earlier version's table _sinc_mancate not removed:" << db.lastError();
 }
 
 } // namespace
@@ -213,6 +194,27 @@ bool Sincronizzazione::cartellaTipo(const QString& tipo, QString* locale, QStrin
         }
     }
     return false;
+}
+
+QString spiegazioneRichiesta(const transfer::Trasferimento& t)
+{
+    switch (t.CausaErrore) {
+    case transfer::Causa::Nessuna:
+        break;
+    case transfer::Causa::Tempo:
+        return TestoRisorsa(TestoSilenzio, {QStringLiteral("|1"), t.secondiSilenzio()});
+    case transfer::Causa::ProxyRifiuta:
+    case transfer::Causa::ProxyPassword:
+        // The proxy as the control uses it, and where the user sets it.
+        return TestoRisorsa(t.CausaErrore == transfer::Causa::ProxyRifiuta ? TestoProxyRifiuta : TestoProxyPassword,
+                            {QStringLiteral("|1"), t.Proxy.trimmed(), QStringLiteral("|2"),
+                             TestoRisorsa(47) + QStringLiteral(" > ") + TestoRisorsa(48)});
+    case transfer::Causa::Servizio:
+        return TestoRisorsa(TestoErroreServizio, {QStringLiteral("|1"), t.ResponseCode});
+    case transfer::Causa::Connessione:
+        return TestoRisorsa(TestoConnessione, {QStringLiteral("|1"), t.ErroreUltimo});
+    }
+    return QString();
 }
 
 Sincronizzazione::Sincronizzazione(Vista* vista, QObject* parent) : QObject(parent), m_vista(vista)
@@ -284,16 +286,20 @@ void Sincronizzazione::Avvia()
     m_vista->progresso(0);
     m_vista->abilitaAvvio(false);
     m_vista->messaggioStato(TestoRisorsa(11));
-    m_fotoAllInizio = false;
+    m_lasciatoAllInizio = false;
     // A step that fails is passed over, but not a catalogue that cannot be used at all
     // (held by another program, damaged, read-only, full): the run would count nothing
     // and say there is nothing new. It stops at the first such fault, before any request.
     guasti::PrimoGuasto guasto;
     if (db::Database* db = catalogo()) {
         guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTODEL")), db->lastFault());
-        if (!guasto.presente()) {
-            if (auto foto = db->openRecordset(QStringLiteral("FOTOCOPY"), db::dbOpenDynaset))
-                m_fotoAllInizio = !foto->eof();
+        // Pictures still queued, and deletions an earlier run could not apply, make the
+        // run go on even when no row changed.
+        for (const QString& tabella : {QStringLiteral("FOTOCOPY"), QStringLiteral("ELIMINATI")}) {
+            if (guasto.presente())
+                break;
+            if (auto rs = db->openRecordset(tabella, db::dbOpenDynaset))
+                m_lasciatoAllInizio = m_lasciatoAllInizio || !rs->eof();
             else
                 guasto.nota(false, db->lastFault());
         }
@@ -315,7 +321,7 @@ void Sincronizzazione::Avvia()
                       QStringLiteral("GET"));
 }
 
-void Sincronizzazione::fallimento(const db::Fault& guasto)
+void Sincronizzazione::fallimento(const db::Fault& guasto, const QString& spiegazione)
 {
     // No further request: the user closes the window and shows it again for a new run.
     // The status line says it too, so that nothing in progress is shown afterwards. A
@@ -327,25 +333,49 @@ void Sincronizzazione::fallimento(const db::Fault& guasto)
         return;
     }
     m_vista->messaggioStato(TestoRisorsa(35));
-    seams::messaggi().messaggio(35);
+    if (spiegazione.isEmpty())
+        seams::messaggi().messaggio(35);
+    else
+        seams::messaggi().messaggioSpiegato(35, spiegazione);
+}
+
+bool Sincronizzazione::eliminazioni()
+{
+    db::Database* db = catalogo();
+    if (!db)
+        return true;
+    const db::Esito<void> fatte = ApplicaEliminazioni(*db);
+    if (fatte.ok())
+        return true;
+    // As a page that fails: the deletion log stays for the next run. A fault of the
+    // catalogue file is said by its kind, a deletion the catalogue refused as text 35.
+    annullaTutto();
+    if (guasti::eGuastoDelFile(fatte.fault()))
+        fallimento(fatte.fault());
+    else
+        fallimento(db::Fault(), spiegazioneEliminazioni(fatte.fault()));
+    return false;
+}
+
+QString Sincronizzazione::spiegazioneEliminazioni(const db::Fault& guasto)
+{
+    return TestoRisorsa(TestoEliminazioni, {QStringLiteral("|1"), guasto.text});
 }
 
 void Sincronizzazione::mostraTolte()
 {
     if (ImmaginiTolte.isEmpty())
         return;
-    QStringList nomi = ImmaginiTolte.mid(0, ImmaginiNominate);
-    if (ImmaginiTolte.size() > ImmaginiNominate)
-        nomi << QStringLiteral("...");
     seams::messaggi().avviso(TestoImmaginiTolte,
-                             {QStringLiteral("|1"), int(ImmaginiTolte.size()), QStringLiteral("|2"), nomi.join(u'\n')},
+                             {QStringLiteral("|1"), int(ImmaginiTolte.size()), QStringLiteral("|2"),
+                              elenco(ImmaginiTolte)},
                              seams::Icona::Attenzione);
 }
 
 void Sincronizzazione::statoHttp(int stato)
 {
     if (stato == transfer::icError) {
-        fallimento();
+        fallimento(db::Fault(), spiegazioneRichiesta(*InetHTTP));
         return;
     }
     if (stato != transfer::icResponseCompleted)
@@ -408,7 +438,7 @@ void Sincronizzazione::rispostaConteggio()
             return;
         }
     }
-    if (!m_fotoAllInizio && TotRecord < 1) {
+    if (!m_lasciatoAllInizio && TotRecord < 1) {
         seams::messaggi().messaggio(79);
         annullaTutto();
     } else if (seams::messaggi().domanda(78, seams::Pulsanti::OkAnnulla) != seams::Risposta::Ok) {
@@ -458,8 +488,9 @@ void Sincronizzazione::rispostaPagina()
         // stored are edited again.
         int flag = 0;
         db::Database* db = catalogo();
-        if (!db || !flagPagina(Risposta, &flag)) {
-            fallimento();
+        const FormaPagina forma = flagPagina(Risposta, InetHTTP->FinePerChiusura, &flag);
+        if (!db || forma != FormaPagina::Intera) {
+            fallimento(db::Fault(), forma == FormaPagina::Tagliata ? TestoRisorsa(TestoRispostaIncompleta) : QString());
             return;
         }
         const QString tabella = m_tabelle[m_corrente].tabella;
@@ -512,7 +543,7 @@ void Sincronizzazione::fineTabelle()
         return;
     }
     m_mancate.clear();
-    m_richiesteMancate = 0;
+    m_spiegazioni.clear();
     m_guasto = guasti::PrimoGuasto();
     ImmaginiMancate = 0;
     ImmaginiTolte.clear();
@@ -527,8 +558,7 @@ void Sincronizzazione::fineTabelle()
     const int voci = coda->eof() ? 0 : coda->recordCount();
     coda.reset();
     togliScrittureInterrotte();
-    if (voci > 0 && !preparaMancate(*db))
-        qCInfo(lcSync) << "the count of the runs each picture failed in is not kept:" << db->lastError();
+    togliContoMancate(*db);
     const Voce voce = voci == 0 ? Voce::Nessuna : prossimaImmagine();
     if (voce == Voce::Guasto) {
         fallimento(guastoDi(m_guastoCoda));
@@ -607,62 +637,56 @@ void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
     const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
-    // A picture that does not come fails for good when it never can (the service says it
-    // has no such file; its name is more than the disk can hold) or when it has failed in
-    // the runs before: it leaves the queue and the run names it. Any other failure (no
-    // answer, a dropped connection, an error of the service, an empty reply, a file that
-    // cannot be written now) keeps the old picture and the entry, which the next run asks
-    // for again; this run goes on with the later entries and ends saying so.
+    // Only what says the picture can never come takes it out of the queue: the service
+    // has no such file (404, 410), or its name is more than the disk can hold; the run
+    // names it. Any other failure (no answer, a dropped connection, an error of the
+    // service, an empty reply, a file that cannot be written now, a full disk) keeps the
+    // old picture and the entry for as many runs as it takes; this run goes on with the
+    // later entries and ends saying why each one did not come.
     enum class Esito { Arrivata, Mancata, Persa };
     Esito esito = Esito::Mancata;
-    QString perche;
+    QString perche;      // for the trace
+    QString spiegazione; // for the user, in our texts
+    const QString nome = QString(PercorsoLocale).replace(u'\\', u'/');
     if (!completa) {
         const int codice = InetFtp->ResponseCode;
-        if (InetFtp->PaginaErrore && (codice == 404 || codice == 410)) {
+        if (InetFtp->CausaErrore == transfer::Causa::Servizio && (codice == 404 || codice == 410)) {
             esito = Esito::Persa;
             perche = QStringLiteral("the service has no such file (HTTP %1)").arg(codice);
         } else {
             perche = QStringLiteral("its request failed: ") + InetFtp->ErroreUltimo;
+            spiegazione = nome + QStringLiteral(" : ") + spiegazioneRichiesta(*InetFtp);
         }
     } else if (dati.isEmpty()) {
         perche = QStringLiteral("nothing received");
+        spiegazione = nome + QStringLiteral(" : ") + TestoRisorsa(TestoRispostaIncompleta);
     } else {
         // The folder as the program names it (Img/Thumb/...), whatever the case the
         // folder has on disk.
         const QString cartella = cartellaProgramma(m_tipoCorrente);
         const QString destinazione = cartella.isEmpty() ? files::below(QLatin1Char('\\') + PercorsoLocale)
                                                         : files::fileIn(cartella, m_fotoCorrente);
-        QString errore;
-        switch (scriviImmagine(destinazione, dati, &errore)) {
+        esito::Fault guasto;
+        switch (scriviImmagine(destinazione, dati, &guasto)) {
         case Scritta::Fatta:
             esito = Esito::Arrivata;
             break;
         case Scritta::NomeImpossibile:
             esito = Esito::Persa;
-            perche = QStringLiteral("its name cannot be a file here: ") + errore;
+            perche = QStringLiteral("its name cannot be a file here: ") + guasto.text;
             break;
         case Scritta::Mancata:
-            perche = QStringLiteral("its file was not written: ") + errore;
+            perche = QStringLiteral("its file was not written: ") + guasto.text;
+            spiegazione = TestoRisorsa(TestoScrittura, {QStringLiteral("|1"), QDir::toNativeSeparators(destinazione),
+                                                        QStringLiteral("|2"), paroleSistema(guasto)});
             break;
         }
     }
     db::Database* db = catalogo();
-    if (esito == Esito::Mancata && db) {
-        const std::optional<int> prima = runMancati(*db, m_fotoCorrente, m_tipoCorrente);
-        if (!prima)
-            m_guasto.nota(false, db->lastFault());
-        else if (*prima >= RunMancatiMassimi) {
-            esito = Esito::Persa;
-            perche += QStringLiteral("; it failed in the %1 runs before").arg(RunMancatiMassimi);
-        }
-    }
-    const QString nome = QString(PercorsoLocale).replace(u'\\', u'/');
     if (esito == Esito::Mancata) {
         qCInfo(lcSync) << "a picture left in the queue:" << m_tipoCorrente << m_fotoCorrente << perche;
-        if (db && !notaMancata(*db, m_fotoCorrente, m_tipoCorrente))
-            m_guasto.nota(false, db->lastFault());
         m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
-        ++m_richiesteMancate;
+        m_spiegazioni << spiegazione;
         ++ImmaginiMancate;
     } else if (!db
                || !m_guasto.nota(db->execute(QStringLiteral("DELETE FROM FOTOCOPY WHERE FOTO = %1 AND TIPO = %2")
@@ -673,14 +697,9 @@ void Sincronizzazione::immagineArrivata(bool completa)
                               : QStringLiteral("no catalogue open"));
         m_mancate.insert({m_fotoCorrente, m_tipoCorrente});
         ++ImmaginiMancate;
-    } else {
-        if (!dimenticaMancata(*db, m_fotoCorrente, m_tipoCorrente))
-            qCInfo(lcSync) << "the failed runs of a picture not forgotten:" << m_fotoCorrente << db->lastError();
-        if (esito == Esito::Persa) {
-            qCInfo(lcSync) << "a picture that cannot come left the queue:" << m_tipoCorrente << m_fotoCorrente
-                           << perche;
-            ImmaginiTolte << nome;
-        }
+    } else if (esito == Esito::Persa) {
+        qCInfo(lcSync) << "a picture that cannot come left the queue:" << m_tipoCorrente << m_fotoCorrente << perche;
+        ImmaginiTolte << nome;
     }
     ++NImmagine;
     m_vista->progresso(NImmagine);
@@ -704,8 +723,8 @@ void Sincronizzazione::immagineArrivata(bool completa)
 
 void Sincronizzazione::fineSenzaImmagini()
 {
-    if (db::Database* db = catalogo())
-        ApplicaEliminazioni(*db);
+    if (!eliminazioni())
+        return;
     annullaTutto();
     m_vista->ricaricaPrincipale();
     m_vista->messaggioStato(TestoRisorsa(90));
@@ -723,9 +742,12 @@ void Sincronizzazione::fineConImmagini()
     m_vista->ricaricaPrincipale();
     m_vista->messaggioStato(TestoRisorsa(90));
     m_vista->progresso(0);
-    if (db::Database* db = catalogo())
-        ApplicaEliminazioni(*db);
+    const bool eliminate = eliminazioni();
     InCorso = false;
+    if (!eliminate) {
+        mostraTolte();
+        return;
+    }
     const bool rigenera = seams::messaggi().domanda(80, seams::Pulsanti::OkAnnulla) == seams::Risposta::Ok;
     mostraTolte();
     if (rigenera)
@@ -736,17 +758,26 @@ void Sincronizzazione::fineConImmagini()
 void Sincronizzazione::fineConMancanze()
 {
     // Every entry was tried and some could not be fetched: the rows and the deletions
-    // of the run are in, so the main window shows them; the run says it failed and
-    // offers no regeneration. The window stays shown; the next run asks again for the
-    // pictures still queued.
+    // of the run are in, so the main window shows them; the run says it failed and why,
+    // and offers no regeneration. The window stays shown; the next run asks again for
+    // the pictures still queued.
     m_vista->ricaricaPrincipale();
-    if (db::Database* db = catalogo())
-        ApplicaEliminazioni(*db);
+    QStringList spiegazioni;
+    if (!m_spiegazioni.isEmpty())
+        spiegazioni << TestoRisorsa(TestoImmaginiTenute, {QStringLiteral("|1"), int(m_spiegazioni.size()),
+                                                          QStringLiteral("|2"), elenco(m_spiegazioni)});
+    if (db::Database* db = catalogo()) {
+        const db::Esito<void> eliminate = ApplicaEliminazioni(*db);
+        if (!eliminate.ok() && guasti::eGuastoDelFile(eliminate.fault()))
+            m_guasto.nota(false, eliminate.fault());
+        else if (!eliminate.ok())
+            spiegazioni << spiegazioneEliminazioni(eliminate.fault());
+    }
     InCorso = false;
     if (m_guasto.presente())
         fallimento(m_guasto.guasto());
-    if (m_richiesteMancate > 0 || !m_guasto.presente())
-        fallimento();
+    if (!spiegazioni.isEmpty() || !m_guasto.presente())
+        fallimento(db::Fault(), spiegazioni.join(QStringLiteral("\n\n")));
     mostraTolte();
 }
 

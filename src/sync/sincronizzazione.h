@@ -16,6 +16,12 @@
 
 namespace sinc {
 
+// Why a request of the synchronisation or of the login failed, in our texts: nothing
+// arrived for its time limit, the named proxy refused the tunnel or asked for a password
+// (naming the proxy and where it is set), the service answered with an error, or the
+// connection failed. Empty when the request did not fail.
+QString spiegazioneRichiesta(const transfer::Trasferimento& t);
+
 // What a run shows and starts through its window.
 class Vista {
 public:
@@ -48,19 +54,17 @@ public:
     int NImmagine = 0;         // pictures fetched
     int TotImmagini = 0;       // queue entries when the picture phase began
     int ImmaginiMancate = 0;   // pictures of this run that could not be fetched or written
-                               // (they stay queued for the next run)
+                               // (they stay queued for the next run, for as many runs as
+                               // it takes)
     QStringList ImmaginiTolte; // pictures of this run that can never come (the service has
-                               // no such file, a name the disk cannot hold, or failing run
-                               // after run): they left the queue, and the run names them
+                               // no such file, a name the disk cannot hold): they left the
+                               // queue, and the run names them
     QString Risposta;          // the last reply read from InetHTTP
     QString PercorsoLocale;    // picture being fetched: below the program folder
     QString PercorsoRemoto;    //                        below the data service's address
 
     // An empty page is asked for again at most this many times; then the run fails.
     int MassimoPagineVuote = 5;
-    // A picture that could not be fetched in this many runs in a row leaves the queue the
-    // next time it fails.
-    static constexpr int RunMancatiMassimi = 3;
 
     // Applies the stored proxy (OPZIONI.NOMEPROXY, PORTAPROXY) to both controls.
     void ApplicaProxy();
@@ -95,21 +99,25 @@ private:
     Voce prossimaImmagine();
     void immagineArrivata(bool completa);
     db::Fault caricaTabelle();
-    // Ends the run where it is: text 35 for a failed request, or the catalogue's fault
-    // said by its kind.
-    void fallimento(const db::Fault& guasto = db::Fault());
+    // Ends the run where it is: text 35 for a failed request, with why when it is known
+    // (`spiegazione`), or the catalogue's fault said by its kind.
+    void fallimento(const db::Fault& guasto = db::Fault(), const QString& spiegazione = QString());
+    // Applies the deletion log; when that fails, ends the run as a failed page does.
+    // False then.
+    bool eliminazioni();
+    static QString spiegazioneEliminazioni(const db::Fault& guasto);
     void mostraTolte();
     void annullaTutto();
 
     Vista* m_vista;
     QVector<VoceTabella> m_tabelle;
     int m_corrente = 0;
-    bool m_fotoAllInizio = false;
+    bool m_lasciatoAllInizio = false; // pictures queued or deletions left when the run started
     int m_vuote = 0;
     QString m_fotoCorrente;
     QString m_tipoCorrente;
     QSet<QPair<QString, QString>> m_mancate; // FOTO and TIPO of the entries that failed in this run
-    int m_richiesteMancate = 0;              // of them, those whose request or file failed
+    QStringList m_spiegazioni;               // of them, why each request or file failed, in our texts
     guasti::PrimoGuasto m_guasto;            // the first fault of the catalogue in the picture phase
     db::Fault m_guastoCoda;                  // why the queue could not be read
 };

@@ -1,8 +1,10 @@
 // The transfer control against the fake service on 127.0.0.1: every request ends in
-// exactly one state 12 or 11, broken replies fail, a reply trickling in past the whole
-// request's time limit fails, Cancel silences a request, the proxy is used through a
-// tunnel and its own refusals are no error page of the service, only https or loopback
-// http addresses are requested, and no error text holds an address's query.
+// exactly one state 12 or 11 with why it failed, broken replies fail (cut short of their
+// length, chunks not ended), silence fails, a reply trickling in for longer than the
+// silence limit arrives whole, a reply ended by the close is told as such, Cancel
+// silences a request, the proxy is used through a tunnel and its own refusals are said
+// as the proxy's, only https or loopback http addresses are requested, and no error text
+// holds an address's query.
 
 #include "platform/transfer.h"
 #include "support/eventi.h"
@@ -16,7 +18,10 @@
 #include <algorithm>
 #include <functional>
 
+using transfer::Causa;
 using transfer::Trasferimento;
+
+Q_DECLARE_METATYPE(transfer::Causa)
 
 namespace {
 
@@ -87,29 +92,34 @@ class TestTransfer : public QObject {
     }
 
 private slots:
-    // `paginaErrore`: whether the failure is the server's own answer rather than the
-    // connection's.
+    // `causa`: why it failed (the server's own answer, silence, the connection);
+    // `chiusura`: whether a complete reply was ended by the connection's close.
     void risposteEGuasti_data()
     {
         QTest::addColumn<int>("guasto");
         QTest::addColumn<int>("atteso");
-        QTest::addColumn<bool>("paginaErrore");
-        QTest::newRow("reply") << 0 << int(transfer::icResponseCompleted) << false;
-        QTest::newRow("error page 500") << 1 << int(transfer::icError) << true;
-        QTest::newRow("404") << 2 << int(transfer::icError) << true;
-        QTest::newRow("dropped mid-body") << 3 << int(transfer::icError) << false;
-        QTest::newRow("closed without reply") << 4 << int(transfer::icError) << false;
-        QTest::newRow("stall past the time-out") << 5 << int(transfer::icError) << false;
-        QTest::newRow("empty body") << 6 << int(transfer::icResponseCompleted) << false;
-        QTest::newRow("no Content-Length, ended by the close") << 7 << int(transfer::icResponseCompleted) << false;
-        QTest::newRow("trickling past the whole request's limit") << 8 << int(transfer::icError) << false;
-        QTest::newRow("410") << 9 << int(transfer::icError) << true;
+        QTest::addColumn<Causa>("causa");
+        QTest::addColumn<bool>("chiusura");
+        const int ok = transfer::icResponseCompleted, ko = transfer::icError;
+        QTest::newRow("reply") << 0 << ok << Causa::Nessuna << false;
+        QTest::newRow("error page 500") << 1 << ko << Causa::Servizio << false;
+        QTest::newRow("404") << 2 << ko << Causa::Servizio << false;
+        QTest::newRow("dropped mid-body") << 3 << ko << Causa::Connessione << false;
+        QTest::newRow("closed without reply") << 4 << ko << Causa::Connessione << false;
+        QTest::newRow("stall past the time-out") << 5 << ko << Causa::Tempo << false;
+        QTest::newRow("empty body") << 6 << ok << Causa::Nessuna << false;
+        QTest::newRow("no Content-Length, ended by the close") << 7 << ok << Causa::Nessuna << true;
+        QTest::newRow("trickling for longer than the silence limit") << 8 << ok << Causa::Nessuna << false;
+        QTest::newRow("410") << 9 << ko << Causa::Servizio << false;
+        QTest::newRow("chunked") << 10 << ok << Causa::Nessuna << false;
+        QTest::newRow("chunked, closed before the last chunk") << 11 << ko << Causa::Connessione << false;
     }
     void risposteEGuasti()
     {
         QFETCH(int, guasto);
         QFETCH(int, atteso);
-        QFETCH(bool, paginaErrore);
+        QFETCH(Causa, causa);
+        QFETCH(bool, chiusura);
         ServizioFinto s;
         QVERIFY(s.avvia());
         QByteArray corpo("1\r\nNOME=Caf\xe9 \x80 5|\r\n");
@@ -140,24 +150,34 @@ private slots:
             s.copione("x", ServizioFinto::senzaLunghezza(corpo));
             break;
         case 8:
-            // A byte every 20 ms never lets the silence time-out (1 s) run out.
-            s.copione("x", ServizioFinto::goccia(QByteArray(100000, 'g'), 20));
+            // 200 bytes every 20 ms for about 2 s: the silence time-out (1 s) never runs
+            // out, and nothing else limits a request that keeps receiving.
+            corpo = QByteArray(20000, 'g');
+            s.copione("x", ServizioFinto::goccia(corpo, 20, 200));
             break;
         case 9:
             s.copione("x", ServizioFinto::testo("gone\r\n", 410));
             break;
+        case 10:
+            corpo = QByteArray(2500, 'c') + "\r\n";
+            s.copione("x", ServizioFinto::aPezzi(corpo));
+            break;
+        case 11:
+            s.copione("x", ServizioFinto::aPezzi(QByteArray(2500, 'c'), 2000));
+            break;
         }
         Trasferimento t;
         t.RequestTimeout = 1;
-        if (guasto == 8)
-            t.TempoTotale = 2;
         QSignalSpy spia(&t, &Trasferimento::StateChanged);
         QVERIFY(t.Execute(s.base() + "x?UID=u&PWD=segreta", "GET"));
         QCOMPARE(fine(t, spia), QList<int>{atteso});
         QVERIFY(!t.StillExecuting());
-        QCOMPARE(t.PaginaErrore, paginaErrore);
+        QCOMPARE(int(t.CausaErrore), int(causa));
+        QCOMPARE(t.FinePerChiusura, chiusura);
         QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
-        if (guasto == 0 || guasto == 7) {
+        if (guasto == 8 || guasto == 10) {
+            QCOMPARE(t.GetChunk(500000), corpo);
+        } else if (guasto == 0 || guasto == 7) {
             QCOMPARE(t.ResponseCode, 200);
             // Read in chunks, as single-byte Windows-1252 text.
             const QString a = t.GetChunkText(4);
@@ -208,7 +228,7 @@ private slots:
             QSignalSpy spia(&t, &Trasferimento::StateChanged);
             QVERIFY(!t.Execute(QString::fromLatin1(u)));
             QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
-            QVERIFY(!t.PaginaErrore);
+            QCOMPARE(int(t.CausaErrore), int(Causa::Connessione));
             // The error names the address, never its query or its login.
             QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
         }
@@ -258,7 +278,7 @@ private slots:
             spia.clear();
             QVERIFY(t.Execute(QString::fromLatin1(s.base() + via + "?UID=utente&PWD=segreta")));
             QCOMPARE(fine(t, spia), QList<int>{transfer::icError});
-            QVERIFY2(!t.PaginaErrore, via);
+            QVERIFY2(t.CausaErrore == Causa::Connessione, via);
             QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
             QCOMPARE(s.richieste.size(), 1);
         }
@@ -276,22 +296,25 @@ private slots:
     }
 
     // Through a named proxy every request is a tunnel (CONNECT), plain http to this
-    // computer too; the proxy's own refusals (asking for a password, refusing) and a
-    // proxy that cannot be reached fail as the connection, not as the service's answer,
-    // and their texts hold no query.
+    // computer too; the proxy's own refusals (asking for a password, refusing the tunnel)
+    // are said as the proxy's and a proxy that cannot be reached as the connection, never
+    // as the service's answer, and their texts hold no query.
     void proxy_data()
     {
         QTest::addColumn<int>("modo");
         QTest::addColumn<int>("atteso");
-        QTest::newRow("tunnel") << int(ProxyFinto::Tunnel) << int(transfer::icResponseCompleted);
-        QTest::newRow("407, a password of its own") << int(ProxyFinto::ChiedePassword) << int(transfer::icError);
-        QTest::newRow("403, refused") << int(ProxyFinto::Rifiuta) << int(transfer::icError);
-        QTest::newRow("not reachable") << -1 << int(transfer::icError);
+        QTest::addColumn<Causa>("causa");
+        QTest::newRow("tunnel") << int(ProxyFinto::Tunnel) << int(transfer::icResponseCompleted) << Causa::Nessuna;
+        QTest::newRow("407, a password of its own")
+            << int(ProxyFinto::ChiedePassword) << int(transfer::icError) << Causa::ProxyPassword;
+        QTest::newRow("403, refused") << int(ProxyFinto::Rifiuta) << int(transfer::icError) << Causa::ProxyRifiuta;
+        QTest::newRow("not reachable") << -1 << int(transfer::icError) << Causa::Connessione;
     }
     void proxy()
     {
         QFETCH(int, modo);
         QFETCH(int, atteso);
+        QFETCH(Causa, causa);
         ServizioFinto servizio;
         QVERIFY(servizio.avvia());
         servizio.gestore = [](const QString&) { return ServizioFinto::testo("via proxy\r\n"); };
@@ -311,7 +334,7 @@ private slots:
         QSignalSpy spia(&t, &Trasferimento::StateChanged);
         t.Execute(servizio.base() + "VerUser.Asp?UID=u&PWD=segreta");
         QCOMPARE(fine(t, spia), QList<int>{atteso});
-        QVERIFY(!t.PaginaErrore);
+        QCOMPARE(int(t.CausaErrore), int(causa));
         QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
         if (modo < 0) {
             QVERIFY(proxy.richieste.isEmpty());

@@ -14,6 +14,12 @@ void MessaggiScriptati::avviso(int numero, const QVariantList& coppie, seams::Ic
     testi << TestoRisorsa(numero, coppie);
 }
 
+void MessaggiScriptati::messaggioSpiegato(int numero, const QString& spiegazione, seams::Icona)
+{
+    numeri.push_back(numero);
+    spiegazioni << spiegazione;
+}
+
 seams::Risposta MessaggiScriptati::domanda(int numero, seams::Pulsanti p, seams::Icona)
 {
     numeri.push_back(numero);

@@ -24,6 +24,8 @@ public:
     void messaggio(int numero, seams::Icona icona = seams::Icona::Nessuna) override;
     // Recorded in `numeri` like a message, and its filled text in `testi`.
     void avviso(int numero, const QVariantList& coppie, seams::Icona icona = seams::Icona::Nessuna) override;
+    // Recorded in `numeri` like a message, and its explanation in `spiegazioni`.
+    void messaggioSpiegato(int numero, const QString& spiegazione, seams::Icona icona = seams::Icona::Nessuna) override;
     seams::Risposta domanda(int numero, seams::Pulsanti pulsanti, seams::Icona icona = seams::Icona::Nessuna) override;
 
     // Queues the answer to the next question, which must be text `numero`.
@@ -31,6 +33,7 @@ public:
 
     QVector<int> numeri;               // every text shown or asked, in order
     QStringList testi;                 // the filled texts of avviso(), in order
+    QStringList spiegazioni;           // the explanations of messaggioSpiegato(), in order
     QVector<int> domande;              // the questions only
     QVector<seams::Pulsanti> pulsanti; // buttons of each question
     QQueue<QPair<int, seams::Risposta>> copione;

@@ -114,12 +114,22 @@ ServizioFinto::Risposta ServizioFinto::rinvio(const QByteArray& verso)
     return r;
 }
 
-ServizioFinto::Risposta ServizioFinto::goccia(const QByteArray& corpo, int intervallo)
+ServizioFinto::Risposta ServizioFinto::goccia(const QByteArray& corpo, int intervallo, int perVolta)
 {
     Risposta r;
     r.tipo = Risposta::Goccia;
     r.corpo = corpo;
     r.intervallo = std::max(1, intervallo);
+    r.perVolta = std::max(1, perVolta);
+    return r;
+}
+
+ServizioFinto::Risposta ServizioFinto::aPezzi(const QByteArray& corpo, int inviati)
+{
+    Risposta r;
+    r.tipo = Risposta::APezzi;
+    r.corpo = corpo;
+    r.inviati = inviati;
     return r;
 }
 
@@ -223,17 +233,34 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
         s->disconnectFromHost();
         return;
     }
+    if (r.tipo == Risposta::APezzi) {
+        out += "Transfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
+        const QByteArray corpo = r.inviati < 0 ? r.corpo : r.corpo.left(r.inviati);
+        for (qsizetype i = 0; i < corpo.size(); i += 1000) {
+            const QByteArray pezzo = corpo.mid(i, 1000);
+            out += QByteArray::number(pezzo.size(), 16) + "\r\n" + pezzo + "\r\n";
+        }
+        if (r.inviati < 0) {
+            s->write(out + "0\r\n\r\n");
+            return;
+        }
+        s->write(out);
+        s->flush();
+        s->disconnectFromHost();
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
     if (r.tipo == Risposta::Goccia) {
         s->write(out);
         auto* t = new QTimer(s);
-        connect(t, &QTimer::timeout, s, [s, t, corpo = r.corpo, n = qsizetype(0)]() mutable {
+        connect(t, &QTimer::timeout, s, [s, t, corpo = r.corpo, passo = r.perVolta, n = qsizetype(0)]() mutable {
             if (n >= corpo.size() || s->state() != QAbstractSocket::ConnectedState) {
                 t->stop();
                 return;
             }
-            s->write(corpo.mid(n++, 1));
+            s->write(corpo.mid(n, passo));
+            n += passo;
         });
         t->start(r.intervallo);
         return;

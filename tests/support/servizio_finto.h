@@ -17,8 +17,9 @@
 // Replies can be broken on purpose: an HTML error page with its status, a connection
 // dropped in the middle of the body, a stall (headers never sent), an empty body, a reply
 // without Content-Length whose end is the connection's close (as HTTP/1.0 servers and
-// some proxies send it; closed early, nothing tells it is cut), a body trickling in a
-// byte at a time.
+// some proxies send it; closed early, nothing tells it is cut), a body sent in chunks
+// (Transfer-Encoding: chunked), whole or closed before its last chunk, a body trickling in
+// at a steady rate.
 //
 // The catalogue: the rows of every table registered in a source database's TABELLE,
 // served as the data service serves them (counts, pages of `righePerPagina` rows,
@@ -42,13 +43,14 @@ class ServizioFinto : public QObject {
 
 public:
     struct Risposta {
-        enum Tipo { Normale, Interrotta, Stallo, Chiusura, SenzaLunghezza, Goccia };
+        enum Tipo { Normale, Interrotta, Stallo, Chiusura, SenzaLunghezza, Goccia, APezzi };
         Tipo tipo = Normale;
         int stato = 200;
         QByteArray corpo;
-        int inviati = -1;   // Interrotta, SenzaLunghezza: bytes of the body sent before the
-                            // connection closes (SenzaLunghezza: -1 = all of it)
-        int intervallo = 0; // Goccia: milliseconds between two bytes
+        int inviati = -1;   // Interrotta, SenzaLunghezza, APezzi: bytes of the body sent before
+                            // the connection closes (SenzaLunghezza, APezzi: -1 = all of it)
+        int intervallo = 0; // Goccia: milliseconds between two sends
+        int perVolta = 1;   // Goccia: bytes of each send
         QByteArray tipoContenuto = "text/plain";
         QByteArray verso; // a redirect's Location, when set
     };
@@ -60,8 +62,12 @@ public:
     // No Content-Length: the body ends where the server closes the connection, after
     // `inviati` bytes of it (-1: all).
     static Risposta senzaLunghezza(const QByteArray& corpo, int inviati = -1);
-    // The whole body announced, then sent one byte every `intervallo` milliseconds.
-    static Risposta goccia(const QByteArray& corpo, int intervallo);
+    // The whole body announced, then sent `perVolta` bytes every `intervallo` milliseconds.
+    static Risposta goccia(const QByteArray& corpo, int intervallo, int perVolta = 1);
+    // Transfer-Encoding: chunked, in chunks of at most 1000 bytes: the connection closes
+    // after `inviati` bytes of the body, before the last chunk; -1: the whole body and the
+    // last chunk.
+    static Risposta aPezzi(const QByteArray& corpo, int inviati = -1);
     // A redirect to `verso` (302 Found).
     static Risposta rinvio(const QByteArray& verso);
 

@@ -1,12 +1,12 @@
 // The picture phase of a synchronisation against the fake data service: the queue's
 // order and de-duplication, front and thumbnail of one name, the status line and the
 // bar, names matched whatever their case, replies that cannot become a picture (the old
-// picture stays, the entry stays queued as it was, the later pictures still come, the
-// run ends with text 35 and the next run asks again), pictures that can never come (the
-// service has no such file, a name the disk cannot hold, a picture failing run after
-// run: they leave the queue and the run names them), names and kinds that would leave
-// their folder or are missing, a picture of several MB, a long name replaced, and a
-// request that gets no answer at all.
+// picture stays, the entry stays queued as it was for as many runs as it takes, the later
+// pictures still come, the run ends with text 35 saying why each one did not come, and
+// the next run asks again), pictures that can never come (the service has no such file,
+// a name the disk cannot hold: they leave the queue and the run names them), names and
+// kinds that would leave their folder or are missing, a picture of several MB, a long
+// name replaced, and a request that gets no answer at all.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -212,37 +212,39 @@ private slots:
         QVERIFY(nienteDiNuovo(w));
     }
 
-    // A picture that fails run after run (an error of the service) stays queued through
-    // three runs, each ending with text 35; the fourth asks for it once more and, as it
-    // fails again, it leaves the queue: that run ends with text 80 and names it. A
-    // picture that fails, then comes, leaves no count behind.
-    void mancataTreVolte()
+    // A picture the service answers with 503 in five runs in a row stays queued: each run
+    // ends with text 35 naming it and the service's answer, none says success; served at
+    // the sixth, it arrives. The table an earlier version counted failures in goes.
+    void mancataCinqueVolte()
     {
-        Sincronia* w = prepara({{"rotta.jpg", "F", 1}, {"poi.jpg", "F", 2}});
+        Sincronia* w = prepara({{"rotta.jpg", "F", 1}});
         QVERIFY(w);
-        immagini.insert("IMG/FRONT/rotta.jpg", ServizioFinto::paginaErrore(500));
-        immagini.insert("IMG/FRONT/poi.jpg", ServizioFinto::paginaErrore(503));
-        for (int run = 1; run <= 3; ++run) {
-            if (run == 2)
-                immagini.insert("IMG/FRONT/poi.jpg", ServizioFinto::testo("poi"));
+        QVERIFY(dbCatalogo->executeNative("CREATE TABLE _sinc_mancate (FOTO TEXT NOT NULL, TIPO TEXT NOT NULL, "
+                                          "VOLTE INTEGER NOT NULL, PRIMARY KEY (FOTO, TIPO))"));
+        QVERIFY(dbCatalogo->executeNative("INSERT INTO _sinc_mancate VALUES ('rotta.jpg', 'F', 2)"));
+        QVERIFY(scrivi(img("Img/Front/rotta.jpg"), "OLD"));
+        immagini.insert("IMG/FRONT/rotta.jpg", ServizioFinto::paginaErrore(503));
+        for (int run = 1; run <= 5; ++run) {
             s->messaggi.numeri.clear();
+            s->messaggi.spiegazioni.clear();
             avvia(w, 35);
             QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
-            QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY ORDER BY FOTO"),
-                     run == 1 ? (QStringList{"poi.jpg", "rotta.jpg"}) : QStringList{"rotta.jpg"});
+            QCOMPARE(s->messaggi.spiegazioni,
+                     QStringList{"Images non obtenues, gardees pour la prochaine actualisation (1) :\n"
+                                 "IMG/FRONT/rotta.jpg : Le service a repondu par une erreur (HTTP 503)."});
+            QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY"), QStringList{"rotta.jpg"});
+            QCOMPARE(leggi(img("Img/Front/rotta.jpg")), QByteArray("OLD"));
         }
-        QCOMPARE(leggi(img("Img/Front/poi.jpg")), QByteArray("poi"));
-        QCOMPARE(righe(*dbCatalogo, "SELECT FOTO, VOLTE FROM _sinc_mancate"), QStringList{"rotta.jpg|3"});
-        servizio->richieste.clear();
+        const auto mancate = dbCatalogo->nativeValue("SELECT count(*) FROM sqlite_master WHERE name = '_sinc_mancate'");
+        QCOMPARE(mancate.value_or(QVariant(-1)).toInt(), 0);
+        immagini.insert("IMG/FRONT/rotta.jpg", ServizioFinto::testo("nuova"));
         s->messaggi.numeri.clear();
         avvia(w);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80, 1017}));
-        QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/FRONT/rotta.jpg")));
-        QCOMPARE(richiesteImmagini(), QStringList{"IMG/FRONT/rotta.jpg"});
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(leggi(img("Img/Front/rotta.jpg")), QByteArray("nuova"));
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
-        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM _sinc_mancate"), QStringList{"0"});
     }
 
     // A name of 251 characters, near the most a file name holds: written, then replaced
@@ -272,8 +274,11 @@ private slots:
         Sincronia* w = prepara({{"a.jpg", "F", 1}});
         QVERIFY(w);
         immagini.insert("IMG/FRONT/a.jpg", ServizioFinto::testo("a"));
-        const QStringList lasciate = {"Img/Front/.sinc0123abcd.tmp", "Img/Thumb/.sincdeadbeef.tmp"};
-        const QStringList altre = {"Img/Front/.sinc-mio.tmp", "Img/Front/copia.tmp", "Img/Thumb/.sinc0123abcd.tmp.jpg"};
+        // Ours, and those of an earlier version; other names stay.
+        const QStringList lasciate = {"Img/Front/.sinc0123abcd.tmp", "Img/Thumb/.sincdeadbeef.tmp",
+                                      "Img/Thumb/.b.jpg.vostrel-nuovo-Ab12Cd"};
+        const QStringList altre = {"Img/Front/.sinc-mio.tmp", "Img/Front/copia.tmp", "Img/Thumb/.sinc0123abcd.tmp.jpg",
+                                   "Img/Thumb/b.jpg.vostrel-nuovo-Ab12Cd"};
         for (const QString& f : lasciate + altre) {
             QVERIFY(QDir().mkpath(QFileInfo(img(f)).path()));
             QFile file(img(f));
@@ -355,9 +360,17 @@ private slots:
         QCOMPARE(richiesteImmagini(),
                  (QStringList{"IMG/FRONT/nf.jpg", "IMG/FRONT/vuota.jpg", "IMG/FRONT/rotta.jpg",
                               "IMG/FRONT/cartella.jpg", "IMG/FRONT/case.jpg", "IMG/PROFILI/grande.jpg"}));
-        // The picture the service does not have left the queue and is named after text 35.
+        // The picture the service does not have left the queue and is named after text 35,
+        // which says why each of the others did not come.
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35, 1017}));
         QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/FRONT/nf.jpg")));
+        const QString perche = s->messaggi.spiegazioni.value(0);
+        for (const QString& detto :
+             {QStringLiteral("(3) :\n"), QStringLiteral("IMG/FRONT/vuota.jpg : La reponse du service est incomplete."),
+              QStringLiteral("IMG/FRONT/rotta.jpg : La connexion au service a echoue : "),
+              QStringLiteral("Ecriture impossible dans ") + QDir::toNativeSeparators(img("Img/Front/cartella.jpg"))
+                  + QStringLiteral(" : Is a directory")})
+            QVERIFY2(perche.contains(detto), qPrintable(perche));
         for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
             QCOMPARE(leggi(img(QStringLiteral("Img/Front/") + n)), QByteArray("OLD"));
         QVERIFY(QFileInfo(img("Img/Front/cartella.jpg")).isDir());
@@ -391,6 +404,9 @@ private slots:
         avvia(w, 35);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        QVERIFY2(s->messaggi.spiegazioni.value(0).endsWith(
+                     "IMG/FRONT/2.jpg : Le service a repondu par une erreur (HTTP 500)."),
+                 qPrintable(s->messaggi.spiegazioni.value(0)));
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
         QCOMPARE(leggi(img("Img/Front/1.jpg")), QByteArray("uno"));
@@ -443,7 +459,8 @@ private slots:
     }
 
     // A request that gets no answer at all within its time-out fails like the others:
-    // the old picture and the entry stay, the later pictures are still fetched.
+    // the old picture and the entry stay, the later pictures are still fetched, and the
+    // run says the request ended for its time.
     void nessunaRisposta()
     {
         Sincronia* w = prepara({{"1.jpg", "F", 1}, {"2.jpg", "F", 2}, {"3.jpg", "F", 3}});
@@ -459,6 +476,9 @@ private slots:
         QCOMPARE(leggi(img("Img/Front/2.jpg")), QByteArray("OLD"));
         QCOMPARE(leggi(img("Img/Front/3.jpg")), QByteArray("tre"));
         QCOMPARE(righe(*dbCatalogo, "SELECT FOTO FROM FOTOCOPY"), QStringList{"2.jpg"});
+        QVERIFY2(s->messaggi.spiegazioni.value(0).endsWith(
+                     "IMG/FRONT/2.jpg : Le service n'a rien envoye pendant 1 secondes : la demande a ete abandonnee."),
+                 qPrintable(s->messaggi.spiegazioni.value(0)));
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
     }

@@ -413,7 +413,7 @@ private slots:
                     "IDELIMINATO=7|TABELLA=PROFILI|NOMECAMPO=NOSUCH|ID=7|\r\n";
         QVERIFY(ImportaRighe(*d, "ELIMINATI", p).ok());
         QCOMPARE(righe(*d, "SELECT Count(*) FROM ELIMINATI"), QStringList{"7"});
-        ApplicaEliminazioni(*d);
+        QVERIFY(ApplicaEliminazioni(*d).ok());
         QCOMPARE(righe(*d, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
         QCOMPARE(righe(*d, "SELECT IDPROFILO FROM PROFILI ORDER BY IDPROFILO"), (QStringList{"7"}));
         QCOMPARE(righe(*d, "SELECT IDCORRISPONDENZA FROM CORRISPONDENZE ORDER BY 1"), (QStringList{"102"}));

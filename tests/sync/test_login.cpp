@@ -134,19 +134,24 @@ private slots:
         }
     }
 
-    // A proxy that asks for a password of its own (407), refuses (403) or cannot be
-    // reached: a failed connection (text 57), never "login error", and nothing reaches
-    // the service.
+    // A proxy that asks for a password of its own (407), refuses the tunnel (403) or
+    // cannot be reached: a failed connection (text 57) saying why, the proxy named where
+    // it refused, never "login error", and nothing reaches the service.
     void proxyRifiuta_data()
     {
         QTest::addColumn<int>("modo");
-        QTest::newRow("407") << int(ProxyFinto::ChiedePassword);
-        QTest::newRow("403") << int(ProxyFinto::Rifiuta);
-        QTest::newRow("not reachable") << -1;
+        QTest::addColumn<QString>("perche");
+        QTest::newRow("407") << int(ProxyFinto::ChiedePassword)
+                             << "Le proxy %1 (Options > Connection) demande un mot de passe : le catalogue ne peut pas "
+                                "passer par lui.";
+        QTest::newRow("403") << int(ProxyFinto::Rifiuta)
+                             << "Le proxy %1 (Options > Connection) a refuse la connexion au service.";
+        QTest::newRow("not reachable") << -1 << "La connexion au service a echoue : ";
     }
     void proxyRifiuta()
     {
         QFETCH(int, modo);
+        QFETCH(QString, perche);
         ProxyFinto proxy;
         QVERIFY(proxy.avvia());
         proxy.modo = ProxyFinto::Modo(std::max(modo, 0));
@@ -163,6 +168,8 @@ private slots:
         QTest::keyClicks(p->PWD, "giusta");
         QTest::mouseClick(p->PConferma, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(s->messaggi.numeri, QVector<int>{57}, 10000);
+        QVERIFY2(s->messaggi.spiegazioni.value(0).startsWith(modo < 0 ? perche : perche.arg(proxy.indirizzo())),
+                 qPrintable(s->messaggi.spiegazioni.value(0)));
         QVERIFY(!p->InVerifica);
         QCOMPARE(proxy.richieste.isEmpty(), modo < 0);
         QVERIFY(servizio->richieste.isEmpty());

@@ -66,33 +66,57 @@ private slots:
     }
 
     // The flag as the row import reads it, and whether the run takes the reply for a
-    // page at all (-1: no page, the run fails instead of ending the table).
+    // page at all: the flag, -1 no page (the run fails instead of ending the table), -2 a
+    // transfer cut mid-row. `lunghezza`: the reply came whole with its length (or its
+    // chunks); `chiusura`: its end was the connection's close.
     void flag_data()
     {
         QTest::addColumn<QString>("pagina");
         QTest::addColumn<int>("flag");
-        QTest::addColumn<int>("pagina_");
-        QTest::newRow("more") << "1\r\nA=1|\r\n" << 1 << 1;
-        QTest::newRow("last") << "0\r\n" << 0 << 0;
-        QTest::newRow("255") << "255\r\n" << 255 << 255;
-        QTest::newRow("256") << "256\r\n" << 0 << -1;
-        QTest::newRow("letters") << "x\r\n" << 0 << -1;
-        QTest::newRow("html with status 200") << "<html><body>Busy</body></html>\r\n" << 0 << -1;
-        QTest::newRow("no CR LF") << "1" << 0 << -1;
-        QTest::newRow("0 without CR LF") << "0" << 0 << 0;
-        // A page ends where a line ends: a last row without CR LF is a reply cut short.
-        QTest::newRow("row cut") << "0\r\nA=1|B=x\r\nA=2|B" << 0 << -1;
-        QTest::newRow("row cut after its CR") << "1\r\nA=1|\r" << 1 << -1;
-        QTest::newRow("flag line alone, cut") << "0\r" << 0 << -1;
+        QTest::addColumn<int>("lunghezza");
+        QTest::addColumn<int>("chiusura");
+        QTest::newRow("more") << "1\r\nA=1|\r\n" << 1 << 1 << 1;
+        QTest::newRow("last") << "0\r\n" << 0 << 0 << 0;
+        QTest::newRow("255") << "255\r\n" << 255 << 255 << 255;
+        QTest::newRow("256") << "256\r\n" << 0 << -1 << -1;
+        QTest::newRow("letters") << "x\r\n" << 0 << -1 << -1;
+        QTest::newRow("html with status 200") << "<html><body>Busy</body></html>\r\n" << 0 << -1 << -1;
+        QTest::newRow("no CR LF") << "1" << 0 << -1 << -1;
+        QTest::newRow("0 without CR LF") << "0" << 0 << 0 << 0;
+        QTest::newRow("flag line alone, cut") << "0\r" << 0 << -1 << -1;
+        // Text after the last CR LF is no row: after a whole transfer it ends the page; a
+        // close mid-row leaves the start of a row there.
+        QTest::newRow("a blank after the last row") << "0\r\nA=1|\r\n " << 0 << 0 << 0;
+        QTest::newRow("a lone LF") << "0\r\nA=1|\r\n\n" << 0 << 0 << 0;
+        QTest::newRow("an HTML comment") << "1\r\nA=1|\r\n<!-- served by host 7 -->" << 1 << 1 << 1;
+        QTest::newRow("row cut") << "0\r\nA=1|B=x\r\nA=2|B" << 0 << 0 << -2;
+        QTest::newRow("row cut after its CR") << "1\r\nA=1|\r" << 1 << 1 << -2;
+        QTest::newRow("row cut after its key pair") << "0\r\nA=2|" << 0 << 0 << -2;
+        // A close within the first field name, or right after a whole row, cannot be
+        // told from a whole page.
+        QTest::newRow("row cut in its first name") << "0\r\nA=1|\r\nIDDI" << 0 << 0 << 0;
     }
     void flag()
     {
         QFETCH(QString, pagina);
         QFETCH(int, flag);
-        QFETCH(int, pagina_);
+        QFETCH(int, lunghezza);
+        QFETCH(int, chiusura);
         QCOMPARE(leggiFlag(pagina), flag);
-        int f = -1;
-        QCOMPARE(flagPagina(pagina, &f) ? f : -1, pagina_);
+        const auto forma = [&pagina](bool perChiusura) {
+            int f = -1;
+            switch (flagPagina(pagina, perChiusura, &f)) {
+            case FormaPagina::Intera:
+                return f;
+            case FormaPagina::NonPagina:
+                return -1;
+            case FormaPagina::Tagliata:
+                return -2;
+            }
+            return -3;
+        };
+        QCOMPARE(forma(false), lunghezza);
+        QCOMPARE(forma(true), chiusura);
     }
 
     void dataPerServer()

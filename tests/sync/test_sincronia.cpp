@@ -1,6 +1,8 @@
 // The synchronisation window end to end against the fake data service: whole runs that
 // add, change and delete rows, the version check's answers, count and page replies as
-// the service may send them, broken replies, a run broken off and the run after it.
+// the service may send them (trailing text after the last row, a slow line), broken
+// replies and why the run says they failed, a proxy refusing, deletions the catalogue
+// refuses, a run broken off and the run after it.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -432,20 +434,21 @@ private slots:
     }
 
     // Broken replies in the page phase (dropped, stalled, error page) stop the run with
-    // text 35; nothing of a table is lost: the next run fetches again what was not
-    // complete, and the catalogue ends as after an unbroken run.
+    // text 35 and why; nothing of a table is lost: the next run fetches again what was
+    // not complete, and the catalogue ends as after an unbroken run.
     void guastiEdOltre_data()
     {
         QTest::addColumn<int>("guasto");
-        QTest::newRow("dropped connection") << 0;
-        QTest::newRow("stall") << 1;
-        QTest::newRow("error page") << 2;
-        QTest::newRow("run abandoned between two pages") << 3;
-        QTest::newRow("trickling past the whole request's time limit") << 4;
+        QTest::addColumn<QString>("perche");
+        QTest::newRow("dropped connection") << 0 << "La connexion au service a echoue : ";
+        QTest::newRow("stall") << 1 << "Le service n'a rien envoye pendant 2 secondes : la demande a ete abandonnee.";
+        QTest::newRow("error page") << 2 << "Le service a repondu par une erreur (HTTP 503).";
+        QTest::newRow("run abandoned between two pages") << 3 << "";
     }
     void guastiEdOltre()
     {
         QFETCH(int, guasto);
+        QFETCH(QString, perche);
         QVERIFY(servizio->caricaCatalogo(dbSorgente));
         servizio->righePerPaginaTabella.insert("PROFILI", 5);
         // The third page of PROFILI breaks.
@@ -454,18 +457,8 @@ private slots:
         Sincronia* w = preparaCliente();
         QVERIFY(w);
         ServizioFinto::Risposta rotta = guasto == 0   ? ServizioFinto::interrotta("1\r\nIDPROFILO=1|PROFILO=", 12)
-                                        : guasto == 1 ? ServizioFinto::stallo()
                                         : guasto == 2 ? ServizioFinto::paginaErrore(503)
-                                        : guasto == 4 ? ServizioFinto::goccia(QByteArray(100000, '1'), 50)
                                                       : ServizioFinto::stallo();
-        if (guasto == 4) {
-            // The broken page alone gets a short limit for the whole request: its request
-            // starts after the reply to the page before it.
-            servizio->allArrivo = [w](const QString& o) {
-                if (o.startsWith("AggClient.asp?tabella=PROFILI&sezione=1&"))
-                    w->sincronizzazione()->InetHTTP->TempoTotale = 1;
-            };
-        }
         // The broken reply is scripted ahead of the catalogue for the third PROFILI page.
         const QVector<ServizioFinto::Riga> profili = servizio->righeDopo("PROFILI", "2.31481481481481E-05");
         QVERIFY(profili.size() > 10);
@@ -490,9 +483,8 @@ private slots:
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
             QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+            QVERIFY2(s->messaggi.spiegazioni.value(0).startsWith(perche), qPrintable(s->messaggi.spiegazioni.value(0)));
             w->close();
-            servizio->allArrivo = nullptr;
-            w->sincronizzazione()->InetHTTP->TempoTotale = 300;
         }
         // The table in progress kept its old stamp; the tables before it moved.
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"<null>"});
@@ -579,40 +571,205 @@ private slots:
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
     }
 
-    // Six rows written together share one stamp and come in one page,
-    // sent without Content-Length; the connection closes 15 bytes into the sixth row.
-    // The page is no page (text 35): none of it is stored and the stamp stays; the next,
-    // clean run brings all six.
-    void paginaTagliata()
+    // Six rows written together share one stamp and come in one page, sent with its
+    // Content-Length, without it (ended by the close) or in chunks. Text after the last
+    // CR LF that is no row (a blank, a lone LF, a comment a web host appends) ends a
+    // whole page: its rows are stored and the table is complete. The same page cut 15
+    // bytes into the sixth row is no page (text 35): none of it is stored and the stamp
+    // stays; the next, clean run brings all six.
+    void finePagina_data()
     {
+        QTest::addColumn<int>("forma"); // 0 with its length, 1 ended by the close, 2 chunked
+        QTest::addColumn<QByteArray>("coda");
+        QTest::addColumn<bool>("tagliata");
+        QTest::newRow("length, a blank after the last row") << 0 << QByteArray(" ") << false;
+        QTest::newRow("length, a lone LF") << 0 << QByteArray("\n") << false;
+        QTest::newRow("length, an HTML comment") << 0 << QByteArray("<!-- servi par web7 -->") << false;
+        QTest::newRow("close, an HTML comment") << 1 << QByteArray("<!-- servi par web7 -->") << false;
+        QTest::newRow("chunked, a blank") << 2 << QByteArray(" ") << false;
+        QTest::newRow("length, cut mid-row") << 0 << QByteArray() << true;
+        QTest::newRow("close, cut mid-row") << 1 << QByteArray() << true;
+        QTest::newRow("chunked, cut mid-row") << 2 << QByteArray() << true;
+    }
+    void finePagina()
+    {
+        QFETCH(int, forma);
+        QFETCH(QByteArray, coda);
+        QFETCH(bool, tagliata);
         QVector<ServizioFinto::Riga>& ditte = servizio->tabelle["DITTE"];
         for (int i = 1; i <= 6; ++i)
             ditte.push_back({41000.5, QStringLiteral("IDDITTA=%1|DITTA=D%1|DATAMOD=41000.5|").arg(i).toLatin1()});
-        servizio->ritocca = [fatto = false](const QString& o, ServizioFinto::Risposta& r) mutable {
+        servizio->ritocca = [=, fatto = false](const QString& o, ServizioFinto::Risposta& r) mutable {
             if (fatto || !o.startsWith("AggClient.asp?tabella=DITTE&sezione=0&"))
                 return;
             fatto = true;
-            r = ServizioFinto::senzaLunghezza(r.corpo, int(r.corpo.indexOf("IDDITTA=6|")) + 15);
+            const QByteArray corpo = r.corpo + coda;
+            const int inviati = tagliata ? int(corpo.indexOf("IDDITTA=6|")) + 15 : -1;
+            if (forma == 0)
+                r = tagliata ? ServizioFinto::interrotta(corpo, inviati) : ServizioFinto::testo(corpo);
+            else
+                r = forma == 1 ? ServizioFinto::senzaLunghezza(corpo, inviati) : ServizioFinto::aPezzi(corpo, inviati);
         };
         Sincronia* w = preparaCliente();
         QVERIFY(w);
+        // A run that ends well and brings the six rows, the table complete.
+        const auto corsaIntera = [&] {
+            w->close();
+            s->messaggi.numeri.clear();
+            s->messaggi.risposta(78, Risposta::Ok);
+            s->messaggi.risposta(80, Risposta::No);
+            avvia(w);
+            QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
+            QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+            QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
+                     (QStringList{"1", "2", "3", "4", "5", "6"}));
+            QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
+        };
+        if (!tagliata) {
+            corsaIntera();
+            return;
+        }
         s->messaggi.risposta(78, Risposta::Ok);
         avvia(w);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        // Cut short of its length or of its chunks, the transfer itself failed; ended by
+        // the close, only the start of a row after the last CR LF tells.
+        QCOMPARE(s->messaggi.spiegazioni.value(0).startsWith("La connexion au service a echoue : "), forma != 1);
+        if (forma == 1)
+            QCOMPARE(s->messaggi.spiegazioni.value(0), QStringLiteral("La reponse du service est incomplete."));
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM DITTE"), QStringList{"0"});
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
+        corsaIntera();
+    }
 
+    // A page of the largest size a reply may have (500,000 bytes) on a slow but steady
+    // line: it takes longer than the limit of silence (2 s here, scaled down from 60 s)
+    // and still arrives whole, its rows stored and the table complete.
+    void paginaLenta()
+    {
+        QVector<ServizioFinto::Riga>& profili = servizio->tabelle["PROFILI"];
+        const QByteArray riempi(450, 'x'); // a value for a field the table lacks: only adds bytes
+        for (int i = 1; i <= 990; ++i)
+            profili.push_back({41000.5, QStringLiteral("IDPROFILO=%1|PROFILO=P%1|NOTA=").arg(i).toLatin1() + riempi
+                                            + "|DATAMOD=41000.5|"});
+        servizio->righePerPaginaTabella.insert("PROFILI", 1000);
+        int byte = 0;
+        servizio->ritocca = [&byte](const QString& o, ServizioFinto::Risposta& r) {
+            if (!o.startsWith("AggClient.asp?tabella=PROFILI&sezione=0&"))
+                return;
+            byte = int(r.corpo.size());
+            // About 3 s: 150 sends 20 ms apart.
+            r = ServizioFinto::goccia(r.corpo, 20, int(r.corpo.size() / 150) + 1);
+        };
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80) || mostrato(35), 60000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QVERIFY2(byte > 490000 && byte <= 500000, qPrintable(QString::number(byte)));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI"), QStringList{"990"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'PROFILI'"), QStringList{"41000.5"});
+    }
+
+    // A proxy that refuses the tunnel (403 to CONNECT, as a proxy's default rules do for
+    // a port other than 443) or asks for a password of its own (407): the run fails with
+    // text 35 and says the proxy refused, naming it and where it is set; nothing reaches
+    // the service.
+    void proxyRifiuta_data()
+    {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QString>("perche");
+        QTest::newRow("403") << int(ProxyFinto::Rifiuta)
+                             << "Le proxy %1 (Options > Connection) a refuse la connexion au service.";
+        QTest::newRow("407") << int(ProxyFinto::ChiedePassword)
+                             << "Le proxy %1 (Options > Connection) demande un mot de passe : le catalogue ne peut pas "
+                                "passer par lui.";
+    }
+    void proxyRifiuta()
+    {
+        QFETCH(int, modo);
+        QFETCH(QString, perche);
+        ProxyFinto proxy;
+        QVERIFY(proxy.avvia());
+        proxy.modo = ProxyFinto::Modo(modo);
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        QVERIFY(dbCatalogo->execute(
+            QStringLiteral("UPDATE OPZIONI SET NOMEPROXY = '127.0.0.1', PORTAPROXY = '%1'").arg(proxy.porta())));
+        rsOpzioni->requery();
+        w->sincronizzazione()->ApplicaProxy();
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{35});
+        QCOMPARE(s->messaggi.spiegazioni, QStringList{perche.arg(proxy.indirizzo())});
+        QCOMPARE(w->BoxMessaggi->text(),
+                 QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+        QVERIFY(!proxy.richieste.isEmpty());
+        QVERIFY(servizio->richieste.isEmpty());
+    }
+
+    // Deletions the catalogue refuses (a rule of its own, here a trigger) fail the run as a
+    // failed page does: text 35 and why; every row of the log and its pictures stay, the
+    // deletion applied before the refused one included. The next run, with nothing new
+    // on the service, goes on for the log left and deletes rows and pictures.
+    void eliminazioneRifiutata()
+    {
+        QVector<ServizioFinto::Riga>& profili = servizio->tabelle["PROFILI"];
+        profili.push_back({41000.5, "IDPROFILO=1|PROFILO=AB12|DATAMOD=41000.5|"});
+        profili.push_back({41000.5, "IDPROFILO=2|PROFILO=CD34|DATAMOD=41000.5|"});
+        servizio->tabelle["CORRISPONDENZE"].push_back(
+            {41000.5, "IDCORRISPONDENZA=100|IDPROFILO=1|FRONTALE=31|DATAMOD=41000.5|"});
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
+        const QStringList immagini = {"Img/Profili/AB12.jpg", "Img/Front/31.jpg", "Img/Thumb/31.jpg"};
+        for (const QString& f : immagini) {
+            QVERIFY(QDir().mkpath(QFileInfo(cliente->filePath(f)).path()));
+            QFile file(cliente->filePath(f));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(dbCatalogo->executeNative("CREATE TRIGGER rifiuta BEFORE DELETE ON PROFILI "
+                                          "BEGIN SELECT RAISE(ABORT, 'profiles are kept'); END"));
+        servizio->tabelle["ELIMINATI"]
+            = {{41001.5, "IDELIMINATO=1|TABELLA=CORRISPONDENZE|NOMECAMPO=IDCORRISPONDENZA|ID=100|DATAMOD=41001.5|"},
+               {41001.5, "IDELIMINATO=2|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=1|DATAMOD=41001.5|"}};
         w->close();
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
+        const QString perche = s->messaggi.spiegazioni.value(0);
+        QVERIFY2(perche.startsWith("Les suppressions de lignes n'ont pas pu etre appliquees (")
+                     && perche.contains("profiles are kept"),
+                 qPrintable(perche));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO FROM PROFILI ORDER BY IDPROFILO"), (QStringList{"1", "2"}));
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDCORRISPONDENZA FROM CORRISPONDENZE"), QStringList{"100"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"2"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'ELIMINATI'"), QStringList{"41001.5"});
+        for (const QString& f : immagini)
+            QVERIFY2(QFileInfo::exists(cliente->filePath(f)), qPrintable(f));
+
+        QVERIFY(dbCatalogo->executeNative("DROP TRIGGER rifiuta"));
+        w->close();
+        servizio->richieste.clear();
         s->messaggi.numeri.clear();
         s->messaggi.risposta(78, Risposta::Ok);
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
-        QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
-                 (QStringList{"1", "2", "3", "4", "5", "6"}));
-        QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO FROM PROFILI"), QStringList{"2"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM CORRISPONDENZE"), QStringList{"0"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
+        for (const QString& f : immagini)
+            QVERIFY2(!QFileInfo::exists(cliente->filePath(f)), qPrintable(f));
     }
 
     // Another program holds the catalogue when a run starts: the run says the catalogue

@@ -29,7 +29,7 @@ class TestTraccia : public QObject {
         QCOMPARE(sinc::ImportaRighe(*d, QStringLiteral("PROFILI"), p).value(), 0);
         QVERIFY(d->execute(
             QStringLiteral("INSERT INTO ELIMINATI (TABELLA, NOMECAMPO, ID) VALUES ('PROFILI', 'NOSUCH', 20)")));
-        sinc::ApplicaEliminazioni(*d);
+        QVERIFY(sinc::ApplicaEliminazioni(*d).ok());
         auto rs = d->openRecordset(QStringLiteral("PROFILI"), db::dbOpenDynaset);
         QVERIFY(rs);
         QVERIFY(rs->addNew());

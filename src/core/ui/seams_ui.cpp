@@ -50,6 +50,14 @@ void MessaggiQt::avviso(int numero, const QVariantList& coppie, Icona icona)
     box.exec();
 }
 
+void MessaggiQt::messaggioSpiegato(int numero, const QString& spiegazione, Icona icona)
+{
+    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), QMessageBox::Ok, finestre::proprietario());
+    box.setInformativeText(spiegazione);
+    finestre::legaAlProprietario(&box);
+    box.exec();
+}
+
 Risposta MessaggiQt::domanda(int numero, Pulsanti pulsanti, Icona icona)
 {
     QMessageBox::StandardButtons tasti = QMessageBox::Ok;

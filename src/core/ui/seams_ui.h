@@ -12,6 +12,7 @@ class MessaggiQt : public Messaggi {
 public:
     void messaggio(int numero, Icona icona = Icona::Nessuna) override;
     void avviso(int numero, const QVariantList& coppie, Icona icona = Icona::Nessuna) override;
+    void messaggioSpiegato(int numero, const QString& spiegazione, Icona icona = Icona::Nessuna) override;
     Risposta domanda(int numero, Pulsanti pulsanti, Icona icona = Icona::Nessuna) override;
 };
 

@@ -94,15 +94,19 @@ void PSW::statoHttp(int stato)
 {
     if (stato != transfer::icError && stato != transfer::icResponseCompleted)
         return;
+    // The service's own error page is a reply that does not begin with "1": a refused
+    // login (text 58). No reply, one broken off, a proxy refusing or asking for a password
+    // of its own, a redirect not followed: a failed connection (text 57, with why), never
+    // a login to type again. (The error's words hold no part of the address.)
+    const QString perche = stato == transfer::icError ? sinc::spiegazioneRichiesta(*InetHTTP) : QString();
     // The request's address held the password: nothing of it is kept.
     InetHTTP->UrlUltimo.clear();
     InetHTTP->ErroreUltimo.clear();
-    // The service's own error page is a reply that does not begin with "1": a refused
-    // login (text 58). No reply, one broken off, a proxy refusing or asking for a password
-    // of its own, a redirect not followed: a failed connection (text 57), never a login
-    // to type again.
     if (stato == transfer::icError) {
-        seams::messaggi().messaggio(InetHTTP->PaginaErrore ? 58 : 57);
+        if (InetHTTP->CausaErrore == transfer::Causa::Servizio)
+            seams::messaggi().messaggio(58);
+        else
+            seams::messaggi().messaggioSpiegato(57, perche);
         InVerifica = false;
         return;
     }
