@@ -84,6 +84,14 @@ void Conn::reentered() const
                m_reported);
 }
 
+void Conn::askedWhileStepped() const
+{
+    ruleBroken(QStringLiteral("Database connection to '%1' asked for a statement that a call is still stepping "
+                              "(a row callback reading the same source again)")
+                   .arg(path),
+               m_reported);
+}
+
 void logStatement(const QString& jet, const QString& sqlite)
 {
     if (hookRef())
@@ -212,6 +220,8 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
     const QString key = fromCaller ? QStringLiteral("\x01") + sql : sql;
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd()) {
+        if (sqlite3_stmt_busy(it.value())) [[unlikely]]
+            askedWhileStepped();
         sqlite3_reset(it.value());
         sqlite3_clear_bindings(it.value());
         return it.value();
@@ -253,9 +263,16 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
         }
     }
     if (m_cache.size() >= 256) {
-        for (sqlite3_stmt* old : std::as_const(m_cache))
-            sqlite3_finalize(old);
-        m_cache.clear();
+        // Only the statements no call is stepping: the one that reads rows for a row
+        // callback preparing these stays until that call is done with it.
+        for (auto i = m_cache.begin(); i != m_cache.end();) {
+            if (sqlite3_stmt_busy(i.value())) {
+                ++i;
+            } else {
+                sqlite3_finalize(i.value());
+                i = m_cache.erase(i);
+            }
+        }
         ++generation;
     }
     m_cache.insert(key, st);
@@ -408,7 +425,36 @@ QByteArray impronta(Conn& c, const QString& verifica, const QStringList& nomi, b
 
 } // namespace
 
-jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids)
+namespace {
+// jetsql::translate with the saved queries of the connection; the names it looked up
+// go to `nomi` when given.
+Esito<jetsql::Translation> translateWith(Conn& c, const QString& jet, bool withRowids, QStringList* nomi)
+{
+    Fault guasto;
+    const auto lookup = [&](const QString& n) -> std::optional<QString> {
+        if (nomi && !nomi->contains(n))
+            *nomi << n;
+        Esito<std::optional<QString>> q = savedQuerySql(c, n);
+        if (!q.ok()) {
+            if (guasto.none())
+                guasto = q.fault();
+            return std::nullopt;
+        }
+        return std::move(q).value();
+    };
+    jetsql::Translation tr = jetsql::translate(jet, lookup, withRowids);
+    if (!guasto.none())
+        return guasto;
+    return tr;
+}
+} // namespace
+
+Esito<jetsql::Translation> translateOnce(Conn& c, const QString& jet, bool withRowids)
+{
+    return translateWith(c, jet, withRowids, nullptr);
+}
+
+Esito<jetsql::Translation> translateCached(Conn& c, const QString& jet, bool withRowids)
 {
     const QString chiave = (withRowids ? QStringLiteral("1") : QStringLiteral("0")) + jet;
     if (auto it = c.traduzioni.constFind(chiave); it != c.traduzioni.constEnd()) {
@@ -420,12 +466,10 @@ jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids
             return it->tr;
     }
     Conn::Traduzione t;
-    const auto lookup = [&](const QString& n) {
-        if (!t.nomi.contains(n))
-            t.nomi << n;
-        return savedQuerySql(c, n);
-    };
-    t.tr = jetsql::translate(jet, lookup, withRowids);
+    Esito<jetsql::Translation> tradotta = translateWith(c, jet, withRowids, &t.nomi);
+    if (!tradotta.ok())
+        return tradotta;
+    t.tr = std::move(tradotta).value();
     // A lookup of a name means the translation can change when a saved query of that
     // name appears, changes or goes; more names than one statement can bind are not kept.
     if (t.nomi.size() > 250)
@@ -446,42 +490,38 @@ jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids
     return t.tr;
 }
 
-std::optional<QString> savedQuerySql(Conn& c, const QString& name)
+Esito<std::optional<QString>> savedQuerySql(Conn& c, const QString& name)
 {
     Fault e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), &e);
-    if (!st) {
-        c.lookupError = e;
-        return std::nullopt;
-    }
+    if (!st)
+        return e;
     StmtGuard g(st);
     bindValue(st, 1, name);
     const int rc = step(st);
     if (rc == SQLITE_ROW)
-        return readValue(st, 0, dbMemo).toString();
+        return std::optional<QString>(readValue(st, 0, dbMemo).toString());
     if (rc != SQLITE_DONE)
-        c.lookupError = sqliteError(c.h);
-    return std::nullopt;
+        return sqliteError(c.h);
+    return std::optional<QString>();
 }
 
-QString tableName(Conn& c, const QString& name)
+Esito<QString> tableName(Conn& c, const QString& name)
 {
     Fault e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                 "name = ?1 COLLATE NOCASE AND substr(name, 1, 5) <> '_jet_' "
                                                 "AND substr(name, 1, 7) <> 'sqlite_'"),
                                  &e);
-    if (!st) {
-        c.lookupError = e;
-        return QString();
-    }
+    if (!st)
+        return e;
     StmtGuard g(st);
     bindValue(st, 1, name);
     const int rc = step(st);
     if (rc == SQLITE_ROW)
         return readValue(st, 0, dbText).toString();
     if (rc != SQLITE_DONE)
-        c.lookupError = sqliteError(c.h);
+        return sqliteError(c.h);
     return QString();
 }
 
