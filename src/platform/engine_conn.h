@@ -100,13 +100,22 @@ private:
     mutable bool m_reported = false; // a release build says a broken rule once
 };
 
-// The statement guard of a connection. Makes the engine's bookkeeping (the _jet_
-// tables, indexes and triggers) read-only to the statements callers write: they may
-// read it, never change, drop or rename it. Refuses to callers the pragmas that can
-// damage the file (writable_schema, schema_version, journal_mode and synchronous OFF),
-// ATTACH and VACUUM INTO (another file), and to every statement the functions
-// fts3_tokenizer and load_extension. The engine's own statements are otherwise not
-// affected; a refusal is a fault of kind Refused with the engine's words.
+// The statement guard of a connection: what the SQL text a statement carries may make
+// the engine do. Saved queries come from the catalogue, a template or an update's
+// database, and triggers and views are stored in the file, so all of it is outside input.
+// * The engine's bookkeeping (the _jet_ tables, indexes and triggers) is read-only to the
+//   statements callers write: they may read it, never change, drop or rename it, nor
+//   rename a table into its names. A trigger or view of the file may not write it
+//   either, whatever statement fires it: the engine's own included (the engine never
+//   writes its records from a trigger; its yes/no triggers write the user's tables).
+// * Callers' pragmas are allowed by a list: reading a table's or an index's definition
+//   by its name, and the file's checks and flush setting without a value. Every other
+//   pragma is refused, as is a pragma's table function outside that list in a caller's
+//   statement or in a trigger or view of the file.
+// * ATTACH and VACUUM INTO (another file) are refused to callers, and the functions
+//   fts3_tokenizer and load_extension to every statement.
+// The engine's own statements are otherwise not affected; a refusal is a fault of kind
+// Refused with the engine's words.
 void guardBookkeeping(Conn& c);
 
 // Steps a statement, as sqlite3_step. A statement not yet stepped that meets a
