@@ -14,7 +14,8 @@
 # ThreadSanitizer (build-tsan): the tests of the paths that hand work to threads of
 # their own: page compression (the PDF kit), index read-ahead and picture prefetch (the
 # accessories catalogue), picture sizes (the work table), demonstration pictures (the
-# data package). Run it after any change that touches a thread.
+# data package, whose test also runs the dati program: building the test builds it).
+# Run it after any change that touches a thread.
 #   bash tools/sanitize.sh --thread
 #   bash tools/sanitize.sh --thread -R pdfkit
 set -euo pipefail

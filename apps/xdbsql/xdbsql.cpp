@@ -204,7 +204,8 @@ Kind classify(const QString& sql)
     if (w.isEmpty())
         return Kind::Action;
     const Word& first = w.first();
-    if (first.text == u"TRANSFORM")
+    // A pragma a statement may run reads (the engine refuses the others).
+    if (first.text == u"TRANSFORM" || first.text == u"PRAGMA")
         return Kind::Select;
     if (first.text != u"SELECT")
         return Kind::Action;

@@ -21,9 +21,9 @@ namespace xdbsql {
 
 enum class Kind { Select, Action };
 
-// Whether a statement reads rows or changes them, from its text: SELECT and
-// TRANSFORM read, unless a SELECT makes a table (SELECT ... INTO); a leading
-// PARAMETERS declaration is skipped.
+// Whether a statement reads rows or changes them, from its text: SELECT, TRANSFORM
+// and PRAGMA read (the engine runs only the pragmas that read), unless a SELECT makes
+// a table (SELECT ... INTO); a leading PARAMETERS declaration is skipped.
 Kind classify(const QString& sql);
 
 // The whole program; args exclude the program name. Returns the exit code.

@@ -4,6 +4,7 @@
 #include "core/controllipdf.h"
 #include "core/giornaleaggiornamento.h"
 #include "core/guasti.h"
+#include "core/istanza.h"
 #include "core/schema.h"
 #include "core/seams.h"
 #include "core/strutturadb.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 
@@ -95,40 +95,27 @@ bool eliminaNonForzato(const QString& percorso)
     return false;
 }
 
-// Held for the whole run: one instance per catalogue file, since two would share the
-// work table RISRICERCA and each would list the other's results. The lock lies beside
-// the file it guards and is named after it, links resolved: a program folder whose
-// catalogue is a link to another's file (or lies in a linked folder) meets the same
-// lock as the program of that folder. It lies among the data the uninstaller removes,
-// so a program that was killed leaves nothing behind in the program folder itself.
-std::unique_ptr<QLockFile> istanza;
+// Held for the whole run: one instance per catalogue file (core/istanza.h). Given up
+// only before dbCatalogo is opened or after it is closed.
+std::unique_ptr<istanza::Blocco> bloccoIstanza;
 
 // The program folder's run lock, held shared for the whole run: an update's install
 // waits for every catalogue on the folder to end, and a catalogue does not start while
 // an install holds the folder.
 std::unique_ptr<giornale::BloccoCartella> cartellaInUso;
 
-QString percorsoIstanza()
-{
-    const QString vero = QFileInfo(PercorsoDB).canonicalFilePath();
-    return (vero.isEmpty() ? PercorsoDB : vero) + QStringLiteral(".lock");
-}
-
-// False when another live instance holds the catalogue. A folder where the lock
-// cannot be written at all does not stop the program.
+// False when another live instance holds the catalogue. A file that cannot be locked
+// here at all does not stop the program.
 bool unicaIstanza()
 {
-    const QString percorso = percorsoIstanza();
-    if (istanza && istanza->fileName() == percorso && istanza->isLocked())
+    if (bloccoIstanza && bloccoIstanza->stato() == istanza::Blocco::Stato::Preso && bloccoIstanza->su(PercorsoDB))
         return true;
-    istanza = std::make_unique<QLockFile>(percorso);
-    // Only a lock whose process is gone is stale, however long the program runs.
-    istanza->setStaleLockTime(0);
-    if (istanza->tryLock(0))
-        return true;
-    const bool altra = istanza->error() == QLockFile::LockFailedError;
-    istanza.reset();
-    return !altra;
+    bloccoIstanza.reset();
+    auto blocco = std::make_unique<istanza::Blocco>(PercorsoDB);
+    const istanza::Blocco::Stato stato = blocco->stato();
+    if (stato == istanza::Blocco::Stato::Preso)
+        bloccoIstanza = std::move(blocco);
+    return stato != istanza::Blocco::Stato::Occupato;
 }
 
 // dbCatalogo and rsOpzioni, or the engine's fault. A busy catalogue is not opened again:
@@ -287,7 +274,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     case giornale::Ripresa::Occupata:
         seams::messaggi().messaggio(1015, seams::Icona::Informazione);
         cartellaInUso.reset();
-        istanza.reset();
+        bloccoIstanza.reset();
         return EsitoAvvio::InAggiornamento;
     case giornale::Ripresa::Annullata:
         seams::messaggi().messaggio(1011, seams::Icona::Informazione);
@@ -314,7 +301,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     if (const db::Esito<void> aperto = apriCatalogo(); !aperto.ok()) {
         guasti::segnala(PercorsoDB, aperto.fault());
         cartellaInUso.reset();
-        istanza.reset();
+        bloccoIstanza.reset();
         return EsitoAvvio::DatabaseGuasto;
     }
 
@@ -365,7 +352,7 @@ void ChiudiDati()
         dbCatalogo->close();
     dbCatalogo.reset();
     cartellaInUso.reset();
-    istanza.reset();
+    bloccoIstanza.reset();
     TitoloIndice.clear();
     TitoloIndiceAcc.clear();
     TitoloComparativi.clear();

@@ -65,14 +65,14 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
         return false;
     QString jet = sqlOrQueryName;
     const QString trimmed = sqlOrQueryName.trimmed();
-    m_c->lookupError = Fault();
     if (!trimmed.contains(u' ')) {
-        if (auto q = detail::savedQuerySql(*m_c, trimmed))
-            jet = *q;
+        const Esito<std::optional<QString>> q = detail::savedQuerySql(*m_c, trimmed);
+        if (!q.ok())
+            return fail(q.fault());
+        if (q.value())
+            jet = *q.value();
     }
-    const auto lookup = [this](const QString& n) { return detail::savedQuerySql(*m_c, n); };
-    const jetsql::Translation tr = jetsql::translate(jet, lookup, false);
-    sqlite3_stmt* st = prepareCallers(jet, tr);
+    sqlite3_stmt* st = prepareCallers(jet, detail::translateOnce(*m_c, jet, false));
     if (!st)
         return false;
     StmtGuard g(st);
@@ -127,14 +127,13 @@ std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
 {
     if (!open())
         return std::nullopt;
-    m_c->lookupError = Fault();
-    const jetsql::Translation tr = detail::translateCached(*m_c, jetSql, false);
-    if (!m_c->lookupError.none())
-        return fail(m_c->lookupError), std::nullopt;
-    if (!tr.ok)
-        return fail(tr.error), std::nullopt;
+    const Esito<jetsql::Translation> tr = detail::translateCached(*m_c, jetSql, false);
+    if (!tr.ok())
+        return fail(tr.fault()), std::nullopt;
+    if (!tr.value().ok)
+        return fail(tr.value().error), std::nullopt;
     ok();
-    return tr.sql;
+    return tr.value().sql;
 }
 
 std::unique_ptr<Recordset> DatabaseImpl::openRecordset(const QString& source, int type, int options)
@@ -157,14 +156,20 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
         return false;
     const QString src = source.trimmed();
     QString jet = source;
-    m_c->lookupError = Fault();
     if (!src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t')) {
         const QString name = src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src;
-        const QString table = detail::tableName(*m_c, name);
-        if (!table.isEmpty())
-            jet = QStringLiteral("SELECT * FROM [%1]").arg(table);
-        else if (auto q = detail::savedQuerySql(*m_c, src))
-            jet = *q;
+        const Esito<QString> table = detail::tableName(*m_c, name);
+        if (!table.ok())
+            return fail(table.fault());
+        if (!table.value().isEmpty()) {
+            jet = QStringLiteral("SELECT * FROM [%1]").arg(table.value());
+        } else {
+            const Esito<std::optional<QString>> q = detail::savedQuerySql(*m_c, src);
+            if (!q.ok())
+                return fail(q.fault());
+            if (q.value())
+                jet = *q.value();
+        }
     }
     sqlite3_stmt* st = prepareCallers(jet, detail::translateCached(*m_c, jet, false));
     if (!st)
@@ -179,18 +184,29 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
         names << QString::fromUtf8(sqlite3_column_name(st, i));
         types[i] = detail::typeFromDecl(sqlite3_column_decltype(st, i));
     }
+    // The first step comes before the caller's code runs: a statement being stepped
+    // stays in the connection's cache whatever the callbacks prepare. One that ended
+    // at once is reset first, so the callbacks cannot touch it.
+    int rc = step(st);
+    if (rc != SQLITE_ROW) {
+        const Fault fault = rc == SQLITE_DONE ? Fault() : detail::sqliteError(m_c->h);
+        sqlite3_reset(st);
+        g.st = nullptr;
+        if (columns)
+            columns(names, types);
+        return fault.none() ? ok() : fail(fault);
+    }
     if (columns)
         columns(names, types);
     QVariantList values;
     values.reserve(n);
-    int rc;
-    while ((rc = step(st)) == SQLITE_ROW) {
+    do {
         values.clear();
         for (int i = 0; i < n; ++i)
             values.push_back(detail::readValue(st, i, types[i]));
         if (row && !row(values))
             return ok();
-    }
+    } while ((rc = step(st)) == SQLITE_ROW);
     if (rc != SQLITE_DONE)
         return fail(detail::sqliteError(m_c->h));
     return ok();

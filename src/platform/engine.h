@@ -255,6 +255,16 @@ public:
     // memory used does not grow with the result. `columns` first gets the column names
     // and their Jet type codes (0 where the result declares none). `row` returns false
     // to stop early. False when the statement cannot run or fails part-way (lastError()).
+    //
+    // The callbacks run while the statement is being stepped. They may run other
+    // statements on this connection, reads and writes alike: the statement being read is
+    // never finalised under them, however many others they prepare. They may not
+    //  * close this connection: the statement being read goes with it;
+    //  * roll back a transaction of this connection: SQLite ends the read with it, and
+    //    the call fails;
+    //  * read the same source again on this connection (forEachRow or openRecordset of
+    //    the same text or name): it is the statement being read, which the engine would
+    //    have to start again; the engine reports it as a broken rule (see setRuleHook).
     using ColumnsFn = std::function<void(const QStringList& names, const QVector<int>& types)>;
     using RowFn = std::function<bool(const QVariantList& values)>;
     virtual bool forEachRow(const QString& source, const ColumnsFn& columns, const RowFn& row) = 0;

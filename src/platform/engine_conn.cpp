@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <atomic>
 
@@ -84,6 +85,14 @@ void Conn::reentered() const
                m_reported);
 }
 
+void Conn::askedWhileStepped() const
+{
+    ruleBroken(QStringLiteral("Database connection to '%1' asked for a statement that a call is still stepping "
+                              "(a row callback reading the same source again)")
+                   .arg(path),
+               m_reported);
+}
+
 void logStatement(const QString& jet, const QString& sqlite)
 {
     if (hookRef())
@@ -150,52 +159,103 @@ void Conn::close()
 }
 
 namespace {
-// Whether a statement copies the database into another file (VACUUM ... INTO). The
-// engine learns of such a copy only while it runs, so a caller's is found in its text:
-// its first word is VACUUM and a word INTO follows, outside texts, quoted names and
-// comments, before the statement ends.
+// Reads a statement's text token by token, outside comments, up to its end (the first
+// ';' outside quotes): the checks a caller's statement needs before it is prepared, of
+// what the engine learns only while the statement runs.
+class Lettore {
+public:
+    explicit Lettore(const QString& sql) : m_sql(sql) {}
+    enum Genere { Fine, Parola, Citato, Altro };
+    // The next token: a plain word, a quoted text or name (its text without the quotes;
+    // a doubled quote ends it there, which is enough for the checks), or another sign.
+    Genere prossimo()
+    {
+        const qsizetype n = m_sql.size();
+        while (m_i < n) {
+            const QChar ch = m_sql.at(m_i);
+            if (ch.isSpace()) {
+                ++m_i;
+            } else if (ch == u'-' && m_i + 1 < n && m_sql.at(m_i + 1) == u'-') {
+                const qsizetype end = m_sql.indexOf(u'\n', m_i);
+                m_i = end < 0 ? n : end + 1;
+            } else if (ch == u'/' && m_i + 1 < n && m_sql.at(m_i + 1) == u'*') {
+                const qsizetype end = m_sql.indexOf(QLatin1String("*/"), m_i + 2);
+                m_i = end < 0 ? n : end + 2;
+            } else if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
+                const QChar close = ch == u'[' ? QChar(u']') : ch;
+                const qsizetype end = m_sql.indexOf(close, m_i + 1);
+                m_testo = QStringView(m_sql).mid(m_i + 1, (end < 0 ? n : end) - m_i - 1);
+                m_i = end < 0 ? n : end + 1;
+                return Citato;
+            } else if (ch.isLetterOrNumber() || ch == u'_' || ch == u'$') {
+                qsizetype j = m_i;
+                while (j < n && (m_sql.at(j).isLetterOrNumber() || m_sql.at(j) == u'_' || m_sql.at(j) == u'$'))
+                    ++j;
+                m_testo = QStringView(m_sql).mid(m_i, j - m_i);
+                m_i = j;
+                return Parola;
+            } else if (ch == u';') {
+                m_i = n;
+                return Fine;
+            } else {
+                m_testo = QStringView(m_sql).mid(m_i, 1);
+                ++m_i;
+                return Altro;
+            }
+        }
+        return Fine;
+    }
+    QStringView testo() const { return m_testo; }
+    bool parola(Genere g, const char16_t* quale) const
+    {
+        return g == Parola && m_testo.compare(QStringView(quale), Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    const QString& m_sql;
+    qsizetype m_i = 0;
+    QStringView m_testo;
+};
+
+// Whether a statement copies the database into another file (VACUUM ... INTO): its
+// first word is VACUUM and a word INTO follows before it ends.
 bool copiesIntoAnotherFile(const QString& sql)
 {
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    bool first = true;
-    while (i < n) {
-        const QChar ch = sql.at(i);
-        if (ch.isSpace()) {
-            ++i;
-        } else if (ch == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            const qsizetype end = sql.indexOf(u'\n', i);
-            i = end < 0 ? n : end + 1;
-        } else if (ch == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
-            if (first)
-                return false;
-            // A doubled quote closes and reopens the text: the same end.
-            const QChar close = ch == u'[' ? QChar(u']') : ch;
-            const qsizetype end = sql.indexOf(close, i + 1);
-            i = end < 0 ? n : end + 1;
-        } else if (ch.isLetterOrNumber() || ch == u'_' || ch == u'$') {
-            qsizetype j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_' || sql.at(j) == u'$'))
-                ++j;
-            const QStringView word = QStringView(sql).mid(i, j - i);
-            if (first && word.compare(u"VACUUM", Qt::CaseInsensitive) != 0)
-                return false;
-            if (!first && word.compare(u"INTO", Qt::CaseInsensitive) == 0)
-                return true;
-            first = false;
-            i = j;
-        } else if (ch == u';') {
-            return false;
-        } else {
-            if (first)
-                return false;
-            ++i;
-        }
-    }
+    Lettore l(sql);
+    if (!l.parola(l.prossimo(), u"VACUUM"))
+        return false;
+    for (Lettore::Genere g = l.prossimo(); g != Lettore::Fine; g = l.prossimo())
+        if (l.parola(g, u"INTO"))
+            return true;
     return false;
+}
+
+// The new name of a table a statement renames (ALTER TABLE ... RENAME TO name), as
+// written; empty for any other statement. SQLite tells the guard only the old name.
+QString renamedTo(const QString& sql)
+{
+    Lettore l(sql);
+    if (!l.parola(l.prossimo(), u"ALTER"))
+        return QString();
+    for (Lettore::Genere g = l.prossimo(); g != Lettore::Fine; g = l.prossimo()) {
+        if (!l.parola(g, u"RENAME"))
+            continue;
+        // RENAME [COLUMN] a TO b renames a field.
+        if (!l.parola(l.prossimo(), u"TO"))
+            return QString();
+        const Lettore::Genere nome = l.prossimo();
+        return nome == Lettore::Parola || nome == Lettore::Citato ? l.testo().toString() : QString();
+    }
+    return QString();
+}
+
+bool engineName(const char* name) { return name && qstrnicmp(name, "_jet_", 5) == 0; }
+bool engineName(const QString& name) { return name.startsWith(QLatin1String("_jet_"), Qt::CaseInsensitive); }
+
+QString readOnlyWords(const QString& name)
+{
+    return QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
+        .arg(name);
 }
 } // namespace
 
@@ -212,6 +272,8 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
     const QString key = fromCaller ? QStringLiteral("\x01") + sql : sql;
     auto it = m_cache.constFind(key);
     if (it != m_cache.constEnd()) {
+        if (sqlite3_stmt_busy(it.value())) [[unlikely]]
+            askedWhileStepped();
         sqlite3_reset(it.value());
         sqlite3_clear_bindings(it.value());
         return it.value();
@@ -223,6 +285,14 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
             *err = Fault{ErrorKind::Refused, 0,
                          QStringLiteral("A statement may not copy the database into another file (VACUUM INTO).")};
         return nullptr;
+    }
+    if (fromCaller) {
+        if (const QString nuovo = renamedTo(sql); engineName(nuovo)) {
+            qCInfo(lcEngine) << "a statement refused: it renames a table into the engine's names";
+            if (err)
+                *err = Fault{ErrorKind::Refused, 0, readOnlyWords(nuovo)};
+            return nullptr;
+        }
     }
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
@@ -253,9 +323,16 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
         }
     }
     if (m_cache.size() >= 256) {
-        for (sqlite3_stmt* old : std::as_const(m_cache))
-            sqlite3_finalize(old);
-        m_cache.clear();
+        // Only the statements no call is stepping: the one that reads rows for a row
+        // callback preparing these stays until that call is done with it.
+        for (auto i = m_cache.begin(); i != m_cache.end();) {
+            if (sqlite3_stmt_busy(i.value())) {
+                ++i;
+            } else {
+                sqlite3_finalize(i.value());
+                i = m_cache.erase(i);
+            }
+        }
         ++generation;
     }
     m_cache.insert(key, st);
@@ -263,32 +340,61 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
 }
 
 namespace {
-bool engineName(const char* name) { return name && qstrnicmp(name, "_jet_", 5) == 0; }
-
 bool named(const char* name, const char* what) { return name && qstricmp(name, what) == 0; }
 
-// The settings of the file a statement may not change: each can leave it damaged
-// (writable_schema lets a statement rewrite the schema, schema_version makes the engine
-// misread it, a journal mode without a journal on disk and synchronous OFF lose
-// transactions half-written when the program or the machine stops). Reading them is
-// allowed, except writable_schema, which has no reason to be touched at all. A setting
-// to synchronous that keeps the journal flushed (NORMAL, FULL, EXTRA) is allowed: the
-// engine's own fast commits use it.
-bool damagingPragma(const char* pragma, const char* value)
+// The pragmas a caller's statement may run: each reads, and none is needed by a
+// statement for anything but reading. Those of the first kind read a table's or an
+// index's definition and take its name (the SQL tool's look at a table; the engine reads
+// the same through their table functions); the others read the file's checks or its
+// flush setting and take no value, since a value sets them. Every other pragma changes
+// the connection or the file (a heap limit that closes it, a page size, constraints or
+// foreign keys turned off, a user version...) or reads what no statement needs.
+struct PragmaPermesso {
+    const char* nome;
+    bool conNome;
+};
+constexpr PragmaPermesso kPragmiPermessi[] = {
+    {"table_info", true},  {"table_xinfo", true},      {"index_list", true},   {"index_info", true},
+    {"index_xinfo", true}, {"integrity_check", false}, {"quick_check", false}, {"synchronous", false},
+};
+
+const PragmaPermesso* pragmaPermesso(const char* nome)
 {
-    if (named(pragma, "writable_schema"))
-        return true;
-    if (!value)
-        return false;
-    if (named(pragma, "schema_version") || named(pragma, "journal_mode"))
-        return true;
-    if (named(pragma, "synchronous")) {
-        for (const char* safe : {"normal", "full", "extra", "1", "2", "3"})
-            if (named(value, safe))
-                return false;
-        return true;
-    }
-    return false;
+    for (const PragmaPermesso& p : kPragmiPermessi)
+        if (named(nome, p.nome))
+            return &p;
+    return nullptr;
+}
+
+// SQLite's pragmas by name, read once from SQLite itself: "pragma_<name>" in a statement
+// is that pragma's table function, which runs the pragma while the statement is stepped.
+const QSet<QByteArray>& pragmaNames()
+{
+    static const QSet<QByteArray> names = [] {
+        QSet<QByteArray> out;
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(":memory:", &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(h, "SELECT name FROM pragma_pragma_list", -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    out.insert(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower());
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(h);
+        return out;
+    }();
+    return names;
+}
+
+// The pragma whose table function a read names, or nullptr for a table. A list of
+// pragmas that could not be read takes every "pragma_" name for one.
+const char* pragmaFunction(const char* table)
+{
+    if (!table || qstrnicmp(table, "pragma_", 7) != 0)
+        return nullptr;
+    const char* nome = table + 7;
+    const QSet<QByteArray>& names = pragmaNames();
+    return names.isEmpty() || names.contains(QByteArray(nome).toLower()) ? nome : nullptr;
 }
 
 int deny(Conn* c, const QString& why)
@@ -298,14 +404,30 @@ int deny(Conn* c, const QString& why)
     return SQLITE_DENY;
 }
 
-int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char*)
+int denyPragma(Conn* c, const char* pragma)
+{
+    return deny(c, QStringLiteral("The pragma '%1' is not available to statements.").arg(QString::fromUtf8(pragma)));
+}
+
+// `inside` is the trigger or view of the file on whose behalf the action is asked
+// (the innermost one), nullptr for the statement's own text.
+int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char* inside)
 {
     auto* c = static_cast<Conn*>(context);
+    const bool caller = c->preparingCallerStatement;
     const char* name = nullptr;
     switch (action) {
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
+        // A trigger's writes are coded into the statement that fires it, whoever wrote
+        // that statement.
+        if (engineName(a1) && inside)
+            return deny(c, QStringLiteral("The trigger '%1' may not change '%2': it belongs to the database "
+                                          "engine's own records.")
+                               .arg(QString::fromUtf8(inside), QString::fromUtf8(a1)));
+        name = engineName(a1) ? a1 : nullptr;
+        break;
     case SQLITE_CREATE_TABLE:
     case SQLITE_DROP_TABLE:
     case SQLITE_CREATE_VIEW:
@@ -321,6 +443,12 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
     case SQLITE_ALTER_TABLE:
         name = engineName(a2) ? a2 : nullptr;
         break;
+    case SQLITE_READ:
+        if (caller || inside) {
+            if (const char* pragma = pragmaFunction(a1); pragma && !pragmaPermesso(pragma))
+                return denyPragma(c, pragma);
+        }
+        return SQLITE_OK;
     case SQLITE_FUNCTION:
         // Never used by the engine; a trigger or view of a crafted file may name them
         // in a statement of the engine's own, so they are refused to every statement.
@@ -332,30 +460,34 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         // A statement works on this file only. The engine's own compaction in place
         // attaches a temporary database without a name; a copy into another file
         // (VACUUM INTO) attaches that file while it runs and is refused here too.
-        if (c->preparingCallerStatement || (a1 && *a1))
+        if (caller || (a1 && *a1))
             return deny(c, QStringLiteral("A statement may not open another database file ('%1').")
                                .arg(QString::fromUtf8(a1 ? a1 : "")));
         return SQLITE_OK;
     case SQLITE_PRAGMA:
-        if (c->preparingCallerStatement && damagingPragma(a1, a2))
-            return deny(c, QStringLiteral("The pragma '%1' can damage the database file and is not available to "
-                                          "statements.")
-                               .arg(QString::fromUtf8(a1)));
+        // a1 is the pragma, a2 its value or argument.
+        if (caller) {
+            const PragmaPermesso* p = pragmaPermesso(a1);
+            if (!p)
+                return denyPragma(c, a1);
+            if (a2 && !p->conNome)
+                return deny(c, QStringLiteral("The pragma '%1' may only be read by a statement, not set.")
+                                   .arg(QString::fromUtf8(a1)));
+        }
         return SQLITE_OK;
     default:
         break;
     }
-    if (!name)
+    if (!name || !caller)
         return SQLITE_OK;
-    if (!c->preparingCallerStatement)
-        return SQLITE_OK;
-    return deny(c, QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
-                       .arg(QString::fromUtf8(name)));
+    return deny(c, readOnlyWords(QString::fromUtf8(name)));
 }
 } // namespace
 
 void guardBookkeeping(Conn& c)
 {
+    // Read before any statement is prepared: the guard itself prepares none.
+    (void)pragmaNames();
     if (c.h)
         sqlite3_set_authorizer(c.h, authorize, &c);
 }
@@ -408,7 +540,36 @@ QByteArray impronta(Conn& c, const QString& verifica, const QStringList& nomi, b
 
 } // namespace
 
-jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids)
+namespace {
+// jetsql::translate with the saved queries of the connection; the names it looked up
+// go to `nomi` when given.
+Esito<jetsql::Translation> translateWith(Conn& c, const QString& jet, bool withRowids, QStringList* nomi)
+{
+    Fault guasto;
+    const auto lookup = [&](const QString& n) -> std::optional<QString> {
+        if (nomi && !nomi->contains(n))
+            *nomi << n;
+        Esito<std::optional<QString>> q = savedQuerySql(c, n);
+        if (!q.ok()) {
+            if (guasto.none())
+                guasto = q.fault();
+            return std::nullopt;
+        }
+        return std::move(q).value();
+    };
+    jetsql::Translation tr = jetsql::translate(jet, lookup, withRowids);
+    if (!guasto.none())
+        return guasto;
+    return tr;
+}
+} // namespace
+
+Esito<jetsql::Translation> translateOnce(Conn& c, const QString& jet, bool withRowids)
+{
+    return translateWith(c, jet, withRowids, nullptr);
+}
+
+Esito<jetsql::Translation> translateCached(Conn& c, const QString& jet, bool withRowids)
 {
     const QString chiave = (withRowids ? QStringLiteral("1") : QStringLiteral("0")) + jet;
     if (auto it = c.traduzioni.constFind(chiave); it != c.traduzioni.constEnd()) {
@@ -420,12 +581,10 @@ jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids
             return it->tr;
     }
     Conn::Traduzione t;
-    const auto lookup = [&](const QString& n) {
-        if (!t.nomi.contains(n))
-            t.nomi << n;
-        return savedQuerySql(c, n);
-    };
-    t.tr = jetsql::translate(jet, lookup, withRowids);
+    Esito<jetsql::Translation> tradotta = translateWith(c, jet, withRowids, &t.nomi);
+    if (!tradotta.ok())
+        return tradotta;
+    t.tr = std::move(tradotta).value();
     // A lookup of a name means the translation can change when a saved query of that
     // name appears, changes or goes; more names than one statement can bind are not kept.
     if (t.nomi.size() > 250)
@@ -446,42 +605,38 @@ jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids
     return t.tr;
 }
 
-std::optional<QString> savedQuerySql(Conn& c, const QString& name)
+Esito<std::optional<QString>> savedQuerySql(Conn& c, const QString& name)
 {
     Fault e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), &e);
-    if (!st) {
-        c.lookupError = e;
-        return std::nullopt;
-    }
+    if (!st)
+        return e;
     StmtGuard g(st);
     bindValue(st, 1, name);
     const int rc = step(st);
     if (rc == SQLITE_ROW)
-        return readValue(st, 0, dbMemo).toString();
+        return std::optional<QString>(readValue(st, 0, dbMemo).toString());
     if (rc != SQLITE_DONE)
-        c.lookupError = sqliteError(c.h);
-    return std::nullopt;
+        return sqliteError(c.h);
+    return std::optional<QString>();
 }
 
-QString tableName(Conn& c, const QString& name)
+Esito<QString> tableName(Conn& c, const QString& name)
 {
     Fault e;
     sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
                                                 "name = ?1 COLLATE NOCASE AND substr(name, 1, 5) <> '_jet_' "
                                                 "AND substr(name, 1, 7) <> 'sqlite_'"),
                                  &e);
-    if (!st) {
-        c.lookupError = e;
-        return QString();
-    }
+    if (!st)
+        return e;
     StmtGuard g(st);
     bindValue(st, 1, name);
     const int rc = step(st);
     if (rc == SQLITE_ROW)
         return readValue(st, 0, dbText).toString();
     if (rc != SQLITE_DONE)
-        c.lookupError = sqliteError(c.h);
+        return sqliteError(c.h);
     return QString();
 }
 

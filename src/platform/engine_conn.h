@@ -63,6 +63,12 @@ public:
     // nullptr on failure (err set). `fromCaller` marks a statement whose text came from
     // outside the engine (a program's SQL, translated): the engine's own bookkeeping
     // tables are read-only to it (see guardBookkeeping).
+    //
+    // The cache holds a few hundred statements; when it is full, the statements not being
+    // stepped are finalised (a holder of one learns it from `generation`). A statement
+    // being stepped stays: the call stepping it may be waiting for a row callback that
+    // prepares statements of its own. A statement is therefore stepped before anything
+    // that may prepare another runs (see forEachRow).
     sqlite3_stmt* prepare(const QString& sql, Fault* err, bool fromCaller = false);
     // Runs a statement with no rows (DDL, meta writes); false on failure (err set).
     bool exec(const QString& sql, Fault* err, const QVariantList& args = {});
@@ -79,12 +85,6 @@ public:
     };
     QHash<QString, Traduzione> traduzioni;
 
-    // Why the last look-up of a table or saved query by name could not be made (another
-    // program holding the file, a damaged page); empty when it could. A caller clears it
-    // before a step that looks names up: a name that could not be looked up must fail
-    // the step with that fault, never be read as "no such query".
-    Fault lookupError;
-
     // Set while a caller's statement is prepared; why the last one was refused.
     bool preparingCallerStatement = false;
     QString refusal;
@@ -93,19 +93,29 @@ public:
 private:
     void foreignThread() const;
     void reentered() const;
+    void askedWhileStepped() const;
 
     QHash<QString, sqlite3_stmt*> m_cache;
     const std::thread::id m_owner{std::this_thread::get_id()};
     mutable bool m_reported = false; // a release build says a broken rule once
 };
 
-// The statement guard of a connection. Makes the engine's bookkeeping (the _jet_
-// tables, indexes and triggers) read-only to the statements callers write: they may
-// read it, never change, drop or rename it. Refuses to callers the pragmas that can
-// damage the file (writable_schema, schema_version, journal_mode and synchronous OFF),
-// ATTACH and VACUUM INTO (another file), and to every statement the functions
-// fts3_tokenizer and load_extension. The engine's own statements are otherwise not
-// affected; a refusal is a fault of kind Refused with the engine's words.
+// The statement guard of a connection: what the SQL text a statement carries may make
+// the engine do. Saved queries come from the catalogue, a template or an update's
+// database, and triggers and views are stored in the file, so all of it is outside input.
+// * The engine's bookkeeping (the _jet_ tables, indexes and triggers) is read-only to the
+//   statements callers write: they may read it, never change, drop or rename it, nor
+//   rename a table into its names. A trigger or view of the file may not write it
+//   either, whatever statement fires it: the engine's own included (the engine never
+//   writes its records from a trigger; its yes/no triggers write the user's tables).
+// * Callers' pragmas are allowed by a list: reading a table's or an index's definition
+//   by its name, and the file's checks and flush setting without a value. Every other
+//   pragma is refused, as is a pragma's table function outside that list in a caller's
+//   statement or in a trigger or view of the file.
+// * ATTACH and VACUUM INTO (another file) are refused to callers, and the functions
+//   fts3_tokenizer and load_extension to every statement.
+// The engine's own statements are otherwise not affected; a refusal is a fault of kind
+// Refused with the engine's words.
 void guardBookkeeping(Conn& c);
 
 // Steps a statement, as sqlite3_step. A statement not yet stepped that meets a
@@ -183,14 +193,20 @@ void setRuleHook(Database::RuleHook hook);
 
 // jetsql::translate with this connection's saved queries, reusing an earlier
 // translation of the same text while every saved query it looked up still reads the
-// same (a structure change made through any connection is seen at once).
-jetsql::Translation translateCached(Conn& c, const QString& jet, bool withRowids);
+// same (a structure change made through any connection is seen at once). The fault of a
+// look-up that could not be made (another program holding the file, a damaged page):
+// a name that could not be looked up is never read as "no such query".
+Esito<jetsql::Translation> translateCached(Conn& c, const QString& jet, bool withRowids);
+// The same without the cache.
+Esito<jetsql::Translation> translateOnce(Conn& c, const QString& jet, bool withRowids);
 
 std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type, Fault* err);
 
-// Lookup used by the translator: the SQL text of a saved query, case-insensitively.
-std::optional<QString> savedQuerySql(Conn& c, const QString& name);
-// Actual name of a table (case as stored), empty when missing.
-QString tableName(Conn& c, const QString& name);
+// The SQL text of the saved query of that name, case-insensitively: nullopt when there
+// is none; the fault when the look-up could not be made.
+Esito<std::optional<QString>> savedQuerySql(Conn& c, const QString& name);
+// The actual name of a table (case as stored): empty when there is none; the fault when
+// the look-up could not be made.
+Esito<QString> tableName(Conn& c, const QString& name);
 
 } // namespace db::detail

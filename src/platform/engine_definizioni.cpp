@@ -63,24 +63,23 @@ bool DatabaseImpl::tableExists(const QString& name) const
 {
     if (!open())
         return false;
-    m_c->lookupError = Fault();
-    const bool found = !detail::tableName(*m_c, name).isEmpty();
-    if (!m_c->lookupError.none())
-        return fail(m_c->lookupError);
+    const Esito<QString> actual = detail::tableName(*m_c, name);
+    if (!actual.ok())
+        return fail(actual.fault());
     ok();
-    return found;
+    return !actual.value().isEmpty();
 }
 
 std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
 {
     if (!open())
         return std::nullopt;
-    m_c->lookupError = Fault();
-    const QString actual = detail::tableName(*m_c, name);
-    if (!m_c->lookupError.none()) {
-        fail(m_c->lookupError);
+    const Esito<QString> found = detail::tableName(*m_c, name);
+    if (!found.ok()) {
+        fail(found.fault());
         return std::nullopt;
     }
+    const QString& actual = found.value();
     if (actual.isEmpty()) {
         fail(
             Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
@@ -272,7 +271,9 @@ bool DatabaseImpl::createTable(const TableDef& def)
         return false;
     if (!validName(def.name))
         return fail(QStringLiteral("Invalid table name '%1'").arg(def.name));
-    if (nameTaken(def.name))
+    if (const Esito<bool> taken = nameTaken(def.name); !taken.ok())
+        return fail(taken.fault());
+    else if (taken.value())
         return fail(QStringLiteral("Table '%1' already exists.").arg(def.name));
     if (def.fields.isEmpty())
         return fail(QStringLiteral("Table '%1' has no fields").arg(def.name));
@@ -308,7 +309,10 @@ bool DatabaseImpl::deleteTable(const QString& name)
 {
     if (!open())
         return false;
-    const QString actual = detail::tableName(*m_c, name);
+    const Esito<QString> found = detail::tableName(*m_c, name);
+    if (!found.ok())
+        return fail(found.fault());
+    const QString& actual = found.value();
     if (actual.isEmpty())
         return fail(
             Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
@@ -513,7 +517,9 @@ bool DatabaseImpl::createQueryDef(const QString& name, const QString& sql)
         return false;
     if (!validName(name))
         return fail(QStringLiteral("Invalid query name '%1'").arg(name));
-    if (nameTaken(name))
+    if (const Esito<bool> taken = nameTaken(name); !taken.ok())
+        return fail(taken.fault());
+    else if (taken.value())
         return fail(QStringLiteral("Object '%1' already exists.").arg(name));
     // Jet checks a query's syntax when it is created, not the names it uses.
     const jetsql::Translation tr = jetsql::translate(sql, {}, false);

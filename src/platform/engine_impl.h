@@ -178,23 +178,37 @@ private:
         return ok();
     }
     // A caller's statement as translated: logged, then prepared as a caller's. nullptr
-    // after fail() when the translation or the preparation failed.
-    sqlite3_stmt* prepareCallers(const QString& jet, const jetsql::Translation& tr)
+    // after fail() when the translation (a saved query's look-up included) or the
+    // preparation failed.
+    sqlite3_stmt* prepareCallers(const QString& jet, const Esito<jetsql::Translation>& tr)
     {
-        detail::logStatement(jet, tr.sql);
+        if (!tr.ok()) {
+            detail::logStatement(jet, QString());
+            fail(tr.fault());
+            return nullptr;
+        }
+        detail::logStatement(jet, tr.value().sql);
         Fault e;
-        if (!m_c->lookupError.none())
-            e = m_c->lookupError;
-        else if (!tr.ok)
-            e = Fault::said(tr.error);
-        else if (sqlite3_stmt* st = m_c->prepare(tr.sql, &e, true))
+        if (!tr.value().ok)
+            e = Fault::said(tr.value().error);
+        else if (sqlite3_stmt* st = m_c->prepare(tr.value().sql, &e, true))
             return st;
         fail(e);
         return nullptr;
     }
-    bool nameTaken(const QString& name) const
+    // Whether a table or a saved query has the name; the fault when a look-up could not
+    // be made.
+    Esito<bool> nameTaken(const QString& name) const
     {
-        return !detail::tableName(*m_c, name).isEmpty() || detail::savedQuerySql(*m_c, name).has_value();
+        const Esito<QString> table = detail::tableName(*m_c, name);
+        if (!table.ok())
+            return table.fault();
+        if (!table.value().isEmpty())
+            return true;
+        const Esito<std::optional<QString>> query = detail::savedQuerySql(*m_c, name);
+        if (!query.ok())
+            return query.fault();
+        return query.value().has_value();
     }
     bool validName(const QString& name) const
     {

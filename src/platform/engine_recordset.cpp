@@ -592,24 +592,31 @@ sqlite3_stmt* RecordsetImpl::prepareRead(Fault* err, QStringList& ridTables)
     const QString src = m_source.trimmed();
     QString jet = m_source;
     m_tableSet.clear();
-    c.lookupError = Fault();
     const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
     QString sqlite;
     if (single) {
-        const QString table = tableName(c,
-                                        src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src);
+        const Esito<QString> found = tableName(c, src.startsWith(u'[') && src.endsWith(u']')
+                                                      ? src.mid(1, src.size() - 2)
+                                                      : src);
+        if (!found.ok()) {
+            *err = found.fault();
+            return nullptr;
+        }
+        const QString& table = found.value();
         if (!table.isEmpty()) {
             m_tableSet = table;
             sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
                          .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()),
                               quoteIdent(table));
             ridTables << table.toUpper();
-        } else if (auto q = savedQuerySql(c, src)) {
-            jet = *q;
-        }
-        if (!c.lookupError.none()) {
-            *err = c.lookupError;
-            return nullptr;
+        } else {
+            const Esito<std::optional<QString>> q = savedQuerySql(c, src);
+            if (!q.ok()) {
+                *err = q.fault();
+                return nullptr;
+            }
+            if (q.value())
+                jet = *q.value();
         }
     }
     if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
@@ -622,19 +629,27 @@ sqlite3_stmt* RecordsetImpl::prepareRead(Fault* err, QStringList& ridTables)
     if (m_tableSet.isEmpty()) {
         // Only a set that can be edited needs the base rows' rowids.
         const bool editable = m_type != dbOpenSnapshot && m_type != dbOpenForwardOnly;
-        jetsql::Translation tr = translateCached(c, jet, editable);
-        logStatement(jet, tr.sql);
-        if (!c.lookupError.none()) {
-            *err = c.lookupError;
+        Esito<jetsql::Translation> tradotta = translateCached(c, jet, editable);
+        if (!tradotta.ok()) {
+            logStatement(jet, QString());
+            *err = tradotta.fault();
             return nullptr;
         }
+        jetsql::Translation tr = std::move(tradotta).value();
+        logStatement(jet, tr.sql);
         if (tr.ok)
             st = c.prepare(tr.sql, err, true);
         if (!st && editable) {
             // The rows are still worth reading when they cannot be tied to their base
             // rows: the set opens read-only and says why when asked to write.
             const QString why = tr.ok ? err->text : tr.error;
-            tr = translateCached(c, jet, false);
+            tradotta = translateCached(c, jet, false);
+            if (!tradotta.ok()) {
+                logStatement(jet, QString());
+                *err = tradotta.fault();
+                return nullptr;
+            }
+            tr = std::move(tradotta).value();
             logStatement(jet, tr.sql);
             if (tr.ok && (st = c.prepare(tr.sql, err, true)))
                 m_readOnlyReason = why;
@@ -764,9 +779,11 @@ void RecordsetImpl::adoptColumns(const QVector<Column>& cols, const QStringList&
             if (col.baseTable.toUpper() == t)
                 stored = col.baseTable;
         if (stored == t) {
-            const QString actual = tableName(c, t);
-            if (!actual.isEmpty())
-                stored = actual;
+            // Only the spelling of the name the set writes with: a look-up that could
+            // not be made leaves it in capitals, which names the same table.
+            const Esito<QString> actual = tableName(c, t);
+            if (actual.ok() && !actual.value().isEmpty())
+                stored = actual.value();
         }
         m_ridTables << stored;
     }

@@ -20,15 +20,17 @@ public:
     {
         if (!m_db)
             return;
-        if (auto rs = m_db->openRecordset(QStringLiteral("PRAGMA synchronous"), dbOpenSnapshot); rs && !rs->eof())
-            m_prima = rs->value(0).toInt();
-        if (m_prima > 1 && !m_db->execute(QStringLiteral("PRAGMA synchronous = NORMAL")))
+        // The engine's own statements: a caller's may read the setting, never set it.
+        if (const std::optional<QVariant> v = m_db->nativeValue(QStringLiteral("PRAGMA synchronous"));
+            v && v->isValid())
+            m_prima = v->toInt();
+        if (m_prima > 1 && !m_db->executeNative(QStringLiteral("PRAGMA synchronous = NORMAL")))
             m_prima = -1;
     }
     ~ScritturaVeloce()
     {
         if (m_db && m_prima > 1)
-            m_db->execute(QStringLiteral("PRAGMA synchronous = %1").arg(m_prima));
+            m_db->executeNative(QStringLiteral("PRAGMA synchronous = %1").arg(m_prima));
     }
     ScritturaVeloce(const ScritturaVeloce&) = delete;
     ScritturaVeloce& operator=(const ScritturaVeloce&) = delete;

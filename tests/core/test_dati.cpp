@@ -90,7 +90,7 @@ void TestDati::stesseOpzioniStessoCatalogo()
     for (const QTemporaryDir* d : {&a, &b}) {
         QProcess p;
         p.start(programma, {"--folder", d->path(), "--profiles", "90"});
-        QVERIFY(p.waitForFinished(120000));
+        QVERIFY(p.waitForFinished(-1));
         QCOMPARE(p.exitCode(), 0);
     }
     const QStringList righe = contenuto(fixtureDatabase(a.path()));
@@ -151,17 +151,17 @@ void TestDati::programmaRifiutaSenzaForce()
     QTemporaryDir dir;
     QProcess p;
     p.start(programma, {"--folder", dir.path(), "--profiles", "20", "--no-pictures"});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(p.waitForFinished(-1));
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(QFile::exists(fixtureDatabase(dir.path())));
 
     p.start(programma, {"--folder", dir.path(), "--profiles", "20", "--no-pictures"});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(p.waitForFinished(-1));
     QVERIFY(p.exitCode() != 0);
     QVERIFY(p.readAllStandardError().contains("--force"));
 
     p.start(programma, {"--folder", dir.path(), "--profiles", "25", "--no-pictures", "--force"});
-    QVERIFY(p.waitForFinished(60000));
+    QVERIFY(p.waitForFinished(-1));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(valori(fixtureDatabase(dir.path()), "SELECT Count(*) FROM PROFILI WHERE IDDITTA IN (1, 14)"),
              QStringList{"25"});

@@ -3,6 +3,7 @@
 // damaged or empty file (told as damaged), and a second instance on one catalogue file,
 // also when one program reaches it through a link.
 
+#include "core/istanza.h"
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
@@ -16,8 +17,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QTest>
+
+#include <unistd.h>
 
 class TestGuastiAvvio : public QObject {
     Q_OBJECT
@@ -145,54 +147,66 @@ private slots:
         QCOMPARE(struttura(*dbCatalogo), prima);
     }
 
-    // One instance per catalogue: a second start says the program runs and ends.
+    // One instance per catalogue: a second start says the program runs and ends. The
+    // other program is a lock of another open file of the catalogue, as a second
+    // process would hold it.
     void secondaIstanza()
     {
         SeamsDiProva s;
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
-        QLockFile prima(c.file(QStringLiteral("DB/CatalogoZT.xdb.lock")));
-        QVERIFY(prima.tryLock(0));
-        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::GiaAperto);
-        QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
-        QVERIFY(!dbCatalogo);
-        prima.unlock();
+        const QString catalogo = c.file(QStringLiteral("DB/CatalogoZT.xdb"));
+        {
+            const istanza::Blocco prima(catalogo);
+            QCOMPARE(prima.stato(), istanza::Blocco::Stato::Preso);
+            QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::GiaAperto);
+            QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
+            QVERIFY(!dbCatalogo);
+        }
         s.messaggi.numeri.clear();
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
         QVERIFY(s.messaggi.numeri.isEmpty());
-        // While this instance runs, another one on the folder is refused.
-        QLockFile seconda(c.file(QStringLiteral("DB/CatalogoZT.xdb.lock")));
-        QVERIFY(!seconda.tryLock(0));
+        // While this instance runs, another one on the folder is refused; no lock file
+        // is left beside the catalogue.
+        QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Occupato);
+        QCOMPARE(QDir(c.file(QStringLiteral("DB"))).entryList(QDir::Files), QStringList{"CatalogoZT.xdb"});
+        ChiudiDati();
+        QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Preso);
     }
 
-    // A program folder whose catalogue is a link to another folder's file, or whose
-    // DB folder is a link to another's: both programs would use one file, so the
-    // second one is refused as in one folder, whichever of the two starts first.
+    // A program folder whose catalogue is a link to another folder's file (symbolic or
+    // hard), or whose DB folder is a link to another's: both programs would use one
+    // file, so the second one is refused as in one folder, whichever of the two starts
+    // first.
     void secondaIstanzaDaUnCollegamento_data()
     {
-        QTest::addColumn<bool>("cartella");
-        QTest::newRow("catalogue file linked") << false;
-        QTest::newRow("DB folder linked") << true;
+        QTest::addColumn<int>("collegamento");
+        QTest::newRow("catalogue file, symbolic link") << 0;
+        QTest::newRow("DB folder, symbolic link") << 1;
+        QTest::newRow("catalogue file, hard link") << 2;
     }
     void secondaIstanzaDaUnCollegamento()
     {
-        QFETCH(bool, cartella);
+        QFETCH(int, collegamento);
         SeamsDiProva s;
         CartellaDiProva vera;
         CartellaDiProva collegata;
         QVERIFY(vera.creaCatalogo());
         const QString db = vera.file(QStringLiteral("DB"));
-        if (cartella)
+        const QString catalogo = db + QStringLiteral("/CatalogoZT.xdb");
+        const QString altro = collegata.file(QStringLiteral("DB/CatalogoZT.xdb"));
+        if (collegamento == 1)
             QVERIFY(QFile::link(db, collegata.file(QStringLiteral("DB"))));
         else
-            QVERIFY(QDir().mkpath(collegata.file(QStringLiteral("DB")))
-                    && QFile::link(db + QStringLiteral("/CatalogoZT.xdb"),
-                                   collegata.file(QStringLiteral("DB/CatalogoZT.xdb"))));
-        const QString blocco = vera.file(QStringLiteral("DB/CatalogoZT.xdb.lock"));
+            QVERIFY(QDir().mkpath(collegata.file(QStringLiteral("DB"))));
+        if (collegamento == 0)
+            QVERIFY(QFile::link(catalogo, altro));
+        if (collegamento == 2)
+            QCOMPARE(::link(QFile::encodeName(catalogo).constData(), QFile::encodeName(altro).constData()), 0);
         {
             // The program of the real folder runs.
-            QLockFile altro(blocco);
-            QVERIFY(altro.tryLock(0));
+            const istanza::Blocco reale(catalogo);
+            QCOMPARE(reale.stato(), istanza::Blocco::Stato::Preso);
             QCOMPARE(AvvioDati(collegata.percorso()), EsitoAvvio::GiaAperto);
             QCOMPARE(s.messaggi.numeri, QVector<int>{1004});
             QVERIFY(!dbCatalogo);
@@ -201,9 +215,7 @@ private slots:
         // The program of the linked folder runs: the real folder's program is refused.
         QCOMPARE(AvvioDati(collegata.percorso()), EsitoAvvio::Continua);
         QVERIFY(s.messaggi.numeri.isEmpty());
-        QLockFile altro(blocco);
-        QVERIFY(!altro.tryLock(0));
-        QCOMPARE(altro.error(), QLockFile::LockFailedError);
+        QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Occupato);
     }
 };
 

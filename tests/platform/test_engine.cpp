@@ -4,9 +4,12 @@
 #include "platform/engine.h"
 #include "support/fixture.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace db;
 
@@ -993,6 +996,101 @@ private slots:
         QVERIFY(!d->isOpen());
         QVERIFY(!d->execute("DELETE FROM LISTA"));
         QVERIFY(!d->openRecordset("LISTA"));
+    }
+
+    // Triggers and views stored in the file, as a crafted catalogue carries them: their
+    // actions are coded into the statement that fires them, the engine's own included,
+    // and held to the guard. A write of the engine's records or a pragma function outside
+    // the list refuses the whole statement (nothing of it is written); a write of the
+    // user's tables is allowed, as the engine's own yes/no triggers make.
+    void triggersOfTheFile_data()
+    {
+        QTest::addColumn<QString>("stored"); // written into the file past the engine
+        QTest::addColumn<QString>("action"); // caller, recordset, query, read
+        QTest::addColumn<QString>("words");  // of the refusal; empty: allowed
+        const QString scrive = QStringLiteral(
+            "CREATE TRIGGER T1 AFTER UPDATE ON LISTA BEGIN UPDATE _jet_queries SET sql = 'SELECT 1' "
+            "WHERE name = 'QLISTA'; INSERT INTO PROFILI VALUES (99, 'X', 1); END");
+        QTest::newRow("engine's records, a caller's update") << scrive << "caller"
+                                                             << "The trigger 'T1' may not change '_jet_queries'";
+        QTest::newRow("engine's records, the engine's own update") << scrive << "recordset"
+                                                                   << "The trigger 'T1' may not change '_jet_queries'";
+        QTest::newRow("engine's records, a trigger on them")
+            << "CREATE TRIGGER T2 AFTER INSERT ON _jet_queries BEGIN DELETE FROM _jet_fields; END"
+            << "query"
+            << "The trigger 'T2' may not change '_jet_fields'";
+        QTest::newRow("pragma function in a trigger")
+            << "CREATE TRIGGER T3 AFTER UPDATE ON LISTA BEGIN SELECT * FROM pragma_user_version; END"
+            << "caller"
+            << "pragma 'user_version'";
+        QTest::newRow("pragma function in a view") << "CREATE VIEW V AS SELECT * FROM pragma_application_id"
+                                                   << "read"
+                                                   << "pragma 'application_id'";
+        QTest::newRow("user's table written") << "CREATE TRIGGER T4 AFTER UPDATE ON LISTA BEGIN INSERT INTO PROFILI "
+                                                 "VALUES (99, 'X', 1); END"
+                                              << "caller"
+                                              << "";
+        QTest::newRow("definitions read in a view") << "CREATE VIEW V AS SELECT name FROM pragma_table_info('LISTA')"
+                                                    << "read"
+                                                    << "";
+    }
+    void triggersOfTheFile()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, action);
+        QFETCH(QString, words);
+        QString path;
+        auto d = catalogue(&path);
+        QVERIFY(d);
+        QVERIFY(run(*d, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT, CODICE) VALUES ('AB1', 'Abus', 1, '1')"));
+        d->close();
+        {
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+            const int rc = sqlite3_exec(h, stored.toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(h);
+            QCOMPARE(rc, SQLITE_OK);
+        }
+        // The file as the program opens it, trigger and all.
+        d = Database::open(path).value();
+        QVERIFY(d);
+        const auto records = [&] {
+            return d
+                ->nativeValue("SELECT (SELECT group_concat(name || '=' || sql, '|') FROM _jet_queries) || "
+                              "(SELECT count(*) FROM _jet_fields)")
+                .value_or(QVariant())
+                .toString();
+        };
+        const QString before = records();
+        QVERIFY(!before.isEmpty());
+        bool done = false;
+        if (action == "caller") {
+            done = d->execute("UPDATE LISTA SET CODICE = '2'");
+        } else if (action == "recordset") {
+            auto rs = d->openRecordset("LISTA");
+            QVERIFY(rs && !rs->eof() && rs->edit() && rs->setValue("CODICE", "2"));
+            done = rs->update();
+            if (!done)
+                QVERIFY2(rs->lastError().contains(words), qPrintable(rs->lastError()));
+        } else if (action == "query") {
+            done = d->createQueryDef("QNUOVA", "SELECT * FROM LISTA");
+        } else {
+            done = d->openRecordset("SELECT * FROM V") != nullptr;
+        }
+        if (words.isEmpty()) {
+            QVERIFY2(done, qPrintable(d->lastError()));
+            if (action == "caller")
+                QCOMPARE(rows(*d, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 99"), QStringList{"X"});
+        } else {
+            QVERIFY(!done);
+            if (action != "recordset") {
+                QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
+                QVERIFY2(d->lastError().contains(words), qPrintable(d->lastError()));
+            }
+            QCOMPARE(rows(*d, "SELECT CODICE FROM LISTA"), QStringList{"1"});
+            QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI WHERE IDPROFILO = 99"), QStringList{"0"});
+        }
+        QCOMPARE(records(), before);
     }
 
     void statementLog()

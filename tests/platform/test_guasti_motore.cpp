@@ -396,6 +396,14 @@ private slots:
             // The first call waited for another program (not the minute the engine gives
             // a transaction of its own program); the calls right after it failed at once.
             QCOMPARE(db::otherProgramLockWaitsRunOut() - attese, 1);
+            // A look-up by name that cannot be made fails the step with the lock: never
+            // "no such table", nor a name taken for free.
+            QVERIFY(!prima->deleteTable(QStringLiteral("T")));
+            QCOMPARE(int(prima->lastFault().kind), int(ErrorKind::Busy));
+            QVERIFY(!prima->createQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT * FROM T")));
+            QCOMPARE(int(prima->lastFault().kind), int(ErrorKind::Busy));
+            QVERIFY(!prima->tableExists(QStringLiteral("T")));
+            QCOMPARE(int(prima->lastFault().kind), int(ErrorKind::Busy));
         }
         QVERIFY(Database::open(p).value());
         auto rs = prima->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);

@@ -1,8 +1,8 @@
-// The two rules of a database connection: it is used from its own thread (the one that
-// opened it), and not from an event run while one of its
-// statements waits for another connection's transaction. A hook records a broken rule;
-// without one, the tests' setting stops the program with a message (checked in a child
-// run of this program).
+// The rules of a database connection: it is used from its own thread (the one that
+// opened it), not from an event run while one of its statements waits for another
+// connection's transaction, and a row callback does not read its own source again. A
+// hook records a broken rule; without one, the tests' setting stops the program with a
+// message (checked in a child run of this program).
 
 #include "platform/engine.h"
 
@@ -22,6 +22,7 @@ namespace {
 
 const char kThread[] = "used from a thread other than its own";
 const char kReentry[] = "used again while one of its statements waits for a lock";
+const char kSameSource[] = "asked for a statement that a call is still stepping";
 
 // Records the broken rules while it lives, instead of stopping the program.
 struct Registro {
@@ -143,6 +144,52 @@ private slots:
         const QStringList m = r.presi();
         QVERIFY(!m.isEmpty());
         QVERIFY2(m[0].contains(kReentry) && m[0].contains("rientro.xdb"), qPrintable(m[0]));
+    }
+
+    // A row callback may run any number of other statements on the connection: the
+    // statement being read stays whole however full the statement cache runs (read on
+    // after the cache was emptied several times over). Reading the same source again from
+    // inside it is reported.
+    void callbackDiRiga()
+    {
+        Registro r;
+        auto d = crea("riga.xdb");
+        QVERIFY(d);
+        for (int i = 1; i <= 5; ++i)
+            QVERIFY(d->execute(QStringLiteral("INSERT INTO T (ID) VALUES (%1)").arg(i)));
+        const QString lettura = QStringLiteral("SELECT ID FROM T ORDER BY ID");
+        // 300 statements of texts not seen before, each one's answer checked.
+        qint64 prese = 0;
+        const auto molte = [&] {
+            for (int k = 0; k < 300; ++k, ++prese) {
+                const std::optional<QVariant> v = d->nativeValue(QStringLiteral("SELECT %1").arg(prese));
+                if (!v || v->toLongLong() != prese)
+                    return false;
+            }
+            return true;
+        };
+        QStringList lette;
+        bool tutte = true;
+        QVERIFY2(d->forEachRow(
+                     lettura, [&](const QStringList&, const QVector<int>&) { tutte = molte() && tutte; },
+                     [&](const QVariantList& v) {
+                         lette << v.value(0).toString();
+                         tutte = molte() && tutte;
+                         return true;
+                     }),
+                 qPrintable(d->lastError()));
+        QVERIFY(tutte);
+        QCOMPARE(lette, (QStringList{"1", "2", "3", "4", "5"}));
+        QCOMPARE(r.presi(), QStringList());
+
+        // The same source again, from inside: reported (with the hook the call goes on).
+        d->forEachRow(lettura, {}, [&](const QVariantList&) {
+            d->forEachRow(lettura, {}, [](const QVariantList&) { return false; });
+            return false;
+        });
+        const QStringList m = r.presi();
+        QVERIFY(!m.isEmpty());
+        QVERIFY2(m[0].contains(kSameSource) && m[0].contains("riga.xdb"), qPrintable(m[0]));
     }
 
     // Without a hook, as the tests run, a broken rule stops the program with its message.

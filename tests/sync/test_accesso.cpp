@@ -19,6 +19,7 @@
 #include "sync/ui/sincronia.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -100,7 +103,9 @@ class TestAccesso : public QObject {
 
     // An empty catalogue as the program folder, pointing at the fake service, with the
     // proxy settings given; returns the login dialog shown (its load has run).
-    PSW* prepara(const QString& nomeProxy = {}, const QString& portaProxy = {})
+    // `grezzo`, when given, is written into the file past the engine, as a crafted
+    // catalogue would carry it.
+    PSW* prepara(const QString& nomeProxy = {}, const QString& portaProxy = {}, const QByteArray& grezzo = {})
     {
         cliente = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
@@ -110,6 +115,15 @@ class TestAccesso : public QObject {
                 return nullptr;
             if (!d->execute(QStringLiteral("UPDATE OPZIONI SET NOMEPROXY = %1, PORTAPROXY = %2")
                                 .arg(db::sqlText(nomeProxy), db::sqlText(portaProxy))))
+                return nullptr;
+        }
+        if (!grezzo.isEmpty()) {
+            sqlite3* h = nullptr;
+            const bool scritto = sqlite3_open(QFile::encodeName(cliente->filePath("DB/CatalogoZT.xdb")).constData(), &h)
+                                     == SQLITE_OK
+                                 && sqlite3_exec(h, grezzo.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(h);
+            if (!scritto)
                 return nullptr;
         }
         servizio->impostaAmbiente();
@@ -246,6 +260,30 @@ private slots:
         QVERIFY(!p->InVerifica);
         QCOMPARE(servizio->richieste.value(0), urlAtteso());
         QVERIFY(p->InetHTTP->UrlUltimo.isEmpty());
+    }
+
+    // A catalogue whose settings row carries a trigger that rewrites a saved query and
+    // adds a row: storing the login is refused whole, and the user is told (text 1006,
+    // with the engine's words); the login itself goes on.
+    void triggerSulleRegistrazioni()
+    {
+        servizio->copione("VerUser.Asp", ServizioFinto::testo("1"));
+        PSW* p = prepara({}, {},
+                         "CREATE TRIGGER OSTILE AFTER UPDATE ON OPZIONI BEGIN "
+                         "UPDATE _jet_queries SET sql = 'SELECT 1' WHERE name = 'QRICERCA'; "
+                         "INSERT INTO LISTA (PROFILO) VALUES ('X'); END");
+        QVERIFY(p);
+        const std::optional<db::QueryDef> ricerca = dbCatalogo->queryDef(QStringLiteral("QRICERCA"));
+        QVERIFY(ricerca);
+        conferma(p);
+        QTRY_VERIFY_WITH_TIMEOUT(s->modali.mostrate.contains("Sincronia"), 10000);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{1006});
+        QVERIFY2(s->messaggi.testi.value(0).contains(QStringLiteral("OSTILE"))
+                     && s->messaggi.testi.value(0).contains(QStringLiteral("_jet_queries")),
+                 qPrintable(s->messaggi.testi.value(0)));
+        QCOMPARE(righe("SELECT UID, PWD FROM OPZIONI"), QStringList{"|"});
+        QCOMPARE(dbCatalogo->queryDef(QStringLiteral("QRICERCA"))->sql, ricerca->sql);
+        QCOMPARE(righe("SELECT Count(*) FROM LISTA"), QStringList{"0"});
     }
 
     // Two clicks before the reply send one request; after a failed connection a click

@@ -147,6 +147,26 @@ void TestXdbsql::statements_data()
     QTest::newRow("saved action query by name")
         << QStringList{"DATABASE", "qSpegniZ"} << QStringLiteral("1\n")
         << QStringLiteral("SELECT ID FROM ARTICOLI WHERE ATTIVO = True") << QStringLiteral("3");
+    // The pragmas a statement may run read, and print their rows like a select.
+    QTest::newRow("pragma: a table's fields") << QStringList{"DATABASE", "PRAGMA table_info(ARTICOLI)"}
+                                              << QStringLiteral("cid\tname\ttype\tnotnull\tdflt_value\tpk\n"
+                                                                "0\tID\tLONGINT\t0\t\t0\n"
+                                                                "1\tNOME\tTEXT(10)\t0\t\t0\n"
+                                                                "2\tDATA\tDATETIME\t0\t\t0\n"
+                                                                "3\tATTIVO\tYESNO\t0\t0\t0\n"
+                                                                "4\tPREZZO\tDOUBLE\t0\t\t0\n"
+                                                                "5\tNOTE\tLONGTEXT\t0\t\t0\n")
+                                              << QString() << QString();
+    QTest::newRow("pragma: a table's indexes")
+        << QStringList{"DATABASE", "PRAGMA index_list([ARTICOLI])"}
+        << QStringLiteral("seq\tname\tunique\torigin\tpartial\n") << QString() << QString();
+    QTest::newRow("pragma: the file's check") << QStringList{"DATABASE", "PRAGMA integrity_check"}
+                                              << QStringLiteral("integrity_check\nok\n") << QString() << QString();
+    QTest::newRow("pragma: the flush setting") << QStringList{"DATABASE", "pragma main.synchronous"}
+                                               << QStringLiteral("synchronous\n2\n") << QString() << QString();
+    QTest::newRow("pragma function: a table's fields")
+        << QStringList{"DATABASE", "SELECT name FROM pragma_table_info('ARTICOLI')"}
+        << QStringLiteral("name\nID\nNOME\nDATA\nATTIVO\nPREZZO\nNOTE\n") << QString() << QString();
     QTest::newRow("--queries") << QStringList{"--queries", "DATABASE"}
                                << QStringLiteral(
                                       "qAttivi\tSELECT NOME FROM ARTICOLI WHERE ATTIVO = True ORDER BY NOME;\n"
@@ -328,9 +348,11 @@ void TestXdbsql::bookkeepingIsReadOnly()
     const Result tables = runTool({QStringLiteral("--tables"), path});
     const Result queries = runTool({QStringLiteral("--queries"), path});
     QVERIFY(tables.out.contains(QStringLiteral("NOME\t10\t10")));
-    for (const char* sql : {"DELETE FROM _jet_fields", "DROP TABLE _jet_queries", "UPDATE _jet_fields SET size = 255",
-                            "INSERT INTO _jet_queries (name, sql) VALUES ('x', 'SELECT 1')",
-                            "ALTER TABLE _jet_tables RENAME TO altro", "CREATE INDEX nuovo ON _jet_fields (size)"}) {
+    for (const char* sql :
+         {"DELETE FROM _jet_fields", "DROP TABLE _jet_queries", "UPDATE _jet_fields SET size = 255",
+          "INSERT INTO _jet_queries (name, sql) VALUES ('x', 'SELECT 1')", "ALTER TABLE _jet_tables RENAME TO altro",
+          "CREATE INDEX nuovo ON _jet_fields (size)", "ALTER TABLE ARTICOLI RENAME TO _jet_articoli",
+          "ALTER TABLE ARTICOLI RENAME TO [_JET_articoli]", "ALTER TABLE ARTICOLI /* x */ RENAME TO \"_jet_x\""}) {
         const Result r = runTool({path, QString::fromLatin1(sql)});
         QVERIFY2(r.exitCode > 0, sql);
         QVERIFY2(r.err.contains(QLatin1String("read-only")), qPrintable(QLatin1String(sql) + u' ' + r.err));
@@ -371,6 +393,23 @@ void TestXdbsql::hostileStatementsRefused_data()
         << QStringLiteral("another database file");
     QTest::newRow("VACUUM INTO") << QStringLiteral("VACUUM INTO 'DIR/copia.xdb'")
                                  << QStringLiteral("copy the database into another file");
+    // Pragmas outside the list of those that read: each would change the connection or
+    // the file (a heap limit closes the connection for the rest of the run).
+    for (const char* pragma :
+         {"hard_heap_limit = 300000", "soft_heap_limit = 1000", "query_only = 1", "cell_size_check = OFF",
+          "temp_store_directory = 'DIR'", "foreign_keys = ON", "recursive_triggers = ON",
+          "ignore_check_constraints = ON", "user_version = 5", "application_id = 7", "page_size = 1024",
+          "auto_vacuum = FULL", "optimize", "user_version"}) {
+        const QString testo = QString::fromLatin1(pragma);
+        QTest::newRow(pragma) << QStringLiteral("PRAGMA ") + testo
+                              << QStringLiteral("pragma '%1'").arg(testo.section(u' ', 0, 0));
+    }
+    QTest::newRow("a reading pragma given a value")
+        << QStringLiteral("PRAGMA synchronous = FULL") << QStringLiteral("pragma 'synchronous' may only be read");
+    QTest::newRow("pragma function outside the list")
+        << QStringLiteral("SELECT * FROM pragma_user_version") << QStringLiteral("pragma 'user_version'");
+    QTest::newRow("pragma function that writes")
+        << QStringLiteral("SELECT * FROM pragma_optimize(65538)") << QStringLiteral("pragma 'optimize'");
 }
 
 // Statements that would damage the file, run code at an address they choose, load code
@@ -385,6 +424,7 @@ void TestXdbsql::hostileStatementsRefused()
     const QString path = buildCatalogue(dir);
     const QString before = dump(path);
     const QString tables = runTool({QStringLiteral("--tables"), path}).out;
+    const QString queries = runTool({QStringLiteral("--queries"), path}).out;
 
     const Result r = runTool({path}, statements.replace(QStringLiteral("DIR"), dir.path()).toUtf8());
     QCOMPARE(r.exitCode, 1); // -1 for a crash
@@ -394,6 +434,7 @@ void TestXdbsql::hostileStatementsRefused()
              QStringList{QStringLiteral("Catalogo.xdb")});
     QCOMPARE(dump(path), before);
     QCOMPARE(runTool({QStringLiteral("--tables"), path}).out, tables);
+    QCOMPARE(runTool({QStringLiteral("--queries"), path}).out, queries);
     auto opened = db::Database::open(path);
     QVERIFY2(opened.ok(), qPrintable(opened.fault().text));
     QVERIFY2(opened.value()->checkIntegrity(), qPrintable(opened.value()->lastError()));

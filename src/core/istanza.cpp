@@ -1,0 +1,58 @@
+#include "core/istanza.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace istanza {
+
+namespace {
+// SQLite locks the bytes from 1 GiB to 1 GiB + 512 of a database file; the program's
+// byte lies well past them (a lock needs no data there).
+constexpr off_t kByte = (off_t(1) << 30) + 4096;
+} // namespace
+
+Blocco::Blocco(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kByte;
+    fl.l_len = 1;
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return;
+    }
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+        if (errno == EAGAIN || errno == EACCES)
+            stato_ = Stato::Occupato;
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    stato_ = Stato::Preso;
+    dispositivo_ = st.st_dev;
+    nodo_ = st.st_ino;
+}
+
+Blocco::~Blocco()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool Blocco::su(const QString& file) const
+{
+    struct stat st {};
+    return fd_ >= 0 && ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_dev == dispositivo_
+           && st.st_ino == nodo_;
+}
+
+} // namespace istanza

@@ -1,0 +1,48 @@
+#pragma once
+// One catalogue program per catalogue file: two would share its work table RISRICERCA,
+// and each would list the other's results.
+//
+// The lock is a kernel lock on the catalogue file itself, so every name of the file
+// meets it: the file's own path, a symbolic link to it or to its folder, a hard link in
+// another program folder. A holder that is killed loses it at once, and no file is left
+// behind. It is a lock of the open file (F_OFD_SETLK) on one byte past the bytes SQLite
+// locks, so it never meets the engine's own locks, in this process or in another, on a
+// local disk or a network one.
+//
+// Closing any descriptor of a file lets go of every POSIX lock the process holds on it,
+// the engine's included: a lock is therefore given up only while no connection of this
+// process reads or writes the file (before the catalogue is opened, or after it is closed).
+
+#include <QString>
+
+#include <sys/types.h>
+
+namespace istanza {
+
+class Blocco {
+public:
+    enum class Stato {
+        Preso,      // held until the object goes
+        Occupato,   // another program holds the file
+        NonProvato, // the file cannot be opened for writing, or locked, here
+    };
+
+    // Tries once, without waiting, to lock the file at `file`. A second object of the
+    // same process on the same file does not get it either.
+    explicit Blocco(const QString& file);
+    ~Blocco();
+    Blocco(const Blocco&) = delete;
+    Blocco& operator=(const Blocco&) = delete;
+
+    Stato stato() const { return stato_; }
+    // Whether `file` names the file this object holds (its device and inode).
+    bool su(const QString& file) const;
+
+private:
+    int fd_ = -1;
+    Stato stato_ = Stato::NonProvato;
+    dev_t dispositivo_ = 0;
+    ino_t nodo_ = 0;
+};
+
+} // namespace istanza
