@@ -5,7 +5,9 @@
 // bar g.PB1(), the hand-off, the page counter and the tables of the run.
 //
 // Shared rules for every stage:
-// - No stage shows a message. A step that fails is skipped and the stage goes on.
+// - No stage shows a message. A step that fails is skipped and the stage goes on; a
+//   fault of the catalogue file (busy, damaged, unreadable) is kept in g.Guasto, and
+//   the run then keeps no document and says why.
 // - Coordinates handed to the kit are rounded half to even (generator::arrotonda).
 // - The stages that walk records let pending window events run (g.PB1().eventi())
 //   after every work-table row they copy, measure or draw, every block they form,
