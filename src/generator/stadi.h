@@ -42,10 +42,12 @@ class Generazione;
 // (g.Gruppi, g.FineBlocchi), paginates from g.NumPagina (PAG, RIGA, NBR, DIMBW; in
 // transponder-only runs the first row lands on page g.NumPagina, otherwise each
 // category starts on an even page after its covers, ContaCopertineCategoria) and
-// places the blocks (POSBX, POSBY). Opens g.dbGenera on PercorsoDB and leaves it and
-// g.rsRisRicerca open for the later stages; commits its bulk writes before returning,
-// because the run fills INDICE through a connection of its own. Status texts 6, 7, 8.
-// Returns true when ordered rows exist.
+// places the blocks (POSBX, POSBY). The print rows are read on a thread of their own,
+// with a connection of their own, while the window's events run. Opens g.dbGenera on
+// PercorsoDB and leaves it and g.rsRisRicerca open for the later stages; commits its
+// bulk writes before returning, because the run fills INDICE through a connection of
+// its own. Status texts 6, 7, 8. Returns true when ordered rows exist; a fault of the
+// catalogue file met on the way is kept in g.Guasto.
 bool PreparaDatiCatalogo(Generazione& g);
 
 // --- Catalogue pages ------------------------------------------------------------------
