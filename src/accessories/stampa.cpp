@@ -102,12 +102,12 @@ StampaAccessori::StampaAccessori(std::unique_ptr<pdfkit::PdfKit> kit)
         std::vector<RigaAccessorio> righe;
         auto database = db::Database::open(PercorsoDB);
         if (!database.ok()) {
-            guastoFile_ = database.fault();
+            notaGuasto(database.fault());
             return righe;
         }
         auto lette = LeggiRighe(*database.value(), sql);
         if (!lette.ok())
-            guastoFile_ = lette.fault();
+            notaGuasto(lette.fault());
         else
             righe = std::move(lette).value();
         return righe;
@@ -125,7 +125,7 @@ void StampaAccessori::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
 EsitoStampa StampaAccessori::GeneraCatalogo()
 {
     errore_.clear();
-    guastoFile_ = db::Fault();
+    guasto_ = guasti::PrimoGuasto();
     IndiceCodici = clsIndex();
     switch (CatalogueType) {
     case 0:
@@ -141,12 +141,11 @@ EsitoStampa StampaAccessori::GeneraCatalogo()
     }
     // Rows that could not be read (the catalogue busy, damaged or unreadable) would make
     // a document of separators alone: none is begun, and the caller says why.
-    if (guasti::eGuastoDelFile(guastoFile_)) {
+    if (guasto_.presente()) {
         lettura_.reset();
-        errore_ = guastoFile_.text;
+        errore_ = guasto_.guasto().text;
         return EsitoStampa::NonScritto;
     }
-    guastoFile_ = db::Fault();
     PosizionaElementi();
     return CreaPDF();
 }
@@ -307,6 +306,12 @@ EsitoStampa StampaAccessori::CreaPDF()
             break;
         default:
             break;
+        }
+        // A section whose rows the catalogue file kept from being read would print as an
+        // empty one: the document is dropped instead, and the caller says why.
+        if (guasto_.presente()) {
+            fallisce(guasto_.guasto().text);
+            return EsitoStampa::NonScritto;
         }
         pdf.EndPage();
         if (avanzamento_)
