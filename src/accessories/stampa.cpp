@@ -367,15 +367,16 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
         }
     };
 
-    // On a page with the key-group column every group has its name in its band, so that
-    // its kits never run on under the name of the group above; a group's picture is
-    // drawn only when the group has the column (the pages' heights count no room for
-    // the others'). On a page without the column a group with it keeps its picture and
-    // name. The separator cursor starts half a kit gap above the group's kits: below
-    // its band, or where the kits above ended for a group without one.
-    for (const clsGrChiave& G : pagina.GrChiave) {
+    // Every group that opens with a band (conFascia) has its name in it, so that its kits
+    // never run on under the name of the group above, on a page with the key-group
+    // column or without; a group's picture is drawn only when the group has the column
+    // (the pages' heights count no room for the others'). The separator cursor starts
+    // half a kit gap above the group's kits: below its band, or where the kits above
+    // ended for a group without one.
+    for (std::size_t j = 0; j < pagina.GrChiave.size(); ++j) {
+        const clsGrChiave& G = pagina.GrChiave[j];
         double y = 0;
-        if (conFascia(pagina, G)) {
+        if (conFascia(pagina, j)) {
             if (G.ColGrChiave)
                 disegna(G.Img);
             ScriviTestoAcc(MmInPixel(10, 150), W - MmInPixel(1, 150), G.Riga + MmInPixel(1, 150), G.Description,
@@ -420,8 +421,9 @@ void StampaAccessori::DisegnaCornice(const clsPag& pagina, int PosizionePagina)
     }
     // A band at the row of each group that opens with one.
     bool pennello = false;
-    for (const clsGrChiave& G : pagina.GrChiave) {
-        if (conFascia(pagina, G)) {
+    for (std::size_t j = 0; j < pagina.GrChiave.size(); ++j) {
+        const clsGrChiave& G = pagina.GrChiave[j];
+        if (conFascia(pagina, j)) {
             if (!pennello)
                 pdf.SetBrushAttr(pdfkit::kBrushFill, kGrigio);
             pennello = true;
