@@ -99,7 +99,7 @@ std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const s
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(l.mutex);
-            if (l.finita.wait_for(lock, std::chrono::milliseconds(50), [&l] { return l.fatta; }))
+            if (l.finita.wait_for(lock, std::chrono::milliseconds(20), [&l] { return l.fatta; }))
                 break;
         }
         g.PB1().eventi();
