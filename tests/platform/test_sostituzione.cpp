@@ -181,7 +181,7 @@ void TestSostituzione::temporaryNames()
 
 void TestSostituzione::sweepTakesOnlyOurs()
 {
-    const QStringList utente = {"X.pdf.201205",     "X.PDF.backup",     "X.pdf.bak",  "X.pdf.old",
+    const QStringList utente = {"X.pdf.201205",     "X.PDF.backup",      "X.pdf.bak",  "X.pdf.old",
                                 "Listino.pdf.tmp1", ".X.pdf.precedente", "Listino.pdf"};
     for (const QString& n : utente)
         scrivi(dir + "/" + n, "user");
