@@ -135,7 +135,6 @@ QStringList categorieEscluse(Generazione& g, db::Database& db)
     return escluse;
 }
 
-
 // Appends every row of one print query to the work table. `colonnaMarca` is MARCA for
 // the rows by lock brand, MARCAAUTO for the rows by car make, whose rows without a
 // make are passed over.
@@ -474,7 +473,7 @@ bool PreparaDatiCatalogo(Generazione& g)
     g.PB1().impostaMessaggio(TestoRisorsa(6));
     g.PB1().impostaMassimo(1);
     g.PB1().impostaValore(0);
-    const std::array<std::unique_ptr<RigheLette>, 2> sorgenti = leggiSorgenti(g, {g.QuerySQL, g.QuerySQL2});
+    std::array<std::unique_ptr<RigheLette>, 2> sorgenti = leggiSorgenti(g, {g.QuerySQL, g.QuerySQL2});
     RigheLette* sorgente1 = sorgenti[0].get();
     RigheLette* sorgente2 = sorgenti[1].get();
     if (g.Guasto.presente())
@@ -502,6 +501,8 @@ bool PreparaDatiCatalogo(Generazione& g)
     copia(g, lavoro.get(), sorgente1, QStringLiteral("MARCA"), false);
     copia(g, lavoro.get(), sorgente2, QStringLiteral("MARCAAUTO"), true);
     lavoro.reset();
+    for (std::unique_ptr<RigheLette>& letta : sorgenti)
+        letta.reset(); // copied: the work table holds them now
 
     nota(db.execute(QStringLiteral("QAggIDDITTA")));
     ContaRecord(g);
