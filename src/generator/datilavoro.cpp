@@ -76,12 +76,13 @@ std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const s
     } l;
     std::thread filo([&l, &sql, percorso = PercorsoDB] {
         auto aperto = db::Database::open(percorso);
+        const db::Fault guastoApertura = aperto.fault();
         std::unique_ptr<db::Database> connessione = aperto.ok() ? std::move(aperto).value() : nullptr;
         for (size_t k = 0; k < sql.size(); ++k) {
             if (sql[k].isEmpty())
                 continue;
             if (!connessione) {
-                l.guasti[k] = aperto.fault();
+                l.guasti[k] = guastoApertura;
                 continue;
             }
             auto lette = RigheLette::leggi(*connessione, sql[k]);
