@@ -279,8 +279,8 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
         if (!run.Documento.Pag[p].GrChiave.empty() || run.Documento.Pag[p].PageType == PaginaConGruppi
             || run.Documento.Pag[p].PageType == PaginaSenzaGruppi)
             posizioni.push_back(int(p) + 1);
-    int esempioTre = 0, esempioMisto = 0, esempioMistoColonna = 0, esempioPiede = 0;
-    int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0;
+    int esempioTre = 0, esempioMisto = 0, esempioMistoColonna = 0, esempioPiede = 0, esempioNome = 0;
+    int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0, nomi = 0;
     for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
         const clsPag& d = doc.Pag[p];
         const clsPag& a = prima.Pag[p];
@@ -310,8 +310,16 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
             esempioMistoColonna = qui;
         if (!esempioPiede && ridotta)
             esempioPiede = qui;
+        // A group without the column given its own band and name below another group's on
+        // a page without the column (its kits stood under that other name before).
+        bool nome = false;
+        for (std::size_t j = 0; j < d.GrChiave.size(); ++j)
+            nome = nome || (d.PageType == PaginaSenzaGruppi && !d.GrChiave[j].ColGrChiave && conFascia(d, j));
+        nomi += nome;
+        if (!esempioNome && nome)
+            esempioNome = qui;
         misti += con && senza;
-        sotto += d.GrChiave.size() == 2 && conFascia(d, d.GrChiave[1]) && d.GrChiave[1].Riga > g.RigaFissa(2);
+        sotto += d.GrChiave.size() == 2 && conFascia(d, 1) && d.GrChiave[1].Riga > g.RigaFissa(2);
         piede += ridotta;
         altissimi += alta;
         stretti += stretta;
@@ -319,11 +327,13 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
     std::printf("  placing mends, content pages touched (no page added or saved by them): %d with three or more "
                 "groups, %d with groups of both kinds, %d with a second group below a tall first one, %d with their "
                 "last pictures drawn smaller to end above the footer bar, %d with a picture taller than a page drawn "
-                "smaller, %d with a group picture narrowed beside its kits\n",
-                tre, misti, sotto, piede, altissimi, stretti);
+                "smaller, %d with a group picture narrowed beside its kits, %d with a group's name below another's "
+                "on a page without the column\n",
+                tre, misti, sotto, piede, altissimi, stretti, nomi);
     std::printf("  pages to look at: %d (three or more groups), %d (both kinds, without the column), %d (both "
-                "kinds, with the column), %d (drawn smaller at the foot)\n",
-                esempioTre, esempioMisto, esempioMistoColonna, esempioPiede);
+                "kinds, with the column), %d (drawn smaller at the foot), %d (a name below another's without the "
+                "column)\n",
+                esempioTre, esempioMisto, esempioMistoColonna, esempioPiede, esempioNome);
 }
 
 // Content pages of the catalogue of `run` (its page list already built) against the

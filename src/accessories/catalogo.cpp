@@ -352,13 +352,13 @@ void riduciKit(clsKitOpz& kit, qint32 limite, qint32 xDup, const Geometria& g)
 } // namespace
 
 // Each page takes the columns of its type (that of its last group). Down the page the
-// groups stand one below the other. On a page with the key-group column every group
-// opens with its band, just below the lowest picture or kit of the group above (the
-// second of two at the middle of the page when it fits there, as a page of two rows
-// has it), its picture (a group with the column only) and its kits from the band's
-// foot. On a page without the column only a group with it has a band; the kits of the
-// others follow straight on. What the page's heights let reach into the footer bar is
-// drawn smaller to end above it.
+// groups stand one below the other. A group that opens with its band (conFascia) has it
+// just below the lowest picture or kit of the group above (on a page with the key-group
+// column the second of two at the middle of the page when it fits there, as a page of
+// two rows has it), its picture (a group with the column only) and its kits from the
+// band's foot. On a page without the column the groups above the first band run on from
+// the top. What the page's heights let reach into the footer bar is drawn smaller to
+// end above it.
 void PosizionaElementi(clsDoc& doc, Geometria& g)
 {
     const qint32 limite = g.LimiteImmagini();
@@ -392,14 +392,14 @@ void PosizionaElementi(clsDoc& doc, Geometria& g)
         for (std::size_t j = 0; j < n; ++j) {
             clsGrChiave& G = pagina.GrChiave[j];
             qint32 fineStack = 0;
-            if (conFascia(pagina, G)) {
+            if (conFascia(pagina, j)) {
                 const auto colloca = [&](qint32 riga) {
                     G.Riga = riga;
                     G.Img.Top = g.TopGruppo(riga);
                     return collocaKit(G, G.Img.Top, &fineStack);
                 };
                 const qint32 impilata = j == 0 ? 0 : std::min(rigaMassima, qint32(std::ceil(sotto * Fattore - 1e-9)));
-                if (j != 1 || n != 2 || impilata >= g.RigaFissa(2) || colloca(g.RigaFissa(2)) > limite)
+                if (!conColonna || j != 1 || n != 2 || impilata >= g.RigaFissa(2) || colloca(g.RigaFissa(2)) > limite)
                     colloca(impilata);
                 // The bands of groups without the column take room the page's heights do
                 // not count: a band that would reach the foot stands just above it, and

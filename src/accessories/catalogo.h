@@ -15,8 +15,8 @@
 //   column share pages; a page has the type of its last group.
 // * The placing (PosizionaElementi) stacks the groups of a page one below the other,
 //   each opening with its grey band on a page with the key-group column (on a page
-//   without it, a group with the column only), and gives the page the columns of its
-//   type. Pictures that would reach into the footer bar (page pixel
+//   without it, a group with the column and every group below one), and gives the page
+//   the columns of its type. Pictures that would reach into the footer bar (page pixel
 //   PAGE_PDFHeight - 42 = 1611), a few pixels at a page's foot or a kit or picture
 //   taller than a page, are drawn smaller, in proportion, so that they end above it.
 

@@ -26,28 +26,39 @@ inline constexpr int kRigheIndice = 78;
 inline constexpr int kAltezzaRigaIndice = 20;
 const QString kArial = QStringLiteral("Arial");
 
-// A section's query on a connection of its own, opened on this thread.
-std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::Database>& database)
+// A section's query on a connection of its own, opened on this thread; null when it
+// cannot be run, and `guasto` says why.
+std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::Database>& database, db::Fault& guasto)
 {
     auto aperto = db::Database::open(PercorsoDB);
     if (!aperto.ok()) {
         qCInfo(lcAccessories) << "a section of the indexes not read:" << aperto.fault();
+        guasto = aperto.fault();
         database.reset();
         return nullptr;
     }
     database = std::move(aperto).value();
-    return database->openRecordset(sql, db::dbOpenForwardOnly);
+    auto rs = database->openRecordset(sql, db::dbOpenForwardOnly);
+    if (!rs) {
+        qCInfo(lcAccessories) << "a section of the indexes not read:" << database->lastFault();
+        guasto = database->lastFault();
+    }
+    return rs;
 }
 
-// The rows of a section: as read ahead when they were, else read here.
+// The rows of a section: as read ahead when they were, else read here. A fault of the
+// catalogue file met either way is the run's.
 std::unique_ptr<RigheLette> apri(StampaAccessori& s, const QString& sql)
 {
     std::unique_ptr<RigheLette> righe;
-    if (LetturaIndici* lettura = s.letturaIndici(); lettura && lettura->prendi(sql, righe))
-        return righe;
-    std::unique_ptr<db::Database> database;
-    const std::unique_ptr<db::Recordset> rs = apriQui(sql, database);
-    return RigheLette::da(rs.get());
+    db::Fault guasto;
+    if (LetturaIndici* lettura = s.letturaIndici(); !lettura || !lettura->prendi(sql, righe, guasto)) {
+        std::unique_ptr<db::Database> database;
+        const std::unique_ptr<db::Recordset> rs = apriQui(sql, database, guasto);
+        righe = RigheLette::da(rs.get());
+    }
+    s.notaGuasto(guasto);
+    return righe;
 }
 
 QString sqlIndiceFrese()
@@ -487,9 +498,12 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     const QString sql = sqlComparativi(codiceDitta);
     if (LetturaIndici* lettura = s.letturaIndici(); !lettura || !lettura->prendi(sql, lette)) {
         std::unique_ptr<db::Database> database;
-        const std::unique_ptr<db::Recordset> rs = apriQui(sql, database);
+        db::Fault guasto;
+        const std::unique_ptr<db::Recordset> rs = apriQui(sql, database, guasto);
         lette = leggiComparativi(rs.get());
+        lette->guasto = guasto;
     }
+    s.notaGuasto(lette->guasto);
     // The rows are freed on the reading thread, when it is there.
     struct Restituzione {
         LetturaIndici* lettura;
@@ -535,48 +549,6 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
         s.ScriviTestoAcc(b, (k + 1) * passo, y, r.articolo, 0, kArial, 8, kNero);
         griglia.avanza();
     }
-}
-
-std::unique_ptr<RigheLette> RigheLette::da(db::Recordset* rs)
-{
-    if (!rs)
-        return nullptr;
-    auto out = std::make_unique<RigheLette>();
-    const int n = rs->fieldCount();
-    for (int c = 0; c < n; ++c) {
-        out->colonne_ << rs->fieldName(c);
-        out->prima_.push_back(c);
-        for (int k = 0; k < c; ++k)
-            if (out->colonne_[k].compare(out->colonne_[c], Qt::CaseInsensitive) == 0) {
-                out->prima_.back() = k;
-                break;
-            }
-    }
-    for (; !rs->eof(); rs->moveNext()) {
-        for (int c = 0; c < n; ++c)
-            out->valori_.push_back(rs->value(c));
-        ++out->righe_;
-    }
-    return out;
-}
-
-int RigheLette::fieldIndex(const QString& nome) const
-{
-    // Nearly always spelt as the query spells it: a plain comparison finds it.
-    for (int c = 0; c < colonne_.size(); ++c)
-        if (colonne_[c] == nome)
-            return prima_[std::size_t(c)];
-    for (int c = 0; c < colonne_.size(); ++c)
-        if (colonne_[c].compare(nome, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
-}
-
-QVariant RigheLette::value(int colonna) const
-{
-    if (colonna < 0 || colonna >= colonne_.size() || eof())
-        return QVariant();
-    return valori_[riga_ * std::size_t(colonne_.size()) + std::size_t(colonna)];
 }
 
 LetturaIndici::LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni)
@@ -667,18 +639,24 @@ void LetturaIndici::leggi(const QString& database)
         }
         std::unique_ptr<RigheLette> righe;
         std::unique_ptr<RigheComparativi> lista;
+        db::Fault guasto;
         {
-            const std::unique_ptr<db::Recordset> rs = connessione
-                                                          ? connessione->openRecordset(v.sql, db::dbOpenForwardOnly)
-                                                          : nullptr;
-            if (v.comparativi)
+            const std::unique_ptr<db::Recordset> rs = connessione->openRecordset(v.sql, db::dbOpenForwardOnly);
+            if (!rs) {
+                qCInfo(lcAccessories) << "a section of the indexes not read ahead:" << connessione->lastFault();
+                guasto = connessione->lastFault();
+            }
+            if (v.comparativi) {
                 lista = leggiComparativi(rs.get());
-            else
+                lista->guasto = guasto;
+            } else {
                 righe = RigheLette::da(rs.get());
+            }
         }
         const std::lock_guard<std::mutex> lock(mutex_);
         v.righe = std::move(righe);
         v.lista = std::move(lista);
+        v.guasto = guasto;
         v.pronta = true;
         pronta_.notify_all();
     }
@@ -722,12 +700,14 @@ LetturaIndici::Voce* LetturaIndici::attendi(const QString& sql, bool comparativi
     return nullptr;
 }
 
-bool LetturaIndici::prendi(const QString& sql, std::unique_ptr<RigheLette>& righe)
+bool LetturaIndici::prendi(const QString& sql, std::unique_ptr<RigheLette>& righe, db::Fault& guasto)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     Voce* v = attendi(sql, false, lock);
-    if (v)
+    if (v) {
         righe = std::move(v->righe);
+        guasto = v->guasto;
+    }
     return v != nullptr;
 }
 

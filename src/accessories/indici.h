@@ -11,10 +11,15 @@
 //   grouped by part type.
 //
 // A section whose query cannot be run, or whose firm has no rows, draws its fixed part
-// only (an empty firm name) and the document goes on. Every page carries the footer bar
-// with its number on it at the outer side (by the printed number: even at the left).
+// only (an empty firm name) and the document goes on; a section whose rows cannot be
+// read because of the catalogue file itself (busy, damaged, unreadable) tells the run
+// (StampaAccessori::notaGuasto), which then ends without a document. Every page carries
+// the footer bar with its number on it at the outer side (by the printed number: even
+// at the left).
 
 #include "accessories/modello.h"
+#include "core/righelette.h"
+#include "platform/esito.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,30 +42,6 @@ namespace accessori {
 class StampaAccessori;
 struct SezioniIndice;
 
-// The rows of a query read into memory, with a place to walk them as a record set is
-// walked: what goes from the reading thread to the drawing one (a record set belongs
-// to its connection's thread). Column names are found as the record set finds them:
-// in any case, the first of a name.
-class RigheLette {
-public:
-    // Every row of `rs` from its current one; null when there is no set.
-    static std::unique_ptr<RigheLette> da(db::Recordset* rs);
-
-    bool eof() const { return riga_ >= righe_; }
-    void moveNext() { ++riga_; }
-    int fieldIndex(const QString& nome) const;
-    // Null for a column not there or when no row is current.
-    QVariant value(int colonna) const;
-    QVariant value(const QString& nome) const { return value(fieldIndex(nome)); }
-
-private:
-    QStringList colonne_;
-    std::vector<int> prima_;       // by column: the first column of the same name in any case
-    std::vector<QVariant> valori_; // row after row
-    std::size_t righe_ = 0;
-    std::size_t riga_ = 0;
-};
-
 // A competitor list's rows and their order.
 struct RigheComparativi {
     struct Riga {
@@ -70,6 +51,7 @@ struct RigheComparativi {
         QByteArray chiaveTipo, chiaveCodice;
     };
     bool letta = false; // false: the query could not be run
+    db::Fault guasto;   // why, when it could not
     std::vector<Riga> righe;
     std::vector<std::size_t> ordine; // places in `righe`
 };
@@ -79,8 +61,9 @@ struct RigheComparativi {
 // memory are handed over), while the content pages are drawn: the queries (and
 // the ordering of the competitor lists) are the slow part of the sections and need
 // nothing the drawing makes. They are read in the order of the sections, each handed
-// over once, to the section that runs the same SQL text; a section that finds nothing
-// read ahead reads its rows itself. A section left unset in `sezioni` gets nothing.
+// over once, with the fault that kept it from being read, to the section that runs the
+// same SQL text; a section that finds nothing read ahead reads its rows itself. A
+// section left unset in `sezioni` gets nothing.
 class LetturaIndici {
 public:
     LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni);
@@ -89,8 +72,8 @@ public:
     LetturaIndici& operator=(const LetturaIndici&) = delete;
 
     // Whether `sql` was asked for and not yet taken: then waits until it is read and
-    // gives its rows (null: the query could not be run).
-    bool prendi(const QString& sql, std::unique_ptr<RigheLette>& righe);
+    // gives its rows (null: the query could not be run, `guasto` says why).
+    bool prendi(const QString& sql, std::unique_ptr<RigheLette>& righe, db::Fault& guasto);
     // The same for the competitor list of a firm, read and ordered.
     bool prendi(const QString& sql, std::unique_ptr<RigheComparativi>& righe);
     // The SQL texts asked for, in their order.
@@ -107,6 +90,7 @@ private:
         bool comparativi = false;
         std::unique_ptr<RigheLette> righe;
         std::unique_ptr<RigheComparativi> lista;
+        db::Fault guasto;
         bool pronta = false;
         bool presa = false;
     };

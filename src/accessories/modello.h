@@ -74,9 +74,7 @@ public:
     qint32 HTotImg = 0;  // sum of its kits' MaxHeight
     // COL_GRCHIAVE of its rows: the group is shown with its picture in the key-group
     // column. A page holding groups of both kinds takes the columns of its last group.
-    // On a page with the column every group has its grey band and its name; on a page
-    // without it, a group with the column keeps its band, name and picture, and the
-    // others have none.
+    // Which groups have their grey band and their name: conFascia below.
     bool ColGrChiave = true;
     // Where the placing put the group's row, in drawing units from the top of the page:
     // its band starts one unit below, its picture and kits below the band. Read by the
@@ -92,11 +90,19 @@ public:
     clsImg Img; // picture pages: the file in Img.Name
 };
 
-// Whether a group of a content page opens with its grey band and its name: every group
-// of a page with the key-group column, a group with the column on a page without it.
-inline bool conFascia(const clsPag& pagina, const clsGrChiave& gruppo)
+// Whether the group at position `j` (from 0) of a content page opens with its grey band
+// and its name: every group of a page with the key-group column. On a page without it,
+// a group with the column (which keeps its picture too) and every group below one, so
+// that no kit ever stands under the name of another group; the groups above the first
+// with the column run on from the top of the page, as on a page with none.
+inline bool conFascia(const clsPag& pagina, std::size_t j)
 {
-    return pagina.PageType == PaginaConGruppi || gruppo.ColGrChiave;
+    if (pagina.PageType == PaginaConGruppi)
+        return true;
+    for (std::size_t k = 0; k <= j && k < pagina.GrChiave.size(); ++k)
+        if (pagina.GrChiave[k].ColGrChiave)
+            return true;
+    return false;
 }
 
 class clsDoc {

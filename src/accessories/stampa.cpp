@@ -101,12 +101,12 @@ StampaAccessori::StampaAccessori(std::unique_ptr<pdfkit::PdfKit> kit)
         std::vector<RigaAccessorio> righe;
         auto database = db::Database::open(PercorsoDB);
         if (!database.ok()) {
-            guastoFile_ = database.fault();
+            notaGuasto(database.fault());
             return righe;
         }
         auto lette = LeggiRighe(*database.value(), sql);
         if (!lette.ok())
-            guastoFile_ = lette.fault();
+            notaGuasto(lette.fault());
         else
             righe = std::move(lette).value();
         return righe;
@@ -124,7 +124,7 @@ void StampaAccessori::impostaKit(std::unique_ptr<pdfkit::PdfKit> kit)
 EsitoStampa StampaAccessori::GeneraCatalogo()
 {
     errore_.clear();
-    guastoFile_ = db::Fault();
+    guasto_ = guasti::PrimoGuasto();
     IndiceCodici = clsIndex();
     switch (CatalogueType) {
     case 0:
@@ -140,12 +140,11 @@ EsitoStampa StampaAccessori::GeneraCatalogo()
     }
     // Rows that could not be read (the catalogue busy, damaged or unreadable) would make
     // a document of separators alone: none is begun, and the caller says why.
-    if (guasti::eGuastoDelFile(guastoFile_)) {
+    if (guasto_.presente()) {
         lettura_.reset();
-        errore_ = guastoFile_.text;
+        errore_ = guasto_.guasto().text;
         return EsitoStampa::NonScritto;
     }
-    guastoFile_ = db::Fault();
     PosizionaElementi();
     return CreaPDF();
 }
@@ -306,6 +305,12 @@ EsitoStampa StampaAccessori::CreaPDF()
         default:
             break;
         }
+        // A section whose rows the catalogue file kept from being read would print as an
+        // empty one: the document is dropped instead, and the caller says why.
+        if (guasto_.presente()) {
+            fallisce(guasto_.guasto().text);
+            return EsitoStampa::NonScritto;
+        }
         pdf.EndPage();
         if (avanzamento_)
             avanzamento_->passo();
@@ -360,15 +365,16 @@ void StampaAccessori::DisegnaPaginaContenuto(const clsPag& pagina, int i)
         }
     };
 
-    // On a page with the key-group column every group has its name in its band, so that
-    // its kits never run on under the name of the group above; a group's picture is
-    // drawn only when the group has the column (the pages' heights count no room for
-    // the others'). On a page without the column a group with it keeps its picture and
-    // name. The separator cursor starts half a kit gap above the group's kits: below
-    // its band, or where the kits above ended for a group without one.
-    for (const clsGrChiave& G : pagina.GrChiave) {
+    // Every group that opens with a band (conFascia) has its name in it, so that its kits
+    // never run on under the name of the group above, on a page with the key-group
+    // column or without; a group's picture is drawn only when the group has the column
+    // (the pages' heights count no room for the others'). The separator cursor starts
+    // half a kit gap above the group's kits: below its band, or where the kits above
+    // ended for a group without one.
+    for (std::size_t j = 0; j < pagina.GrChiave.size(); ++j) {
+        const clsGrChiave& G = pagina.GrChiave[j];
         double y = 0;
-        if (conFascia(pagina, G)) {
+        if (conFascia(pagina, j)) {
             if (G.ColGrChiave)
                 disegna(G.Img);
             ScriviTestoAcc(MmInPixel(10, 150), W - MmInPixel(1, 150), G.Riga + MmInPixel(1, 150), G.Description,
@@ -413,8 +419,9 @@ void StampaAccessori::DisegnaCornice(const clsPag& pagina, int PosizionePagina)
     }
     // A band at the row of each group that opens with one.
     bool pennello = false;
-    for (const clsGrChiave& G : pagina.GrChiave) {
-        if (conFascia(pagina, G)) {
+    for (std::size_t j = 0; j < pagina.GrChiave.size(); ++j) {
+        const clsGrChiave& G = pagina.GrChiave[j];
+        if (conFascia(pagina, j)) {
             if (!pennello)
                 pdf.SetBrushAttr(pdfkit::kBrushFill, kGrigio);
             pennello = true;

@@ -13,11 +13,13 @@
 // kit's default pen (solid, 1, black) for its frame and rules.
 //
 // Failures: a run that cannot begin, draw a page of, or finish its document abandons
-// it (no file is left behind) and reports the reason; a missing picture leaves only
-// that picture out.
+// it (no file is left behind) and reports the reason; so does a run that cannot read a
+// section's rows (the content's or an index's) because of the catalogue file itself,
+// on whichever thread they were read. A missing picture leaves only that picture out.
 
 #include "accessories/catalogo.h"
 #include "accessories/modello.h"
+#include "core/guasti.h"
 #include "platform/pdfkit.h"
 
 #include <QString>
@@ -89,7 +91,10 @@ public:
     QString errore() const { return errore_; }
     // The engine's fault when the run stopped because the catalogue file could not be
     // read (busy, damaged, unreadable); none otherwise.
-    const db::Fault& guastoFile() const { return guastoFile_; }
+    const db::Fault& guastoFile() const { return guasto_.guasto(); }
+    // A section's rows could not be read for `guasto`: when it is a fault of the file
+    // (the first one is kept), the run ends without a document once the section returns.
+    void notaGuasto(const db::Fault& guasto) { guasto_.nota(false, guasto); }
 
     // --- Steps (public for tests and for the index sections) -----------------------
     void ImpostaPagina();
@@ -142,7 +147,7 @@ private:
     Avanzamento* avanzamento_ = nullptr;
     std::unique_ptr<LetturaIndici> lettura_;
     QString errore_;
-    db::Fault guastoFile_;
+    guasti::PrimoGuasto guasto_;
 };
 
 

@@ -125,6 +125,8 @@ std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& d
                                                            "ORDER BY IDCATEGORIACAT, MARCA"),
                                             db::dbOpenSnapshot);
         d.marcheValide = rs != nullptr;
+        if (!rs)
+            g.Guasto.nota(false, g.dbGenera->lastFault()); // a fault of the file ends the run without a document
         for (; rs && !rs->eof(); rs->moveNext())
             // A row without category or brand is never within a page's range.
             if (!rs->value(0).isNull() && !rs->value(1).isNull())
@@ -151,6 +153,8 @@ std::optional<std::vector<SostitutoBarra>> SostitutiBarra(Generazione& g, const 
                            "ORDER BY IDCATEGORIACAT, MARCA, SOSTITUTIVO"),
             db::dbOpenSnapshot);
         d.sostitutiValidi = rs != nullptr;
+        if (!rs)
+            g.Guasto.nota(false, g.dbGenera->lastFault());
         for (; rs && !rs->eof(); rs->moveNext())
             if (!rs->value(3).isNull() && !rs->value(0).isNull())
                 d.sostituti[rs->value(3).toInt()].push_back(

@@ -72,8 +72,11 @@ const CodiciComparativi* Codici(Generazione& g, bool perProfilo)
         return letti;
     g.Comparativi.reset();
     auto rs = g.dbGenera->openRecordset(SqlComparativiPagine(perProfilo), db::dbOpenSnapshot);
-    if (!rs)
+    if (!rs) {
+        // A fault of the file is the run's: it then keeps no document.
+        g.Guasto.nota(false, g.dbGenera->lastFault());
         return nullptr;
+    }
 
     auto codici = std::make_shared<CodiciComparativi>();
     codici->origine = g.dbGenera.get();

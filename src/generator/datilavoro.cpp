@@ -2,11 +2,12 @@
 // RISRICERCA, the pictures measured, the ordered rows cut into blocks, each block
 // arranged, and the blocks paginated and placed.
 //
-// The layout itself is plain arithmetic (blocchi.h, impaginazione.h): the ordered rows
-// are read once into memory, laid out there, and every row is written back once with
-// all its layout columns. All of it runs in one transaction on the stage's
-// connection; it is committed before the stage returns, because the run fills the
-// index through a connection of its own.
+// The print rows are read first, on a thread of their own with a connection of its own,
+// while the window's events run. The layout itself is plain arithmetic (blocchi.h,
+// impaginazione.h): the ordered rows are read once into memory, laid out there, and
+// every row is written back once with all its layout columns. The writing runs in one
+// transaction on the stage's connection; it is committed before the stage returns,
+// because the run fills the index through a connection of its own.
 
 #include "generator/blocchi.h"
 #include "generator/dimensioni.h"
@@ -16,10 +17,12 @@
 
 #include "core/guasti.h"
 #include "core/modulomain.h"
+#include "core/righelette.h"
 #include "core/testi.h"
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -55,20 +58,66 @@ struct RigaLavoro {
     size_t blocco = 0;
 };
 
-std::unique_ptr<db::Recordset> apriSorgente(Generazione& g, db::Database& db, const QString& sql)
+// The rows of the print queries, read on a thread of its own with a connection of its
+// own (opened, used and closed there; only the values read come back), while the
+// window's events run: the print queries join much of the catalogue, and thousands of
+// their rows read in one call on the window's thread would hold it still for a second.
+// Read before the work table's transaction begins, so that the reading never waits for
+// this run's own writes. A query that cannot be run gives no rows; a fault of the file
+// is the run's.
+std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const std::array<QString, 2>& sql)
 {
-    if (sql.isEmpty())
-        return nullptr;
-    auto rs = db.openRecordset(sql, db::dbOpenSnapshot);
-    if (!rs)
-        g.Guasto.nota(false, db.lastFault());
-    return rs;
+    struct Lettura {
+        std::array<std::unique_ptr<RigheLette>, 2> righe;
+        std::array<db::Fault, 2> guasti;
+        std::mutex mutex;
+        std::condition_variable finita;
+        bool fatta = false;
+    } l;
+    std::thread filo([&l, &sql, percorso = PercorsoDB] {
+        auto aperto = db::Database::open(percorso);
+        const db::Fault guastoApertura = aperto.fault();
+        std::unique_ptr<db::Database> connessione = aperto.ok() ? std::move(aperto).value() : nullptr;
+        for (size_t k = 0; k < sql.size(); ++k) {
+            if (sql[k].isEmpty())
+                continue;
+            if (!connessione) {
+                l.guasti[k] = guastoApertura;
+                continue;
+            }
+            auto lette = RigheLette::leggi(*connessione, sql[k]);
+            if (lette.ok())
+                l.righe[k] = std::move(lette).value();
+            else
+                l.guasti[k] = lette.fault();
+        }
+        connessione.reset();
+        const std::lock_guard<std::mutex> lock(l.mutex);
+        l.fatta = true;
+        l.finita.notify_one();
+    });
+    // The bound on one wait only lets the window's events run while the rows are read.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(l.mutex);
+            if (l.finita.wait_for(lock, std::chrono::milliseconds(20), [&l] { return l.fatta; }))
+                break;
+        }
+        g.PB1().eventi();
+    }
+    filo.join();
+    for (size_t k = 0; k < sql.size(); ++k)
+        if (!l.righe[k] && !sql[k].isEmpty()) {
+            qCInfo(lcGenerator) << "a print query not read:" << l.guasti[k];
+            g.Guasto.nota(false, l.guasti[k]);
+        }
+    return std::move(l.righe);
 }
 
 // The categories of the printed rows that the ordered rows leave out because they
 // cannot be laid out (no number of block rows from 1 to 3, or no valid id), as
 // "name (id)". Categories 0 and 6 and firm 14 are left out on purpose and not named.
-QStringList categorieEscluse(db::Database& db)
+QStringList categorieEscluse(Generazione& g, db::Database& db)
 {
     QStringList escluse;
     auto rs = db.openRecordset(
@@ -77,6 +126,8 @@ QStringList categorieEscluse(db::Database& db)
                        "(IDCATEGORIACAT <> 6) AND ((DIVISIONE IS NULL) OR (DIVISIONE < 1) OR (DIVISIONE > 3)))) "
                        "ORDER BY IDCATEGORIACAT"),
         db::dbOpenSnapshot);
+    if (!rs)
+        g.Guasto.nota(false, db.lastFault());
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QVariant id = rs->value(0);
         escluse << QStringLiteral("%1 (%2)").arg(rs->value(1).toString().trimmed(),
@@ -85,20 +136,10 @@ QStringList categorieEscluse(db::Database& db)
     return escluse;
 }
 
-int righeDi(db::Recordset* rs)
-{
-    if (!rs || rs->eof())
-        return 0;
-    rs->moveLast();
-    const int n = rs->recordCount();
-    rs->moveFirst();
-    return n;
-}
-
 // Appends every row of one print query to the work table. `colonnaMarca` is MARCA for
 // the rows by lock brand, MARCAAUTO for the rows by car make, whose rows without a
 // make are passed over.
-void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const QString& colonnaMarca,
+void copia(Generazione& g, db::Recordset* lavoro, RigheLette* sorgente, const QString& colonnaMarca,
            bool saltaSenzaMarca)
 {
     if (!sorgente)
@@ -158,7 +199,6 @@ void copia(Generazione& g, db::Recordset* lavoro, db::Recordset* sorgente, const
         g.PB1().passo();
         g.PB1().eventi();
     }
-    sorgente->close();
 }
 
 std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
@@ -194,10 +234,12 @@ class Misuratore {
 public:
     ~Misuratore() { ferma(); }
 
-    // Queues every front and profile the print rows name and starts the readers.
-    void avvia(const std::vector<db::Recordset*>& sorgenti)
+    // Queues every front and profile the print rows name and starts the readers. The
+    // window's events run every few hundred rows.
+    void avvia(Generazione& g, const std::vector<RigheLette*>& sorgenti)
     {
-        for (db::Recordset* rs : sorgenti) {
+        int righe = 0;
+        for (RigheLette* rs : sorgenti) {
             if (!rs)
                 continue;
             const int cFront = rs->fieldIndex(QStringLiteral("FRONTALE"));
@@ -207,6 +249,8 @@ public:
                     accoda(true, QString::number(rs->value(cFront).toLongLong()));
                 if (cJpg >= 0)
                     accoda(false, rs->value(cJpg).toString());
+                if (++righe % 256 == 0)
+                    g.PB1().eventi();
             }
             rs->moveFirst();
         }
@@ -426,6 +470,23 @@ bool PreparaDatiCatalogo(Generazione& g)
     }
     g.dbGenera = std::move(aperto).value();
     db::Database& db = *g.dbGenera;
+
+    g.PB1().impostaMessaggio(TestoRisorsa(6));
+    g.PB1().impostaMassimo(1);
+    g.PB1().impostaValore(0);
+    std::array<std::unique_ptr<RigheLette>, 2> sorgenti = leggiSorgenti(g, {g.QuerySQL, g.QuerySQL2});
+    RigheLette* sorgente1 = sorgenti[0].get();
+    RigheLette* sorgente2 = sorgenti[1].get();
+    if (g.Guasto.presente())
+        return false;
+    const int righe1 = sorgente1 ? sorgente1->recordCount() : 0;
+    const int righe2 = sorgente2 ? sorgente2->recordCount() : 0;
+    if (righe1 + righe2 > 0)
+        g.PB1().impostaMassimo(righe1 + righe2);
+    g.PB1().impostaValore(0);
+    Misuratore misuratore;
+    misuratore.avvia(g, {sorgente1, sorgente2});
+
     // Every step is still skipped when it fails, but a fault of the file (busy,
     // damaged, a write refused) is kept: the run then writes no document.
     const auto nota = [&g, &db](bool riuscito) { return g.Guasto.nota(riuscito, db.lastFault()); };
@@ -438,26 +499,15 @@ bool PreparaDatiCatalogo(Generazione& g)
     if (!lavoro)
         nota(false);
 
-    g.PB1().impostaMessaggio(TestoRisorsa(6));
-    g.PB1().impostaMassimo(1);
-    auto sorgente1 = apriSorgente(g, db, g.QuerySQL);
-    if (const int n = righeDi(sorgente1.get()); n > 0)
-        g.PB1().impostaMassimo(n);
-    g.PB1().impostaValore(0);
-    auto sorgente2 = apriSorgente(g, db, g.QuerySQL2);
-    if (const int n = righeDi(sorgente2.get()); n > 0)
-        g.PB1().impostaMassimo(g.PB1().massimo() + n);
-    g.PB1().impostaValore(0);
-    Misuratore misuratore;
-    misuratore.avvia({sorgente1.get(), sorgente2.get()});
-
-    copia(g, lavoro.get(), sorgente1.get(), QStringLiteral("MARCA"), false);
-    copia(g, lavoro.get(), sorgente2.get(), QStringLiteral("MARCAAUTO"), true);
+    copia(g, lavoro.get(), sorgente1, QStringLiteral("MARCA"), false);
+    copia(g, lavoro.get(), sorgente2, QStringLiteral("MARCAAUTO"), true);
     lavoro.reset();
+    for (std::unique_ptr<RigheLette>& letta : sorgenti)
+        letta.reset(); // copied: the work table holds them now
 
     nota(db.execute(QStringLiteral("QAggIDDITTA")));
     ContaRecord(g);
-    g.CategorieEscluse = categorieEscluse(db);
+    g.CategorieEscluse = categorieEscluse(g, db);
 
     // Updatable: the layout is written back into these rows, which then serve the
     // later stages.

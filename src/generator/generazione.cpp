@@ -216,8 +216,10 @@ void ContaRecord(Generazione& g)
                                             "SELECT DISTINCT FRONTALE, MARCA, IDCATEGORIACAT FROM RISRICERCA "
                                             "WHERE (IDDITTA <> 14) ORDER BY FRONTALE"),
                                         db::dbOpenSnapshot);
-    if (!rs)
+    if (!rs) {
+        g.Guasto.nota(false, g.dbGenera->lastFault());
         return;
+    }
     if (!rs->eof())
         rs->moveLast();
     g.TotGruppi = qint16(std::min(rs->recordCount(), int(std::numeric_limits<qint16>::max())));

@@ -226,7 +226,7 @@ private:
 // Counts the picture groups of the work table (distinct FRONTALE, MARCA,
 // IDCATEGORIACAT of the printed firms) through dbGenera into TotGruppi. Called by
 // PreparaDatiCatalogo right after the work table is filled and its firm column set.
-// A count that fails leaves TotGruppi as it was.
+// A count that fails leaves TotGruppi as it was (a fault of the file is kept in Guasto).
 void ContaRecord(Generazione& g);
 
 } // namespace generator

@@ -5,7 +5,9 @@
 // bar g.PB1(), the hand-off, the page counter and the tables of the run.
 //
 // Shared rules for every stage:
-// - No stage shows a message. A step that fails is skipped and the stage goes on.
+// - No stage shows a message. A step that fails is skipped and the stage goes on; a
+//   fault of the catalogue file (busy, damaged, unreadable) is kept in g.Guasto, and
+//   the run then keeps no document and says why.
 // - Coordinates handed to the kit are rounded half to even (generator::arrotonda).
 // - The stages that walk records let pending window events run (g.PB1().eventi())
 //   after every work-table row they copy, measure or draw, every block they form,
@@ -40,10 +42,12 @@ class Generazione;
 // (g.Gruppi, g.FineBlocchi), paginates from g.NumPagina (PAG, RIGA, NBR, DIMBW; in
 // transponder-only runs the first row lands on page g.NumPagina, otherwise each
 // category starts on an even page after its covers, ContaCopertineCategoria) and
-// places the blocks (POSBX, POSBY). Opens g.dbGenera on PercorsoDB and leaves it and
-// g.rsRisRicerca open for the later stages; commits its bulk writes before returning,
-// because the run fills INDICE through a connection of its own. Status texts 6, 7, 8.
-// Returns true when ordered rows exist.
+// places the blocks (POSBX, POSBY). The print rows are read on a thread of their own,
+// with a connection of their own, while the window's events run. Opens g.dbGenera on
+// PercorsoDB and leaves it and g.rsRisRicerca open for the later stages; commits its
+// bulk writes before returning, because the run fills INDICE through a connection of
+// its own. Status texts 6, 7, 8. Returns true when ordered rows exist; a fault of the
+// catalogue file met on the way is kept in g.Guasto.
 bool PreparaDatiCatalogo(Generazione& g);
 
 // --- Catalogue pages ------------------------------------------------------------------

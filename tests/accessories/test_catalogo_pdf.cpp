@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <sys/stat.h>
@@ -513,10 +514,46 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+        f.close();
         QVERIFY(QDir(cartella + QStringLiteral("/STAMPE"))
                     .entryList(QDir::Hidden | QDir::Files)
                     .filter("precedente")
                     .isEmpty());
+
+        // The same when the lock comes while the pages are drawn, before the last
+        // competitor list is read (on the read-ahead thread): no list is printed empty.
+        s->messaggi.numeri.clear();
+        s->modali.mostrate.clear();
+        s->messaggi.risposta(24, Risposta::Ok);
+        std::mutex m;
+        std::unique_ptr<BloccoConnessione> tardivo;
+        db::Database::setLogHook([&](const QString& jet, const QString&) {
+            const std::lock_guard<std::mutex> lock(m);
+            if (!tardivo && jet.contains(QLatin1String("IDDITTACOMP = 3")))
+                tardivo = std::make_unique<BloccoConnessione>(PercorsoDB);
+        });
+        Principale::istanza()->MStampaAccessori->trigger();
+        db::Database::setLogHook({});
+        QVERIFY(tardivo && tardivo->attivo());
+        tardivo.reset();
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{24, 1001}));
+        QVERIFY(s->avviatore.documenti.isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+        f.close();
+
+        // The one-machine dialog's list of machines, unreadable: said, not an empty list
+        // left unexplained.
+        s->messaggi.numeri.clear();
+        auto* d = qobject_cast<FrmScDuplicatrice*>(finestre::modale(QString::fromLatin1(finestre::ScDuplicatrice)));
+        QVERIFY(d);
+        {
+            BloccoEsterno blocco(PercorsoDB);
+            QVERIFY(blocco.attivo());
+            d->Form_Activate();
+        }
+        QCOMPARE(s->messaggi.numeri, QVector<int>{1001});
+        QCOMPARE(d->CDuplicatrici->count(), 1);
     }
 };
 

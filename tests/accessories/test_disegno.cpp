@@ -357,7 +357,8 @@ private slots:
     // A page holding groups of both kinds: the rules of the page's type (its last
     // group's). On a page with the key-group column every group has its band and its
     // name, and a group with the column its picture too; on a page without it, a group
-    // with the column has its band, name and picture, the others none of them.
+    // with the column has its band, name and picture, every group below it its band and
+    // name, and a group above the first with the column none of them.
     void paginaMista_data()
     {
         QTest::addColumn<QList<bool>>("colonne"); // COL_GRCHIAVE of the page's groups
@@ -370,6 +371,8 @@ private slots:
             << QList<bool>{true, false, true, false} << QStringList{"MoveTo(180, 1)"};
         QTest::newRow("without, with, without, with")
             << QList<bool>{false, true, false, true} << QStringList{"MoveTo(300, 1)", "MoveTo(480, 1)"};
+        QTest::newRow("without, with, without: the first runs on from the top")
+            << QList<bool>{false, true, false} << QStringList{"MoveTo(180, 1)"};
     }
     void paginaMista()
     {
@@ -417,11 +420,16 @@ private slots:
                 nomi << l.section(u'"', 1, 1);
         }
         QTEST(regole, "regole");
+        // A band and a name for every group on a page with the column; on a page without
+        // it, for a group with the column and every group below one, so that no group's
+        // kits stand under another's name.
         QStringList bandeAttese, gruppiAttesi, nomiAttesi;
+        bool sottoUnNome = false;
         for (int j = 0; j < colonne.size(); ++j) {
             if (colonne[j])
                 gruppiAttesi << QStringLiteral("/g/GRC%1.jpg").arg(j + 1);
-            if (!colonne[j] && !colonne.last())
+            sottoUnNome = sottoUnNome || colonne[j];
+            if (!sottoUnNome && !colonne.last())
                 continue;
             bandeAttese << QStringLiteral("Rectangle(0, %1, 1169, 42)").arg(p.GrChiave[std::size_t(j)].Riga + 1);
             nomiAttesi << QStringLiteral("GROUP %1").arg(j + 1);

@@ -1,19 +1,32 @@
-// The accessory search and the accessories catalogue on a catalogue another program
-// holds locked: the fault is reported as such, never as "no product" or a document of
-// separators alone.
+// The accessory search and the accessories catalogue on a catalogue they cannot read:
+// the fault is reported as such, never as "no product" or a document of separators or
+// empty sections.
 
 #include "accessories/risultatiaccessori.h"
 #include "accessories/stampa.h"
+#include "accessories/ui/scduplicatrice.h"
 #include "catalogo_acc.h"
+#include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
+#include "support/fixture.h"
+#include "support/pagina_guasta.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <mutex>
 
 using namespace accessori;
 
 class TestGuastiAccessori : public QObject {
     Q_OBJECT
+
+    QTemporaryDir dir;
+    QString cartella;
+    QString copiaIntatta; // the demonstration catalogue as built, put back before each case
+
 private slots:
     void catalogoOccupato()
     {
@@ -41,6 +54,107 @@ private slots:
         s.GeneraCatalogo();
         QVERIFY(s.guastoFile().none());
         QVERIFY(!traccia->lines().filter(QStringLiteral("BeginDoc")).isEmpty());
+    }
+
+    // Every section of both catalogues, its rows kept from being read by the file: a
+    // damaged page of a table that only that section reads, or a lock that another
+    // connection takes right before the section's statement (on whichever thread runs
+    // it) and holds past the engine's wait. The run stops at that section: no document
+    // is left, and the fault says what to tell the user.
+    void sezioneIlleggibile_data()
+    {
+        QTest::addColumn<int>("tipo");           // CatalogueType
+        QTest::addColumn<QString>("tabella");    // the damaged table, or none
+        QTest::addColumn<QString>("istruzione"); // the lock is taken before the statement holding this
+        QTest::addColumn<int>("pagina");         // the type of the page the run stops on; 0: before the document
+        QTest::addColumn<int>("guasto");         // its kind
+        const int danno = int(db::ErrorKind::Damaged), occupato = int(db::ErrorKind::Busy);
+        const QString nessuna;
+        QTest::newRow("rows, damaged") << 0 << "ASS_PUBB_OPZ" << nessuna << 0 << danno;
+        QTest::newRow("rows, held") << 0 << nessuna << "FROM QGuidaVedozedadaa WHERE ((FILTRO" << 0 << occupato;
+        QTest::newRow("one machine's rows, damaged") << 1 << "ASS_PUBB_OPZ" << nessuna << 0 << danno;
+        QTest::newRow("one machine's rows, held")
+            << 1 << nessuna << "FROM QGuidaVedozedadaa WHERE (IDDUPLICATRICE" << 0 << occupato;
+        QTest::newRow("cutter index, damaged") << 0 << "GR_OPZ_UTIL" << nessuna << int(PaginaIndiceFrese) << danno;
+        QTest::newRow("cutter index, held")
+            << 0 << nessuna << "FROM QINDICEFRESE" << int(PaginaIndiceFrese) << occupato;
+        QTest::newRow("article index, held")
+            << 0 << nessuna << "SELECT ART_PARTE FROM QGUIDAVEDOZEDADAA" << int(PaginaIndiceCodici) << occupato;
+        QTest::newRow("key-group index, held")
+            << 0 << nessuna << "SELECT GR_CHIAVEFRA FROM QGUIDAVEDOZEDADAA" << int(PaginaIndiceGruppi) << occupato;
+        QTest::newRow("competitor list 2, damaged")
+            << 0 << "COMPARATIVI_PARTI" << nessuna << int(PaginaComparativi2) << danno;
+        QTest::newRow("competitor list 2, held")
+            << 0 << nessuna << "WHERE IDDITTACOMP = 2" << int(PaginaComparativi2) << occupato;
+        QTest::newRow("competitor list 3, held")
+            << 0 << nessuna << "WHERE IDDITTACOMP = 3" << int(PaginaComparativi3) << occupato;
+    }
+    void sezioneIlleggibile()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, tabella);
+        QFETCH(QString, istruzione);
+        QFETCH(int, pagina);
+        QFETCH(int, guasto);
+        ImpostaPercorsi(cartella);
+        QVERIFY(QFile::remove(PercorsoDB) && QFile::copy(copiaIntatta, PercorsoDB));
+        if (!tabella.isEmpty())
+            QVERIFY(prova::danneggiaFoglia(PercorsoDB, tabella));
+
+        // The lock, taken on the thread that is about to run the section's statement.
+        std::mutex m;
+        std::unique_ptr<BloccoConnessione> blocco;
+        if (!istruzione.isEmpty())
+            db::Database::setLogHook([&](const QString& jet, const QString&) {
+                const std::lock_guard<std::mutex> lock(m);
+                if (!blocco && jet.contains(istruzione))
+                    blocco = std::make_unique<BloccoConnessione>(PercorsoDB);
+            });
+        const auto fine = qScopeGuard([] { db::Database::setLogHook({}); });
+
+        StampaAccessori s;
+        s.CatalogueType = tipo;
+        s.SQL = tipo == 0 ? QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE ((FILTRO = 'T') OR (FILTRO = 'G')) "
+                                           "ORDER BY ORDINE_CAT_ST_OPZ, ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, "
+                                           "IDKIT_OPZ, ORDINE_DUPLICATRICE, DUPLICATRICE")
+                          : sqlCatalogoDuplicatrice(1);
+        // The page the run was drawing when it stopped, by the progress it reported.
+        struct Pagine : Avanzamento {
+            int fatte = 0;
+            void messaggio(const QString&) override {}
+            void massimo(int) override {}
+            void passo() override { ++fatte; }
+        } pagine;
+        s.impostaAvanzamento(&pagine);
+        QCOMPARE(s.GeneraCatalogo(), EsitoStampa::NonScritto);
+        QCOMPARE(int(s.guastoFile().kind), guasto);
+        if (!istruzione.isEmpty()) {
+            const std::lock_guard<std::mutex> lock(m);
+            QVERIFY(blocco && blocco->attivo());
+        }
+        QVERIFY(!QFileInfo::exists(s.FilePDF));
+        if (pagina == 0)
+            QCOMPARE(pagine.fatte, 0);
+        else
+            QCOMPARE(s.Documento.Pag[std::size_t(pagine.fatte)].PageType, pagina);
+
+        // The same run on the catalogue as it was writes its document.
+        blocco.reset();
+        db::Database::setLogHook({});
+        QVERIFY(QFile::remove(PercorsoDB) && QFile::copy(copiaIntatta, PercorsoDB));
+        QCOMPARE(s.GeneraCatalogo(), EsitoStampa::Scritto);
+        QVERIFY(s.guastoFile().none());
+        QVERIFY(QFileInfo(s.FilePDF).size() > 0);
+        QVERIFY(QFile::remove(s.FilePDF));
+    }
+
+    void initTestCase()
+    {
+        cartella = buildFixture(dir, 60, false);
+        QVERIFY(!cartella.isEmpty());
+        QVERIFY(QDir(cartella).mkpath(QStringLiteral("STAMPE")));
+        copiaIntatta = cartella + QStringLiteral("/intatta.xdb");
+        QVERIFY(QFile::copy(fixtureDatabase(cartella), copiaIntatta));
     }
 };
 

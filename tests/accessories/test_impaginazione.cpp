@@ -124,7 +124,7 @@ std::vector<Riquadro> riquadri(const clsPag& p)
         const QString n = QStringLiteral("group %1").arg(j + 1);
         if (g.ColGrChiave)
             img(n, g.Img);
-        if (conFascia(p, g)) {
+        if (conFascia(p, j)) {
             const int cima = int(std::floor((g.Riga + 1) / 1.015)), piede = int(std::ceil((g.Riga + 43) / 1.015));
             out.push_back({n + QStringLiteral(" band"), QRect(0, cima, 1152, piede - cima), j, true});
         }
@@ -420,10 +420,16 @@ private slots:
         QTest::newRow("with, without, with the column: every group with its band")
             << QStringList{"1:1:160T:300", "1:2:0F:200", "1:3:160T:200"} << QList<int>{0, 347, 592}
             << QList<int>{41, 383, 625} << 2 << 3;
-        // On a page without the column only a group with it has a band; one without
-        // follows straight on.
+        // On a page without the column a group with it has its band, and so has every
+        // group below it: no kit stands under the name of another group. They stack, as
+        // the page's heights count them (no lower row on such a page); groups above the
+        // first band run on from the top.
         QTest::newRow("with, then without the column")
-            << QStringList{"1:1:160T:300", "1:2:0F:200"} << QList<int>{0, -1} << QList<int>{41, 341} << 3 << 2;
+            << QStringList{"1:1:160T:300", "1:2:0F:200"} << QList<int>{0, 347} << QList<int>{41, 383} << 3 << 2;
+        // 300 pixels: 304.5 units, up to 305, its kits from 342; 542 pixels: 550.1, up to 551.
+        QTest::newRow("without, with, without the column")
+            << QStringList{"1:1:0F:300", "1:2:160T:200", "1:3:0F:200"} << QList<int>{-1, 305, 551}
+            << QList<int>{0, 342, 584} << 3 << 3;
     }
     void collocazione()
     {
@@ -437,10 +443,11 @@ private slots:
         QTEST(int(p.PageType), "tipo");
         QTEST(int(p.GrChiave.size()), "gruppiPrimaPagina");
         QList<int> r, c;
-        for (const clsGrChiave& G : p.GrChiave) {
-            r << (conFascia(p, G) ? G.Riga : -1);
+        for (std::size_t j = 0; j < p.GrChiave.size(); ++j) {
+            const clsGrChiave& G = p.GrChiave[j];
+            r << (conFascia(p, j) ? G.Riga : -1);
             c << G.KitOpz[0].Img.Top;
-            if (conFascia(p, G))
+            if (conFascia(p, j))
                 QCOMPARE(G.Img.Top, G.KitOpz[0].Img.Top);
         }
         QCOMPARE(r, righe);

@@ -7,6 +7,7 @@
 #include "core/modulomain.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/blocco.h"
 #include "support/catalogo_prova.h"
 
 #include <QDir>
@@ -302,15 +303,17 @@ private slots:
             QVERIFY(sql[2].endsWith(QStringLiteral("IDDITTACOMP = 2")));
             QVERIFY(sql[3].endsWith(QStringLiteral("IDDITTACOMP = 3")));
             std::unique_ptr<RigheLette> rs;
-            QVERIFY(!l.prendi(QStringLiteral("SELECT * FROM QINDICEFRESE"), rs));
-            QVERIFY(l.prendi(sql[0], rs));
+            db::Fault guasto;
+            QVERIFY(!l.prendi(QStringLiteral("SELECT * FROM QINDICEFRESE"), rs, guasto));
+            QVERIFY(l.prendi(sql[0], rs, guasto));
             QVERIFY(rs && !rs->eof());
+            QVERIFY(guasto.none());
             QCOMPARE(rs->value(0).toString(), QStringLiteral("B2"));
             QCOMPARE(rs->value(QStringLiteral("art_parte")).toString(), QStringLiteral("B2")); // any case
             QVERIFY(rs->value(QStringLiteral("MARCA")).isNull());                              // not there
             rs->moveNext();
             QVERIFY(rs->eof() && rs->value(0).isNull());
-            QVERIFY(!l.prendi(sql[0], rs)); // once
+            QVERIFY(!l.prendi(sql[0], rs, guasto)); // once
             std::unique_ptr<RigheComparativi> lista;
             QVERIFY(!l.prendi(sql[1], lista)); // not a competitor list
             QVERIFY(l.prendi(sql[2], lista));
@@ -374,6 +377,50 @@ private slots:
         QCOMPARE(tutte, attesi);
         QVERIFY(testi(*sola).contains(QStringLiteral("6,44 SILCA **")));
         QVERIFY(testi(*sola).contains(QStringLiteral("6,44  **")));
+    }
+
+    // A section that reads its own rows (none were read ahead) on a catalogue another
+    // program holds: it tells the run, which keeps the fault; a section that merely finds
+    // no rows tells it nothing.
+    void sezioneSenzaRighe_data()
+    {
+        QTest::addColumn<int>("sezione");
+        QTest::newRow("cutter index") << 0;
+        QTest::newRow("article index") << 1;
+        QTest::newRow("key-group index") << 2;
+        QTest::newRow("competitor list") << 3;
+    }
+    void sezioneSenzaRighe()
+    {
+        QFETCH(int, sezione);
+        Cartella c;
+        c.pronta();
+        const auto disegna = [sezione](StampaAccessori& s) {
+            qint16 pag = 40;
+            switch (sezione) {
+            case 0:
+                StampaIndiceFrese(s, pag);
+                break;
+            case 1:
+                StampaIndice(s, pag, QStringLiteral("ART_PARTE"), clsIndex(), 3);
+                break;
+            case 2:
+                StampaIndice(s, pag, QStringLiteral("GR_CHIAVEFRA"), clsIndex(), 2);
+                break;
+            default:
+                StampaComparativi(s, pag, 2, 2);
+                break;
+            }
+        };
+        auto s = nuova();
+        disegna(*s);
+        QVERIFY(s->guastoFile().none());
+        {
+            BloccoEsterno blocco(PercorsoDB);
+            QVERIFY(blocco.attivo());
+            disegna(*s);
+        }
+        QCOMPARE(int(s->guastoFile().kind), int(db::ErrorKind::Busy));
     }
 
     void indiceFreseVuoto()

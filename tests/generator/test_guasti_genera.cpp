@@ -1,6 +1,6 @@
-// A catalogue run on a catalogue it cannot read: no document, the earlier one kept, and
-// the user told which database is busy; categories the layout must leave out are named
-// when the run ends.
+// A catalogue run on a catalogue it cannot read, before or while its pages are drawn:
+// no document, the earlier one kept, and the user told which database is busy;
+// categories the layout must leave out are named when the run ends.
 
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -129,6 +130,55 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
         QCOMPARE(QDir(dir.path() + QStringLiteral("/STAMPE")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("CatalogoZT.PDF")});
+    }
+
+    // Each section drawn from the catalogue while the pages are made (car guide, side
+    // columns, cross-reference columns, index), its statement kept from running by a lock
+    // another connection takes right before it and holds past the wait: the run keeps no
+    // document, puts the earlier one back and says the catalogue is busy.
+    void sezioneIlleggibile_data()
+    {
+        QTest::addColumn<int>("tipoStampa");
+        QTest::addColumn<QString>("istruzione");
+        QTest::newRow("car guide, makes") << 0 << "FROM QGuidaAuto_OLD";
+        QTest::newRow("car guide, codes") << 0 << "FROM QGuidaAuto_Comp";
+        QTest::newRow("side column, brands") << 0 << "FROM QMARCHE_STAMPA";
+        QTest::newRow("side column, substitutes") << 0 << "FROM QMARCHESOST_STAMPA";
+        QTest::newRow("cross-reference columns") << 2 << "INNER JOIN QCOMPARATIVI ON";
+        QTest::newRow("index") << 0 << "FROM INDICE WHERE PAG";
+    }
+    void sezioneIlleggibile()
+    {
+        QFETCH(int, tipoStampa);
+        QFETCH(QString, istruzione);
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        documentoPrecedente(pdf);
+        if (QTest::currentTestFailed())
+            return;
+
+        std::unique_ptr<BloccoConnessione> blocco;
+        db::Database::setLogHook([&](const QString& jet, const QString&) {
+            if (!blocco && jet.contains(istruzione))
+                blocco = std::make_unique<BloccoConnessione>(PercorsoDB);
+        });
+        const auto fine = qScopeGuard([] { db::Database::setLogHook({}); });
+        auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
+        pdfkit::RecordingPdfKit* traccia = kit.get();
+        Generazione g(std::move(kit));
+        g.TipoStampa = qint16(tipoStampa);
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+        QVERIFY(blocco && blocco->attivo());
+        blocco.reset();
+
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
+        QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));
+        QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
+        QVERIFY(s.avviatore.documenti.isEmpty());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
     }
 
     // A category with no number of block rows from 1 to 3 stays out of the document,

@@ -14,8 +14,14 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 using generator::Generazione;
 using pdfkit::RecordingPdfKit;
@@ -258,6 +264,52 @@ private slots:
         g->QuerySQL.clear();
         g->QuerySQL2.clear();
         QVERIFY(!generator::PreparaDatiCatalogo(*g));
+    }
+
+    // The print rows are read on a thread of their own, with a connection of its own,
+    // while the window's events run: an event posted once the reading has begun is
+    // handled before it ends.
+    void printRowsAreReadWhileTheWindowAnswers()
+    {
+        struct Finestra : generator::AvanzamentoMuto {
+            void eventi() override { QCoreApplication::processEvents(); }
+        } finestra;
+        RecordingPdfKit* kit = nullptr;
+        auto g = run(kit);
+        g->impostaAvanzamento(&finestra);
+        std::mutex m;
+        std::condition_variable risposta;
+        bool risposto = false, altroFilo = false, letta = false;
+        db::Database::setLogHook([&](const QString& jet, const QString&) {
+            if (jet != kOrdinarie)
+                return;
+            std::unique_lock<std::mutex> lock(m);
+            altroFilo = QThread::currentThread() != QCoreApplication::instance()->thread();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [&] {
+                    const std::lock_guard<std::mutex> l(m);
+                    risposto = true;
+                    risposta.notify_all();
+                },
+                Qt::QueuedConnection);
+            letta = risposta.wait_for(lock, std::chrono::minutes(1), [&] { return risposto; });
+        });
+        QStringList regoleRotte;
+        db::Database::setRuleHook([&](const QString& t) {
+            const std::lock_guard<std::mutex> lock(m);
+            regoleRotte << t;
+        });
+        const auto togli = qScopeGuard([] {
+            db::Database::setLogHook({});
+            db::Database::setRuleHook({});
+        });
+        QVERIFY(generator::PreparaDatiCatalogo(*g));
+        const std::lock_guard<std::mutex> lock(m);
+        QVERIFY(altroFilo);
+        QVERIFY2(letta, "the window's events did not run while the rows were read");
+        QCOMPARE(regoleRotte, QStringList());
+        QCOMPARE(g->rsRisRicerca->value(QStringLiteral("PROFILO")).toString(), QStringLiteral("AB1"));
     }
 
     void coversAndRegistry()

@@ -3,6 +3,9 @@
 #include "platform/engine_attesa.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -25,5 +28,25 @@ void BloccoEsterno::rilascia()
     m_processo.closeWriteChannel();
     if (!m_processo.waitForFinished(10000))
         m_processo.kill(), m_processo.waitForFinished(5000);
+    m_attivo = false;
+}
+
+BloccoConnessione::BloccoConnessione(const QString& percorsoDb)
+{
+    db::setOtherProgramLockWait(kAttesaBloccoProva);
+    if (sqlite3_open_v2(QFile::encodeName(percorsoDb).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_busy_timeout(m_db, 10000);
+    m_attivo = sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void BloccoConnessione::rilascia()
+{
+    if (!m_db)
+        return;
+    if (m_attivo)
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
     m_attivo = false;
 }

@@ -10,6 +10,8 @@
 
 inline constexpr int kAttesaBloccoProva = 200; // milliseconds
 
+struct sqlite3;
+
 class BloccoEsterno {
 public:
     // Starts the holder and waits until it has the lock; attivo() says whether it has.
@@ -21,5 +23,25 @@ public:
 
 private:
     QProcess m_processo;
+    bool m_attivo = false;
+};
+
+// The same lock held by a connection of this process that the engine does not know (as
+// another program's would be): taken from any thread, at the moment a test needs it
+// (from the engine's statement log, say, just before a given statement), and let go from
+// any other.
+class BloccoConnessione {
+public:
+    // Takes the lock (waiting a few seconds for readers of this process to end);
+    // attivo() says whether it has.
+    explicit BloccoConnessione(const QString& percorsoDb);
+    ~BloccoConnessione() { rilascia(); }
+    BloccoConnessione(const BloccoConnessione&) = delete;
+    BloccoConnessione& operator=(const BloccoConnessione&) = delete;
+    bool attivo() const { return m_attivo; }
+    void rilascia();
+
+private:
+    sqlite3* m_db = nullptr;
     bool m_attivo = false;
 };

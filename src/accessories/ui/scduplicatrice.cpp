@@ -2,6 +2,7 @@
 #include "core/ui/tendina.h"
 
 #include "core/controllipdf.h"
+#include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
@@ -63,7 +64,8 @@ void FrmScDuplicatrice::Form_Activate()
 {
     CDuplicatrici->clear();
     CDuplicatrici->addItem(QString(), 0);
-    // A list that cannot be read leaves the empty entry alone: printing then asks for a machine.
+    // A list that cannot be read leaves the empty entry alone: printing then asks for a
+    // machine. When the catalogue file itself kept it from being read, the user is told.
     if (dbCatalogo) {
         if (auto rs = dbCatalogo->openRecordset(
                 QStringLiteral("SELECT IDDUPLICATRICE, DUPLICATRICE FROM QGUIDAVEDOZEDADAA WHERE ((FILTRO = 'T') OR "
@@ -71,6 +73,8 @@ void FrmScDuplicatrice::Form_Activate()
                 db::dbOpenForwardOnly)) {
             for (; !rs->eof(); rs->moveNext())
                 CDuplicatrici->addItem(rs->value(1).toString().toUpper(), rs->value(0).toLongLong());
+        } else if (guasti::eGuastoDelFile(dbCatalogo->lastFault())) {
+            guasti::segnala(PercorsoDB, dbCatalogo->lastFault());
         }
     }
     CDuplicatrici->setCurrentIndex(0);

@@ -263,7 +263,15 @@ private:
 
 } // namespace
 
-void FinestraModale::avviaQuandoEsposta(std::function<void()> corsa) { new AttesaEsposizione(this, std::move(corsa)); }
+void finestre::avviaQuandoEsposta(QWidget* finestra, std::function<void()> corsa)
+{
+    new AttesaEsposizione(finestra, std::move(corsa));
+}
+
+void FinestraModale::avviaQuandoEsposta(std::function<void()> corsa)
+{
+    finestre::avviaQuandoEsposta(this, std::move(corsa));
+}
 
 void FinestraModale::nascondiFineCorsa()
 {

@@ -151,6 +151,11 @@ void mostraFiglia(const QString& nome);
 
 // Every modal show goes through finestre::eseguiModale (platform/ui/modale.h).
 
+// Runs `corsa` once `finestra` is on screen with its texts painted and has the focus,
+// or after a few seconds when that does not come; never when the window was hidden
+// meanwhile (see FinestraModale::avviaQuandoEsposta).
+void avviaQuandoEsposta(QWidget* finestra, std::function<void()> corsa);
+
 // The names of every window the main window may reach that have no registration; the
 // program's main() stops when this is not empty.
 QStringList nonRegistrate();

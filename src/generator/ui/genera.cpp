@@ -84,9 +84,14 @@ void Genera::OpenForm(qint16 parTipo)
 
 void Genera::tmrMain_Timer()
 {
-    // One OpenForm, one run.
+    // One OpenForm, one run: it starts once the window is on screen, so that the window
+    // shows (and answers) from the run's first moment.
     tmrMain->stop();
+    finestre::avviaQuandoEsposta(this, [this] { esegui(); });
+}
 
+void Genera::esegui()
+{
     run_.Carb = Carb;
     run_.NomePDF = NomePDF;
     run_.QuerySQL = QuerySQL;

@@ -1,7 +1,8 @@
 #pragma once
 // `Genera`: the generator's progress window. OpenForm shows it modally; half a second
-// later its timer runs the whole generation once (generator/generazione.h) and the
-// window hides itself, which ends the modal show. Every request to close it is
+// later its timer runs the whole generation once (generator/generazione.h), as soon as
+// the window is on screen, and the window hides itself, which ends the modal show. The
+// stages let the window's events run throughout, so that it answers meanwhile. Every request to close it is
 // refused: it is hidden only by the end of a run.
 
 #include "core/ui/finestre.h"
@@ -37,6 +38,8 @@ protected:
 
 private:
     void tmrMain_Timer();
+    // The whole run, its hand-off copied in and back, then the window hidden.
+    void esegui();
 
     // generator::Avanzamento: LMsg and PB1.
     void impostaMessaggio(const QString& testo) override;
