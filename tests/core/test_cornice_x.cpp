@@ -96,7 +96,7 @@ private slots:
                                                  QStringLiteral("xprop")});
         if (!manca.isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
-        QVERIFY2(server.avvia(170), qPrintable(server.diagnosi()));
+        QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
     }
 
     void cleanupTestCase()

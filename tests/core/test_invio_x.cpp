@@ -209,7 +209,7 @@ private slots:
             {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"), QStringLiteral("xprop")});
         if (!manca.isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
-        QVERIFY2(server.avvia(230), qPrintable(server.diagnosi()));
+        QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
     }
 
     void cleanupTestCase()

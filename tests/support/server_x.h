@@ -4,7 +4,6 @@
 // (xdotool, xprop, xwininfo) run against it.
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -25,17 +24,15 @@ public:
 
     ~ServerX() { ferma(); }
 
-    // Starts the server on the first free display from `primo` on, then the window
-    // manager, and waits (25 s at most each, for a loaded machine) until the manager has
-    // taken the screen; a server or manager that does not come up is tried once more on
-    // another display. False when neither try came up: `diagnosi()` says what they printed.
-    bool avvia(int primo)
+    // Starts the server on a display it finds free itself (no two tests can pick the same
+    // one), then the window manager, and waits until the manager has taken the screen,
+    // however long a loaded machine takes; a server or manager that ends before that is a
+    // failure, and `diagnosi()` says what it printed. ctest's limit ends a hung start.
+    bool avvia()
     {
-        for (int prova = 0; prova < 2; ++prova) {
-            if (avviaSu(primo + 120 * prova))
-                return true;
-            ferma();
-        }
+        if (avviaServer() && avviaManager())
+            return true;
+        ferma();
         return false;
     }
 
@@ -55,42 +52,45 @@ public:
     QProcessEnvironment env; // the environment of a program shown on this display
 
 private:
-    bool avviaSu(int primo)
+    bool avviaServer()
     {
-        int n = primo + int(QCoreApplication::applicationPid() % 60);
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n))
-               || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            ++n;
-        const QString display = QStringLiteral(":%1").arg(n);
+        // Xvfb writes its display number on standard output once it accepts connections.
+        xvfb_.start(QStringLiteral("Xvfb"),
+                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray numero;
+        while (!numero.contains('\n')) {
+            if (!xvfb_.waitForReadyRead(-1) && xvfb_.state() == QProcess::NotRunning) {
+                diagnosi_ += QStringLiteral("Xvfb did not come up: %1\n")
+                                 .arg(QString::fromLocal8Bit(xvfb_.readAllStandardError()));
+                return false;
+            }
+            numero += xvfb_.readAllStandardOutput();
+        }
+        const QString display = QStringLiteral(":%1").arg(numero.trimmed().toInt());
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        xvfb_.setProcessChannelMode(QProcess::MergedChannels);
-        xvfb_.start(QStringLiteral("Xvfb"),
-                    {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                     QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!QTest::qWaitFor([n] { return QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }, 25000)) {
-            diagnosi_ += QStringLiteral("Xvfb %1 did not come up: %2\n")
-                             .arg(display, QString::fromLocal8Bit(xvfb_.readAll()));
-            return false;
-        }
+        return true;
+    }
+
+    bool avviaManager()
+    {
         wm_.setProcessEnvironment(env);
         wm_.setProcessChannelMode(QProcess::MergedChannels);
         wm_.start(QStringLiteral("openbox"), {});
-        const bool pronto = wm_.waitForStarted(5000)
-                            && QTest::qWaitFor(
-                                [this] {
-                                    return esegui(QStringLiteral("xprop"),
-                                                  {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                        .contains(QLatin1String("window id"));
-                                },
-                                25000);
-        if (!pronto)
-            diagnosi_ += QStringLiteral("openbox on %1 did not take the screen (state %2): %3\nXvfb: %4\n")
-                             .arg(display)
-                             .arg(int(wm_.state()))
-                             .arg(QString::fromLocal8Bit(wm_.readAll()), QString::fromLocal8Bit(xvfb_.readAll()));
-        return pronto;
+        for (;;) {
+            if (esegui(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1String("window id")))
+                return true;
+            if (wm_.state() == QProcess::NotRunning) {
+                diagnosi_ += QStringLiteral("openbox on %1 ended before it took the screen: %2\nXvfb: %3\n")
+                                 .arg(env.value(QStringLiteral("DISPLAY")), QString::fromLocal8Bit(wm_.readAll()),
+                                      QString::fromLocal8Bit(xvfb_.readAllStandardError()));
+                return false;
+            }
+            wm_.waitForFinished(100); // a pause between two looks, or its end
+        }
     }
 
     void ferma()
