@@ -195,6 +195,8 @@ void AggiornaUpdater()
     // next start. The copy replaces the updater whole (platform/sostituzione.h), so a
     // failed or killed copy never leaves a half-written program behind; it is a program
     // everyone may run and its owner replace.
+    // A copy killed half-way left its temporary beside the updater.
+    files::removeOurTemporaries(QFileInfo(updater).path(), QFileInfo(updater).fileName());
     QFileInfo dest(updater);
     if (dest.exists() && (!dest.isFile() || !(QFile::permissions(updater) & QFileDevice::WriteOwner)))
         return;

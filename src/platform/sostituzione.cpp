@@ -127,12 +127,15 @@ bool isOurTemporary(const QString& fileName)
     return true;
 }
 
-int removeOurTemporaries(const QString& folder)
+int removeOurTemporaries(const QString& folder, const QString& of)
 {
     int tolti = 0;
+    const QString prefisso = of.isEmpty()
+                                 ? QString()
+                                 : QFileInfo(QFile::decodeName(prefissoTemporaneo(folder + u'/' + of))).fileName();
     const QStringList nomi = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& n : nomi) {
-        if (!isOurTemporary(n))
+        if (!isOurTemporary(n) || !n.startsWith(prefisso))
             continue;
         const QString p = QDir(folder).filePath(n);
         struct stat st;

@@ -25,9 +25,10 @@ inline constexpr char kMarcaTemporaneo[] = ".vostrel-nuovo-";
 // with the marker and its six-character tail, as the replacement makes them.
 bool isOurTemporary(const QString& fileName);
 
-// Removes the temporaries a killed replacement left in `folder` (not below it); any
-// other file stays whatever its name. How many were removed.
-int removeOurTemporaries(const QString& folder);
+// Removes the temporaries a killed replacement left in `folder` (not below it), only
+// those of the file named `of` when one is given; any other file stays whatever its
+// name. How many were removed.
+int removeOurTemporaries(const QString& folder, const QString& of = QString());
 
 // A replacement in steps, for writers that produce a file by parts or need its path
 // (the PDF kit writes by name, the archive extraction by descriptor):

@@ -106,6 +106,9 @@ private slots:
         QVERIFY(c.creaCatalogo());
         QVERIFY(c.scrivi(QStringLiteral("Update"), "vecchio"));
         QVERIFY(c.scrivi(QStringLiteral("Update.Ex_"), "nuovo"));
+        // What a copy killed half-way left: removed in both cases; the user's files stay.
+        QVERIFY(c.scrivi(QStringLiteral(".Update.vostrel-nuovo-a1b2c3"), "met"));
+        QVERIFY(c.scrivi(QStringLiteral("Update.bak"), "mio"));
         if (bloccato)
             QFile::setPermissions(c.file(QStringLiteral("Update")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
@@ -117,6 +120,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(c.file(QStringLiteral("Update.Ex_"))));
             QVERIFY(QFileInfo(c.file(QStringLiteral("Update"))).isExecutable());
         }
+        QVERIFY(!QFileInfo::exists(c.file(QStringLiteral(".Update.vostrel-nuovo-a1b2c3"))));
+        QCOMPARE(c.leggi(QStringLiteral("Update.bak")), QByteArray("mio"));
     }
 
     void templateMergedThenDeleted()

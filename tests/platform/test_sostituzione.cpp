@@ -291,6 +291,10 @@ void TestSostituzione::sweepTakesOnlyOurs()
     QVERIFY(QDir().mkpath(dir + "/.Cartella.vostrel-nuovo-abcdef")); // a folder is never ours
     const QString temporaneo = QFileInfo(lasciato.temporaryPath()).fileName();
 
+    // Only one file's temporaries, when asked.
+    QCOMPARE(files::removeOurTemporaries(dir, "Altro.pdf"), 1);
+    QVERIFY(QFileInfo::exists(dir + "/" + temporaneo));
+    scrivi(dir + "/.Altro.pdf.vostrel-nuovo-Qq9zZ0", "left by a kill");
     QCOMPARE(files::removeOurTemporaries(dir), 2);
     QStringList restano = utente;
     restano << ".Cartella.vostrel-nuovo-abcdef";
