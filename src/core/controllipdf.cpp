@@ -18,9 +18,10 @@ constexpr int TestoLettorePdf = 23;
 constexpr int TestoConferma = 24;
 
 // The two names of a document moved aside, hidden beside it: deleted by a command that
-// has not started its run yet, and taken by a run that is making the new document.
+// has not started its run yet, and taken by a run that is making the new document. Both
+// carry the program's name, so start-up never takes a user's hidden file for one.
 const QLatin1String kEliminato(".vostrel-eliminato");
-const QLatin1String kPrecedente(".precedente");
+const QLatin1String kPrecedente(".vostrel-precedente");
 
 QString copia(const QString& percorso, QLatin1String suffisso)
 {

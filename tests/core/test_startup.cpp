@@ -315,9 +315,9 @@ private slots:
         SeamsDiProva s;
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
-        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.precedente"), "%PDF catalogue"));
-        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.VedozedadaG.pdf.precedente"), "%PDF accessories"));
-        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.RicercaZT.PDF.precedente"), "%PDF old list"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.vostrel-precedente"), "%PDF catalogue"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.VedozedadaG.pdf.vostrel-precedente"), "%PDF accessories"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.RicercaZT.PDF.vostrel-precedente"), "%PDF old list"));
         QVERIFY(c.scrivi(QStringLiteral("STAMPE/RicercaZT.PDF"), "%PDF new list"));
         QVERIFY(Main(c.percorso()));
         QCOMPARE(c.leggi(QStringLiteral("STAMPE/CatalogoZT.PDF")), QByteArray("%PDF catalogue"));
@@ -337,7 +337,7 @@ private slots:
         SeamsDiProva s;
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
-        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.precedente"), "%PDF catalogue"));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.vostrel-precedente"), "%PDF catalogue"));
         QVERIFY(c.scrivi(QStringLiteral("STAMPE/.Bindellini.PDF.vostrel-eliminato"), "%PDF labels"));
         for (const char* nome : {".CatalogoZT.PDF.vostrel-nuovo-a1B2c3", ".VedozedadaG.pdf.vostrel-nuovo-000000",
                                  ".Bindellini.PDF.vostrel-nuovo-ZzZzZz"})
@@ -352,7 +352,9 @@ private slots:
                                      "RicercaZT.PDF",
                                      "RicercaZT.PDF.aBcDeF",
                                      "Elenco.txt.abcdef",
-                                     ".X.pdf.vostrel-nuovo-abc"};
+                                     ".X.pdf.vostrel-nuovo-abc",
+                                     ".Offerta.pdf.precedente",
+                                     ".RicercaZT.PDF.precedente"};
         for (const QString& n : restano)
             QVERIFY(c.scrivi(QStringLiteral("STAMPE/") + n, "%PDF mine"));
         QVERIFY(c.scrivi(QStringLiteral("fuori.pdf"), "outside"));

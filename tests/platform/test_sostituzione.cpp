@@ -269,7 +269,7 @@ void TestSostituzione::temporaryNames_data()
     QTest::newRow("short tail") << ".Listino.pdf.vostrel-nuovo-a1B2c" << false;
     QTest::newRow("long tail") << ".Listino.pdf.vostrel-nuovo-a1B2c3d" << false;
     QTest::newRow("tail with a dot") << ".Listino.pdf.vostrel-nuovo-a1B.c3" << false;
-    QTest::newRow("hidden copy") << ".Listino.pdf.precedente" << false;
+    QTest::newRow("hidden copy") << ".Listino.pdf.vostrel-precedente" << false;
 }
 
 void TestSostituzione::temporaryNames()
