@@ -194,6 +194,9 @@ private:
     // The folder is the old release, or the new one, whole.
     void vecchia(bool dbIntatto);
     void nuova();
+    // The next start (the catalogue's or the updater's) plays the journal back: nothing to
+    // do (0), the old release restored (1) or the new one completed (2), said and found.
+    void riprendiEVerifica(bool catalogo, int esito);
 
     std::unique_ptr<QTemporaryDir> tmp;
     std::unique_ptr<SeamsDiProva> seams;
@@ -395,6 +398,24 @@ void TestInterruzioni::nuova()
     QVERIFY(!QFileInfo::exists(p("Temp/.ripristino")));
 }
 
+void TestInterruzioni::riprendiEVerifica(bool catalogo, int esito)
+{
+    if (catalogo) {
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+        const QVector<QVector<int>> detti = {{}, {1011}, {1012}};
+        QCOMPARE(seams->messaggi.numeri, detti.at(esito));
+        ChiudiDati();
+    } else {
+        QVERIFY(avvioUpdater());
+        const QList<QStringList> detti = {{}, {TestoUpdate(22)}, {TestoUpdate(23)}};
+        QCOMPARE(avvisiProva.testi, detti.at(esito));
+    }
+    if (esito == 2)
+        nuova();
+    else
+        vecchia(!catalogo);
+}
+
 void TestInterruzioni::uccisoARiprendere_data()
 {
     QTest::addColumn<QString>("punto");
@@ -436,20 +457,9 @@ void TestInterruzioni::uccisoARiprendere()
     QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
     QVERIFY(!punto.startsWith("file:") || QFileInfo::exists(giornale::percorso(tmp->path())));
 
-    if (catalogo) {
-        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
-        const QVector<QVector<int>> detti = {{}, {1011}, {1012}};
-        QCOMPARE(seams->messaggi.numeri, detti.at(esito));
-        ChiudiDati();
-    } else {
-        QVERIFY(avvioUpdater());
-        const QList<QStringList> detti = {{}, {TestoUpdate(22)}, {TestoUpdate(23)}};
-        QCOMPARE(avvisiProva.testi, detti.at(esito));
-    }
-    if (esito == 2)
-        nuova();
-    else
-        vecchia(!catalogo);
+    riprendiEVerifica(catalogo, esito);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
     // The copies went with the journal (cut off before the journal, they wait for the next
     // run to empty Temp/).
@@ -724,20 +734,9 @@ void TestInterruzioni::guastiAllaConferma()
     }
     if (esito == 0)
         vecchia(true);
-    if (catalogo) {
-        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
-        const QVector<QVector<int>> detti = {{}, {1011}, {1012}};
-        QCOMPARE(seams->messaggi.numeri, detti.at(esito));
-        ChiudiDati();
-    } else {
-        QVERIFY(avvioUpdater());
-        const QList<QStringList> detti = {{}, {TestoUpdate(22)}, {TestoUpdate(23)}};
-        QCOMPARE(avvisiProva.testi, detti.at(esito));
-    }
-    if (esito == 2)
-        nuova();
-    else
-        vecchia(!catalogo);
+    riprendiEVerifica(catalogo, esito);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
     QVERIFY(temporanei(tmp->path()).isEmpty());
 }
