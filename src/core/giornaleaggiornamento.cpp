@@ -202,16 +202,6 @@ void BloccoCartella::lascia()
 
 QString percorso(const QString& cartella) { return unisci(cartella, nomeGiornale()); }
 
-bool sincronizzaCartella(const QString& cartella)
-{
-    const int fd = ::open(nomeFs(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool scrivi(const QString& cartella, const Giornale& g)
 {
     QByteArray t = kIntestazione + '\n';
@@ -356,7 +346,7 @@ Annullamento annulla(const QString& cartella, const Giornale& g)
     }
     for (const QString& c : toccate)
         if (QFileInfo(c).isDir())
-            sincronizzaCartella(c);
+            (void)files::syncFolder(c);
     return esito;
 }
 
@@ -380,7 +370,7 @@ bool chiudi(const QString& cartella, const Giornale& g)
     // The journal first: without its copies a journal could no longer undo anything.
     if (!QFile::remove(percorso(cartella)) && QFileInfo::exists(percorso(cartella)))
         return false;
-    sincronizzaCartella(cartella);
+    (void)files::syncFolder(cartella);
     if (!g.copie.isEmpty())
         QDir(unisci(cartella, g.copie)).removeRecursively();
     return true;
@@ -395,7 +385,7 @@ void spazzaGiornale(const QString& cartella)
         if (files::isOurTemporary(n))
             tolto = QFile::remove(unisci(cartella, n)) || tolto;
     if (tolto)
-        sincronizzaCartella(cartella);
+        (void)files::syncFolder(cartella);
 }
 
 Ripresa riprendi(const QString& cartella)
