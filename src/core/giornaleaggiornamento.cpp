@@ -376,17 +376,7 @@ bool chiudi(const QString& cartella, const Giornale& g)
     return true;
 }
 
-void spazzaGiornale(const QString& cartella)
-{
-    const QString prefisso = QLatin1Char('.') + nomeGiornale() + QLatin1String(files::kMarcaTemporaneo);
-    const QStringList nomi = QDir(cartella).entryList({prefisso + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    bool tolto = false;
-    for (const QString& n : nomi)
-        if (files::isOurTemporary(n))
-            tolto = QFile::remove(unisci(cartella, n)) || tolto;
-    if (tolto)
-        (void)files::syncFolder(cartella);
-}
+void spazzaGiornale(const QString& cartella) { files::removeOurTemporaries(cartella, nomeGiornale()); }
 
 Ripresa riprendi(const QString& cartella)
 {
