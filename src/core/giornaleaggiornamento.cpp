@@ -202,16 +202,6 @@ void BloccoCartella::lascia()
 
 QString percorso(const QString& cartella) { return unisci(cartella, nomeGiornale()); }
 
-bool sincronizzaCartella(const QString& cartella)
-{
-    const int fd = ::open(nomeFs(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 bool scrivi(const QString& cartella, const Giornale& g)
 {
     QByteArray t = kIntestazione + '\n';
@@ -356,7 +346,7 @@ Annullamento annulla(const QString& cartella, const Giornale& g)
     }
     for (const QString& c : toccate)
         if (QFileInfo(c).isDir())
-            sincronizzaCartella(c);
+            (void)files::syncFolder(c);
     return esito;
 }
 
@@ -380,23 +370,13 @@ bool chiudi(const QString& cartella, const Giornale& g)
     // The journal first: without its copies a journal could no longer undo anything.
     if (!QFile::remove(percorso(cartella)) && QFileInfo::exists(percorso(cartella)))
         return false;
-    sincronizzaCartella(cartella);
+    (void)files::syncFolder(cartella);
     if (!g.copie.isEmpty())
         QDir(unisci(cartella, g.copie)).removeRecursively();
     return true;
 }
 
-void spazzaGiornale(const QString& cartella)
-{
-    const QString prefisso = QLatin1Char('.') + nomeGiornale() + QLatin1String(files::kMarcaTemporaneo);
-    const QStringList nomi = QDir(cartella).entryList({prefisso + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    bool tolto = false;
-    for (const QString& n : nomi)
-        if (files::isOurTemporary(n))
-            tolto = QFile::remove(unisci(cartella, n)) || tolto;
-    if (tolto)
-        sincronizzaCartella(cartella);
-}
+void spazzaGiornale(const QString& cartella) { files::removeOurTemporaries(cartella, nomeGiornale()); }
 
 Ripresa riprendi(const QString& cartella)
 {

@@ -109,9 +109,6 @@ Lettura leggi(const QString& cartella, Giornale* g);
 // number of the failure (ENOSPC when the disk is full).
 int conserva(const QString& da, const QString& copia, bool collega);
 
-// Syncs a folder's entries (names added, removed, renamed) to disk.
-bool sincronizzaCartella(const QString& cartella);
-
 // What an undo came to.
 enum class Annullamento {
     Riuscito,     // every file as it was

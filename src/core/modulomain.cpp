@@ -104,6 +104,13 @@ std::unique_ptr<istanza::Blocco> bloccoIstanza;
 // an install holds the folder.
 std::unique_ptr<giornale::BloccoCartella> cartellaInUso;
 
+// Both locks given up at the end of a run (or of a start that does not go on).
+void lasciaBlocchi()
+{
+    cartellaInUso.reset();
+    bloccoIstanza.reset();
+}
+
 // False when another live instance holds the catalogue. A file that cannot be locked
 // here at all does not stop the program.
 bool unicaIstanza()
@@ -275,8 +282,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
         break;
     case giornale::Ripresa::Occupata:
         seams::messaggi().messaggio(1015, seams::Icona::Informazione);
-        cartellaInUso.reset();
-        bloccoIstanza.reset();
+        lasciaBlocchi();
         return EsitoAvvio::InAggiornamento;
     case giornale::Ripresa::Annullata:
         seams::messaggi().messaggio(1011, seams::Icona::Informazione);
@@ -302,8 +308,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 
     if (const db::Esito<void> aperto = apriCatalogo(); !aperto.ok()) {
         guasti::segnala(PercorsoDB, aperto.fault());
-        cartellaInUso.reset();
-        bloccoIstanza.reset();
+        lasciaBlocchi();
         return EsitoAvvio::DatabaseGuasto;
     }
 
@@ -353,8 +358,7 @@ void ChiudiDati()
     if (dbCatalogo)
         dbCatalogo->close();
     dbCatalogo.reset();
-    cartellaInUso.reset();
-    bloccoIstanza.reset();
+    lasciaBlocchi();
     TitoloIndice.clear();
     TitoloIndiceAcc.clear();
     TitoloComparativi.clear();

@@ -6,6 +6,7 @@
 #include "installer/cartelle.h"
 #include "installer/registro.h"
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 #include "platform/zip.h"
 #include "updater/avvio.h"
 #include "updater/avvisi.h"
@@ -443,7 +444,7 @@ bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
             return false;
         }
     }
-    giornale::sincronizzaCartella(piano.copie);
+    (void)files::syncFolder(piano.copie);
     giornale::puntoDiProva(QStringLiteral("copie"));
     // What the update adds is known to the uninstaller before it exists.
     if (!registraNelLog(piano.aggiunti, piano.nuoveCartelle) || !giornale::scrivi(cartella, g)) {
@@ -477,7 +478,7 @@ std::optional<EsitoInstallazione::Tipo> Conferma(PianoInstallazione* piano)
     for (const giornale::Voce& v : g.voci)
         cartelleToccate.insert(QFileInfo(cartella + QLatin1Char('/') + v.percorso).path());
     for (const QString& c : cartelleToccate)
-        giornale::sincronizzaCartella(c);
+        (void)files::syncFolder(c);
     // The new release, recorded once every file is in place.
     KeyCollection nuove = Chiavi;
     nuove.Add(QStringLiteral("Application.Name"), Manifesto.NomeAggiornamento, false);

@@ -431,8 +431,9 @@ void TestAggiornamento::catalogoApertoNellaFase3()
     // The catalogue started again while the update downloaded (this process holds it).
     QCOMPARE(AvvioDati(cartella()), EsitoAvvio::Continua);
     auto chiudi = qScopeGuard([] { ChiudiDati(); });
+    const int attesaPrima = AttesaCatalogo;
     AttesaCatalogo = 0;
-    auto attesa = qScopeGuard([] { AttesaCatalogo = 5000; });
+    auto attesa = qScopeGuard([attesaPrima] { AttesaCatalogo = attesaPrima; });
     const QByteArray nuovo = "new program";
     preparaServer(manifesto(recordFile(1, "Tessaro02", "EXE", nuovo.size())
                             + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)));

@@ -132,6 +132,20 @@ QStringList temporanei(const QString& cartella)
     return r;
 }
 
+// Every entry below Temp/ (the downloads, the unpacked archives, the copies) with its
+// size, sorted: what a refused install must leave as it found it.
+QStringList contenutoTemp(const QString& temp)
+{
+    QStringList r;
+    QDirIterator it(temp, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        r << it.filePath() + " " + QString::number(it.fileInfo().size());
+    }
+    r.sort();
+    return r;
+}
+
 // The points a whole install reaches, in order (filled once by initTestCase).
 QStringList puntiInstallazione;
 
@@ -489,18 +503,7 @@ void TestInterruzioni::secondoAggiornamento()
     QVERIFY(attendiFermo(primo, "file:5"));
     auto continua = qScopeGuard([&primo] { ::kill(pid_t(primo.processId()), SIGCONT); });
 
-    auto temp = [this] {
-        QStringList r;
-        QDirIterator it(p("Temp"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            r << it.filePath() + " " + QString::number(it.fileInfo().size());
-        }
-        r.sort();
-        return r;
-    };
-    const QStringList tempPrima = temp();
+    const QStringList tempPrima = contenutoTemp(p("Temp"));
     QVERIFY(tempPrima.size() > kPassi);
 
     // A second updater, in a process of its own and in this one, is refused and touches
@@ -514,7 +517,7 @@ void TestInterruzioni::secondoAggiornamento()
     // The catalogue does not start on a folder being installed into.
     QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::InAggiornamento);
     QCOMPARE(seams->messaggi.numeri, QVector<int>{1015});
-    QCOMPARE(temp(), tempPrima);
+    QCOMPARE(contenutoTemp(p("Temp")), tempPrima);
     QVERIFY(QFileInfo::exists(giornale::percorso(tmp->path())));
 
     continua.dismiss();
@@ -612,18 +615,7 @@ void TestInterruzioni::catalogoAperto()
     // A catalogue open on the folder (this process): the install says so, and on Cancel
     // changes nothing.
     QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
-    auto temp = [this] {
-        QStringList r;
-        QDirIterator it(p("Temp"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            r << it.filePath() + " " + QString::number(it.fileInfo().size());
-        }
-        r.sort();
-        return r;
-    };
-    const QStringList tempPrima = temp();
+    const QStringList tempPrima = contenutoTemp(p("Temp"));
     const QByteArray chiaviPrima = leggi(p("Vostrel.cfg"));
     QProcess installa;
     avvia(installa, QString());
@@ -631,7 +623,7 @@ void TestInterruzioni::catalogoAperto()
     QCOMPARE(installa.exitCode(), 5);
     QCOMPARE(installa.readAllStandardOutput(), ("messaggio " + TestoUpdate(27) + "\nannullata\n").toUtf8());
     QCOMPARE(istantanea(tmp->path()), prima);
-    QCOMPARE(temp(), tempPrima);
+    QCOMPARE(contenutoTemp(p("Temp")), tempPrima);
     QCOMPARE(leggi(p("Vostrel.cfg")), chiaviPrima);
     QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
 
