@@ -26,16 +26,11 @@ QString rifiutoUninstall(const QString& cartella)
 void dimenticaAggiornamento(const QString& cartella)
 {
     // Links lead out of the folder: not followed.
-    QStringList cartelle{cartella};
-    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    files::removeOurTemporaries(cartella);
+    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!it.fileInfo().isSymLink())
-            cartelle << it.filePath();
-    }
-    for (const QString& c : cartelle)
-        files::removeOurTemporaries(c);
+    while (it.hasNext())
+        files::removeOurTemporaries(it.next());
     const QString giornale = cartella + QLatin1Char('/') + nomeGiornaleAggiornamento();
     if (QFileInfo(giornale).isFile() && !QFileInfo(giornale).isSymLink())
         QFile::remove(giornale);

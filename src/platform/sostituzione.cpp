@@ -54,6 +54,18 @@ QByteArray prefissoTemporaneo(const QString& percorso)
     return nomeFs(fi.path()) + "/." + base + marca;
 }
 
+// The rights of a file put at `destinazione` when none are imposed: those of the file it
+// replaces, or `nuovo` less the umask when there is none.
+mode_t modoDiSostituzione(const QByteArray& destinazione, mode_t nuovo)
+{
+    struct stat st;
+    if (::stat(destinazione.constData(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    return nuovo & ~maschera;
+}
+
 } // namespace
 
 namespace {
@@ -222,17 +234,7 @@ esito::Esito<void> Replacement::finishWriting()
             return faultFromErrno(e, percorso_);
         }
     }
-    mode_t modo = modoNuovo_;
-    struct stat st;
-    if (modoEsatto_) {
-        modo = modoNuovo_;
-    } else if (::stat(dest.constData(), &st) == 0) {
-        modo = st.st_mode & 07777;
-    } else {
-        const mode_t maschera = ::umask(0);
-        ::umask(maschera);
-        modo = modoNuovo_ & ~maschera;
-    }
+    const mode_t modo = modoEsatto_ ? modoNuovo_ : modoDiSostituzione(dest, modoNuovo_);
     puntoDiProva(QStringLiteral("sostituzione:scritto"));
     if (::fchmod(fd_, modo) != 0 || ::fsync(fd_) != 0) {
         const int e = errno;
@@ -302,17 +304,7 @@ esito::Esito<void> replaceWithCopy(const QString& path, const QString& source, C
         ::close(in);
         return faultFromErrno(e, source);
     }
-    mode_t modo = st.st_mode & 07777;
-    if (rights.keepExisting) {
-        struct stat esistente;
-        if (::stat(nomeFs(path).constData(), &esistente) == 0) {
-            modo = esistente.st_mode & 07777;
-        } else {
-            const mode_t maschera = ::umask(0);
-            ::umask(maschera);
-            modo &= ~maschera;
-        }
-    }
+    mode_t modo = rights.keepExisting ? modoDiSostituzione(nomeFs(path), st.st_mode & 07777) : st.st_mode & 07777;
     modo |= rights.added & 07777;
     if (rights.executable)
         modo |= (modo & (S_IRUSR | S_IRGRP | S_IROTH)) >> 2;

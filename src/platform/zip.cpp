@@ -154,21 +154,20 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
 
     // Each file into the temporary of a replacement beside its target, synced and
     // closed once read whole; all of them renamed into place once every entry was read.
+    // A return before that leaves nothing: a replacement not committed removes its
+    // temporary when it goes.
     std::vector<std::unique_ptr<files::Replacement>> pronti;
-    auto pulisci = [&pronti] { pronti.clear(); }; // a replacement not committed leaves nothing
     std::vector<char> buffer(256 * 1024);
     quint64 scritti = 0;
     // A write that failed: for lack of room, or otherwise.
     auto scritturaFallita = [&](const esito::Fault& guasto, const QString& testo) {
         const int codice = guasto.kind == esito::ErrorKind::DiskFull ? kSpazioEsaurito : kScritturaFallita;
-        pulisci();
         return fallisce(codice, testo + QStringLiteral(": ") + guasto.text);
     };
     for (const Voce& v : voci) {
         const QString destinazione = radice + QLatin1Char('/') + v.percorso;
         const QString madre = v.cartella ? destinazione : QFileInfo(destinazione).path();
         if (!QDir().mkpath(madre) || !dentro(madre, radice)) {
-            pulisci();
             return fallisce(dentro(madre, radice) ? kScritturaFallita : kVoceRifiutata,
                             QStringLiteral("cannot place ") + v.percorso);
         }
@@ -176,7 +175,6 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
             continue;
         QFileInfo esistente(destinazione);
         if (esistente.isSymLink() || esistente.isDir()) {
-            pulisci();
             return fallisce(kVoceRifiutata, QStringLiteral("target is not a file: ") + v.percorso);
         }
         auto tmp = std::make_unique<files::Replacement>(destinazione);
@@ -188,21 +186,18 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
         std::unique_ptr<zip_file_t, ChiudiVoce> f(zip_fopen_index(z.get(), v.indice, 0));
         if (!f) {
             const int codice = zip_error_code_zip(zip_get_error(z.get()));
-            pulisci();
             return fallisce(codice ? codice : ZIP_ER_READ, QStringLiteral("cannot open entry ") + v.percorso);
         }
         for (;;) {
             const zip_int64_t letti = zip_fread(f.get(), buffer.data(), buffer.size());
             if (letti < 0) {
                 const int codice = zip_error_code_zip(zip_file_get_error(f.get()));
-                pulisci();
                 return fallisce(codice ? codice : ZIP_ER_READ, QStringLiteral("damaged entry ") + v.percorso);
             }
             if (letti == 0)
                 break;
             scritti += quint64(letti);
             if (limite >= 0 && scritti > quint64(limite)) {
-                pulisci();
                 return fallisce(kTroppoGrande, QStringLiteral("the entries unpack to more than %1 bytes").arg(limite));
             }
             if (const esito::Esito<void> e = scritto.write(QByteArray::fromRawData(buffer.data(), qsizetype(letti)));

@@ -15,6 +15,7 @@
 #include "support/blocco.h"
 #include "support/fixture.h"
 #include "support/parole_pdf.h"
+#include "support/programma_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QAction>
@@ -97,9 +98,7 @@ private slots:
     void init() { shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf")); }
     void cleanup()
     {
-        delete Principale::istanza();
-        finestre::azzera();
-        ChiudiDati();
+        chiudiProgramma();
         s.reset();
         shell::setPdfReaderOverride(std::nullopt);
     }

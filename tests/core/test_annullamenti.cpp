@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
+#include "support/programma_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QAction>
@@ -63,19 +64,14 @@ private slots:
     }
     void init()
     {
-        finestre::azzera();
-        for (const char* figlia :
-             {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori})
-            finestre::registerFactory(QString::fromLatin1(figlia), {});
+        nessunaFinestra();
         shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
         s = std::make_unique<SeamsDiProva>();
         registraFinestreProgramma();
     }
     void cleanup()
     {
-        delete Principale::istanza();
-        finestre::azzera();
-        ChiudiDati();
+        chiudiProgramma();
         s.reset();
         shell::setPdfReaderOverride(std::nullopt);
     }
@@ -186,9 +182,7 @@ private slots:
         QCOMPARE(elenco(), attesi);
 
         // The program ended and started again: nothing comes back.
-        delete Principale::istanza();
-        finestre::azzera();
-        ChiudiDati();
+        chiudiProgramma();
         QCOMPARE(AvvioDati(cartella), EsitoAvvio::Continua);
         QCOMPARE(elenco(), attesi);
         if (c == QLatin1String("lista") || c == QLatin1String("etichette"))

@@ -9,6 +9,7 @@
 #include "finestre_programma.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
+#include "support/programma_prova.h"
 #include "support/scripted_seams.h"
 #include "support/sostituti.h"
 
@@ -26,12 +27,8 @@ class TestRegistrazione : public QObject {
 private slots:
     void init()
     {
-        // Every test starts with no window registered, whatever ran before it: the
-        // child windows' factories outlive finestre::azzera, so they are emptied here.
-        finestre::azzera();
-        for (const char* figlia :
-             {finestre::Ricerca, finestre::RicercaStampa, finestre::ListaPers, finestre::RicercaAccessori})
-            finestre::registerFactory(QString::fromLatin1(figlia), {});
+        // Every test starts with no window registered, whatever ran before it.
+        nessunaFinestra();
         shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf"));
         s = std::make_unique<SeamsDiProva>();
         sostituiti.clear();
@@ -42,9 +39,7 @@ private slots:
     }
     void cleanup()
     {
-        delete Principale::istanza();
-        finestre::azzera();
-        ChiudiDati();
+        chiudiProgramma();
         s.reset();
         shell::setPdfReaderOverride(std::nullopt);
     }

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
+#include "support/programma_prova.h"
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
 
@@ -55,9 +56,7 @@ private slots:
     void init() { shell::setPdfReaderOverride(QStringLiteral("/usr/bin/lettore-pdf")); }
     void cleanup()
     {
-        delete Principale::istanza();
-        finestre::azzera();
-        ChiudiDati();
+        chiudiProgramma();
         shell::setPdfReaderOverride(std::nullopt);
         db::Database::setLogHook(nullptr);
         QLocale::setDefault(QLocale::c());

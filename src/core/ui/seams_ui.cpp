@@ -33,29 +33,28 @@ QMessageBox::Icon iconaQt(Icona i)
 
 QString titoloProgramma() { return QCoreApplication::applicationName(); }
 
-} // namespace
-
-void MessaggiQt::messaggio(int numero, Icona icona)
+// A box with `testo`, below it `spiegazione` when there is one, and an OK button.
+void mostra(const QString& testo, Icona icona, const QString& spiegazione = QString())
 {
-    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), QMessageBox::Ok, finestre::proprietario());
+    QMessageBox box(iconaQt(icona), titoloProgramma(), testo, QMessageBox::Ok, finestre::proprietario());
+    if (!spiegazione.isEmpty())
+        box.setInformativeText(spiegazione);
     finestre::legaAlProprietario(&box);
     box.exec();
 }
 
+} // namespace
+
+void MessaggiQt::messaggio(int numero, Icona icona) { mostra(TestoRisorsa(numero), icona); }
+
 void MessaggiQt::avviso(int numero, const QVariantList& coppie, Icona icona)
 {
-    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero, coppie), QMessageBox::Ok,
-                    finestre::proprietario());
-    finestre::legaAlProprietario(&box);
-    box.exec();
+    mostra(TestoRisorsa(numero, coppie), icona);
 }
 
 void MessaggiQt::messaggioSpiegato(int numero, const QString& spiegazione, Icona icona)
 {
-    QMessageBox box(iconaQt(icona), titoloProgramma(), TestoRisorsa(numero), QMessageBox::Ok, finestre::proprietario());
-    box.setInformativeText(spiegazione);
-    finestre::legaAlProprietario(&box);
-    box.exec();
+    mostra(TestoRisorsa(numero), icona, spiegazione);
 }
 
 Risposta MessaggiQt::domanda(int numero, Pulsanti pulsanti, Icona icona)
