@@ -26,6 +26,19 @@ inline constexpr int kRigheIndice = 78;
 inline constexpr int kAltezzaRigaIndice = 20;
 const QString kArial = QStringLiteral("Arial");
 
+// A section's query run forward on `database`; null when it cannot be run, and `guasto`
+// says why (logged after `nota`).
+std::unique_ptr<db::Recordset> apriSezione(db::Database& database, const QString& sql, db::Fault& guasto,
+                                           const char* nota = "a section of the indexes not read:")
+{
+    auto rs = database.openRecordset(sql, db::dbOpenForwardOnly);
+    if (!rs) {
+        guasto = database.lastFault();
+        qCInfo(lcAccessories) << nota << guasto;
+    }
+    return rs;
+}
+
 // A section's query on a connection of its own, opened on this thread; null when it
 // cannot be run, and `guasto` says why.
 std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::Database>& database, db::Fault& guasto)
@@ -38,12 +51,7 @@ std::unique_ptr<db::Recordset> apriQui(const QString& sql, std::unique_ptr<db::D
         return nullptr;
     }
     database = std::move(aperto).value();
-    auto rs = database->openRecordset(sql, db::dbOpenForwardOnly);
-    if (!rs) {
-        qCInfo(lcAccessories) << "a section of the indexes not read:" << database->lastFault();
-        guasto = database->lastFault();
-    }
-    return rs;
+    return apriSezione(*database, sql, guasto);
 }
 
 // The rows of a section: as read ahead when they were, else read here. A fault of the
@@ -641,11 +649,8 @@ void LetturaIndici::leggi(const QString& database)
         std::unique_ptr<RigheComparativi> lista;
         db::Fault guasto;
         {
-            const std::unique_ptr<db::Recordset> rs = connessione->openRecordset(v.sql, db::dbOpenForwardOnly);
-            if (!rs) {
-                qCInfo(lcAccessories) << "a section of the indexes not read ahead:" << connessione->lastFault();
-                guasto = connessione->lastFault();
-            }
+            const std::unique_ptr<db::Recordset> rs = apriSezione(*connessione, v.sql, guasto,
+                                                                  "a section of the indexes not read ahead:");
             if (v.comparativi) {
                 lista = leggiComparativi(rs.get());
                 lista->guasto = guasto;

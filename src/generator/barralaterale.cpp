@@ -121,12 +121,10 @@ std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& d
     DatiBarre& d = Barre(g);
     if (!d.marcheLette) {
         d.marcheLette = true;
-        auto rs = g.dbGenera->openRecordset(QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, MARCA FROM QMARCHE_STAMPA "
-                                                           "ORDER BY IDCATEGORIACAT, MARCA"),
-                                            db::dbOpenSnapshot);
+        // A fault of the file ends the run without a document.
+        auto rs = ApriLettura(g, QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, MARCA FROM QMARCHE_STAMPA "
+                                                "ORDER BY IDCATEGORIACAT, MARCA"));
         d.marcheValide = rs != nullptr;
-        if (!rs)
-            g.Guasto.nota(false, g.dbGenera->lastFault()); // a fault of the file ends the run without a document
         for (; rs && !rs->eof(); rs->moveNext())
             // A row without category or brand is never within a page's range.
             if (!rs->value(0).isNull() && !rs->value(1).isNull())
@@ -148,13 +146,10 @@ std::optional<std::vector<SostitutoBarra>> SostitutiBarra(Generazione& g, const 
     DatiBarre& d = Barre(g);
     if (!d.sostitutiLetti) {
         d.sostitutiLetti = true;
-        auto rs = g.dbGenera->openRecordset(
-            QStringLiteral("SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT FROM QMARCHESOST_STAMPA "
-                           "ORDER BY IDCATEGORIACAT, MARCA, SOSTITUTIVO"),
-            db::dbOpenSnapshot);
+        auto rs = ApriLettura(
+            g, QStringLiteral("SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT FROM QMARCHESOST_STAMPA "
+                              "ORDER BY IDCATEGORIACAT, MARCA, SOSTITUTIVO"));
         d.sostitutiValidi = rs != nullptr;
-        if (!rs)
-            g.Guasto.nota(false, g.dbGenera->lastFault());
         for (; rs && !rs->eof(); rs->moveNext())
             if (!rs->value(3).isNull() && !rs->value(0).isNull())
                 d.sostituti[rs->value(3).toInt()].push_back(

@@ -71,12 +71,10 @@ const CodiciComparativi* Codici(Generazione& g, bool perProfilo)
     if (letti && letti->origine == g.dbGenera.get() && letti->perProfilo == perProfilo)
         return letti;
     g.Comparativi.reset();
-    auto rs = g.dbGenera->openRecordset(SqlComparativiPagine(perProfilo), db::dbOpenSnapshot);
-    if (!rs) {
-        // A fault of the file is the run's: it then keeps no document.
-        g.Guasto.nota(false, g.dbGenera->lastFault());
+    // A fault of the file is the run's: it then keeps no document.
+    auto rs = ApriLettura(g, SqlComparativiPagine(perProfilo));
+    if (!rs)
         return nullptr;
-    }
 
     auto codici = std::make_shared<CodiciComparativi>();
     codici->origine = g.dbGenera.get();

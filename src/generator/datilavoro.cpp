@@ -117,17 +117,15 @@ std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const s
 // The categories of the printed rows that the ordered rows leave out because they
 // cannot be laid out (no number of block rows from 1 to 3, or no valid id), as
 // "name (id)". Categories 0 and 6 and firm 14 are left out on purpose and not named.
-QStringList categorieEscluse(Generazione& g, db::Database& db)
+QStringList categorieEscluse(Generazione& g)
 {
     QStringList escluse;
-    auto rs = db.openRecordset(
-        QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, CATEGORIACAT FROM RISRICERCA WHERE (IDDITTA <> 14) AND "
-                       "((IDCATEGORIACAT IS NULL) OR (IDCATEGORIACAT < 0) OR ((IDCATEGORIACAT > 0) AND "
-                       "(IDCATEGORIACAT <> 6) AND ((DIVISIONE IS NULL) OR (DIVISIONE < 1) OR (DIVISIONE > 3)))) "
-                       "ORDER BY IDCATEGORIACAT"),
-        db::dbOpenSnapshot);
-    if (!rs)
-        g.Guasto.nota(false, db.lastFault());
+    auto rs = ApriLettura(g,
+                          QStringLiteral(
+                              "SELECT DISTINCT IDCATEGORIACAT, CATEGORIACAT FROM RISRICERCA WHERE (IDDITTA <> 14) AND "
+                              "((IDCATEGORIACAT IS NULL) OR (IDCATEGORIACAT < 0) OR ((IDCATEGORIACAT > 0) AND "
+                              "(IDCATEGORIACAT <> 6) AND ((DIVISIONE IS NULL) OR (DIVISIONE < 1) OR (DIVISIONE > 3)))) "
+                              "ORDER BY IDCATEGORIACAT"));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QVariant id = rs->value(0);
         escluse << QStringLiteral("%1 (%2)").arg(rs->value(1).toString().trimmed(),
@@ -507,7 +505,7 @@ bool PreparaDatiCatalogo(Generazione& g)
 
     nota(db.execute(QStringLiteral("QAggIDDITTA")));
     ContaRecord(g);
-    g.CategorieEscluse = categorieEscluse(g, db);
+    g.CategorieEscluse = categorieEscluse(g);
 
     // Updatable: the layout is written back into these rows, which then serve the
     // later stages.

@@ -208,18 +208,22 @@ void Generazione::abbandona()
     AzzeraConsegna();
 }
 
+std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql)
+{
+    auto rs = g.dbGenera->openRecordset(sql, db::dbOpenSnapshot);
+    if (!rs)
+        g.Guasto.nota(false, g.dbGenera->lastFault());
+    return rs;
+}
+
 void ContaRecord(Generazione& g)
 {
     if (!g.dbGenera)
         return;
-    auto rs = g.dbGenera->openRecordset(QStringLiteral(
-                                            "SELECT DISTINCT FRONTALE, MARCA, IDCATEGORIACAT FROM RISRICERCA "
-                                            "WHERE (IDDITTA <> 14) ORDER BY FRONTALE"),
-                                        db::dbOpenSnapshot);
-    if (!rs) {
-        g.Guasto.nota(false, g.dbGenera->lastFault());
+    auto rs = ApriLettura(g, QStringLiteral("SELECT DISTINCT FRONTALE, MARCA, IDCATEGORIACAT FROM RISRICERCA "
+                                            "WHERE (IDDITTA <> 14) ORDER BY FRONTALE"));
+    if (!rs)
         return;
-    }
     if (!rs->eof())
         rs->moveLast();
     g.TotGruppi = qint16(std::min(rs->recordCount(), int(std::numeric_limits<qint16>::max())));

@@ -229,4 +229,8 @@ private:
 // A count that fails leaves TotGruppi as it was (a fault of the file is kept in Guasto).
 void ContaRecord(Generazione& g);
 
+// `sql` opened as a snapshot on dbGenera (open); null when it cannot be run, and a
+// fault of the file met is kept in Guasto: the run then keeps no document.
+std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql);
+
 } // namespace generator

@@ -68,14 +68,12 @@ std::vector<VoceIndice> LeggiVoci(Generazione& g)
     RaccoltaIndice raccolta;
     if (!g.dbGenera)
         return raccolta.voci();
-    auto rs = g.dbGenera->openRecordset(
-        QStringLiteral("SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"),
-        db::dbOpenSnapshot);
-    if (!rs) {
-        // An index that cannot be read is a fault of the run, not an empty index.
-        g.Guasto.nota(false, g.dbGenera->lastFault());
+    // An index that cannot be read is a fault of the run, not an empty index.
+    auto rs = ApriLettura(
+        g,
+        QStringLiteral("SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"));
+    if (!rs)
         return raccolta.voci();
-    }
     int righe = 0;
     if (!rs->eof()) {
         rs->moveLast();

@@ -13,10 +13,7 @@
 #include "support/pagina_guasta.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QtTest>
-
-#include <mutex>
 
 using namespace accessori;
 
@@ -102,15 +99,7 @@ private slots:
             QVERIFY(prova::danneggiaFoglia(PercorsoDB, tabella));
 
         // The lock, taken on the thread that is about to run the section's statement.
-        std::mutex m;
-        std::unique_ptr<BloccoConnessione> blocco;
-        if (!istruzione.isEmpty())
-            db::Database::setLogHook([&](const QString& jet, const QString&) {
-                const std::lock_guard<std::mutex> lock(m);
-                if (!blocco && jet.contains(istruzione))
-                    blocco = std::make_unique<BloccoConnessione>(PercorsoDB);
-            });
-        const auto fine = qScopeGuard([] { db::Database::setLogHook({}); });
+        BloccoPrimaDi blocco(PercorsoDB, istruzione);
 
         StampaAccessori s;
         s.CatalogueType = tipo;
@@ -128,10 +117,8 @@ private slots:
         s.impostaAvanzamento(&pagine);
         QCOMPARE(s.GeneraCatalogo(), EsitoStampa::NonScritto);
         QCOMPARE(int(s.guastoFile().kind), guasto);
-        if (!istruzione.isEmpty()) {
-            const std::lock_guard<std::mutex> lock(m);
-            QVERIFY(blocco && blocco->attivo());
-        }
+        if (!istruzione.isEmpty())
+            QVERIFY(blocco.preso());
         QVERIFY(!QFileInfo::exists(s.FilePDF));
         if (pagina == 0)
             QCOMPARE(pagine.fatte, 0);
@@ -139,8 +126,7 @@ private slots:
             QCOMPARE(s.Documento.Pag[std::size_t(pagine.fatte)].PageType, pagina);
 
         // The same run on the catalogue as it was writes its document.
-        blocco.reset();
-        db::Database::setLogHook({});
+        blocco.rilascia();
         QVERIFY(QFile::remove(PercorsoDB) && QFile::copy(copiaIntatta, PercorsoDB));
         QCOMPARE(s.GeneraCatalogo(), EsitoStampa::Scritto);
         QVERIFY(s.guastoFile().none());

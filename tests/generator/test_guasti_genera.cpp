@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -157,20 +156,15 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        std::unique_ptr<BloccoConnessione> blocco;
-        db::Database::setLogHook([&](const QString& jet, const QString&) {
-            if (!blocco && jet.contains(istruzione))
-                blocco = std::make_unique<BloccoConnessione>(PercorsoDB);
-        });
-        const auto fine = qScopeGuard([] { db::Database::setLogHook({}); });
+        BloccoPrimaDi blocco(PercorsoDB, istruzione);
         auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
         pdfkit::RecordingPdfKit* traccia = kit.get();
         Generazione g(std::move(kit));
         g.TipoStampa = qint16(tipoStampa);
         consegnaCatalogo(g);
         g.GeneraDocumento();
-        QVERIFY(blocco && blocco->attivo());
-        blocco.reset();
+        QVERIFY(blocco.preso());
+        blocco.rilascia();
 
         QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
         QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));

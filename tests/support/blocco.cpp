@@ -1,5 +1,6 @@
 #include "blocco.h"
 
+#include "platform/engine.h"
 #include "platform/engine_attesa.h"
 
 #include <QDeadlineTimer>
@@ -49,4 +50,31 @@ void BloccoConnessione::rilascia()
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_attivo = false;
+}
+
+BloccoPrimaDi::BloccoPrimaDi(const QString& percorsoDb, const QString& istruzione)
+{
+    if (istruzione.isEmpty())
+        return;
+    m_guarda = true;
+    db::Database::setLogHook([this, percorsoDb, istruzione](const QString& jet, const QString&) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_blocco && jet.contains(istruzione))
+            m_blocco = std::make_unique<BloccoConnessione>(percorsoDb);
+    });
+}
+
+bool BloccoPrimaDi::preso() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_blocco && m_blocco->attivo();
+}
+
+void BloccoPrimaDi::rilascia()
+{
+    if (m_guarda)
+        db::Database::setLogHook({});
+    m_guarda = false;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_blocco.reset();
 }

@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 inline constexpr int kAttesaBloccoProva = 200; // milliseconds
 
 struct sqlite3;
@@ -44,4 +47,24 @@ public:
 private:
     sqlite3* m_db = nullptr;
     bool m_attivo = false;
+};
+
+// A BloccoConnessione taken, on whichever thread runs it, just before the first statement
+// whose text holds `istruzione` (seen in the engine's statement log); nothing when
+// `istruzione` is empty. The statement log is this object's until rilascia().
+class BloccoPrimaDi {
+public:
+    BloccoPrimaDi(const QString& percorsoDb, const QString& istruzione);
+    ~BloccoPrimaDi() { rilascia(); }
+    BloccoPrimaDi(const BloccoPrimaDi&) = delete;
+    BloccoPrimaDi& operator=(const BloccoPrimaDi&) = delete;
+    // Whether the statement came and the lock was taken before it.
+    bool preso() const;
+    // Stops watching the statements, then lets the lock go.
+    void rilascia();
+
+private:
+    mutable std::mutex m_mutex;
+    std::unique_ptr<BloccoConnessione> m_blocco;
+    bool m_guarda = false; // the statement log is hooked
 };
