@@ -34,7 +34,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <mutex>
 #include <thread>
 
 #include <sys/stat.h>
@@ -524,17 +523,10 @@ private slots:
         s->messaggi.numeri.clear();
         s->modali.mostrate.clear();
         s->messaggi.risposta(24, Risposta::Ok);
-        std::mutex m;
-        std::unique_ptr<BloccoConnessione> tardivo;
-        db::Database::setLogHook([&](const QString& jet, const QString&) {
-            const std::lock_guard<std::mutex> lock(m);
-            if (!tardivo && jet.contains(QLatin1String("IDDITTACOMP = 3")))
-                tardivo = std::make_unique<BloccoConnessione>(PercorsoDB);
-        });
+        BloccoPrimaDi tardivo(PercorsoDB, QStringLiteral("IDDITTACOMP = 3"));
         Principale::istanza()->MStampaAccessori->trigger();
-        db::Database::setLogHook({});
-        QVERIFY(tardivo && tardivo->attivo());
-        tardivo.reset();
+        QVERIFY(tardivo.preso());
+        tardivo.rilascia();
         QCOMPARE(s->messaggi.numeri, (QVector<int>{24, 1001}));
         QVERIFY(s->avviatore.documenti.isEmpty());
         QVERIFY(f.open(QIODevice::ReadOnly));
