@@ -154,23 +154,14 @@ bool DatabaseImpl::forEachRow(const QString& source, const ColumnsFn& columns, c
 {
     if (!open())
         return false;
-    const QString src = source.trimmed();
+    const Esito<detail::NamedSource> named = detail::sourceByName(*m_c, source);
+    if (!named.ok())
+        return fail(named.fault());
     QString jet = source;
-    if (!src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t')) {
-        const QString name = src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2) : src;
-        const Esito<QString> table = detail::tableName(*m_c, name);
-        if (!table.ok())
-            return fail(table.fault());
-        if (!table.value().isEmpty()) {
-            jet = QStringLiteral("SELECT * FROM [%1]").arg(table.value());
-        } else {
-            const Esito<std::optional<QString>> q = detail::savedQuerySql(*m_c, src);
-            if (!q.ok())
-                return fail(q.fault());
-            if (q.value())
-                jet = *q.value();
-        }
-    }
+    if (!named.value().table.isEmpty())
+        jet = QStringLiteral("SELECT * FROM [%1]").arg(named.value().table);
+    else if (named.value().query)
+        jet = *named.value().query;
     sqlite3_stmt* st = prepareCallers(jet, detail::translateCached(*m_c, jet, false));
     if (!st)
         return false;

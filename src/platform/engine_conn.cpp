@@ -640,4 +640,24 @@ Esito<QString> tableName(Conn& c, const QString& name)
     return QString();
 }
 
+Esito<NamedSource> sourceByName(Conn& c, const QString& source)
+{
+    const QString src = source.trimmed();
+    NamedSource out;
+    if (src.isEmpty() || src.contains(u' ') || src.contains(u'\n') || src.contains(u'\t'))
+        return out;
+    const Esito<QString> table = tableName(c, src.startsWith(u'[') && src.endsWith(u']') ? src.mid(1, src.size() - 2)
+                                                                                         : src);
+    if (!table.ok())
+        return table.fault();
+    out.table = table.value();
+    if (!out.table.isEmpty())
+        return out;
+    Esito<std::optional<QString>> query = savedQuerySql(c, src);
+    if (!query.ok())
+        return query.fault();
+    out.query = std::move(query).value();
+    return out;
+}
+
 } // namespace db::detail

@@ -209,4 +209,14 @@ Esito<std::optional<QString>> savedQuerySql(Conn& c, const QString& name);
 // the look-up could not be made.
 Esito<QString> tableName(Conn& c, const QString& name);
 
+// What a source of one word names (a record set's or forEachRow's source: a table's
+// name, bracketed or not, or a saved query's): the table (its name as stored) or, when
+// there is none, the saved query (its text). Neither for a source of more words or a
+// name of neither; the fault when a look-up could not be made.
+struct NamedSource {
+    QString table;
+    std::optional<QString> query;
+};
+Esito<NamedSource> sourceByName(Conn& c, const QString& source);
+
 } // namespace db::detail

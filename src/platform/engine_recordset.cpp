@@ -592,32 +592,19 @@ sqlite3_stmt* RecordsetImpl::prepareRead(Fault* err, QStringList& ridTables)
     const QString src = m_source.trimmed();
     QString jet = m_source;
     m_tableSet.clear();
-    const bool single = !src.isEmpty() && !src.contains(u' ') && !src.contains(u'\n') && !src.contains(u'\t');
+    const Esito<NamedSource> named = sourceByName(c, m_source);
+    if (!named.ok()) {
+        *err = named.fault();
+        return nullptr;
+    }
     QString sqlite;
-    if (single) {
-        const Esito<QString> found = tableName(c, src.startsWith(u'[') && src.endsWith(u']')
-                                                      ? src.mid(1, src.size() - 2)
-                                                      : src);
-        if (!found.ok()) {
-            *err = found.fault();
-            return nullptr;
-        }
-        const QString& table = found.value();
-        if (!table.isEmpty()) {
-            m_tableSet = table;
-            sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
-                         .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()),
-                              quoteIdent(table));
-            ridTables << table.toUpper();
-        } else {
-            const Esito<std::optional<QString>> q = savedQuerySql(c, src);
-            if (!q.ok()) {
-                *err = q.fault();
-                return nullptr;
-            }
-            if (q.value())
-                jet = *q.value();
-        }
+    if (const QString& table = named.value().table; !table.isEmpty()) {
+        m_tableSet = table;
+        sqlite = QStringLiteral("SELECT rowid AS %1, * FROM %2")
+                     .arg(quoteIdent(QString::fromLatin1(jetsql::hiddenPrefix()) + table.toUpper()), quoteIdent(table));
+        ridTables << table.toUpper();
+    } else if (named.value().query) {
+        jet = *named.value().query;
     }
     if (m_type == dbOpenTable && m_tableSet.isEmpty()) {
         *err = Fault::said(
