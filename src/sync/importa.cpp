@@ -624,7 +624,7 @@ db::Esito<void> ApplicaEliminazioni(db::Database& db)
             if (!fr.ok())
                 return fallita(fr.fault());
             double frontale = 0;
-            if (!fr.value().isNull() && fr.value().isValid() && chiaveNumerica(fr.value().toString(), &frontale)) {
+            if (!fr.value().isNull() && chiaveNumerica(fr.value().toString(), &frontale)) {
                 const db::Esito<QVariant> n
                     = primoValore(db, QStringLiteral("SELECT Count(*) FROM CORRISPONDENZE WHERE FRONTALE = ")
                                           + letteraleNumero(frontale));
@@ -639,7 +639,7 @@ db::Esito<void> ApplicaEliminazioni(db::Database& db)
             const db::Esito<QVariant> pr = primoValore(db, QStringLiteral("SELECT PROFILO FROM PROFILI") + dove);
             if (!pr.ok())
                 return fallita(pr.fault());
-            if (!pr.value().isNull() && pr.value().isValid()) {
+            if (!pr.value().isNull()) {
                 const QString profilo = pr.value().toString();
                 // The profile picture stays while another profile carries the same code.
                 const db::Esito<QVariant> n = primoValore(

@@ -339,7 +339,7 @@ void Sincronizzazione::fallimento(const db::Fault& guasto, const QString& spiega
         seams::messaggi().messaggioSpiegato(35, spiegazione);
 }
 
-bool Sincronizzazione::eliminazioni()
+bool Sincronizzazione::applicaEliminazioni(db::Fault* guasto, QString* spiegazione)
 {
     db::Database* db = catalogo();
     if (!db)
@@ -347,19 +347,25 @@ bool Sincronizzazione::eliminazioni()
     const db::Esito<void> fatte = ApplicaEliminazioni(*db);
     if (fatte.ok())
         return true;
-    // As a page that fails: the deletion log stays for the next run. A fault of the
-    // catalogue file is said by its kind, a deletion the catalogue refused as text 35.
-    annullaTutto();
+    // A fault of the catalogue file is said by its kind, a deletion the catalogue refused
+    // as text 35.
     if (guasti::eGuastoDelFile(fatte.fault()))
-        fallimento(fatte.fault());
+        *guasto = fatte.fault();
     else
-        fallimento(db::Fault(), spiegazioneEliminazioni(fatte.fault()));
+        *spiegazione = TestoRisorsa(TestoEliminazioni, {QStringLiteral("|1"), fatte.fault().text});
     return false;
 }
 
-QString Sincronizzazione::spiegazioneEliminazioni(const db::Fault& guasto)
+bool Sincronizzazione::eliminazioni()
 {
-    return TestoRisorsa(TestoEliminazioni, {QStringLiteral("|1"), guasto.text});
+    db::Fault guasto;
+    QString spiegazione;
+    if (applicaEliminazioni(&guasto, &spiegazione))
+        return true;
+    // As a page that fails: the deletion log stays for the next run.
+    annullaTutto();
+    fallimento(guasto, spiegazione);
+    return false;
 }
 
 void Sincronizzazione::mostraTolte()
@@ -766,12 +772,13 @@ void Sincronizzazione::fineConMancanze()
     if (!m_spiegazioni.isEmpty())
         spiegazioni << TestoRisorsa(TestoImmaginiTenute, {QStringLiteral("|1"), int(m_spiegazioni.size()),
                                                           QStringLiteral("|2"), elenco(m_spiegazioni)});
-    if (db::Database* db = catalogo()) {
-        const db::Esito<void> eliminate = ApplicaEliminazioni(*db);
-        if (!eliminate.ok() && guasti::eGuastoDelFile(eliminate.fault()))
-            m_guasto.nota(false, eliminate.fault());
-        else if (!eliminate.ok())
-            spiegazioni << spiegazioneEliminazioni(eliminate.fault());
+    db::Fault guastoEliminazioni;
+    QString eliminazioniMancate;
+    if (!applicaEliminazioni(&guastoEliminazioni, &eliminazioniMancate)) {
+        if (!guastoEliminazioni.none())
+            m_guasto.nota(false, guastoEliminazioni);
+        else
+            spiegazioni << eliminazioniMancate;
     }
     InCorso = false;
     if (m_guasto.presente())

@@ -102,10 +102,13 @@ private:
     // Ends the run where it is: text 35 for a failed request, with why when it is known
     // (`spiegazione`), or the catalogue's fault said by its kind.
     void fallimento(const db::Fault& guasto = db::Fault(), const QString& spiegazione = QString());
+    // Applies the deletion log. False when that failed: the fault of the catalogue file
+    // is then in `guasto`, or else why the catalogue refused a deletion, for text 35, in
+    // `spiegazione`.
+    bool applicaEliminazioni(db::Fault* guasto, QString* spiegazione);
     // Applies the deletion log; when that fails, ends the run as a failed page does.
     // False then.
     bool eliminazioni();
-    static QString spiegazioneEliminazioni(const db::Fault& guasto);
     void mostraTolte();
     void annullaTutto();
 

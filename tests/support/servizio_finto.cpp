@@ -220,6 +220,12 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
     default:
         break;
     }
+    // A reply cut or ended by the close: what is sent, then the connection's end.
+    const auto inviaEChiudi = [s](const QByteArray& dati) {
+        s->write(dati);
+        s->flush();
+        s->disconnectFromHost();
+    };
     QByteArray out = "HTTP/1.1 " + QByteArray::number(r.stato) + ' ' + testoStato(r.stato) + "\r\n";
     out += "Content-Type: " + r.tipoContenuto + "\r\n";
     if (!r.verso.isEmpty())
@@ -227,10 +233,7 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
     if (r.tipo == Risposta::SenzaLunghezza) {
         // The body's end is the connection's end.
         out += "Connection: close\r\n\r\n";
-        out += r.inviati < 0 ? r.corpo : r.corpo.left(r.inviati);
-        s->write(out);
-        s->flush();
-        s->disconnectFromHost();
+        inviaEChiudi(out + (r.inviati < 0 ? r.corpo : r.corpo.left(r.inviati)));
         return;
     }
     if (r.tipo == Risposta::APezzi) {
@@ -244,9 +247,7 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
             s->write(out + "0\r\n\r\n");
             return;
         }
-        s->write(out);
-        s->flush();
-        s->disconnectFromHost();
+        inviaEChiudi(out);
         return;
     }
     out += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
@@ -266,10 +267,7 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
         return;
     }
     if (r.tipo == Risposta::Interrotta) {
-        out += r.corpo.left(std::max(0, r.inviati));
-        s->write(out);
-        s->flush();
-        s->disconnectFromHost();
+        inviaEChiudi(out + r.corpo.left(std::max(0, r.inviati)));
         return;
     }
     out += r.corpo;

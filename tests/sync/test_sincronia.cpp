@@ -130,6 +130,17 @@ class TestSincronia : public QObject {
     }
     // Whether text `numero` was shown or asked.
     bool mostrato(int numero) const { return s->messaggi.numeri.contains(numero); }
+    // A run that ends well, its messages counted afresh: asked to go on (text 78), it ends
+    // with text 80 (answered No) and shows nothing else.
+    void corsaRiuscita(Sincronia* w)
+    {
+        s->messaggi.numeri.clear();
+        s->messaggi.risposta(78, Risposta::Ok);
+        s->messaggi.risposta(80, Risposta::No);
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+    }
     static int conta(const QStringList& l, const QString& prefisso)
     {
         int n = 0;
@@ -221,12 +232,9 @@ private slots:
             {dopo, ("IDELIMINATO=1|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=" + via + "|DATAMOD=50000|").toLatin1()});
         servizio->richieste.clear();
         w->hide();
-        s->messaggi.risposta(78, Risposta::Ok);
-        s->messaggi.risposta(80, Risposta::No);
-        s->messaggi.numeri.clear();
-        avvia(w);
-        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        corsaRiuscita(w);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(righe(*dbCatalogo, "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = " + cambia), QStringList{"CHANGED"});
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM PROFILI WHERE IDPROFILO = " + via), QStringList{"0"});
         QVERIFY(!pic.exists());
@@ -558,12 +566,9 @@ private slots:
         QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"<null>"});
 
         w->close();
-        s->messaggi.numeri.clear();
-        s->messaggi.risposta(78, Risposta::Ok);
-        s->messaggi.risposta(80, Risposta::No);
-        avvia(w);
-        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        corsaRiuscita(w);
+        if (QTest::currentTestFailed())
+            return;
         QStringList attese;
         for (int i = 1; i <= 9; ++i)
             attese << QStringLiteral("%1|D%1").arg(i);
@@ -615,12 +620,9 @@ private slots:
         // A run that ends well and brings the six rows, the table complete.
         const auto corsaIntera = [&] {
             w->close();
-            s->messaggi.numeri.clear();
-            s->messaggi.risposta(78, Risposta::Ok);
-            s->messaggi.risposta(80, Risposta::No);
-            avvia(w);
-            QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-            QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+            corsaRiuscita(w);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
                      (QStringList{"1", "2", "3", "4", "5", "6"}));
             QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
@@ -759,12 +761,9 @@ private slots:
         QVERIFY(dbCatalogo->executeNative("DROP TRIGGER rifiuta"));
         w->close();
         servizio->richieste.clear();
-        s->messaggi.numeri.clear();
-        s->messaggi.risposta(78, Risposta::Ok);
-        s->messaggi.risposta(80, Risposta::No);
-        avvia(w);
-        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        corsaRiuscita(w);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO FROM PROFILI"), QStringList{"2"});
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM CORRISPONDENZE"), QStringList{"0"});
         QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
@@ -800,12 +799,7 @@ private slots:
 
         blocco->rilascia();
         w->close();
-        s->messaggi.numeri.clear();
-        s->messaggi.risposta(78, Risposta::Ok);
-        s->messaggi.risposta(80, Risposta::No);
-        avvia(w);
-        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        corsaRiuscita(w);
     }
 
     // A run killed (SIGKILL) between two pages, then a normal run: the catalogue ends
