@@ -477,6 +477,10 @@ std::optional<EsitoInstallazione::Tipo> Conferma(PianoInstallazione* piano)
     QSet<QString> cartelleToccate;
     for (const giornale::Voce& v : g.voci)
         cartelleToccate.insert(QFileInfo(cartella + QLatin1Char('/') + v.percorso).path());
+    // A folder the install made is an entry of its parent: without that synced too, a
+    // power cut could keep "confirmed" and lose the folder with its files.
+    for (const QString& c : g.cartelle)
+        cartelleToccate.insert(QFileInfo(cartella + QLatin1Char('/') + c).path());
     for (const QString& c : cartelleToccate)
         (void)files::syncFolder(c);
     // The new release, recorded once every file is in place.
