@@ -152,8 +152,10 @@ endfunction()
 # linked to the libraries its sources include (vo_uses) and to LIBS.
 # An unanswered modal dialog must fail fast instead of hanging the run; a broken rule of
 # a database connection (its thread, re-entry while it waits for a lock) stops the test.
+# SOLO_THREAD: a test only a ThreadSanitizer build can run; other builds compile it but
+# give ctest nothing to run.
 function(vo_add_test name)
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SOLO_THREAD" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -166,6 +168,9 @@ function(vo_add_test name)
   # Widgets for every test: QTEST_MAIN then makes the same QApplication for all.
   target_link_libraries(${name} PRIVATE ${_libs} Qt6::Test Qt6::Widgets)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  if(A_SOLO_THREAD AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${A_TIMEOUT}

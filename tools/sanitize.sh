@@ -14,7 +14,9 @@
 # ThreadSanitizer (build-tsan): the tests of the paths that hand work to threads of
 # their own: page compression (the PDF kit), index read-ahead and picture prefetch (the
 # accessories catalogue), picture sizes (the work table), demonstration pictures (the
-# data package, whose test also runs the dati program: building the test builds it).
+# data package, whose test also runs the dati program: building the test builds it),
+# and the planted races (tests/platform/gara_piantata.cpp) that tools/tsan.supp must
+# still let through.
 # Run it after any change that touches a thread.
 #   bash tools/sanitize.sh --thread
 #   bash tools/sanitize.sh --thread -R pdfkit
@@ -34,7 +36,7 @@ done
 MODE=address
 TESTS=()
 case "${1:-}" in
---thread) MODE=thread; TESTS=("${THREADED[@]}"); shift ;;
+--thread) MODE=thread; TESTS=("${THREADED[@]}" platform_gara_piantata); shift ;;
 --threaded) TESTS=("${PLATFORM[@]}" "${THREADED[@]}"); shift ;;
 esac
 
