@@ -55,25 +55,35 @@ private slots:
         QVERIFY2(uscita.contains("value() after a fault") && uscita.contains("the file is held"), qPrintable(uscita));
         QVERIFY2(!uscita.contains("still running"), qPrintable(uscita));
     }
-
-    // The child run of valoreDopoGuastoFerma; skipped in an ordinary run.
-    void figlio()
-    {
-        const QByteArray modo = qgetenv("VO_ESITO_MODO");
-        if (modo.isEmpty())
-            QSKIP("run by valoreDopoGuastoFerma only");
-        esito::Esito<int> e = fallito();
-        int v = 0;
-        if (modo == "lvalue")
-            v = e.value();
-        else if (modo == "const")
-            v = std::as_const(e).value();
-        else
-            v = std::move(e).value();
-        qWarning("still running, with the value %d", v);
-        QFAIL("value() after a fault did not stop the program");
-    }
 };
 
-QTEST_GUILESS_MAIN(TestEsito)
+namespace {
+
+// The child run of valoreDopoGuastoFerma: asks for the value of a failed outcome in the
+// way the parent names, which must stop the program.
+int figlio(const QByteArray& modo)
+{
+    esito::Esito<int> e = fallito();
+    int v = 0;
+    if (modo == "lvalue")
+        v = e.value();
+    else if (modo == "const")
+        v = std::as_const(e).value();
+    else
+        v = std::move(e).value();
+    qWarning("still running, with the value %d", v);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "figlio") == 0)
+        return figlio(qgetenv("VO_ESITO_MODO"));
+    QCoreApplication app(argc, argv);
+    TestEsito t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_esito.moc"

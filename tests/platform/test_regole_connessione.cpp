@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,16 +76,17 @@ class TestRegoleConnessione : public QObject {
         return fatto;
     }
 
+public:
     // What a child run does: break a rule with no hook in place.
     void rompiRegola(const QByteArray& quale)
     {
         auto d = crea("figlio-" + QString::fromLatin1(quale) + ".xdb");
-        QVERIFY(d);
+        if (!d)
+            return;
         if (quale == "filo") {
             std::thread([&] { d->openRecordset("SELECT * FROM T", dbOpenSnapshot); }).join();
         } else {
             auto b = Database::open(d->path()).value();
-            QVERIFY(b);
             attesa(*d, *b, [&b] { b->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot); });
         }
     }
@@ -217,17 +219,21 @@ private slots:
         QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         QVERIFY2(err.contains(messaggio), qPrintable(err));
     }
-
-    // The child run of regolaRottaFerma; skipped in an ordinary run.
-    void figlio()
-    {
-        const QByteArray quale = qgetenv("VO_REGOLA_DA_ROMPERE");
-        if (quale.isEmpty())
-            QSKIP("run by regolaRottaFerma only");
-        rompiRegola(quale);
-        QFAIL("the broken rule did not stop the program");
-    }
 };
 
-QTEST_MAIN(TestRegoleConnessione)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    // The child run of regolaRottaFerma: breaks the rule the parent names, which must
+    // stop the program.
+    TestRegoleConnessione t;
+    if (argc > 1 && qstrcmp(argv[1], "figlio") == 0) {
+        t.rompiRegola(qgetenv("VO_REGOLA_DA_ROMPERE"));
+        qWarning("the broken rule did not stop the program");
+        return 1;
+    }
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "test_regole_connessione.moc"
