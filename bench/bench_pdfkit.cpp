@@ -1,6 +1,8 @@
 // The PDF kit writing a picture catalogue: 3,000 distinct JPEGs, six to a page,
-// with text on every page. Its time is compared with reading the same JPEG bytes
-// from disk, its output size with the JPEG bytes.
+// with text on every page. Its time is compared with the floor of what its save must
+// do (reading the same JPEG bytes from disk, then writing and syncing as many bytes as
+// the PDF holds), and, beside it, with reading alone; its output size with the JPEG
+// bytes. Each figure is the median of five rounds.
 
 #include "platform/pdfkit.h"
 
@@ -12,8 +14,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -58,6 +64,43 @@ double readAll(const QTemporaryDir& dir, qint64* bytes)
     return t.nsecsElapsed() / 1e9;
 }
 
+// The floor of the save: the pictures read, then `bytes` written to a new file beside
+// the document and synced with its folder, as the kit's save must (it replaces the
+// document whole and durably).
+double readThenWrite(const QTemporaryDir& dir, qint64 bytes)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 letti = 0;
+    for (int i = 0; i < kPictures; ++i) {
+        QFile f(pictureName(dir, i));
+        if (f.open(QIODevice::ReadOnly))
+            letti += f.readAll().size();
+    }
+    const QByteArray blocco(1 << 20, 'x');
+    QFile out(dir.filePath(QStringLiteral("floor.bin")));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    for (qint64 scritti = 0; scritti < bytes; scritti += blocco.size())
+        out.write(blocco.constData(), std::min<qint64>(blocco.size(), bytes - scritti));
+    out.flush();
+    ::fsync(out.handle());
+    out.close();
+    const int cartella = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (cartella >= 0) {
+        ::fsync(cartella);
+        ::close(cartella);
+    }
+    QFile::remove(out.fileName());
+    return letti > 0 ? t.nsecsElapsed() / 1e9 : -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 double writeCatalogue(const QTemporaryDir& dir, const QString& pdf)
 {
     QElapsedTimer t;
@@ -100,24 +143,33 @@ int main(int argc, char** argv)
     makePictures(dir);
 
     qint64 jpegBytes = 0;
-    readAll(dir, &jpegBytes); // warm the cache for both sides
-    double readBest = 1e9, kitBest = 1e9;
+    readAll(dir, &jpegBytes); // warm the cache for every side
+    std::vector<double> reads, kits, floors;
     const QString pdf = dir.filePath(QStringLiteral("catalogue.pdf"));
-    for (int round = 0; round < 5; ++round) { // best of five: the machine may be busy
-        readBest = std::min(readBest, readAll(dir, &jpegBytes));
+    for (int round = 0; round < 5; ++round) {
+        reads.push_back(readAll(dir, &jpegBytes));
         QFile::remove(pdf); // as the program does before every catalogue
         const double k = writeCatalogue(dir, pdf);
         if (k < 0) {
             std::printf("pdfkit: the kit did not start\n");
             return 1;
         }
-        kitBest = std::min(kitBest, k);
+        kits.push_back(k);
+        const double f = readThenWrite(dir, QFileInfo(pdf).size());
+        if (f < 0) {
+            std::printf("pdfkit: the floor could not be measured\n");
+            return 1;
+        }
+        floors.push_back(f);
     }
     const qint64 pdfBytes = QFileInfo(pdf).size();
+    const double read = median(reads), kit = median(kits), floor = median(floors);
 
-    std::printf("pdfkit_jpeg_read_seconds: %.3f (%d files, %.1f MB)\n", readBest, kPictures, jpegBytes / 1e6);
-    std::printf("pdfkit_write_seconds: %.3f (%d pages)\n", kitBest, kPictures / kPerPage);
-    std::printf("pdfkit_time_vs_read: %.2fx (goal <= 3x)\n", kitBest / readBest);
+    std::printf("pdfkit_jpeg_read_seconds: %.3f (%d files, %.1f MB)\n", read, kPictures, jpegBytes / 1e6);
+    std::printf("pdfkit_floor_seconds: %.3f (the pictures read, %.1f MB written and synced)\n", floor, pdfBytes / 1e6);
+    std::printf("pdfkit_write_seconds: %.3f (%d pages)\n", kit, kPictures / kPerPage);
+    std::printf("pdfkit_time_vs_floor: %.2fx (goal <= 1.5x)\n", kit / floor);
+    std::printf("pdfkit_time_vs_read: %.2fx (reading alone; no goal)\n", kit / read);
     std::printf("pdfkit_size_vs_jpeg: %.3fx (goal <= 1.05x)\n", double(pdfBytes) / double(jpegBytes));
     return 0;
 }
