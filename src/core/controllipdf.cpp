@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,7 +44,7 @@ bool regolare(const QString& percorso)
 QString voce(const QString& percorso)
 {
     const QFileInfo fi(percorso);
-    const QString trovato = files::fileIn(fi.path(), fi.fileName());
+    QString trovato = files::fileIn(fi.path(), fi.fileName());
     struct stat st;
     if (trovato.isEmpty() || ::lstat(fs(trovato).constData(), &st) != 0)
         return QString();
@@ -125,13 +124,13 @@ QString mettiDaParte(const QString& da, const QString& documento, QLatin1String 
 {
     const QFileInfo fi(documento);
     for (int n = 0; n < 1000; ++n) {
-        const QString copia = nomeCopia(fi.path(), fi.fileName(), marca, n);
+        QString copia = nomeCopia(fi.path(), fi.fileName(), marca, n);
         if (rinominaSeLibero(da, copia))
             return copia;
         if (errno != EEXIST)
             break;
     }
-    qCInfo(lcCore) << "a document not moved aside:" << da << std::strerror(errno);
+    qCInfo(lcCore) << "a document not moved aside:" << da << qt_error_string(errno);
     return QString();
 }
 
@@ -219,7 +218,7 @@ bool eliminaDocumento(const QString& percorso)
     // The folder holds the name in two spellings ("ricercazt.pdf" and "RICERCAZT.PDF"):
     // which one is the earlier document is not for us to choose, so neither goes.
     if (!rinominaSeLibero(copia, documento))
-        qCInfo(lcCore) << "the earlier document not put back:" << documento << std::strerror(errno);
+        qCInfo(lcCore) << "the earlier document not put back:" << documento << qt_error_string(errno);
     return false;
 }
 
