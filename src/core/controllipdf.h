@@ -6,15 +6,23 @@
 // need it: until the command's run has written the new document (a run that fails puts
 // the earlier one back), and no longer. A command that ends without a run (Cancel at its
 // question, a dialog closed) drops it: what the user was told was deleted stays deleted.
+//
+// A document is one file whatever the case of its name's letters, as on the system the
+// catalogue comes from: every function below finds the document, and its copy, under any
+// spelling of the name it is given ("ricercazt.pdf" for "RicercaZT.PDF"), and a copy is
+// put back under the name the document had. A copy is a regular file and nothing else:
+// a link, a FIFO or a folder under a copy's name is never taken, put back or removed;
+// the copy takes a free name with the same marker instead.
 
 #include <QString>
 
 namespace controllipdf {
 
 // Deletes an earlier document the way the desktop does without forcing: a read-only
-// file, or anything that is not a plain file (a folder, a dangling link), stays. True
-// when no document of that name is left. The document is moved aside (a hidden file
-// beside it) rather than destroyed, for the run the command may start.
+// file, or anything that is not a plain file (a folder, a symbolic link, a FIFO), stays.
+// True when no document of that name is left in any spelling (a folder that holds it in
+// two spellings keeps both). The document is moved aside (a hidden file beside it)
+// rather than destroyed, for the run the command may start.
 bool eliminaDocumento(const QString& percorso);
 
 // A run begins to make the document that replaces the one eliminaDocumento moved aside:

@@ -1,11 +1,16 @@
 #include "core/controllipdf.h"
 
+#include "platform/files.h"
 #include "support/scripted_seams.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The checks in front of a new PDF: the earlier document deleted without forcing (text
 // 22 when it stays), then a PDF reader (text 23 when there is none).
@@ -69,6 +74,110 @@ private slots:
         QVERIFY(!controllipdf::documentoEliminatoELettore(documento, kLettore));
         QVERIFY(QFileInfo(documento).isSymLink());
         QCOMPARE(s.messaggi.numeri, QVector<int>{22});
+    }
+
+    // What else a folder can hold under the document's name stays as it is, text 22, and
+    // nothing hidden is left beside it, then or after a start: a link to a file of the
+    // user's (in any spelling of the name), a FIFO, and the name in two spellings.
+    void altroAlPostoDelDocumento_data()
+    {
+        QTest::addColumn<QStringList>("voci");
+        QTest::newRow("link") << QStringList{QStringLiteral("RicercaZT.PDF>mio.pdf")};
+        QTest::newRow("link, other case") << QStringList{QStringLiteral("ricercazt.pdf>mio.pdf")};
+        QTest::newRow("FIFO") << QStringList{QStringLiteral("RicercaZT.PDF|")};
+        QTest::newRow("two spellings") << QStringList{QStringLiteral("ricercazt.pdf=%PDF a"),
+                                                      QStringLiteral("RICERCAZT.PDF=%PDF b")};
+    }
+    void altroAlPostoDelDocumento()
+    {
+        QFETCH(QStringList, voci);
+        SeamsDiProva s;
+        QVERIFY(crea(QStringLiteral("mio.pdf=%PDF mine")));
+        for (const QString& v : voci)
+            QVERIFY(crea(v));
+        const QStringList prima = stato();
+        QVERIFY(!controllipdf::documentoEliminatoELettore(percorsoProgramma(), kLettore));
+        QCOMPARE(s.messaggi.numeri, QVector<int>{22});
+        QCOMPARE(stato(), prima);
+        controllipdf::ripristinaInterrotti(cartella->path());
+        QCOMPARE(stato(), prima);
+    }
+
+    // The earlier document as a shop's folder can hold it (in another case, as copied
+    // from a system that ignores case; with a link or a FIFO of the user's under the
+    // names of our copies), through each end of a run, then a start: the user's file is
+    // back as it was under its own name, or replaced by the new document; what stood
+    // under our copies' names is untouched; nothing hidden of ours stays.
+    void precedenteAttraversoLaCorsa_data()
+    {
+        QTest::addColumn<QString>("programma"); // the name the program writes
+        QTest::addColumn<QString>("nome");      // the earlier document's name on disk
+        QTest::addColumn<QStringList>("altro"); // what else the folder holds
+        QTest::addColumn<QString>("fine");      // how the run ends
+
+        const QString zt = QStringLiteral("RicercaZT.PDF");
+        const QStringList nulla;
+        const QStringList fifo{QStringLiteral(".RicercaZT.PDF.vostrel-eliminato|"),
+                               QStringLiteral(".RicercaZT.PDF.vostrel-precedente|")};
+        const QStringList link{QStringLiteral(".RicercaZT.PDF.vostrel-eliminato>mio.pdf"),
+                               QStringLiteral(".RicercaZT.PDF.vostrel-precedente>mio.pdf"),
+                               QStringLiteral("mio.pdf=%PDF mine")};
+        const QStringList fifoMinuscolo{QStringLiteral(".ricercazt.pdf.vostrel-eliminato|")};
+        struct Caso {
+            const char* riga;
+            QString programma, nome;
+            QStringList altro;
+        };
+        const Caso casi[] = {
+            {"lower case", zt, QStringLiteral("ricercazt.pdf"), nulla},
+            {"upper case", zt, QStringLiteral("RICERCAZT.PDF"), nulla},
+            {"FIFOs as our copies", zt, zt, fifo},
+            {"links as our copies", zt, zt, link},
+            {"lower case, a FIFO as its copy", zt, QStringLiteral("ricercazt.pdf"), fifoMinuscolo},
+            {"accessories, lower case", QStringLiteral("VedozedadaG.pdf"), QStringLiteral("vedozedadag.pdf"), nulla},
+        };
+        for (const Caso& c : casi)
+            for (const char* fine : {"failed", "killed", "killed after the save", "succeeded"})
+                QTest::addRow("%s, %s", c.riga, fine) << c.programma << c.nome << c.altro << QString::fromLatin1(fine);
+    }
+    void precedenteAttraversoLaCorsa()
+    {
+        QFETCH(QString, programma);
+        QFETCH(QString, nome);
+        QFETCH(QStringList, altro);
+        QFETCH(QString, fine);
+        SeamsDiProva s;
+        for (const QString& v : altro)
+            QVERIFY(crea(v));
+        const QStringList altroPrima = stato();
+        QVERIFY(crea(nome + QStringLiteral("=%PDF earlier")));
+        const QStringList prima = stato();
+
+        // The command deletes what the program's name finds, whatever its case ...
+        QVERIFY(controllipdf::documentoEliminatoELettore(percorsoProgramma(programma), kLettore));
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        QVERIFY(!QFileInfo::exists(cartella->filePath(nome)));
+        // ... and the run, which looks the name up again, finds it free.
+        const QString corsa = percorsoProgramma(programma);
+        QCOMPARE(QFileInfo(corsa).fileName(), programma);
+        controllipdf::iniziaScrittura(corsa);
+
+        QStringList dopo = prima;
+        if (fine == QLatin1String("failed")) {
+            QVERIFY(controllipdf::ripristinaDocumento(corsa));
+            QCOMPARE(stato(), prima);
+        } else if (fine != QLatin1String("killed")) {
+            QVERIFY(crea(programma + QStringLiteral("=%PDF new")));
+            dopo = altroPrima;
+            dopo << programma + QStringLiteral("=%PDF new");
+            dopo.sort();
+            if (fine == QLatin1String("succeeded")) {
+                controllipdf::scartaPrecedente(corsa);
+                QCOMPARE(stato(), dopo); // dropped at once, not at the next start
+            }
+        }
+        controllipdf::ripristinaInterrotti(cartella->path());
+        QCOMPARE(stato(), dopo);
     }
 
     // No reader: text 23, after the earlier document went; it is gone for good: no copy
@@ -149,6 +258,47 @@ private slots:
     }
 
 private:
+    // The program's path of the document as a caller builds it: the folder's own
+    // spelling of the name when it holds one.
+    QString percorsoProgramma(const QString& nome = QStringLiteral("RicercaZT.PDF")) const
+    {
+        return files::fileIn(cartella->path(), nome);
+    }
+    // "name=content" a file, "name>target" a symbolic link, "name|" a FIFO.
+    bool crea(const QString& voce)
+    {
+        const QString p = cartella->filePath(voce.section(QRegularExpression(QStringLiteral("[=>|]")), 0, 0));
+        if (voce.endsWith(QLatin1Char('|')))
+            return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0;
+        const qsizetype link = voce.indexOf(QLatin1Char('>'));
+        if (link > 0 && !voce.contains(QLatin1Char('=')))
+            return QFile::link(voce.mid(link + 1), p);
+        QFile f(p);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && f.write(voce.section(QLatin1Char('='), 1).toUtf8()) >= 0;
+    }
+    // Every entry of the folder written back the way crea() takes it, in order.
+    QStringList stato() const
+    {
+        QStringList r;
+        const QDir d(cartella->path());
+        for (const QString& n : d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QByteArray p = QFile::encodeName(d.filePath(n));
+            struct stat st;
+            if (::lstat(p.constData(), &st) != 0)
+                r << n + QStringLiteral("?");
+            else if (S_ISLNK(st.st_mode))
+                r << n + QStringLiteral(">") + QFile::symLinkTarget(d.filePath(n)).section(QLatin1Char('/'), -1);
+            else if (S_ISFIFO(st.st_mode))
+                r << n + QStringLiteral("|");
+            else {
+                QFile f(d.filePath(n));
+                r << n + QStringLiteral("=") + QString::fromUtf8(f.open(QIODevice::ReadOnly) ? f.readAll() : "?");
+            }
+        }
+        r.sort();
+        return r;
+    }
     void scrivi(const QByteArray& testo = "%PDF-1.4\n")
     {
         QFile f(documento);

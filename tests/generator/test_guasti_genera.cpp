@@ -7,6 +7,7 @@
 #include "core/ui/principale.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
 #include "support/fixture.h"
@@ -92,6 +93,45 @@ private slots:
         QVERIFY(s.messaggi.numeri.isEmpty());
         QCOMPARE(s.avviatore.documenti.size(), 1);
         QVERIFY(traccia->lines().contains(QStringLiteral("EndDoc()")));
+    }
+
+    // The earlier document under another spelling of its name (copied from a system that
+    // ignores case), deleted as the caller does: a run the busy catalogue stops puts it
+    // back under that name; a run that ends well leaves nothing of it behind, hidden or
+    // not (the recording kit writes no file).
+    void documentoInAltreMaiuscole()
+    {
+        SeamsDiProva s;
+        const QDir stampe(dir.path() + QStringLiteral("/STAMPE"));
+        const auto voci = [&stampe] {
+            return stampe.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        {
+            QFile f(stampe.filePath(QStringLiteral("catalogozt.pdf")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("%PDF-1.4 the good catalogue\n");
+        }
+        const QString pdf = files::below(QStringLiteral("\\STAMPE\\CatalogoZT.PDF"));
+        QVERIFY(controllipdf::eliminaDocumento(pdf));
+
+        Generazione g(std::make_unique<pdfkit::RecordingPdfKit>());
+        consegnaCatalogo(g);
+        {
+            BloccoEsterno blocco(PercorsoDB);
+            QVERIFY(blocco.attivo());
+            g.GeneraDocumento();
+        }
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1001});
+        QCOMPARE(voci(), QStringList{QStringLiteral("catalogozt.pdf")});
+        QFile f(stampe.filePath(QStringLiteral("catalogozt.pdf")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+
+        QVERIFY(controllipdf::eliminaDocumento(files::below(QStringLiteral("\\STAMPE\\CatalogoZT.PDF"))));
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+        QCOMPARE(s.avviatore.documenti.size(), 1);
+        QCOMPARE(voci(), QStringList());
     }
 
     // A fault met once pages are drawn (the index cannot be written): the document
