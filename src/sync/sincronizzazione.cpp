@@ -676,12 +676,13 @@ void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
     const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
-    // Only what says the picture can never come takes it out of the queue: the service
-    // has no such file (404, 410), or its name is more than the disk can hold; the run
-    // names it. Any other failure (no answer, a dropped connection, an error of the
-    // service, an empty reply, a file that cannot be written now, a full disk) keeps the
-    // old picture and the entry for as many runs as it takes; this run goes on with the
-    // later entries and ends saying why each one did not come.
+    // A reply that arrived whole becomes the file as it came, an empty one an empty file.
+    // Only what says the picture can never come takes it out of the queue otherwise: the
+    // service has no such file (404, 410), or its name is more than the disk can hold;
+    // the run names it. Any other failure (no answer, a dropped connection, an error of
+    // the service, a file that cannot be written now, a full disk) keeps the old picture
+    // and the entry for as many runs as it takes; this run goes on with the later entries
+    // and ends saying why each one did not come.
     enum class Esito { Arrivata, Mancata, Persa };
     Esito esito = Esito::Mancata;
     QString perche;      // for the trace
@@ -696,9 +697,6 @@ void Sincronizzazione::immagineArrivata(bool completa)
             perche = QStringLiteral("its request failed: ") + InetFtp->ErroreUltimo;
             spiegazione = nome + QStringLiteral(" : ") + spiegazioneRichiesta(*InetFtp);
         }
-    } else if (dati.isEmpty()) {
-        perche = QStringLiteral("nothing received");
-        spiegazione = nome + QStringLiteral(" : ") + TestoRisorsa(TestoRispostaIncompleta);
     } else {
         // The folder as the program names it (Img/Thumb/...), whatever the case the
         // folder has on disk.
