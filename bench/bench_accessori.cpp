@@ -280,7 +280,8 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
             || run.Documento.Pag[p].PageType == PaginaSenzaGruppi)
             posizioni.push_back(int(p) + 1);
     int esempioTre = 0, esempioMisto = 0, esempioMistoColonna = 0, esempioPiede = 0, esempioNome = 0;
-    int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0, nomi = 0;
+    int tre = 0, misti = 0, sotto = 0, piede = 0, altissimi = 0, stretti = 0, nomi = 0, bandeSole = 0;
+    int esempioBanda = 0;
     for (std::size_t p = 0; p < doc.Pag.size(); ++p) {
         const clsPag& d = doc.Pag[p];
         const clsPag& a = prima.Pag[p];
@@ -318,6 +319,22 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
         nomi += nome;
         if (!esempioNome && nome)
             esempioNome = qui;
+        // A band with nothing of its group under it on its page: no kit, and no picture
+        // of the group's own, or what there is drawn at less than half its height.
+        for (std::size_t j = 0; j < d.GrChiave.size(); ++j) {
+            if (!conFascia(d, j))
+                continue;
+            const clsGrChiave& G = d.GrChiave[j];
+            const clsGrChiave& G0 = a.GrChiave[j];
+            bool qualcosa = G.ColGrChiave && G0.Img.Height > 0 && 2 * G.Img.Height >= G0.Img.Height;
+            for (std::size_t k = 0; k < G.KitOpz.size(); ++k)
+                qualcosa = qualcosa || 2 * G.KitOpz[k].Img.Height >= G0.KitOpz[k].Img.Height;
+            if (!qualcosa) {
+                ++bandeSole;
+                if (!esempioBanda)
+                    esempioBanda = qui;
+            }
+        }
         misti += con && senza;
         sotto += d.GrChiave.size() == 2 && conFascia(d, 1) && d.GrChiave[1].Riga > g.RigaFissa(2);
         piede += ridotta;
@@ -334,6 +351,8 @@ void stampaRimedi(const std::vector<accessori::RigaAccessorio>& righe, const acc
                 "kinds, with the column), %d (drawn smaller at the foot), %d (a name below another's without the "
                 "column)\n",
                 esempioTre, esempioMisto, esempioMistoColonna, esempioPiede, esempioNome);
+    std::printf("  bands with nothing of their group under them on their page: %d (first on page %d)\n", bandeSole,
+                esempioBanda);
 }
 
 // Content pages of the catalogue of `run` (its page list already built) against the

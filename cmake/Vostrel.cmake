@@ -56,7 +56,7 @@ function(vo_platform_libraries)
     shell         "^(shell|files|sostituzione)[._]" "vo_platform_base|Qt6::Core"
     engine        "^(engine|jetsql)[._]"        "vo_platform_base|Qt6::Core|PkgConfig::SQLITE3"
     pdfkit        "^(pdfkit|textmetrics|haru)[._]" "vo_platform_base|vo_shell|Qt6::Core|Qt6::Gui|hpdf::hpdf"
-    transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network"
+    transfer      "^transfer[._]"               "vo_platform_base|Qt6::Core|Qt6::Network|ZLIB::ZLIB"
     zip           "^zip[._]"                    "vo_platform_base|vo_shell|Qt6::Core|PkgConfig::LIBZIP"
     carattere     "^carattere[._]"              "Qt6::Gui")
   _vo_src(_tutti ${ARGN})

@@ -160,6 +160,16 @@ void chiudiKit(clsKitOpz& kit, const Geometria& g)
         kit.MaxHeight = kit.HTotImg;
 }
 
+// Whether the group at `j`, the last of the page being filled and without kits, would
+// be drawn there as a band alone: a group without the column (no picture of its own on a
+// page without the column, which its page then is) that opens with a band, below other
+// groups.
+bool soloBanda(const clsPag& pagina, std::size_t j)
+{
+    const clsGrChiave& G = pagina.GrChiave[j];
+    return j > 0 && !G.ColGrChiave && G.KitOpz.empty() && pagina.PageType == PaginaSenzaGruppi && conFascia(pagina, j);
+}
+
 } // namespace
 
 // The page breaks are counted in heights only: a page with the key-group column offers
@@ -219,7 +229,14 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
         }
         pagina.PageType = tipo; // a page takes the type of its last group
         pagina.GrChiave.push_back(gruppo);
-        indicizzaGruppo(gruppo.Description);
+        // The group's name goes into the index once its first kit has its page: the page
+        // where the group started, or the next one when it moved there with that kit.
+        bool indicizzato = false;
+        const auto indicizzaInizio = [&] {
+            if (!indicizzato)
+                indicizzaGruppo(gruppo.Description);
+            indicizzato = true;
+        };
 
         // Its kits. A continuation copies the group as it stands on its first page, where
         // the kits placed there have grown its room; the group stays there and no kit
@@ -256,8 +273,15 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
             chiudiKit(kit, g);
 
             // Fit test: a kit that does not fit carries its group onto a new page, where
-            // it is placed whatever its height.
+            // it is placed whatever its height. A group that would stay behind with
+            // nothing but its band (no kit, no picture of its own: a group without the
+            // column, below a band on a page without the column) is not left there: that
+            // page ends with the group above it, and the group's name is indexed on the
+            // new page only. The breaks stay where they were.
             if (pagina.GrChiave.back().HTotImg + kit.MaxHeight > libera) {
+                const bool sposta = !indicizzato && soloBanda(pagina, pagina.GrChiave.size() - 1);
+                if (!sposta)
+                    indicizzaInizio();
                 if (!continuato) {
                     const clsGrChiave& originale = pagina.GrChiave.back();
                     modello = gruppo;
@@ -265,13 +289,20 @@ void CostruisciPagine(const std::vector<RigaAccessorio>& righe, const Geometria&
                     modello.MaxWidth = originale.MaxWidth;
                     continuato = true;
                 }
+                if (sposta) {
+                    pagina.GrChiave.pop_back();
+                    pagina.PageType = pagina.GrChiave.back().ColGrChiave ? PaginaConGruppi : PaginaSenzaGruppi;
+                }
                 doc.Pag.push_back(std::move(pagina));
                 pagina = clsPag();
                 pagina.PageType = tipo;
                 pagina.GrChiave.push_back(modello); // no kits yet, HTotImg 0
-                indicizzaGruppo(gruppo.Description);
+                pagina.GrChiave.back().Seguito = true;
+                if (!sposta)
+                    indicizzaGruppo(gruppo.Description);
                 libera = liberaConColonna; // on either page type
             }
+            indicizzaInizio();
 
             for (qint32 p = 1; p <= IndiceKit.Count(); ++p)
                 IndiceCodici.Add(IndiceKit.Item(p).PartCode, numero());

@@ -11,14 +11,16 @@
 // * The pagination breaks pages by heights alone (CostruisciPagine): a group opens a
 //   page when its picture does not fit or its category is new, a kit that does not
 //   fit carries its group onto a new page, where the group, when it ends, leaves
-//   taken the room it had on its first page. Groups with and without the key-group
-//   column share pages; a page has the type of its last group.
+//   taken the room it had on its first page. A group that would stay behind as a band
+//   alone (without the column, below a band, its first kit not fitting) goes to the
+//   new page with that kit. Groups with and without the key-group column share pages;
+//   a page has the type of its last group.
 // * The placing (PosizionaElementi) stacks the groups of a page one below the other,
 //   each opening with its grey band on a page with the key-group column (on a page
-//   without it, a group with the column and every group below one), and gives the page
-//   the columns of its type. Pictures that would reach into the footer bar (page pixel
-//   PAGE_PDFHeight - 42 = 1611), a few pixels at a page's foot or a kit or picture
-//   taller than a page, are drawn smaller, in proportion, so that they end above it.
+//   without it, a group with the column, a group carried over from the page before,
+//   and every group below one), and gives the page the columns of its type. Pictures that would reach into the footer
+//   bar (page pixel PAGE_PDFHeight - 42 = 1611), a few pixels at a page's foot or a kit or picture taller than a page,
+//   are drawn smaller, in proportion, so that they end above it.
 
 #include "accessories/modello.h"
 #include "platform/esito.h"

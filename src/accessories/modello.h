@@ -76,6 +76,10 @@ public:
     // column. A page holding groups of both kinds takes the columns of its last group.
     // Which groups have their grey band and their name: conFascia below.
     bool ColGrChiave = true;
+    // The group stands on this page carried over from the page before it: continued
+    // there, or moved there with its first kit. On a page without the key-group column it
+    // opens with its band and its name all the same, as on a page with the column.
+    bool Seguito = false;
     // Where the placing put the group's row, in drawing units from the top of the page:
     // its band starts one unit below, its picture and kits below the band. Read by the
     // drawing for the band and the name; meaningless for a group drawn without a band.
@@ -92,15 +96,16 @@ public:
 
 // Whether the group at position `j` (from 0) of a content page opens with its grey band
 // and its name: every group of a page with the key-group column. On a page without it,
-// a group with the column (which keeps its picture too) and every group below one, so
-// that no kit ever stands under the name of another group; the groups above the first
-// with the column run on from the top of the page, as on a page with none.
+// a group with the column (which keeps its picture too), a group carried over from the
+// page before (Seguito) and every group below one of them, so that no kit ever stands
+// under the name of another group; the groups above the first of them run on from the
+// top of the page, as on a page with none.
 inline bool conFascia(const clsPag& pagina, std::size_t j)
 {
     if (pagina.PageType == PaginaConGruppi)
         return true;
     for (std::size_t k = 0; k <= j && k < pagina.GrChiave.size(); ++k)
-        if (pagina.GrChiave[k].ColGrChiave)
+        if (pagina.GrChiave[k].ColGrChiave || pagina.GrChiave[k].Seguito)
             return true;
     return false;
 }

@@ -187,6 +187,10 @@ const char* const kTestiNostri[] = {
     /* 1026 */ "Images non obtenues, gardees pour la prochaine actualisation (|1) :\n|2",
     /* 1027 */
     "Les suppressions de lignes n'ont pas pu etre appliquees (|1) : elles seront refaites a la prochaine actualisation.",
+    /* 1028 */ "Le service renvoie d'une adresse a l'autre sans fin (|1).",
+    /* 1029 */ "La page des mises a jour a envoye une reponse illisible : |1",
+    /* 1030 */ "Le service a envoye pour la table |1 une reponse qui n'est pas une page : |2",
+    /* 1031 */ "Le service n'a envoye que des reponses vides pour la table |1.",
 };
 
 QString comeTesto(const QVariant& valore)

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -58,11 +60,71 @@ Causa causaDi(const QNetworkReply& r, int codice, bool perProxy)
 }
 
 // Whether a complete reply's end was the connection's close: neither a length nor chunks
-// framed it. (Qt drops the Content-Length of a reply it decompresses: such a reply counts
-// as ended by the close.)
+// framed it.
 bool finitaDallaChiusura(const QNetworkReply& r)
 {
     return !r.hasRawHeader("Content-Length") && !r.rawHeader("Transfer-Encoding").toLower().contains("chunked");
+}
+
+enum class Decompressione { Fatta, Tagliata, Ignota, TroppoLunga };
+
+// A reply the server compressed though asked not to, its bytes framed whole: gzip (one or
+// more members) or deflate (zlib's wrapping, or bare as some servers send it). Every
+// stream must reach its own end, with nothing after it.
+Decompressione decomprimi(const QByteArray& codifica, const QByteArray& dati, qint64 massimo, QByteArray* out)
+{
+    out->clear();
+    const bool gzip = codifica == "gzip" || codifica == "x-gzip";
+    if (!gzip && codifica != "deflate")
+        return Decompressione::Ignota;
+    if (dati.isEmpty())
+        return Decompressione::Fatta; // no body, nothing compressed
+    // gzip; or deflate with zlib's wrapping, then bare.
+    static constexpr int kFinestre[] = {15 + 16, 15, -15};
+    const std::size_t primo = gzip ? 0 : 1, dopo = gzip ? 1 : 3;
+    for (std::size_t f = primo; f < dopo; ++f) {
+        const int finestra = kFinestre[f];
+        z_stream z{};
+        if (inflateInit2(&z, finestra) != Z_OK)
+            return Decompressione::Tagliata;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati.constData()));
+        z.avail_in = uInt(dati.size());
+        char blocco[65536];
+        int esito = Z_OK;
+        for (;;) {
+            z.next_out = reinterpret_cast<Bytef*>(blocco);
+            z.avail_out = sizeof blocco;
+            esito = inflate(&z, Z_NO_FLUSH);
+            out->append(blocco, qsizetype(sizeof blocco - z.avail_out));
+            if (out->size() > massimo) {
+                inflateEnd(&z);
+                out->clear();
+                return Decompressione::TroppoLunga;
+            }
+            if (esito == Z_STREAM_END && z.avail_in > 0 && gzip) {
+                inflateReset(&z); // the next member
+                continue;
+            }
+            if (esito != Z_OK)
+                break;
+        }
+        const bool intera = esito == Z_STREAM_END && z.avail_in == 0;
+        const bool altraForma = esito == Z_DATA_ERROR && z.total_out == 0;
+        inflateEnd(&z);
+        if (intera)
+            return Decompressione::Fatta;
+        if (!altraForma)
+            break;
+        out->clear();
+    }
+    out->clear();
+    return Decompressione::Tagliata;
+}
+
+// An address as an error text names it: without its login, query and fragment.
+QString nomeIndirizzo(const QUrl& u)
+{
+    return u.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
 } // namespace
@@ -146,6 +208,7 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
     CausaErrore = Causa::Nessuna;
     FinePerChiusura = false;
     ErroreUltimo.clear();
+    UrlRinvio.clear();
     UrlUltimo = QUrl(url, QUrl::StrictMode);
     if (!operazione.isEmpty() && operazione.compare(QLatin1String("GET"), Qt::CaseInsensitive) != 0) {
         fallisci(QStringLiteral("Only GET requests are sent"), Causa::Connessione, generazione);
@@ -159,30 +222,44 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
         return false;
     }
 
-    QNetworkRequest req(UrlUltimo);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Each redirect is checked against the same rule as the first address, so that a
-    // request (and the login in its address) never goes over plain http to another host.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-
-    QNetworkProxy proxy(QNetworkProxy::DefaultProxy);
+    m_proxy = QNetworkProxy(QNetworkProxy::DefaultProxy);
     m_perProxy = false;
     if (AccessType == icDirect) {
-        proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+        m_proxy = QNetworkProxy(QNetworkProxy::NoProxy);
     } else if (AccessType == icNamedProxy && !Proxy.trimmed().isEmpty()) {
         const QString p = Proxy.trimmed();
         const int due = int(p.lastIndexOf(u':'));
         bool ok = false;
         const int porta = due > 0 ? p.mid(due + 1).toInt(&ok) : 0;
         const QString host = due > 0 && ok ? p.left(due) : p;
-        proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(ok && porta > 0 && porta < 65536 ? porta : 80));
+        m_proxy = QNetworkProxy(QNetworkProxy::HttpProxy, host, quint16(ok && porta > 0 && porta < 65536 ? porta : 80));
         // A tunnel for plain http too: without the caching capability Qt sends CONNECT.
-        proxy.setCapabilities(proxy.capabilities() & ~QNetworkProxy::CachingCapability);
+        m_proxy.setCapabilities(m_proxy.capabilities() & ~QNetworkProxy::CachingCapability);
         m_perProxy = true;
     }
+    m_visitati = {UrlUltimo};
+    // (Within what a timer counts in milliseconds.)
+    m_silenzio->setInterval(std::chrono::seconds(std::min(secondiSilenzio(), 2000000)));
+    invia(UrlUltimo, generazione);
+    emit StateChanged(icConnecting);
+    return true;
+}
+
+void Trasferimento::invia(const QUrl& url, quint64 generazione)
+{
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // The reply as the server has it: Qt then neither asks for compression nor undoes it,
+    // and the reply's length, chunks or close are those of the bytes that came.
+    req.setRawHeader("Accept-Encoding", "identity");
+    // Redirects are followed here (finito), each checked against the same rule as the
+    // first address, so that a request (and the login in its address) never goes over
+    // plain http to another host.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
     QNetworkAccessManager* m = gestore();
-    m->setProxy(proxy);
+    m->setProxy(m_proxy);
     QNetworkReply* r = m->get(req);
     m_risposta = r;
     // Silence is counted from the start and from every sign of the server: its headers, a
@@ -203,26 +280,8 @@ bool Trasferimento::Execute(const QString& url, const QString& operazione)
             fallisci(QStringLiteral("Reply too long"), Causa::Connessione, m_generazione);
         }
     });
-    connect(r, &QNetworkReply::redirected, this, [this, r, generazione, vivo](const QUrl& verso) {
-        if (generazione != m_generazione)
-            return;
-        vivo();
-        if (indirizzoAmmesso(verso)) {
-            emit r->redirectAllowed();
-            return;
-        }
-        Cancel();
-        m_dati.clear();
-        fallisci(QStringLiteral("Redirect refused (https, or http to this computer only): %1")
-                     .arg(verso.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),
-                 Causa::Connessione, m_generazione);
-    });
     connect(r, &QNetworkReply::finished, this, [this, r, generazione] { finito(r, generazione); });
-    // (Within what a timer counts in milliseconds.)
-    m_silenzio->setInterval(std::chrono::seconds(std::min(secondiSilenzio(), 2000000)));
     m_silenzio->start();
-    emit StateChanged(icConnecting);
-    return true;
 }
 
 void Trasferimento::finito(QNetworkReply* r, quint64 generazione)
@@ -234,21 +293,68 @@ void Trasferimento::finito(QNetworkReply* r, quint64 generazione)
     r->deleteLater();
     m_dati += r->readAll();
     ResponseCode = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (r->error() != QNetworkReply::NoError) {
-        ErroreUltimo = senzaSegreti(r->errorString(), {UrlUltimo, r->url()});
-        CausaErrore = causaDi(*r, ResponseCode, m_perProxy);
+    const auto fallita = [this](const QString& motivo, Causa causa) {
+        ErroreUltimo = motivo;
+        CausaErrore = causa;
         m_dati.clear();
         emit StateChanged(icError);
+    };
+    if (r->error() != QNetworkReply::NoError) {
+        fallita(senzaSegreti(r->errorString(), {UrlUltimo, r->url()}), causaDi(*r, ResponseCode, m_perProxy));
+        return;
+    }
+    const QUrl verso = r->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (ResponseCode >= 300 && ResponseCode <= 399 && !verso.isEmpty()) {
+        const QUrl dove = r->url().resolved(verso);
+        UrlRinvio = dove;
+        if (!indirizzoAmmesso(dove)) {
+            fallita(
+                QStringLiteral("Redirect refused (https, or http to this computer only): %1").arg(nomeIndirizzo(dove)),
+                Causa::Connessione);
+        } else if (m_visitati.contains(dove)) {
+            fallita(QStringLiteral("Redirected in a loop, back to %1").arg(nomeIndirizzo(dove)), Causa::Rinvii);
+        } else if (m_visitati.size() > MassimoRinvii) {
+            fallita(
+                QStringLiteral("More than %1 redirects, the last to %2").arg(MassimoRinvii).arg(nomeIndirizzo(dove)),
+                Causa::Rinvii);
+        } else {
+            // The redirect's own body is no part of the reply.
+            m_dati.clear();
+            m_visitati << dove;
+            invia(dove, generazione);
+        }
         return;
     }
     if (ResponseCode < 200 || ResponseCode > 299) {
-        ErroreUltimo = QStringLiteral("HTTP status %1").arg(ResponseCode);
-        CausaErrore = causaDi(*r, ResponseCode, m_perProxy);
-        m_dati.clear();
-        emit StateChanged(icError);
+        fallita(QStringLiteral("HTTP status %1").arg(ResponseCode), causaDi(*r, ResponseCode, m_perProxy));
         return;
     }
-    FinePerChiusura = finitaDallaChiusura(*r);
+    // A reply compressed all the same: its bytes were framed whole above; the stream
+    // itself must be whole too.
+    const QByteArray codifica = r->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool compressa = !codifica.isEmpty() && codifica != "identity";
+    if (compressa) {
+        QByteArray chiaro;
+        switch (decomprimi(codifica, m_dati, MassimaRisposta, &chiaro)) {
+        case Decompressione::Fatta:
+            m_dati = chiaro;
+            break;
+        case Decompressione::Tagliata:
+            fallita(
+                QStringLiteral("The compressed reply (%1) is cut short or damaged").arg(QString::fromLatin1(codifica)),
+                Causa::Incompleta);
+            return;
+        case Decompressione::Ignota:
+            fallita(QStringLiteral("Reply compressed in a form not asked for: %1")
+                        .arg(QString::fromLatin1(codifica.left(40))),
+                    Causa::Connessione);
+            return;
+        case Decompressione::TroppoLunga:
+            fallita(QStringLiteral("Reply too long"), Causa::Connessione);
+            return;
+        }
+    }
+    FinePerChiusura = !compressa && finitaDallaChiusura(*r);
     emit StateChanged(icResponseCompleted);
 }
 

@@ -21,7 +21,9 @@
 //
 // Addresses: https (with the certificate checked) to any host; plain http only to the
 // loopback host (127.0.0.1, ::1, localhost). Any other address is refused with state 11,
-// and so is a redirect to one: a redirect is followed only to an address this rule admits.
+// and so is a redirect to one: a redirect is followed only to an address this rule admits,
+// at most MassimoRinvii in a row, and never back to an address of the same request (a
+// loop fails at once, with Causa::Rinvii).
 //
 // Through a named proxy every request goes through a tunnel (CONNECT), plain http to this
 // computer as https always does, so that the proxy's own answers (asking for a password,
@@ -29,6 +31,12 @@
 //
 // No error text (ErroreUltimo) carries an address's query or user part: a login's
 // address holds its password.
+//
+// Every request asks for the reply as it is (Accept-Encoding: identity), so that whether
+// it is whole is judged by the bytes the server sent: their Content-Length, their chunks,
+// or the connection's close. A server that compresses all the same (gzip, deflate) is
+// judged by those bytes too, and its reply decompressed here; a compressed stream that
+// does not reach its own end, or cannot be read, fails the request.
 //
 // The reply is read whole; GetChunk hands out up to `size` bytes of it per call, from
 // where the previous call stopped, as bytes or as single-byte text (Windows-1252).
@@ -39,6 +47,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <QNetworkProxy>
 #include <QNetworkReply>
 
 class QNetworkAccessManager;
@@ -74,6 +83,9 @@ enum class Causa {
     ProxyRifiuta,  // the named proxy refused the tunnel (403 to CONNECT)
     ProxyPassword, // the named proxy asked for a password of its own (407)
     Servizio,      // the server's own answer: an error status (4xx, 5xx), ResponseCode
+    Incompleta,    // a compressed reply whose data end before their own end or are damaged
+    Rinvii,        // redirects without end (a loop, or more than MassimoRinvii): ErroreUltimo
+                   // names the address that came again
     Connessione,   // anything else: no connection, one dropped or cut, a redirect refused,
                    // a reply too long, an address refused (ErroreUltimo says it)
 };
@@ -100,6 +112,8 @@ public:
     int RequestTimeout = 60;
     // Largest reply accepted; a longer one fails (state 11) instead of filling memory.
     qint64 MassimaRisposta = 64 * 1024 * 1024;
+    // Redirects followed for one request; one more fails it.
+    int MassimoRinvii = 20;
 
     // Starts an HTTP GET of `url` and returns at once. `operazione` must be "GET" or
     // empty. Returns false only when the request cannot even be described (the state 11
@@ -119,9 +133,12 @@ public:
     QString ErroreUltimo;
     Causa CausaErrore = Causa::Nessuna;
     QUrl UrlUltimo;
+    // Where the last redirect of the last request pointed (empty when none came).
+    QUrl UrlRinvio;
     // True when the last reply was complete and its end was the connection's close (no
-    // Content-Length, not chunked): a close too early would have looked the same, so
-    // only the reply's own text can tell whether it is whole.
+    // Content-Length, not chunked, not compressed): a close too early would have looked
+    // the same, so only the reply's own text can tell whether it is whole. (A compressed
+    // stream carries its own end: one that reached it is whole.)
     bool FinePerChiusura = false;
     // The seconds of silence that end a request (RequestTimeout, or its default).
     int secondiSilenzio() const { return RequestTimeout > 0 ? RequestTimeout : 60; }
@@ -133,14 +150,19 @@ signals:
     void StateChanged(int stato);
 
 private:
+    // Sends the GET of `url` for the request in progress (its first address or a
+    // redirect's).
+    void invia(const QUrl& url, quint64 generazione);
     void finito(QNetworkReply* r, quint64 generazione);
     void fallisci(const QString& motivo, Causa causa, quint64 generazione);
 
     QPointer<QNetworkReply> m_risposta;
     QTimer* m_silenzio = nullptr; // restarted by every byte that arrives
-    bool m_perProxy = false;      // the request in progress goes through a named proxy
+    QNetworkProxy m_proxy;        // the request in progress goes through it (redirects too)
+    bool m_perProxy = false;      // it is a named proxy
     QByteArray m_dati;
     qint64 m_letti = 0;
+    QList<QUrl> m_visitati; // the addresses of the request in progress, redirects included
     quint64 m_generazione = 0;
 };
 

@@ -101,6 +101,10 @@ constexpr int TestoRispostaIncompleta = 1024;
 constexpr int TestoConnessione = 1025;
 constexpr int TestoImmaginiTenute = 1026;
 constexpr int TestoEliminazioni = 1027;
+constexpr int TestoRinvii = 1028;
+constexpr int TestoVersioneIllegibile = 1029;
+constexpr int TestoNonPagina = 1030;
+constexpr int TestoPagineVuote = 1031;
 // Texts of the table this part names.
 constexpr int TestoScrittura = 1003;
 // At most this many pictures are named; the texts say how many there were.
@@ -113,6 +117,21 @@ QString elenco(const QStringList& righe)
     if (righe.size() > ImmaginiNominate)
         nomi << QStringLiteral("...");
     return nomi.join(u'\n');
+}
+
+// The start of a reply that cannot be read, to show: its first line that holds anything,
+// at most 80 characters of it, in quotes ("" for an empty reply).
+QString inizioRisposta(const QString& risposta)
+{
+    QString riga;
+    for (const QString& r : risposta.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        riga = r.simplified();
+        if (!riga.isEmpty())
+            break;
+    }
+    if (riga.size() > 80)
+        riga = riga.left(80) + QStringLiteral("...");
+    return u'"' + riga + u'"';
 }
 
 // A fault of a file-system step in the system's words, without the file it names.
@@ -211,6 +230,12 @@ QString spiegazioneRichiesta(const transfer::Trasferimento& t)
                              TestoRisorsa(47) + QStringLiteral(" > ") + TestoRisorsa(48)});
     case transfer::Causa::Servizio:
         return TestoRisorsa(TestoErroreServizio, {QStringLiteral("|1"), t.ResponseCode});
+    case transfer::Causa::Incompleta:
+        return TestoRisorsa(TestoRispostaIncompleta);
+    case transfer::Causa::Rinvii:
+        return TestoRisorsa(TestoRinvii,
+                            {QStringLiteral("|1"),
+                             t.UrlRinvio.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)});
     case transfer::Causa::Connessione:
         return TestoRisorsa(TestoConnessione, {QStringLiteral("|1"), t.ErroreUltimo});
     }
@@ -418,7 +443,8 @@ void Sincronizzazione::rispostaVersione()
         return;
     case EsitoVersione::NonValida:
         // An error page or a cut reply says nothing about newer software.
-        fallimento();
+        fallimento(db::Fault(),
+                   TestoRisorsa(TestoVersioneIllegibile, {QStringLiteral("|1"), inizioRisposta(Risposta)}));
         return;
     }
 }
@@ -483,7 +509,8 @@ void Sincronizzazione::rispostaPagina()
     if (Risposta.isEmpty()) {
         // No answer: the same page again, a bounded number of times.
         if (++m_vuote > MassimoPagineVuote) {
-            fallimento();
+            fallimento(db::Fault(),
+                       TestoRisorsa(TestoPagineVuote, {QStringLiteral("|1"), m_tabelle[m_corrente].tabella}));
             return;
         }
     } else {
@@ -496,7 +523,13 @@ void Sincronizzazione::rispostaPagina()
         db::Database* db = catalogo();
         const FormaPagina forma = flagPagina(Risposta, InetHTTP->FinePerChiusura, &flag);
         if (!db || forma != FormaPagina::Intera) {
-            fallimento(db::Fault(), forma == FormaPagina::Tagliata ? TestoRisorsa(TestoRispostaIncompleta) : QString());
+            // (The table comes first: the reply's text, which may hold "|2", last.)
+            fallimento(db::Fault(),
+                       forma == FormaPagina::Tagliata ? TestoRisorsa(TestoRispostaIncompleta)
+                       : forma == FormaPagina::NonPagina
+                           ? TestoRisorsa(TestoNonPagina, {QStringLiteral("|1"), m_tabelle[m_corrente].tabella,
+                                                           QStringLiteral("|2"), inizioRisposta(Risposta)})
+                           : QString());
             return;
         }
         const QString tabella = m_tabelle[m_corrente].tabella;
@@ -643,12 +676,13 @@ void Sincronizzazione::immagineArrivata(bool completa)
 {
     InetHTTP->Cancel();
     const QByteArray dati = completa ? InetFtp->GetChunk(kTutto) : QByteArray();
-    // Only what says the picture can never come takes it out of the queue: the service
-    // has no such file (404, 410), or its name is more than the disk can hold; the run
-    // names it. Any other failure (no answer, a dropped connection, an error of the
-    // service, an empty reply, a file that cannot be written now, a full disk) keeps the
-    // old picture and the entry for as many runs as it takes; this run goes on with the
-    // later entries and ends saying why each one did not come.
+    // A reply that arrived whole becomes the file as it came, an empty one an empty file.
+    // Only what says the picture can never come takes it out of the queue otherwise: the
+    // service has no such file (404, 410), or its name is more than the disk can hold;
+    // the run names it. Any other failure (no answer, a dropped connection, an error of
+    // the service, a file that cannot be written now, a full disk) keeps the old picture
+    // and the entry for as many runs as it takes; this run goes on with the later entries
+    // and ends saying why each one did not come.
     enum class Esito { Arrivata, Mancata, Persa };
     Esito esito = Esito::Mancata;
     QString perche;      // for the trace
@@ -663,9 +697,6 @@ void Sincronizzazione::immagineArrivata(bool completa)
             perche = QStringLiteral("its request failed: ") + InetFtp->ErroreUltimo;
             spiegazione = nome + QStringLiteral(" : ") + spiegazioneRichiesta(*InetFtp);
         }
-    } else if (dati.isEmpty()) {
-        perche = QStringLiteral("nothing received");
-        spiegazione = nome + QStringLiteral(" : ") + TestoRisorsa(TestoRispostaIncompleta);
     } else {
         // The folder as the program names it (Img/Thumb/...), whatever the case the
         // folder has on disk.

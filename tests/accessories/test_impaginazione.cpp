@@ -313,9 +313,11 @@ private slots:
         QTest::newRow("a continued group leaves the room of its first page: 94 stays")
             << QStringList{"1:1:160T:750,750,200", "1:2:0F:94"}
             << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(1)"};
+        // There G2, without the column, would stand below G1's band with nothing under its
+        // own band: it goes to the next page with its kit.
         QTest::newRow("a continued group leaves the room of its first page: 95 carries on")
             << QStringList{"1:1:160T:750,750,200", "1:2:0F:95"}
-            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "3:1(1),2(0)", "3:2(1)"};
+            << QStringList{"1:SG_Cat_SG_1", "2:1(2)", "2:1(1)", "3:2(1)"};
         // 94 - 42 leaves 52: a group's picture of 53 opens a page, one of 52 stays.
         QTest::newRow("a continued group closes its page for a picture of 53")
             << QStringList{"1:1:160T:750,750,200", "1:2:53T:70"}
@@ -342,6 +344,47 @@ private slots:
         QFETCH(QStringList, gruppi);
         const Esito e = impagina(righeDa(gruppi));
         QTEST(pagine(e.doc), "attese");
+    }
+
+    // On a page without the column a band never stands alone at its foot: a group without
+    // the column below a band, whose first kit does not fit, goes to the next page with
+    // that kit (its name indexed there only), and that page opens with the group's band
+    // and name; a group continued onto a page without the column opens it with its band
+    // and name too. Where no band is drawn, a group whose first kit does not fit stays
+    // behind without kits, as before.
+    void bandaMaiSola()
+    {
+        Esito e = impagina(righeDa({"1:1:160T:1000", "1:2:0F:600,300", "1:3:0F:200"}));
+        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "2:1(1)", "3:2(2),3(1)"}));
+        QCOMPARE(e.gruppi.Item(QStringLiteral("G1")).Pag, QStringLiteral(" 2 "));
+        QCOMPARE(e.gruppi.Item(QStringLiteral("G2")).Pag, QStringLiteral(" 3 "));
+        QCOMPARE(e.codici.Item(QStringLiteral("A2")).Pag, QStringLiteral(" 3 "));
+        Geometria g = GeometriaPredefinita();
+        PosizionaElementi(e.doc, g);
+        const clsPag& p = e.doc.Pag[2];
+        QVERIFY(p.GrChiave[0].Seguito);
+        QVERIFY(conFascia(p, 0) && conFascia(p, 1));
+        QCOMPARE(p.GrChiave[0].Riga, 0);
+        QCOMPARE(p.GrChiave[0].KitOpz[0].Img.Top, 41);
+        for (int i = 0; i < int(e.doc.Pag.size()); ++i)
+            QCOMPARE(difetti(e.doc.Pag[std::size_t(i)], i + 1), QString());
+
+        e = impagina(righeDa({"1:1:0F:400,400,400,400,400,400,400,400"}));
+        PosizionaElementi(e.doc, g);
+        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "3:1(4)", "3:1(3)", "3:1(1)"}));
+        QVERIFY(!conFascia(e.doc.Pag[1], 0));
+        for (std::size_t i = 2; i < 4; ++i) {
+            QVERIFY(conFascia(e.doc.Pag[i], 0));
+            QCOMPARE(e.doc.Pag[i].GrChiave[0].Riga, 0);
+            QCOMPARE(e.doc.Pag[i].GrChiave[0].KitOpz[0].Img.Top, 41);
+        }
+        for (int i = 0; i < int(e.doc.Pag.size()); ++i)
+            QCOMPARE(difetti(e.doc.Pag[std::size_t(i)], i + 1), QString());
+
+        // No band on the page: the group stays behind, listed on both pages.
+        e = impagina(righeDa({"1:1:0F:1000", "1:2:0F:700"}));
+        QCOMPARE(pagine(e.doc), (QStringList{"1:SG_Cat_SG_1", "3:1(1),2(0)", "3:2(1)"}));
+        QCOMPARE(e.gruppi.Item(QStringLiteral("G2")).Pag, QStringLiteral(" 2 3 "));
     }
 
     // The worked example's numbers, and the band: A takes 800 of 1594.

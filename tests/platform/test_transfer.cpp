@@ -1,7 +1,9 @@
 // The transfer control against the fake service on 127.0.0.1: every request ends in
 // exactly one state 12 or 11 with why it failed, broken replies fail (cut short of their
 // length, chunks not ended), silence fails, a reply trickling in for longer than the
-// silence limit arrives whole, a reply ended by the close is told as such, Cancel
+// silence limit arrives whole, a reply ended by the close is told as such, every request
+// asks for its reply uncompressed and one compressed all the same is judged by the bytes
+// sent, redirects are followed a bounded number of times and never in a loop, Cancel
 // silences a request, the proxy is used through a tunnel and its own refusals are said
 // as the proxy's, only https or loopback http addresses are requested, and no error text
 // holds an address's query.
@@ -10,6 +12,9 @@
 #include "support/eventi.h"
 #include "support/servizio_finto.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -100,19 +105,28 @@ private slots:
         QTest::addColumn<int>("atteso");
         QTest::addColumn<Causa>("causa");
         QTest::addColumn<bool>("chiusura");
+        QTest::addColumn<bool>("gzip"); // the service compresses whatever the request asks
         const int ok = transfer::icResponseCompleted, ko = transfer::icError;
-        QTest::newRow("reply") << 0 << ok << Causa::Nessuna << false;
-        QTest::newRow("error page 500") << 1 << ko << Causa::Servizio << false;
-        QTest::newRow("404") << 2 << ko << Causa::Servizio << false;
-        QTest::newRow("dropped mid-body") << 3 << ko << Causa::Connessione << false;
-        QTest::newRow("closed without reply") << 4 << ko << Causa::Connessione << false;
-        QTest::newRow("stall past the time-out") << 5 << ko << Causa::Tempo << false;
-        QTest::newRow("empty body") << 6 << ok << Causa::Nessuna << false;
-        QTest::newRow("no Content-Length, ended by the close") << 7 << ok << Causa::Nessuna << true;
-        QTest::newRow("trickling for longer than the silence limit") << 8 << ok << Causa::Nessuna << false;
-        QTest::newRow("410") << 9 << ko << Causa::Servizio << false;
-        QTest::newRow("chunked") << 10 << ok << Causa::Nessuna << false;
-        QTest::newRow("chunked, closed before the last chunk") << 11 << ko << Causa::Connessione << false;
+        QTest::newRow("reply") << 0 << ok << Causa::Nessuna << false << false;
+        QTest::newRow("error page 500") << 1 << ko << Causa::Servizio << false << false;
+        QTest::newRow("404") << 2 << ko << Causa::Servizio << false << false;
+        QTest::newRow("dropped mid-body") << 3 << ko << Causa::Connessione << false << false;
+        QTest::newRow("closed without reply") << 4 << ko << Causa::Connessione << false << false;
+        QTest::newRow("stall past the time-out") << 5 << ko << Causa::Tempo << false << false;
+        QTest::newRow("empty body") << 6 << ok << Causa::Nessuna << false << false;
+        QTest::newRow("no Content-Length, ended by the close") << 7 << ok << Causa::Nessuna << true << false;
+        QTest::newRow("trickling for longer than the silence limit") << 8 << ok << Causa::Nessuna << false << false;
+        QTest::newRow("410") << 9 << ko << Causa::Servizio << false << false;
+        QTest::newRow("chunked") << 10 << ok << Causa::Nessuna << false << false;
+        QTest::newRow("chunked, closed before the last chunk") << 11 << ko << Causa::Connessione << false << false;
+        // Compressed though asked not to: whole by the bytes sent, the stream to its end;
+        // a cut falls after a whole line, where the decompressed text looks whole.
+        QTest::newRow("gzip anyway") << 0 << ok << Causa::Nessuna << false << true;
+        QTest::newRow("gzip anyway, cut short of its length") << 3 << ko << Causa::Connessione << false << true;
+        QTest::newRow("gzip anyway, ended by the close") << 7 << ok << Causa::Nessuna << false << true;
+        QTest::newRow("gzip anyway, closed after a whole line") << 12 << ko << Causa::Incompleta << false << true;
+        QTest::newRow("gzip anyway, chunked") << 10 << ok << Causa::Nessuna << false << true;
+        QTest::newRow("gzip anyway, chunks not ended") << 11 << ko << Causa::Connessione << false << true;
     }
     void risposteEGuasti()
     {
@@ -120,8 +134,10 @@ private slots:
         QFETCH(int, atteso);
         QFETCH(Causa, causa);
         QFETCH(bool, chiusura);
+        QFETCH(bool, gzip);
         ServizioFinto s;
         QVERIFY(s.avvia());
+        s.gzipSempre = gzip;
         QByteArray corpo("1\r\nNOME=Caf\xe9 \x80 5|\r\n");
         switch (guasto) {
         case 0:
@@ -165,6 +181,9 @@ private slots:
         case 11:
             s.copione("x", ServizioFinto::aPezzi(QByteArray(2500, 'c'), 2000));
             break;
+        case 12:
+            s.copione("x", ServizioFinto::senzaLunghezza(corpo, 5));
+            break;
         }
         Trasferimento t;
         t.RequestTimeout = 1;
@@ -188,6 +207,37 @@ private slots:
             QVERIFY(t.GetChunk(100).isEmpty());
         }
         QCOMPARE(s.richieste.value(0), QStringLiteral("x?UID=u&PWD=segreta"));
+        QCOMPARE(s.codificheAccettate.value(0), QStringLiteral("identity"));
+    }
+
+    // The fake service compresses as a web server does, for a client that accepts gzip
+    // (as Qt asks by default); never for one that asks for the reply as it is.
+    void servizioComprime()
+    {
+        QVERIFY(ServizioFinto::accettaGzip("gzip, deflate"));
+        QVERIFY(ServizioFinto::accettaGzip("deflate, *"));
+        QVERIFY(ServizioFinto::accettaGzip("*;q=0, gzip;q=0.5"));
+        QVERIFY(!ServizioFinto::accettaGzip("identity"));
+        QVERIFY(!ServizioFinto::accettaGzip("gzip;q=0, *"));
+        QVERIFY(!ServizioFinto::accettaGzip(""));
+        ServizioFinto s;
+        QVERIFY(s.avvia());
+        const QByteArray corpo = QByteArray("0\r\n") + QByteArray("IDDITTA=1|DITTA=D|\r\n").repeated(50);
+        s.gestore = [&corpo](const QString&) { return ServizioFinto::testo(corpo); };
+        QNetworkAccessManager qt;
+        QNetworkReply* r = qt.get(QNetworkRequest(QUrl(s.base() + "x")));
+        QTRY_VERIFY(r->isFinished());
+        QCOMPARE(r->error(), QNetworkReply::NoError);
+        QCOMPARE(r->rawHeader("Content-Encoding"), QByteArray("gzip"));
+        QCOMPARE(r->readAll(), corpo);
+        delete r;
+        Trasferimento t;
+        QSignalSpy spia(&t, &Trasferimento::StateChanged);
+        t.Execute(s.base() + "y");
+        QCOMPARE(fine(t, spia), QList<int>{transfer::icResponseCompleted});
+        QCOMPARE(t.GetChunk(100000), corpo);
+        QCOMPARE(s.codificheAccettate, (QStringList{s.codificheAccettate.value(0), "identity"}));
+        QVERIFY(s.codificheAccettate.value(0).contains("gzip"));
     }
 
     void annullaNonRiportaNulla()
@@ -255,8 +305,44 @@ private slots:
                 return {302, "ftp://127.0.0.1/VerUser.Asp?UID=utente&PWD=segreta"};
             if (riga.contains("/verso-nessuno"))
                 return {302, {}};
+            // A loop of two addresses; a chain of `n` redirects, each to the next address.
+            if (riga.contains("/giro-a"))
+                return {302, s.base() + "/giro-b?PWD=segreta"};
+            if (riga.contains("/giro-b"))
+                return {302, "/giro-a?PWD=segreta"};
+            static const QRegularExpression catena(QStringLiteral("/catena-(\\d+)-(\\d+)"));
+            if (const auto m = catena.match(QString::fromLatin1(riga));
+                m.hasMatch() && m.captured(2).toInt() < m.captured(1).toInt())
+                return {302, s.base() + "/catena-" + m.captured(1).toLatin1() + '-'
+                                 + QByteArray::number(m.captured(2).toInt() + 1)};
             return {200, {}};
         };
+        // Redirects in a row reach their end (Qt's own following lost its way after a
+        // few); a loop fails when it comes back, more than the limit fails, both said as
+        // redirects without end, never as an HTTP status.
+        struct Giro {
+            const char* via;
+            int atteso;
+            int richieste;
+        };
+        for (const Giro& giro :
+             {Giro{"/catena-7-0", transfer::icResponseCompleted, 8}, Giro{"/giro-a?PWD=segreta", transfer::icError, 2},
+              Giro{"/catena-30-0", transfer::icError, 21}}) {
+            s.richieste.clear();
+            Trasferimento t;
+            QSignalSpy spia(&t, &Trasferimento::StateChanged);
+            QVERIFY(t.Execute(QString::fromLatin1(s.base() + giro.via)));
+            QCOMPARE(fine(t, spia), QList<int>{giro.atteso});
+            QCOMPARE(s.richieste.size(), giro.richieste);
+            if (giro.atteso == transfer::icError) {
+                QCOMPARE(int(t.CausaErrore), int(Causa::Rinvii));
+                QVERIFY2(!t.ErroreUltimo.contains(QLatin1String("segreta")), qPrintable(t.ErroreUltimo));
+                QVERIFY2(t.ErroreUltimo.contains(QLatin1String("/giro-a")) || t.ErroreUltimo.contains("/catena-30-21"),
+                         qPrintable(t.ErroreUltimo));
+            } else {
+                QCOMPARE(t.GetChunkText(100), QStringLiteral("ok\n"));
+            }
+        }
         for (const char* via : {"/verso-qui", "/verso-localhost"}) {
             s.richieste.clear();
             Trasferimento t;

@@ -5,6 +5,7 @@
 //   servizio_finto CATALOGUE.xdb [--porta N] [--righe-per-pagina N] [--aggiornamento]
 //                                [--pagina-vuota] [--errore-versione] [--pagina-html TABLE:N]
 //                                [--pagina-tagliata TABLE:N:BYTES] [--immagini FOLDER]
+//                                [--gzip-sempre]
 //
 // The login page accepts every login ("1"); pictures are not served (404) unless
 // --immagini names a folder to serve them from (IMG/FRONT/x.jpg is FOLDER/FRONT/x.jpg;
@@ -14,6 +15,8 @@
 // with an HTML error page; --pagina-html answers page N (from 0) of TABLE once with an
 // HTML error page sent with status 200; --pagina-tagliata answers page N of TABLE once
 // without Content-Length and closes the connection after BYTES bytes of it.
+// Text replies are gzip-compressed for a client that accepts gzip, as a web server
+// compresses them; --gzip-sempre compresses them whatever the client accepts.
 
 #include "support/servizio_finto.h"
 
@@ -49,8 +52,11 @@ int main(int argc, char** argv)
             const QStringList parti = obiettivo.mid(4).split(u'/');
             const QString nome = parti.size() == 2 ? QUrl::fromPercentEncoding(parti[1].toLatin1()) : QString();
             QFile f(QDir(immagini).filePath(parti.value(0) + u'/' + nome));
-            if (!nome.isEmpty() && !nome.contains(u'/') && nome != QLatin1String("..") && f.open(QIODevice::ReadOnly))
-                return ServizioFinto::testo(f.readAll());
+            if (!nome.isEmpty() && !nome.contains(u'/') && nome != QLatin1String("..") && f.open(QIODevice::ReadOnly)) {
+                ServizioFinto::Risposta r = ServizioFinto::testo(f.readAll());
+                r.tipoContenuto = "image/jpeg";
+                return r;
+            }
         }
         return ServizioFinto::testo("not found\r\n", 404);
     };
@@ -60,6 +66,8 @@ int main(int argc, char** argv)
             porta = quint16(a[++i].toUInt());
         else if (a[i] == "--righe-per-pagina" && i + 1 < a.size())
             s.righePerPagina = a[++i].toInt();
+        else if (a[i] == "--gzip-sempre")
+            s.gzipSempre = true;
         else if (a[i] == "--aggiornamento")
             s.aggiornamentoDisponibile = true;
         else if (a[i] == "--pagina-vuota")

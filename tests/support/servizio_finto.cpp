@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <zlib.h>
+
 #include <algorithm>
 
 namespace {
@@ -52,7 +54,57 @@ QByteArray valoreRiga(const QVariant& v, int tipo)
     s.replace(u'|', u' ').replace(u'\r', u' ').replace(u'\n', u' ');
     return transfer::aWindows1252(s);
 }
+
+// The body gzip-compressed as a web server streams it, flushed at the end of every line:
+// `tagli` gets, for each line's end, the plain bytes and the compressed bytes up to it.
+QByteArray comprimiGzip(const QByteArray& corpo, QVector<QPair<qsizetype, qsizetype>>* tagli)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray out;
+    char buf[16384];
+    const auto spingi = [&](qsizetype da, qsizetype a, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(corpo.constData() + da));
+        z.avail_in = uInt(a - da);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, flush);
+            out.append(buf, qsizetype(sizeof buf - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    qsizetype da = 0;
+    for (qsizetype fine = corpo.indexOf("\r\n"); fine >= 0; fine = corpo.indexOf("\r\n", da)) {
+        spingi(da, fine + 2, Z_SYNC_FLUSH);
+        da = fine + 2;
+        tagli->push_back({da, out.size()});
+    }
+    spingi(da, corpo.size(), Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
 } // namespace
+
+bool ServizioFinto::accettaGzip(const QByteArray& valore)
+{
+    double gzip = -1, tutte = -1;
+    for (const QByteArray& voce : valore.split(',')) {
+        const QList<QByteArray> parti = voce.split(';');
+        const QByteArray nome = parti.value(0).trimmed().toLower();
+        double q = 1;
+        for (qsizetype i = 1; i < parti.size(); ++i) {
+            const QByteArray p = parti[i].trimmed().toLower();
+            if (p.startsWith("q="))
+                q = p.mid(2).toDouble();
+        }
+        if (nome == "gzip" || nome == "x-gzip")
+            gzip = q;
+        else if (nome == "*")
+            tutte = q;
+    }
+    return gzip >= 0 ? gzip > 0 : tutte > 0;
+}
 
 ServizioFinto::Risposta ServizioFinto::testo(const QByteArray& corpo, int stato)
 {
@@ -178,6 +230,13 @@ void ServizioFinto::leggi(QTcpSocket* s)
         const QByteArray intestazione = b.left(fine);
         b.remove(0, fine + 4);
         const QList<QByteArray> parti = intestazione.left(intestazione.indexOf("\r\n")).split(' ');
+        QByteArray accetta;
+        for (const QByteArray& riga : intestazione.split('\n')) {
+            const qsizetype due = riga.indexOf(':');
+            if (due > 0 && riga.left(due).trimmed().toLower() == "accept-encoding")
+                accetta = riga.mid(due + 1).trimmed();
+        }
+        codificheAccettate << QString::fromLatin1(accetta);
         QString obiettivo = parti.size() > 1 ? QString::fromLatin1(parti[1]) : QString();
         if (obiettivo.startsWith(kPercorsoBase))
             obiettivo = obiettivo.mid(kPercorsoBase.size());
@@ -186,13 +245,13 @@ void ServizioFinto::leggi(QTcpSocket* s)
         richieste << obiettivo;
         if (allArrivo)
             allArrivo(obiettivo);
-        rispondi(s, obiettivo);
+        rispondi(s, obiettivo, accettaGzip(accetta));
         if (s->state() != QAbstractSocket::ConnectedState)
             return;
     }
 }
 
-void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
+void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo, bool gzip)
 {
     Risposta r;
     if (!m_copione.isEmpty() && obiettivo.startsWith(m_copione.head().first)) {
@@ -220,6 +279,22 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
     default:
         break;
     }
+    // Text compressed as a web server does it; a cut falls after the last whole line.
+    QByteArray corpo = r.corpo;
+    qsizetype inviati = r.inviati;
+    QByteArray codifica;
+    if ((gzip || gzipSempre) && !corpo.isEmpty() && r.tipoContenuto.startsWith("text/")) {
+        QVector<QPair<qsizetype, qsizetype>> tagli;
+        corpo = comprimiGzip(r.corpo, &tagli);
+        if (inviati >= 0) {
+            qsizetype compressi = 0;
+            for (const auto& t : tagli)
+                if (t.first <= inviati)
+                    compressi = t.second;
+            inviati = compressi;
+        }
+        codifica = "Content-Encoding: gzip\r\nVary: Accept-Encoding\r\n";
+    }
     // A reply cut or ended by the close: what is sent, then the connection's end.
     const auto inviaEChiudi = [s](const QByteArray& dati) {
         s->write(dati);
@@ -230,32 +305,33 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
     out += "Content-Type: " + r.tipoContenuto + "\r\n";
     if (!r.verso.isEmpty())
         out += "Location: " + r.verso + "\r\n";
+    out += codifica;
     if (r.tipo == Risposta::SenzaLunghezza) {
         // The body's end is the connection's end.
         out += "Connection: close\r\n\r\n";
-        inviaEChiudi(out + (r.inviati < 0 ? r.corpo : r.corpo.left(r.inviati)));
+        inviaEChiudi(out + (inviati < 0 ? corpo : corpo.left(inviati)));
         return;
     }
     if (r.tipo == Risposta::APezzi) {
         out += "Transfer-Encoding: chunked\r\nConnection: keep-alive\r\n\r\n";
-        const QByteArray corpo = r.inviati < 0 ? r.corpo : r.corpo.left(r.inviati);
-        for (qsizetype i = 0; i < corpo.size(); i += 1000) {
-            const QByteArray pezzo = corpo.mid(i, 1000);
+        const QByteArray parte = inviati < 0 ? corpo : corpo.left(inviati);
+        for (qsizetype i = 0; i < parte.size(); i += 1000) {
+            const QByteArray pezzo = parte.mid(i, 1000);
             out += QByteArray::number(pezzo.size(), 16) + "\r\n" + pezzo + "\r\n";
         }
-        if (r.inviati < 0) {
+        if (inviati < 0) {
             s->write(out + "0\r\n\r\n");
             return;
         }
         inviaEChiudi(out);
         return;
     }
-    out += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
     if (r.tipo == Risposta::Goccia) {
         s->write(out);
         auto* t = new QTimer(s);
-        connect(t, &QTimer::timeout, s, [s, t, corpo = r.corpo, passo = r.perVolta, n = qsizetype(0)]() mutable {
+        connect(t, &QTimer::timeout, s, [s, t, corpo, passo = r.perVolta, n = qsizetype(0)]() mutable {
             if (n >= corpo.size() || s->state() != QAbstractSocket::ConnectedState) {
                 t->stop();
                 return;
@@ -267,10 +343,10 @@ void ServizioFinto::rispondi(QTcpSocket* s, const QString& obiettivo)
         return;
     }
     if (r.tipo == Risposta::Interrotta) {
-        inviaEChiudi(out + r.corpo.left(std::max(0, r.inviati)));
+        inviaEChiudi(out + corpo.left(std::max(qsizetype(0), inviati)));
         return;
     }
-    out += r.corpo;
+    out += corpo;
     s->write(out);
 }
 

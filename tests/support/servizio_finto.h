@@ -21,6 +21,12 @@
 // (Transfer-Encoding: chunked), whole or closed before its last chunk, a body trickling in
 // at a steady rate.
 //
+// As a web server does, it compresses a text reply with gzip (Content-Encoding: gzip,
+// its Content-Length that of the compressed bytes) when the request's Accept-Encoding
+// admits gzip, or always when `gzipSempre` is set (a server that ignores what the client
+// asks). A compressed reply is flushed at the end of every line, so a reply cut on
+// purpose still ends where the plain one would: after its last whole line.
+//
 // The catalogue: the rows of every table registered in a source database's TABELLE,
 // served as the data service serves them (counts, pages of `righePerPagina` rows,
 // changed since the stamp the client sends).
@@ -48,7 +54,9 @@ public:
         int stato = 200;
         QByteArray corpo;
         int inviati = -1;   // Interrotta, SenzaLunghezza, APezzi: bytes of the body sent before
-                            // the connection closes (SenzaLunghezza, APezzi: -1 = all of it)
+                            // the connection closes (SenzaLunghezza, APezzi: -1 = all of it);
+                            // compressed, the bytes that carry the body's lines up to the
+                            // last CR LF within that many bytes of it
         int intervallo = 0; // Goccia: milliseconds between two sends
         int perVolta = 1;   // Goccia: bytes of each send
         QByteArray tipoContenuto = "text/plain";
@@ -109,8 +117,14 @@ public:
     int bytePerPagina = 0;
     bool aggiornamentoDisponibile = false; // the update page's answer for the catalogue
 
-    QStringList richieste; // every request target, in order
+    QStringList richieste;          // every request target, in order
+    QStringList codificheAccettate; // the Accept-Encoding of every request, in order ("" when none)
     int inattese = 0;
+    // Compresses every text reply, whatever the client accepts.
+    bool gzipSempre = false;
+
+    // Whether an Accept-Encoding value admits gzip (by name or as "*", with a q above 0).
+    static bool accettaGzip(const QByteArray& valore);
 
     // Rows of a table newer than a stamp sent by the client ("2.31481481481481E-05").
     QVector<Riga> righeDopo(const QString& tabella, const QString& datamod) const;
@@ -118,7 +132,7 @@ public:
 private:
     void nuovaConnessione();
     void leggi(QTcpSocket* s);
-    void rispondi(QTcpSocket* s, const QString& obiettivo);
+    void rispondi(QTcpSocket* s, const QString& obiettivo, bool gzip);
     Risposta dalCatalogo(const QString& obiettivo, bool* trovata) const;
 
     // The rows after a stamp, kept while the table is unchanged: a table's pages all

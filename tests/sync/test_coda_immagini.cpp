@@ -182,6 +182,27 @@ private slots:
         QVERIFY(!w->sincronizzazione()->InCorso);
     }
 
+    // A picture the service sends empty (200, no bytes) is written as an empty file in
+    // place of the old one and leaves the queue; the run ends as a run that fetched its
+    // pictures (text 80), and the next one has nothing new.
+    void immagineVuota()
+    {
+        Sincronia* w = prepara({{"vuota.jpg", "F", 1}, {"piena.jpg", "T", 2}});
+        QVERIFY(w);
+        QVERIFY(scrivi(img("Img/Front/vuota.jpg"), "OLD"));
+        immagini.insert("IMG/FRONT/vuota.jpg", ServizioFinto::testo(QByteArray()));
+        immagini.insert("IMG/THUMB/piena.jpg", ServizioFinto::testo("piena"));
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80) || mostrato(35), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QCOMPARE(leggi(img("Img/Front/vuota.jpg")), QByteArray(""));
+        QCOMPARE(leggi(img("Img/Thumb/piena.jpg")), QByteArray("piena"));
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        QCOMPARE(w->BoxMessaggi->text(), QStringLiteral("Actualisation Completee !"));
+        s->messaggi.numeri.clear();
+        QVERIFY(nienteDiNuovo(w));
+    }
+
     // Pictures that can never come: the service says it has no such file (404, 410), a
     // name of more bytes than a file name holds. They leave the queue; the run ends as a
     // run that fetched its pictures (text 80, then the names in a message of ours), and
@@ -324,6 +345,7 @@ private slots:
 
     // Replies that cannot become a picture keep the old one and their entries, as they
     // were; the later pictures still come and the run ends with text 35, never text 80.
+    // An empty reply is a picture: an empty file, out of the queue.
     // Names whose case differs from the file on disk replace that file; a picture of
     // several MB arrives whole; names and kinds that would leave their folder are not
     // asked for and leave the queue.
@@ -365,14 +387,15 @@ private slots:
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35, 1017}));
         QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("IMG/FRONT/nf.jpg")));
         const QString perche = s->messaggi.spiegazioni.value(0);
+        QVERIFY2(!perche.contains(QStringLiteral("vuota.jpg")), qPrintable(perche));
         for (const QString& detto :
-             {QStringLiteral("(3) :\n"), QStringLiteral("IMG/FRONT/vuota.jpg : La reponse du service est incomplete."),
-              QStringLiteral("IMG/FRONT/rotta.jpg : La connexion au service a echoue : "),
+             {QStringLiteral("(2) :\n"), QStringLiteral("IMG/FRONT/rotta.jpg : La connexion au service a echoue : "),
               QStringLiteral("Ecriture impossible dans ") + QDir::toNativeSeparators(img("Img/Front/cartella.jpg"))
                   + QStringLiteral(" : Is a directory")})
             QVERIFY2(perche.contains(detto), qPrintable(perche));
-        for (const char* n : {"nf.jpg", "vuota.jpg", "rotta.jpg"})
+        for (const char* n : {"nf.jpg", "rotta.jpg"})
             QCOMPARE(leggi(img(QStringLiteral("Img/Front/") + n)), QByteArray("OLD"));
+        QCOMPARE(leggi(img("Img/Front/vuota.jpg")), QByteArray(""));
         QVERIFY(QFileInfo(img("Img/Front/cartella.jpg")).isDir());
         QCOMPARE(leggi(img("Img/Front/CASE.JPG")), QByteArray("NEW"));
         QVERIFY(!QFileInfo::exists(img("Img/Front/case.jpg")));
@@ -380,11 +403,11 @@ private slots:
         // No half-written file is left beside the pictures.
         QCOMPARE(QDir(img("Img/Front")).entryList(QDir::Files | QDir::Hidden).size(), 4);
         QVERIFY(!QFileInfo::exists(img("fuori.jpg")) && !QFileInfo::exists(img("IMG/fuori.jpg")));
-        // The three that failed for now are queued as they were (rows 2 to 4).
-        QCOMPARE(righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD"), codaPrima.mid(1, 3));
+        // The two that failed for now are queued as they were (rows 3 and 4).
+        QCOMPARE(righe(*dbCatalogo, "SELECT * FROM FOTOCOPY ORDER BY DATAMOD"), codaPrima.mid(2, 2));
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
-        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 3);
+        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 2);
         QVERIFY(w->isVisible());
         QVERIFY(!w->PAggiornamento->isEnabled());
     }

@@ -1,9 +1,9 @@
 // The picture phase of a run against the fake service: the queue walked oldest first by
 // distinct picture, kind and stamp; every kind into its folder; names and kinds that
-// would leave their folder not fetched; an empty reply and a dropped connection keep the
-// old picture and their queue rows, and the run ends with text 35; a 404 keeps the old
-// picture but leaves the queue, named after the run's text; a picture of several
-// megabytes.
+// would leave their folder not fetched; an empty reply written as an empty file; a
+// dropped connection keeps the old picture and its queue rows, and the run ends with text
+// 35; a 404 keeps the old picture but leaves the queue, named after the run's text; a
+// picture of several megabytes.
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -108,8 +108,8 @@ private slots:
                 return ServizioFinto::interrotta("GGGGGGGG", 3);
             return ServizioFinto::testo("?", 404);
         };
-        // Old copies: the failed ones must stay; a name that would leave its folder
-        // touches nothing.
+        // Old copies: the failed ones must stay, an empty reply replaces its own; a name
+        // that would leave its folder touches nothing.
         scrivi("Img/Profili/d 1.jpg", "old d");
         scrivi("Img/GrChiave_G/e.jpg", "old e");
         scrivi("Img/Front/a.jpg", "old a");
@@ -132,22 +132,22 @@ private slots:
         QCOMPARE(leggi("Img/Front/b.jpg"), QByteArray("BF"));
         QCOMPARE(leggi("Img/Thumb/b.jpg"), QByteArray("BT"));
         QCOMPARE(leggi("Img/Profili/d 1.jpg"), QByteArray("old d"));
-        QCOMPARE(leggi("Img/GrChiave_G/e.jpg"), QByteArray("old e"));
+        QCOMPARE(leggi("Img/GrChiave_G/e.jpg"), QByteArray(""));
         QCOMPARE(leggi("Img/Front/f.jpg").size(), grande.size());
         QCOMPARE(leggi("Img/TipoParte_G/g.jpg"), QByteArray("<missing>"));
         QCOMPARE(leggi("x.jpg"), QByteArray("outside"));
         QVERIFY(!QFileInfo::exists(cartella->filePath("Img/Profili/c.jpg")));
         QCOMPARE(w->sincronizzazione()->TotImmagini, 10); // a.jpg twice: two entries, one request
-        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 2);
+        QCOMPARE(w->sincronizzazione()->ImmaginiMancate, 1);
         QCOMPARE(w->BoxMessaggi->text(),
                  QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
-        // The two that failed for now stay queued as they came.
+        // The one that failed for now stays queued as it came.
         QStringList coda;
         auto rs = dbCatalogo->openRecordset("SELECT FOTO, TIPO, DATAMOD FROM FOTOCOPY ORDER BY DATAMOD",
                                             db::dbOpenSnapshot);
         for (bool ok = rs && !rs->eof(); ok && !rs->eof(); ok = rs->moveNext())
             coda << rs->value(0).toString() + u'|' + rs->value(1).toString() + u'|' + rs->value(2).toString();
-        QCOMPARE(coda, (QStringList{"e.jpg|D|41006", "g.jpg|I|41008"}));
+        QCOMPARE(coda, QStringList{"g.jpg|I|41008"});
         QVERIFY(!w->sincronizzazione()->InCorso);
     }
 };

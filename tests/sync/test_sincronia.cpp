@@ -284,16 +284,26 @@ private slots:
         QTest::addColumn<int>("stato");
         QTest::addColumn<QVector<int>>("testi");
         QTest::addColumn<int>("richieste");
-        QTest::newRow("no update, nothing changed") << kNoUpdate << 200 << QVector<int>{79} << -1;
-        QTest::newRow("update offered") << QByteArray("UpD@UPD_NX OK\r\nName: x\r\n") << 200 << QVector<int>{103} << 1;
-        QTest::newRow("error page") << QByteArray("<html>oops</html>") << 500 << QVector<int>{35} << 1;
+        QTest::addColumn<QString>("perche"); // why a run that failed (text 35) says it failed
+        QTest::newRow("no update, nothing changed") << kNoUpdate << 200 << QVector<int>{79} << -1 << "";
+        QTest::newRow("update offered") << QByteArray("UpD@UPD_NX OK\r\nName: x\r\n") << 200 << QVector<int>{103} << 1
+                                        << "";
+        QTest::newRow("error page") << QByteArray("<html>oops</html>") << 500 << QVector<int>{35} << 1
+                                    << "Le service a repondu par une erreur (HTTP 500).";
         // The no-update line not exactly as it must be: an update is offered.
-        QTest::newRow("no-update line without CR LF") << QByteArray("UpD@UPD_NX KO") << 200 << QVector<int>{103} << 1;
+        QTest::newRow("no-update line without CR LF")
+            << QByteArray("UpD@UPD_NX KO") << 200 << QVector<int>{103} << 1 << "";
         QTest::newRow("no-update line with trailing blanks")
-            << QByteArray("UpD@UPD_NX KO \r\n") << 200 << QVector<int>{103} << 1;
-        QTest::newRow("no-update line cut inside") << QByteArray("UpD@UPD") << 200 << QVector<int>{35} << 1;
+            << QByteArray("UpD@UPD_NX KO \r\n") << 200 << QVector<int>{103} << 1 << "";
+        QTest::newRow("no-update line cut inside")
+            << QByteArray("UpD@UPD") << 200 << QVector<int>{35} << 1
+            << "La page des mises a jour a envoye une reponse illisible : \"UpD@UPD\"";
         QTest::newRow("html with status 200")
-            << QByteArray("<html>Server busy</html>\r\n") << 200 << QVector<int>{35} << 1;
+            << QByteArray("\r\n<html>Server busy</html>\r\n") << 200 << QVector<int>{35} << 1
+            << "La page des mises a jour a envoye une reponse illisible : \"<html>Server busy</html>\"";
+        // Redirected from the update page to an address that redirects to itself.
+        QTest::newRow("redirect loop") << QByteArray("Giro.Asp") << 302 << QVector<int>{35} << 2
+                                       << "Le service renvoie d'une adresse a l'autre sans fin (%1Giro.Asp).";
     }
     void versione()
     {
@@ -301,7 +311,15 @@ private slots:
         QFETCH(int, stato);
         QFETCH(QVector<int>, testi);
         QFETCH(int, richieste);
-        servizio->copione("Update.Asp", ServizioFinto::testo(risposta, stato));
+        QFETCH(QString, perche);
+        if (stato == 302) {
+            const QByteArray giro = servizio->radiceAggiornamenti().toLatin1() + risposta;
+            servizio->copione("Update.Asp", ServizioFinto::rinvio(giro));
+            servizio->copione(QString::fromLatin1(risposta), ServizioFinto::rinvio(giro));
+            perche = perche.arg(servizio->radiceAggiornamenti());
+        } else {
+            servizio->copione("Update.Asp", ServizioFinto::testo(risposta, stato));
+        }
         servizio->gestore = [](const QString&) { return ServizioFinto::testo("0\r\n"); };
         Sincronia* w = preparaCliente();
         QVERIFY(w);
@@ -313,6 +331,7 @@ private slots:
         // to the one before, so no request is still on its way, and no other is made.
         eseguiEventiInCoda();
         QCOMPARE(s->messaggi.numeri, testi);
+        QCOMPARE(s->messaggi.spiegazioni, perche.isEmpty() ? QStringList() : QStringList{perche});
         if (richieste >= 0)
             QCOMPARE(servizio->richieste.size(), richieste);
         else // one count per TABELLE row
@@ -439,6 +458,9 @@ private slots:
         avvia(w);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(conta(servizio->richieste, "AggClient.asp?tabella="), 1 + w->sincronizzazione()->MassimoPagineVuote);
+        QVERIFY2(s->messaggi.spiegazioni.value(0).startsWith(
+                     "Le service n'a envoye que des reponses vides pour la table "),
+                 qPrintable(s->messaggi.spiegazioni.value(0)));
     }
 
     // Broken replies in the page phase (dropped, stalled, error page) stop the run with
@@ -550,6 +572,10 @@ private slots:
         if (testo == 35) {
             QCOMPARE(w->BoxMessaggi->text(),
                      QStringLiteral("Une erreur est arrivee pendant le telechargement de l'archive!"));
+            QCOMPARE(s->messaggi.spiegazioni.value(0),
+                     QStringLiteral("Le service a envoye pour la table DITTE une reponse qui n'est pas une page : "
+                                    "\"<html><head><title>Error</title></head><body><h1>Server Error</h1><p>The page "
+                                    "ca...\""));
         } else {
             QVERIFY(s->messaggi.testi.value(0).contains(QStringLiteral("CatalogoZT.xdb")));
             QCOMPARE(w->BoxMessaggi->text(), QString());
@@ -577,41 +603,57 @@ private slots:
     }
 
     // Six rows written together share one stamp and come in one page, sent with its
-    // Content-Length, without it (ended by the close) or in chunks. Text after the last
-    // CR LF that is no row (a blank, a lone LF, a comment a web host appends) ends a
-    // whole page: its rows are stored and the table is complete. The same page cut 15
-    // bytes into the sixth row is no page (text 35): none of it is stored and the stamp
-    // stays; the next, clean run brings all six.
+    // Content-Length, without it (ended by the close) or in chunks, and by a service that
+    // compresses it with gzip whatever the program asks (the program asks for it as it
+    // is, so a web server that compresses for clients accepting gzip sends it plain).
+    // Text after the last CR LF that is no row (a blank, a lone LF, a comment a web host
+    // appends, one holding "=" where a compressed stream or a length says the page is
+    // whole) ends a whole page: its rows are stored and the table is complete. The same
+    // page cut 15 bytes into the sixth row, or (framed by its length or compressed) right
+    // after the fifth, is no page (text 35): none of it is stored and the stamp stays; the
+    // next, clean run brings all six.
     void finePagina_data()
     {
         QTest::addColumn<int>("forma"); // 0 with its length, 1 ended by the close, 2 chunked
         QTest::addColumn<QByteArray>("coda");
-        QTest::addColumn<bool>("tagliata");
-        QTest::newRow("length, a blank after the last row") << 0 << QByteArray(" ") << false;
-        QTest::newRow("length, a lone LF") << 0 << QByteArray("\n") << false;
-        QTest::newRow("length, an HTML comment") << 0 << QByteArray("<!-- servi par web7 -->") << false;
-        QTest::newRow("close, an HTML comment") << 1 << QByteArray("<!-- servi par web7 -->") << false;
-        QTest::newRow("chunked, a blank") << 2 << QByteArray(" ") << false;
-        QTest::newRow("length, cut mid-row") << 0 << QByteArray() << true;
-        QTest::newRow("close, cut mid-row") << 1 << QByteArray() << true;
-        QTest::newRow("chunked, cut mid-row") << 2 << QByteArray() << true;
+        QTest::addColumn<int>("taglio"); // 0 whole, 1 cut mid-row, 2 cut after a whole row
+        QTest::addColumn<bool>("gzip");
+        QTest::newRow("length, a blank after the last row") << 0 << QByteArray(" ") << 0 << false;
+        QTest::newRow("length, a lone LF") << 0 << QByteArray("\n") << 0 << false;
+        QTest::newRow("length, an HTML comment") << 0 << QByteArray("<!-- servi par web7 -->") << 0 << false;
+        QTest::newRow("length, an HTML comment holding =") << 0 << QByteArray("<!-- a=b -->") << 0 << false;
+        QTest::newRow("close, an HTML comment") << 1 << QByteArray("<!-- servi par web7 -->") << 0 << false;
+        QTest::newRow("chunked, a blank") << 2 << QByteArray(" ") << 0 << false;
+        QTest::newRow("length, cut mid-row") << 0 << QByteArray() << 1 << false;
+        QTest::newRow("length, cut after a whole row") << 0 << QByteArray() << 2 << false;
+        QTest::newRow("close, cut mid-row") << 1 << QByteArray() << 1 << false;
+        QTest::newRow("chunked, cut mid-row") << 2 << QByteArray() << 1 << false;
+        QTest::newRow("gzip, length, an HTML comment holding =") << 0 << QByteArray("<!-- a=b -->") << 0 << true;
+        QTest::newRow("gzip, close, an HTML comment holding =") << 1 << QByteArray("<!-- a=b -->") << 0 << true;
+        QTest::newRow("gzip, chunked, an HTML comment holding =") << 2 << QByteArray("<!-- a=b -->") << 0 << true;
+        QTest::newRow("gzip, length, cut after a whole row") << 0 << QByteArray() << 2 << true;
+        QTest::newRow("gzip, close, cut after a whole row") << 1 << QByteArray() << 2 << true;
+        QTest::newRow("gzip, chunked, cut after a whole row") << 2 << QByteArray() << 2 << true;
     }
     void finePagina()
     {
         QFETCH(int, forma);
         QFETCH(QByteArray, coda);
-        QFETCH(bool, tagliata);
+        QFETCH(int, taglio);
+        QFETCH(bool, gzip);
         QVector<ServizioFinto::Riga>& ditte = servizio->tabelle["DITTE"];
         for (int i = 1; i <= 6; ++i)
             ditte.push_back({41000.5, QStringLiteral("IDDITTA=%1|DITTA=D%1|DATAMOD=41000.5|").arg(i).toLatin1()});
+        servizio->gzipSempre = gzip;
         servizio->ritocca = [=, fatto = false](const QString& o, ServizioFinto::Risposta& r) mutable {
             if (fatto || !o.startsWith("AggClient.asp?tabella=DITTE&sezione=0&"))
                 return;
             fatto = true;
             const QByteArray corpo = r.corpo + coda;
-            const int inviati = tagliata ? int(corpo.indexOf("IDDITTA=6|")) + 15 : -1;
+            const int sesta = int(corpo.indexOf("IDDITTA=6|"));
+            const int inviati = taglio == 0 ? -1 : taglio == 1 ? sesta + 15 : sesta;
             if (forma == 0)
-                r = tagliata ? ServizioFinto::interrotta(corpo, inviati) : ServizioFinto::testo(corpo);
+                r = taglio != 0 ? ServizioFinto::interrotta(corpo, inviati) : ServizioFinto::testo(corpo);
             else
                 r = forma == 1 ? ServizioFinto::senzaLunghezza(corpo, inviati) : ServizioFinto::aPezzi(corpo, inviati);
         };
@@ -626,8 +668,11 @@ private slots:
             QCOMPARE(righe(*dbCatalogo, "SELECT IDDITTA FROM DITTE ORDER BY IDDITTA"),
                      (QStringList{"1", "2", "3", "4", "5", "6"}));
             QCOMPARE(righe(*dbCatalogo, "SELECT DATAMOD FROM TABELLE WHERE TABELLA = 'DITTE'"), QStringList{"41000.5"});
+            QVERIFY(!servizio->codificheAccettate.isEmpty());
+            for (const QString& c : std::as_const(servizio->codificheAccettate))
+                QCOMPARE(c, QStringLiteral("identity"));
         };
-        if (!tagliata) {
+        if (taglio == 0) {
             corsaIntera();
             return;
         }
@@ -636,7 +681,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(35), 20000);
         QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 35}));
         // Cut short of its length or of its chunks, the transfer itself failed; ended by
-        // the close, only the start of a row after the last CR LF tells.
+        // the close, the compressed stream not ended or the start of a row after the last
+        // CR LF tells.
         QCOMPARE(s->messaggi.spiegazioni.value(0).startsWith("La connexion au service a echoue : "), forma != 1);
         if (forma == 1)
             QCOMPARE(s->messaggi.spiegazioni.value(0), QStringLiteral("La reponse du service est incomplete."));
