@@ -3,6 +3,7 @@
 #include "platform/shell.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -102,7 +103,8 @@ bool PermessiGruppo::concedi(const QString& cartella)
     const struct group* g = ::getgrnam(nome.constData());
     if (!g)
         return false;
-    return concediSotto(AT_FDCWD, QFile::encodeName(cartella).constData(), g->gr_gid);
+    // Without a trailing separator, which would have a link at the folder followed.
+    return concediSotto(AT_FDCWD, QFile::encodeName(QDir::cleanPath(cartella)).constData(), g->gr_gid);
 }
 
 } // namespace installer
