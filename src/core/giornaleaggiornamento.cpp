@@ -372,7 +372,7 @@ bool chiudi(const QString& cartella, const Giornale& g)
         return false;
     (void)files::syncFolder(cartella);
     if (!g.copie.isEmpty())
-        QDir(unisci(cartella, g.copie)).removeRecursively();
+        (void)files::removeTree(unisci(cartella, g.copie), cartella); // never through a link
     return true;
 }
 

@@ -88,11 +88,20 @@ bool eliminaNonForzato(const QString& percorso)
         qCInfo(lcCore) << "a file not removed: it is read-only" << percorso;
         return false;
     }
-    QFile file(percorso);
-    if (file.remove())
+    // Never one reached through a link below the program folder.
+    const esito::Esito<void> tolto = files::removeFile(percorso, files::programFolder());
+    if (tolto.ok())
         return true;
-    qCInfo(lcCore) << "a file not removed:" << percorso << ":" << file.errorString();
+    qCInfo(lcCore) << "a file not removed:" << tolto.fault().text;
     return false;
+}
+
+// Our temporaries a killed replacement left in the program folder and in DB/ (regular
+// files only; a folder that is a link is not swept). The caller holds the folder alone.
+void spazzaTemporanei()
+{
+    files::removeOurTemporaries(CartellaProgramma);
+    files::removeOurTemporaries(files::below(QStringLiteral("\\DB")), QString(), CartellaProgramma);
 }
 
 // Held for the whole run: one instance per catalogue file (core/istanza.h). Given up
@@ -277,6 +286,10 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     // An update cut off half-way leaves the folder neither old nor new: it is undone (or
     // finished) before anything of the folder is read or checked against the server.
     cartellaInUso = std::make_unique<giornale::BloccoCartella>(CartellaProgramma);
+    // What a killed writer left in the folder and in DB/ (the data package's catalogue,
+    // a key file, a program file): swept only while no other program works there.
+    if (cartellaInUso->prendi(giornale::BloccoCartella::Modo::Esclusivo))
+        spazzaTemporanei();
     switch (giornale::riprendiAllAvvio(CartellaProgramma, cartellaInUso.get())) {
     case giornale::Ripresa::Nulla:
         break;

@@ -1,5 +1,6 @@
 #include "dati/catalogo.h"
 
+#include "core/giornaleaggiornamento.h"
 #include "core/schema.h"
 #include "dati/immagini.h"
 #include "dati/modello.h"
@@ -1279,6 +1280,11 @@ db::Esito<void> installa(const Opzioni& opzioni)
     if (!QDir().mkpath(QFileInfo(percorso).absolutePath()) || !QDir().mkpath(cartella + QStringLiteral("/STAMPE"))) {
         return cartelle(QStringLiteral("cannot create the folders below %1").arg(QDir::toNativeSeparators(cartella)));
     }
+
+    // A catalogue's start sweeps the temporaries a killed run left in DB/, but only while
+    // it holds the folder alone: held shared here, this run's own is never taken for one.
+    giornale::BloccoCartella inUso(cartella);
+    (void)inUso.prendi(giornale::BloccoCartella::Modo::Condiviso);
 
     // The database replaces the catalogue whole (platform/sostituzione.h), once it and
     // its pictures are complete: an interrupted run never leaves a half catalogue that

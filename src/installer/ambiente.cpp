@@ -3,14 +3,17 @@
 #include "platform/shell.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 namespace installer {
 
@@ -25,36 +28,68 @@ QString SistemaLinux::cartellaSistema() const { return QCoreApplication::applica
 
 namespace {
 
-// One entry: the group, and group read/write (search and set-group-id for folders).
-// Links are never followed.
-bool concediUno(const std::filesystem::path& p, gid_t gid)
+// The names in the folder open as `fd` ("." and ".." left out). False when it cannot
+// be read.
+bool nomiIn(int fd, std::vector<QByteArray>* nomi)
 {
-    const QByteArray nome = QFile::encodeName(QString::fromStdString(p.string()));
-    struct stat st;
-    if (::lstat(nome.constData(), &st) != 0)
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    DIR* d = copia < 0 ? nullptr : ::fdopendir(copia);
+    if (!d) {
+        if (copia >= 0)
+            ::close(copia);
         return false;
-    if (S_ISLNK(st.st_mode))
-        return true;
-    bool ok = st.st_gid == gid || ::lchown(nome.constData(), uid_t(-1), gid) == 0;
+    }
+    errno = 0;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): a stream of this call's own
+    while (const dirent* voce = ::readdir(d)) {
+        const QByteArray nome(voce->d_name);
+        if (nome != "." && nome != "..")
+            nomi->push_back(nome);
+        errno = 0;
+    }
+    const bool letto = errno == 0;
+    ::closedir(d);
+    return letto;
+}
+
+// `nome` in the folder open as `base`, and everything below it when it is a folder: the
+// group, and group read/write (search and set-group-id for folders). Each entry is
+// opened without following a link, and its group and rights are changed through what
+// was opened: a link is left alone, and one put in an entry's place meanwhile is never
+// followed.
+bool concediSotto(int base, const char* nome, gid_t gid)
+{
+    const int fd = ::openat(base, nome, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (!ok || S_ISLNK(st.st_mode)) {
+        ::close(fd);
+        return ok;
+    }
+    ok = st.st_gid == gid || ::fchownat(fd, "", uid_t(-1), gid, AT_EMPTY_PATH) == 0;
     mode_t modo = st.st_mode & 07777;
     if (S_ISDIR(st.st_mode))
         modo |= S_IRWXG | S_ISGID;
     else
         modo |= S_IRGRP | S_IWGRP | ((st.st_mode & S_IXUSR) ? S_IXGRP : 0);
+    // A descriptor opened for its path alone changes rights through its name in /proc,
+    // which stands for the very file opened.
+    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(fd);
     if (modo != (st.st_mode & 07777))
-        ok = ::chmod(nome.constData(), modo) == 0 && ok;
+        ok = ::chmod(viaProc.constData(), modo) == 0 && ok;
+    if (S_ISDIR(st.st_mode)) {
+        const int lettura = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::vector<QByteArray> nomi;
+        ok = lettura >= 0 && nomiIn(lettura, &nomi) && ok;
+        for (const QByteArray& n : nomi)
+            ok = concediSotto(lettura, n.constData(), gid) && ok;
+        if (lettura >= 0)
+            ::close(lettura);
+    }
+    ::close(fd);
     return ok;
-}
-
-bool concediSotto(const std::filesystem::path& p, gid_t gid)
-{
-    bool ok = concediUno(p, gid);
-    std::error_code ec;
-    if (std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::directory)
-        return ok;
-    for (std::filesystem::directory_iterator it(p, ec), fine; !ec && it != fine; it.increment(ec))
-        ok = concediSotto(it->path(), gid) && ok;
-    return ok && !ec;
 }
 
 } // namespace
@@ -68,7 +103,8 @@ bool PermessiGruppo::concedi(const QString& cartella)
     const struct group* g = ::getgrnam(nome.constData());
     if (!g)
         return false;
-    return concediSotto(std::filesystem::path(QFile::encodeName(cartella).toStdString()), g->gr_gid);
+    // Without a trailing separator, which would have a link at the folder followed.
+    return concediSotto(AT_FDCWD, QFile::encodeName(QDir::cleanPath(cartella)).constData(), g->gr_gid);
 }
 
 } // namespace installer

@@ -1,16 +1,14 @@
 #include "installer/cartelle.h"
 
+#include "installer/traccia.h"
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include <filesystem>
-#include <system_error>
 
 namespace installer {
-
-namespace fs = std::filesystem;
 
 QStringList cartelleDatiLauncher()
 {
@@ -67,32 +65,15 @@ bool eInstallazione(const QString& cartella, const QString& programma)
            || contieneFile(canonica, nomeLog());
 }
 
-namespace {
-
-// Lets the owner write into every folder below (not through links), so that what is
-// inside can be removed.
-void rendiScrivibile(const fs::path& p)
-{
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(p, ec);
-    if (ec || st.type() != fs::file_type::directory)
-        return;
-    fs::permissions(p, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (fs::directory_iterator it(p, ec), fine; !ec && it != fine; it.increment(ec))
-        rendiScrivibile(it->path());
-}
-
-} // namespace
-
 bool eliminaForzato(const QString& cartella)
 {
     if (cartella.isEmpty())
         return false;
-    const fs::path p(cartella.toStdString());
-    std::error_code ec;
-    rendiScrivibile(p);
-    fs::remove_all(p, ec);
-    return !fs::exists(fs::symlink_status(p, ec));
+    // Never through a link: one at the folder's place, or anywhere below, goes as a link.
+    const esito::Esito<void> tolto = files::removeTree(cartella);
+    if (!tolto.ok())
+        qCInfo(lcInstaller) << "a data folder not removed whole:" << tolto.fault().text;
+    return tolto.ok();
 }
 
 void eliminaCartelleDati(const QString& programma, const QStringList& nomi)

@@ -5,7 +5,6 @@
 
 #include "platform/sostituzione.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,12 +24,8 @@ QString rifiutoUninstall(const QString& cartella)
 
 void dimenticaAggiornamento(const QString& cartella)
 {
-    // Links lead out of the folder: not followed.
-    files::removeOurTemporaries(cartella);
-    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files::removeOurTemporaries(it.next());
+    // Links lead out of the folder: never entered.
+    files::removeOurTemporariesBelow(cartella);
     const QString giornale = cartella + QLatin1Char('/') + nomeGiornaleAggiornamento();
     if (QFileInfo(giornale).isFile() && !QFileInfo(giornale).isSymLink())
         QFile::remove(giornale);

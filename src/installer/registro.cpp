@@ -141,9 +141,9 @@ esito::Esito<void> rimuoviInstallazione(const QString& percorsoLog, QStringList*
             resta(x);
             continue;
         }
-        QFile f(p);
-        if (!f.remove()) {
-            qCInfo(lcInstaller) << "a file of the install log left:" << x << ":" << f.errorString();
+        // Reached from the program folder without following a link on the way.
+        if (const esito::Esito<void> tolto = files::removeFile(p, base); !tolto.ok()) {
+            qCInfo(lcInstaller) << "a file of the install log left:" << x << ":" << tolto.fault().text;
             resta(x);
         }
     }

@@ -12,9 +12,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace files {
 
@@ -54,6 +58,34 @@ QByteArray prefissoTemporaneo(const QString& percorso)
     return nomeFs(fi.path()) + "/." + base + marca;
 }
 
+// The process's umask as it was when the program started: asking the system for it
+// means setting it, which must not happen while another thread may be creating a file
+// (it would get no umask at all). Read here, before main and any thread.
+const mode_t kMascheraAllAvvio = [] {
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+}();
+
+// The process's umask now, read without changing it (the kernel shows it among the
+// process's status); the one it started with where that cannot be read.
+mode_t mascheraProcesso()
+{
+    QFile stato(QStringLiteral("/proc/self/status"));
+    if (stato.open(QIODevice::ReadOnly)) {
+        for (QByteArray riga = stato.readLine(); !riga.isEmpty(); riga = stato.readLine()) {
+            if (!riga.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint m = riga.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok && m <= 0777)
+                return mode_t(m);
+            break;
+        }
+    }
+    return kMascheraAllAvvio;
+}
+
 // The rights of a file put at `destinazione` when none are imposed: those of the file it
 // replaces, or `nuovo` less the umask when there is none.
 mode_t modoDiSostituzione(const QByteArray& destinazione, mode_t nuovo)
@@ -61,9 +93,7 @@ mode_t modoDiSostituzione(const QByteArray& destinazione, mode_t nuovo)
     struct stat st;
     if (::stat(destinazione.constData(), &st) == 0)
         return st.st_mode & 07777;
-    const mode_t maschera = ::umask(0);
-    ::umask(maschera);
-    return nuovo & ~maschera;
+    return nuovo & ~mascheraProcesso();
 }
 
 } // namespace
@@ -139,25 +169,284 @@ bool isOurTemporary(const QString& fileName)
     return true;
 }
 
-int removeOurTemporaries(const QString& folder, const QString& of)
+namespace {
+
+// A descriptor, closed when it goes.
+class Descrittore {
+public:
+    explicit Descrittore(int fd = -1) : fd_(fd) {}
+    ~Descrittore()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descrittore(const Descrittore&) = delete;
+    Descrittore& operator=(const Descrittore&) = delete;
+    Descrittore(Descrittore&& altro) noexcept : fd_(std::exchange(altro.fd_, -1)) {}
+    Descrittore& operator=(Descrittore&& altro) noexcept
+    {
+        if (this != &altro) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(altro.fd_, -1);
+        }
+        return *this;
+    }
+    int fd() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// A folder below the one open as `base`, never through a link: a link (or anything but a
+// folder) put under the name fails with ENOTDIR.
+Descrittore apriCartellaIn(int base, const char* nome)
 {
+    return Descrittore(::openat(base, nome, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+bool eCollegamento(int base, const char* nome)
+{
+    struct stat st;
+    return ::fstatat(base, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The names in the folder open as `fd` ("." and ".." left out), read through a
+// descriptor of its own. False, with errno, when it cannot be read.
+bool nomiIn(int fd, std::vector<QByteArray>* nomi)
+{
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copia < 0)
+        return false;
+    DIR* d = ::fdopendir(copia);
+    if (!d) {
+        const int e = errno;
+        ::close(copia);
+        errno = e;
+        return false;
+    }
+    ::rewinddir(d);
+    errno = 0;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): a stream of this call's own
+    while (const dirent* voce = ::readdir(d)) {
+        const QByteArray nome(voce->d_name);
+        if (nome != "." && nome != "..")
+            nomi->push_back(nome);
+        errno = 0;
+    }
+    const int e = errno;
+    ::closedir(d);
+    errno = e;
+    return e == 0;
+}
+
+// Where a removal works: the folder that holds the path's last part, open, and that part.
+struct Posto {
+    Descrittore cartella;
+    QByteArray nome;
+    int errore = 0;       // why the folder could not be reached (ELOOP: through a link)
+    bool assente = false; // a folder on the way is not there: nothing is at the path
+};
+
+// The folder holding `path`'s last part. Without `within` it is opened as the system
+// finds it; with it, `within` is, and each folder below it on the way is opened on its
+// own without following a link.
+Posto trovaPosto(const QString& path, const QString& within)
+{
+    Posto p;
+    const QString pulito = QDir::cleanPath(path);
+    const qsizetype barra = pulito.lastIndexOf(u'/');
+    p.nome = nomeFs(pulito.mid(barra + 1));
+    if (p.nome.isEmpty() || p.nome == "." || p.nome == ".." || barra < 0) {
+        p.errore = EINVAL;
+        return p;
+    }
+    QString base = barra == 0 ? QStringLiteral("/") : pulito.left(barra);
+    QStringList parti;
+    if (!within.isEmpty()) {
+        const QString dentro = QDir::cleanPath(within);
+        const QString prefisso = dentro.endsWith(u'/') ? dentro : dentro + u'/';
+        if (!pulito.startsWith(prefisso)) {
+            p.errore = EINVAL;
+            return p;
+        }
+        parti = base.mid(prefisso.size()).split(u'/', Qt::SkipEmptyParts);
+        base = dentro;
+    }
+    Descrittore d(::open(nomeFs(base).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!d) {
+        p.assente = errno == ENOENT || errno == ENOTDIR;
+        p.errore = p.assente ? 0 : errno;
+        return p;
+    }
+    for (const QString& parte : std::as_const(parti)) {
+        const QByteArray nome = nomeFs(parte);
+        Descrittore sotto = apriCartellaIn(d.fd(), nome.constData());
+        if (!sotto) {
+            const int e = errno;
+            if (e == ENOTDIR && eCollegamento(d.fd(), nome.constData()))
+                p.errore = ELOOP;
+            else if (e == ENOENT || e == ENOTDIR)
+                p.assente = true;
+            else
+                p.errore = e;
+            return p;
+        }
+        d = std::move(sotto);
+    }
+    p.cartella = std::move(d);
+    return p;
+}
+
+// The owner's full rights on the folder `nome` in `base`, reached without following a
+// link (an O_PATH descriptor, changed through its name in /proc: a folder its owner may
+// not read cannot be opened otherwise).
+bool apriAlProprietario(int base, const char* nome)
+{
+    const Descrittore d(::openat(base, nome, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!d || ::fstat(d.fd(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(d.fd());
+    return ::chmod(viaProc.constData(), (st.st_mode & 07777) | S_IRWXU) == 0;
+}
+
+int svuotaCartella(int fd);
+
+// Removes `nome` in the folder open as `base` with all it holds; a link is removed as a
+// link. 0, or the error number of the first thing that stays.
+int togliAlbero(int base, const char* nome)
+{
+    struct stat st;
+    if (::fstatat(base, nome, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(base, nome, 0) == 0 || errno == ENOENT ? 0 : errno;
+    Descrittore d = apriCartellaIn(base, nome);
+    if (!d && errno == EACCES && apriAlProprietario(base, nome))
+        d = apriCartellaIn(base, nome);
+    if (!d) {
+        const int e = errno;
+        // No longer a folder (swapped meanwhile): removed as what it is now.
+        if (e == ENOTDIR)
+            return ::unlinkat(base, nome, 0) == 0 || errno == ENOENT ? 0 : errno;
+        return e == ENOENT ? 0 : e;
+    }
+    struct stat aperta;
+    if (::fstat(d.fd(), &aperta) == 0 && (aperta.st_mode & S_IRWXU) != S_IRWXU)
+        (void)::fchmod(d.fd(), (aperta.st_mode & 07777) | S_IRWXU);
+    const int dentro = svuotaCartella(d.fd());
+    if (::unlinkat(base, nome, AT_REMOVEDIR) == 0 || errno == ENOENT)
+        return dentro;
+    return dentro != 0 ? dentro : errno;
+}
+
+int svuotaCartella(int fd)
+{
+    std::vector<QByteArray> nomi;
+    if (!nomiIn(fd, &nomi))
+        return errno;
+    int primo = 0;
+    for (const QByteArray& n : nomi) {
+        const int e = togliAlbero(fd, n.constData());
+        if (primo == 0)
+            primo = e;
+    }
+    return primo;
+}
+
+// Removes our regular temporaries in the folder open as `fd` (only those of `of`'s
+// replacements when `prefisso` is not empty), and with `sotto` in every folder below.
+int spazzaIn(int fd, const QString& prefisso, bool sotto)
+{
+    std::vector<QByteArray> nomi;
+    if (!nomiIn(fd, &nomi))
+        return 0;
     int tolti = 0;
-    const QString prefisso = of.isEmpty()
-                                 ? QString()
-                                 : QFileInfo(QFile::decodeName(prefissoTemporaneo(folder + u'/' + of))).fileName();
-    const QStringList nomi = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& n : nomi) {
-        if (!isOurTemporary(n) || !n.startsWith(prefisso))
-            continue;
-        const QString p = QDir(folder).filePath(n);
+    for (const QByteArray& n : nomi) {
         struct stat st;
-        // Only regular files: a link or anything else under such a name was not made here.
-        if (::lstat(nomeFs(p).constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(nomeFs(p).constData()) == 0)
+        if (::fstatat(fd, n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) && sotto) {
+            if (const Descrittore d = apriCartellaIn(fd, n.constData()))
+                tolti += spazzaIn(d.fd(), prefisso, true);
+            continue;
+        }
+        const QString nome = QFile::decodeName(n);
+        // Only regular files: a link or anything else under such a name was not made
+        // here. (Swapped for a link since, the link itself would go: never its target.)
+        if (S_ISREG(st.st_mode) && isOurTemporary(nome) && nome.startsWith(prefisso)
+            && ::unlinkat(fd, n.constData(), 0) == 0)
             ++tolti;
     }
     if (tolti > 0)
-        (void)syncFolder(folder);
+        (void)::fsync(fd);
     return tolti;
+}
+
+// The folder `folder`, opened as removeTree reaches a path, itself not followed either.
+Descrittore apriDaSpazzare(const QString& folder, const QString& within)
+{
+    const Posto p = trovaPosto(folder, within);
+    if (!p.cartella)
+        return Descrittore();
+    return apriCartellaIn(p.cartella.fd(), p.nome.constData());
+}
+
+esito::Fault guastoPosto(const Posto& p, const QString& path)
+{
+    if (p.errore == ELOOP)
+        return esito::Fault{esito::ErrorKind::Io, ELOOP,
+                            path + QStringLiteral(": not removed, a folder on its way is a symbolic link")};
+    return faultFromErrno(p.errore, path);
+}
+
+} // namespace
+
+int removeOurTemporaries(const QString& folder, const QString& of, const QString& within)
+{
+    const QString prefisso = of.isEmpty()
+                                 ? QString()
+                                 : QFileInfo(QFile::decodeName(prefissoTemporaneo(folder + u'/' + of))).fileName();
+    const Descrittore d = apriDaSpazzare(folder, within);
+    return d ? spazzaIn(d.fd(), prefisso, false) : 0;
+}
+
+int removeOurTemporariesBelow(const QString& folder)
+{
+    const Descrittore d = apriDaSpazzare(folder, QString());
+    return d ? spazzaIn(d.fd(), QString(), true) : 0;
+}
+
+esito::Esito<void> removeTree(const QString& path, const QString& within)
+{
+    const Posto p = trovaPosto(path, within);
+    if (p.assente)
+        return {};
+    if (!p.cartella)
+        return guastoPosto(p, path);
+    if (const int e = togliAlbero(p.cartella.fd(), p.nome.constData()); e != 0)
+        return faultFromErrno(e, path);
+    (void)::fsync(p.cartella.fd());
+    return {};
+}
+
+esito::Esito<void> removeFile(const QString& path, const QString& within)
+{
+    const Posto p = trovaPosto(path, within);
+    if (p.assente)
+        return {};
+    if (!p.cartella)
+        return guastoPosto(p, path);
+    struct stat st;
+    if (::fstatat(p.cartella.fd(), p.nome.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? esito::Esito<void>() : esito::Esito<void>(faultFromErrno(errno, path));
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return faultFromErrno(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, path);
+    if (::unlinkat(p.cartella.fd(), p.nome.constData(), 0) != 0 && errno != ENOENT)
+        return faultFromErrno(errno, path);
+    return {};
 }
 
 esito::Esito<void> syncFolder(const QString& folder)

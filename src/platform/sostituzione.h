@@ -27,8 +27,26 @@ bool isOurTemporary(const QString& fileName);
 
 // Removes the temporaries a killed replacement left in `folder` (not below it), only
 // those of the file named `of` when one is given; any other file stays whatever its
-// name. How many were removed.
-int removeOurTemporaries(const QString& folder, const QString& of = QString());
+// name, and only regular files go (a link or a FIFO under such a name was not made
+// here). A folder that is a link is not swept; with `within` (a folder `folder` lies
+// below) neither is one reached through a link below `within`. How many were removed.
+int removeOurTemporaries(const QString& folder, const QString& of = QString(), const QString& within = QString());
+// The same in `folder` and every folder below it, never entering a link.
+int removeOurTemporariesBelow(const QString& folder);
+
+// Removes `path` with everything below it, as a forced delete does (read-only files go,
+// and folders their owner may not read or write are given the owner's rights first),
+// without ever following a symbolic link: a link at `path` or anywhere below it is
+// removed as a link, and what it points to stays as it was. With `within` (a folder that
+// `path` lies below) no part of the path below `within` is followed either: when one is
+// a link, nothing is removed and the fault says so. Nothing at `path` is no fault. A
+// fault says what stays.
+esito::Esito<void> removeTree(const QString& path, const QString& within = QString());
+
+// Removes the file at `path` (a regular file, or a link as a link; a folder or anything
+// else stays and is a fault), reached below `within` as removeTree reaches it. Nothing
+// there is no fault.
+esito::Esito<void> removeFile(const QString& path, const QString& within = QString());
 
 // A replacement in steps, for writers that produce a file by parts or need its path
 // (the PDF kit writes by name, the archive extraction by descriptor):

@@ -2,11 +2,10 @@
 #include "sync/importa_parti.h"
 
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 #include "sync/protocollo.h"
 #include "sync/traccia.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -542,8 +541,9 @@ bool AggiornaDataTabella(db::Database& db, const QString& tabellaRichiesta)
 void EliminaFile(const QString& percorso)
 {
     const QString p = files::below(percorso);
-    if (QFileInfo(p).isFile())
-        QFile::remove(p);
+    // Never one reached through a link (a link in its place goes as a link).
+    if (const esito::Esito<void> tolto = files::removeFile(p, files::programFolder()); !tolto.ok())
+        qCInfo(lcSync) << "a file not removed:" << tolto.fault().text;
 }
 
 namespace {

@@ -41,7 +41,8 @@ bool AggiornaDataTabella(db::Database& db, const QString& tabella);
 // next run deletes again. The pictures are deleted after the commit.
 db::Esito<void> ApplicaEliminazioni(db::Database& db);
 
-// Deletes the file program folder + `percorso` ("\IMG\FRONT\12.JPG") when it exists.
+// Deletes the file program folder + `percorso` ("\IMG\FRONT\12.JPG") when it exists,
+// never through a link (a link in its place goes as a link).
 void EliminaFile(const QString& percorso);
 
 // Compacts the catalogue database in place: every connection of the program keeps

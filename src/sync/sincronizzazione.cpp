@@ -179,13 +179,16 @@ void togliScrittureInterrotte()
         const QString cartella = cartellaProgramma(QString(QLatin1Char(tipo)));
         if (cartella.isEmpty())
             continue;
-        files::removeOurTemporaries(cartella);
+        // Never through a link: a picture folder reached through one is not swept.
+        files::removeOurTemporaries(cartella, QString(), files::programFolder());
         const QFileInfoList trovati = QDir(cartella).entryInfoList({QStringLiteral(".sinc*.tmp")},
                                                                    QDir::Files | QDir::Hidden | QDir::System
                                                                        | QDir::NoSymLinks);
         for (const QFileInfo& f : trovati) {
-            if (vecchio.match(f.fileName()).hasMatch() && !QFile::remove(f.filePath()))
-                qCInfo(lcSync) << "a picture's interrupted copy not removed:" << f.filePath();
+            if (!vecchio.match(f.fileName()).hasMatch())
+                continue;
+            if (const esito::Esito<void> tolto = files::removeFile(f.filePath(), files::programFolder()); !tolto.ok())
+                qCInfo(lcSync) << "a picture's interrupted copy not removed:" << tolto.fault().text;
         }
     }
 }

@@ -4,13 +4,13 @@
 #include "core/giornaleaggiornamento.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/sostituzione.h"
 #include "platform/versione.h"
 #include "updater/avvisi.h"
 #include "updater/modulomain.h"
 #include "updater/testi.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -204,7 +204,12 @@ bool SvuotaTemp()
     }
     if (PercorsoTemp.isEmpty())
         return false;
-    return QDir(PercorsoTemp).removeRecursively() || !QFileInfo::exists(PercorsoTemp);
+    // Never through a link: one in Temp's place (or anywhere below) goes as a link, and
+    // what it points to stays as it was.
+    const esito::Esito<void> tolto = files::removeTree(PercorsoTemp, files::programFolder());
+    if (!tolto.ok())
+        qCInfo(lcUpdater) << "the Temp folder not emptied:" << tolto.fault().text;
+    return tolto.ok();
 }
 
 bool InRigaComando(const QString& opzione) { return RigaComando.contains(opzione); }

@@ -32,9 +32,37 @@ bool eseguibile(const QString& percorso)
     return ::stat(QFile::encodeName(percorso).constData(), &st) == 0 && (st.st_mode & S_IXUSR);
 }
 
-} // namespace
+// True when a folder on the way from the program folder to `percorso` is a symbolic link.
+bool perCollegamento(const QString& percorso)
+{
+    const QString cartella = files::programFolder();
+    QString c = QFileInfo(QDir::cleanPath(percorso)).path();
+    for (; c.size() > cartella.size() && c.startsWith(cartella + QLatin1Char('/')); c = QFileInfo(c).path())
+        if (QFileInfo(c).isSymLink())
+            return true;
+    return false;
+}
 
-Installazione::Installazione(const QString& copie) : copie_(copie) {}
+// A link in the place of the Backup folder: removed as a link before anything is planned
+// (the folder is made anew when a copy needs it), so that no backup copy is written into
+// what it points to. Only when a target asks for a backup copy.
+void togliCollegamentoBackup()
+{
+    const QString backup = QDir::cleanPath(PercorsoBackup);
+    if (!QFileInfo(backup).isSymLink())
+        return;
+    for (int i = 1; i <= ElencoFile.Count(); ++i) {
+        for (int j = 1; j <= ElencoFile.Item(i)->SubFile().Count(); ++j) {
+            if (!ElencoFile.Item(i)->SubFile().Item(j)->Backup)
+                continue;
+            if (const esito::Esito<void> tolto = files::removeFile(backup, files::programFolder()); !tolto.ok())
+                qCInfo(lcUpdater) << "a link in the Backup folder's place not removed:" << tolto.fault().text;
+            return;
+        }
+    }
+}
+
+} // namespace
 
 QString Installazione::CartellaArchivio(const FileClass& f)
 {
@@ -87,24 +115,6 @@ bool Installazione::copia(const QString& da, const QString& a, files::CopyRights
     return copiato.ok();
 }
 
-bool Installazione::conserva(const QString& destinazione)
-{
-    const QString chiave = QFileInfo(destinazione).absoluteFilePath();
-    for (const Copia& c : conservate_)
-        if (c.destinazione == chiave)
-            return true;
-    Copia c{chiave, QString()};
-    if (QFileInfo::exists(chiave)) {
-        if (!QDir().mkpath(copie_))
-            return false;
-        c.copia = QDir(copie_).filePath(QString::number(conservate_.size()));
-        if (!copia(chiave, c.copia, {}))
-            return false;
-    }
-    conservate_.push_back(c);
-    return true;
-}
-
 Installazione::Esito Installazione::preparaCopia(const FileClass& f, const SubFileClass& s,
                                                  const DestinazioneRisolta& d, Passo* passo) const
 {
@@ -132,8 +142,14 @@ Installazione::Esito Installazione::preparaCopia(const FileClass& f, const SubFi
     Passo p;
     p.sorgente = sorgente;
     p.destinazione = destinazione;
-    if (s.Backup)
+    if (s.Backup) {
         p.copiaBackup = PercorsoBackup + nome;
+        // Never written through a link into what it points to.
+        if (perCollegamento(p.copiaBackup)) {
+            qCInfo(lcUpdater) << "a file not installed: the folder of its backup copy is a link" << p.copiaBackup;
+            return Esito::Fallito;
+        }
+    }
     p.eseguibile = s.FileType == QLatin1String("EXE") || eseguibile(sorgente);
     *passo = p;
     return Esito::Installato;
@@ -196,58 +212,6 @@ bool Installazione::Esegui(const Passo& p)
         return false;
     }
     return true;
-}
-
-Installazione::Esito Installazione::Installa(int IFile, int ISubFile)
-{
-    FileClass* f = ElencoFile.Item(IFile);
-    SubFileClass* s = f ? f->SubFile().Item(ISubFile) : nullptr;
-    if (!s)
-        return Esito::Fallito;
-    const DestinazioneRisolta d = RisolviDestinazione(s->Destination);
-    if (d.tipo == DestinazioneRisolta::Tipo::Sistema) {
-        qCInfo(lcUpdater) << "a file skipped: its destination is a system folder" << s->FileName << s->Destination;
-        return Esito::Saltato;
-    }
-    Passo p;
-    const Esito e = preparaCopia(*f, *s, d, &p);
-    if (e != Esito::Installato)
-        return e;
-    if (!conserva(p.destinazione)) {
-        qCInfo(lcUpdater) << "a file not installed: its copy for undoing cannot be made" << p.destinazione;
-        return Esito::Fallito;
-    }
-    return Esegui(p) ? Esito::Installato : Esito::Fallito;
-}
-
-int Installazione::CopyFile(int IFile, int ISubFile) { return Installa(IFile, ISubFile) == Esito::Fallito ? 0 : 1; }
-
-bool Installazione::Ripristina()
-{
-    bool ok = true;
-    // The latest change first.
-    for (auto it = conservate_.rbegin(); it != conservate_.rend(); ++it) {
-        if (it->copia.isEmpty()) {
-            const bool tolto = QFile::remove(it->destinazione) || !QFileInfo::exists(it->destinazione);
-            if (!tolto)
-                qCInfo(lcUpdater) << "a file the update added not removed:" << it->destinazione;
-            ok = tolto && ok;
-        } else {
-            // The content and the access rights it had (the install may have added
-            // execute rights).
-            const bool rimesso = files::replaceWithCopy(it->destinazione, it->copia).ok();
-            if (!rimesso)
-                qCInfo(lcUpdater) << "a file the update replaced not put back:" << it->destinazione;
-            ok = rimesso && ok;
-        }
-    }
-    conservate_.clear();
-    // The folders it made, innermost first, when nothing else is in them.
-    for (auto it = cartelle_.crbegin(); it != cartelle_.crend(); ++it)
-        if (!QDir().rmdir(*it))
-            qCInfo(lcUpdater) << "a folder the update made left: it is not empty or cannot be removed" << *it;
-    cartelle_.clear();
-    return ok;
 }
 
 namespace {
@@ -333,7 +297,7 @@ bool decomprimiTutti(qint64 espansioneMassima, bool* spazio)
 bool Pianifica(PianoInstallazione* piano)
 {
     const QString cartella = files::programFolder();
-    const Installazione inst{QString()};
+    const Installazione inst{};
     // Every target checked and worked out before anything changes: a refusal installs
     // nothing.
     for (int i = 1; i <= ElencoFile.Count(); ++i) {
@@ -424,8 +388,8 @@ bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
 {
     const QString cartella = files::programFolder();
     const giornale::Giornale& g = piano.giornale;
-    QDir(piano.copie).removeRecursively();
-    if (!QDir().mkpath(piano.copie))
+    // Never through a link: one in the copies' place goes as a link.
+    if (!files::removeTree(piano.copie, cartella).ok() || !QDir().mkpath(piano.copie))
         return false;
     for (const giornale::Voce& v : g.voci) {
         if (v.tipo == giornale::Voce::Tipo::Aggiunge)
@@ -440,7 +404,7 @@ bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
             qCInfo(lcUpdater) << "the update not installed: a copy for undoing cannot be made" << da << ":"
                               << qt_error_string(errore);
             *spazio = senzaSpazio(errore);
-            QDir(piano.copie).removeRecursively();
+            (void)files::removeTree(piano.copie, cartella);
             return false;
         }
     }
@@ -451,7 +415,7 @@ bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
         qCInfo(lcUpdater) << "the update not installed: the install log or the journal cannot be written";
         // A journal whose sync alone failed is on disk: nothing was changed yet.
         QFile::remove(giornale::percorso(cartella));
-        QDir(piano.copie).removeRecursively();
+        (void)files::removeTree(piano.copie, cartella);
         return false;
     }
     giornale::puntoDiProva(QStringLiteral("giornale"));
@@ -547,10 +511,11 @@ EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
     EsitoInstallazione esito;
     if (!scaricatiInteri() || !decomprimiTutti(espansioneMassima, &esito.spazio))
         return esito;
+    togliCollegamentoBackup();
     PianoInstallazione piano;
     if (!Pianifica(&piano) || !ConservaCopie(piano, &esito.spazio))
         return esito;
-    Installazione inst(piano.copie);
+    Installazione inst;
     const bool applicato = Applica(piano, &inst);
     esito.spazio = esito.spazio || inst.spazioEsaurito();
     if (applicato) {

@@ -31,9 +31,6 @@ struct DestinazioneRisolta;
 
 class Installazione {
 public:
-    // `copie`: the folder for the copies of replaced files (created when needed).
-    explicit Installazione(const QString& copie);
-
     // The folder an archive is unpacked into: PercorsoTemp and its name less the last
     // four characters; empty when the name is too short for that.
     static QString CartellaArchivio(const FileClass& f);
@@ -60,25 +57,13 @@ public:
     };
     // Checks sub-file `ISubFile` of file `IFile` (a database to merge when its type is
     // "MDB" without Overwrite) and fills `passo`; nothing is changed. Installato means
-    // it can be installed.
+    // it can be installed. A destination that ends in a separator is a folder: the file
+    // goes there under its own name. A program (type "EXE", or a file its archive marks
+    // executable) is installed executable.
     Esito Prepara(int IFile, int ISubFile, Passo* passo) const;
     // Carries out a prepared step: the backup copy when asked, the missing folders (kept
     // in cartelleCreate()), the copy or the merge, the execute rights.
     bool Esegui(const Passo& passo);
-
-    // Installs one target file on its own, keeping a copy for Ripristina(): backup into
-    // PercorsoBackup when asked, then the copy over its destination (folders created as
-    // needed). A destination that ends in a separator is a folder: the file goes there
-    // under its own name. A program (type "EXE", or a file its archive marks executable)
-    // is installed executable.
-    Esito Installa(int IFile, int ISubFile);
-    // The same, as the window's CopyFile reports it: 1 when no step failed, 0 otherwise
-    // (a skipped file is no failure).
-    int CopyFile(int IFile, int ISubFile);
-
-    // Puts back every file Installa replaced so far and removes the files and folders it
-    // created. Returns whether every file could be put back.
-    bool Ripristina();
 
     // A step failed for lack of room on the disk.
     bool spazioEsaurito() const { return spazioEsaurito_; }
@@ -88,16 +73,9 @@ public:
 
 private:
     Esito preparaCopia(const FileClass& f, const SubFileClass& s, const DestinazioneRisolta& d, Passo* passo) const;
-    bool conserva(const QString& destinazione); // keeps a copy before the first change
     bool creaCartella(const QString& cartella); // mkpath, remembering what it made
     bool copia(const QString& da, const QString& a, files::CopyRights diritti);
 
-    struct Copia {
-        QString destinazione;
-        QString copia; // empty: the file did not exist
-    };
-    QString copie_;
-    std::vector<Copia> conservate_;
     QStringList cartelle_;
     bool spazioEsaurito_ = false;
 };

@@ -2,6 +2,7 @@
 // updater, the template merge, the table registrations, the stamp correction, the
 // accessory folders and the main window as start-up leaves it.
 
+#include "core/giornaleaggiornamento.h"
 #include "core/modulomain.h"
 #include "core/schema.h"
 #include "core/ui/avvio.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -121,6 +124,56 @@ private slots:
         }
         QVERIFY(!QFileInfo::exists(c.file(QStringLiteral(".Update.vostrel-nuovo-a1b2c3"))));
         QCOMPARE(c.leggi(QStringLiteral("Update.bak")), QByteArray("mio"));
+    }
+
+    // A killed data package (or any killed write of a whole file) leaves its temporary in
+    // DB/ or in the program folder: the next start takes it while it holds the folder
+    // alone, and never a link, a FIFO or a user's file, nor anything through a link.
+    void killedWritesSwept_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("the folder alone") << "alone";
+        QTest::newRow("another program holds the folder") << "held";
+        QTest::newRow("DB is a link") << "link";
+    }
+    void killedWritesSwept()
+    {
+        QFETCH(QString, caso);
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QTemporaryDir altrove;
+        if (caso == "link") {
+            QVERIFY(QDir().rename(c.file(QStringLiteral("DB")), altrove.filePath(QStringLiteral("DB"))));
+            QVERIFY(QFile::link(altrove.filePath(QStringLiteral("DB")), c.file(QStringLiteral("DB"))));
+        }
+        const QStringList nostri = {QStringLiteral("DB/.CatalogoZT.xdb.vostrel-nuovo-Ab12Cd"),
+                                    QStringLiteral(".Vostrel.cfg.vostrel-nuovo-zz9ZZ9")};
+        for (const QString& n : nostri)
+            QVERIFY(c.scrivi(n, QByteArray(8192, 'x')));
+        const QStringList utente = {QStringLiteral("DB/.CatalogoZT.xdb.bak"), QStringLiteral("DB/CatalogoZT.xdb.old"),
+                                    QStringLiteral(".Vostrel.cfg.vostrel-nuovo-")};
+        for (const QString& n : utente)
+            QVERIFY(c.scrivi(n, "mine"));
+        QVERIFY(c.scrivi(QStringLiteral("Mie/fuori.txt"), "outside"));
+        QVERIFY(QFile::link(c.file(QStringLiteral("Mie/fuori.txt")),
+                            c.file(QStringLiteral("DB/.Altro.xdb.vostrel-nuovo-abcdef"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(c.file(QStringLiteral(".Tubo.vostrel-nuovo-abcdef"))).constData(), 0600),
+                 0);
+        std::unique_ptr<giornale::BloccoCartella> altro;
+        if (caso == "held") {
+            altro = std::make_unique<giornale::BloccoCartella>(c.percorso());
+            QVERIFY(altro->prendi(giornale::BloccoCartella::Modo::Condiviso));
+        }
+
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        QCOMPARE(QFileInfo::exists(c.file(nostri[0])), caso != "alone");
+        QCOMPARE(QFileInfo::exists(c.file(nostri[1])), caso == "held");
+        for (const QString& n : utente)
+            QCOMPARE(c.leggi(n), QByteArray("mine"));
+        QVERIFY(QFileInfo(c.file(QStringLiteral("DB/.Altro.xdb.vostrel-nuovo-abcdef"))).isSymLink());
+        QVERIFY(QFileInfo(c.file(QStringLiteral(".Tubo.vostrel-nuovo-abcdef"))).exists());
+        QCOMPARE(c.leggi(QStringLiteral("Mie/fuori.txt")), QByteArray("outside"));
     }
 
     void templateMergedThenDeleted()

@@ -45,6 +45,7 @@ private slots:
     void annulla();
     void okEliminaLeCartelleEAvviaLoUninstaller();
     void okSenzaCartelleDati();
+    void nonAttraversaCollegamenti();
     void rifiutaCartelleCheNonSonoInstallazioni_data();
     void rifiutaCartelleCheNonSonoInstallazioni();
     void finestra();
@@ -100,6 +101,27 @@ void TestDisinstalla::okSenzaCartelleDati()
     QVERIFY(installer::disinstalla(cartella, f.ambiente()));
     QCOMPARE(elenco(cartella), (QStringList{"ST6UNST.LOG", "Tessaro02"}));
     QCOMPARE(f.avvio.avviati.size(), 1);
+}
+
+void TestDisinstalla::nonAttraversaCollegamenti()
+{
+    // Data folders that are links, or hold links, to a folder elsewhere: only the links go.
+    const QString fuori = tmp.path() + "/fuori";
+    scrivi(fuori + "/prezioso.txt");
+    scrivi(fuori + "/sub/.dato.vostrel-nuovo-abcdef");
+    QFile::setPermissions(fuori + "/prezioso.txt", QFileDevice::ReadOwner);
+    scrivi(cartella + "/DB/CatalogoZT.xdb");
+    QVERIFY(QFile::link(fuori, cartella + "/DB/altrove"));
+    QVERIFY(QFile::link(fuori, cartella + "/IMMAGINI"));
+    QVERIFY(QDir().mkpath(cartella + "/Temp/a/b"));
+    QVERIFY(QFile::link(fuori + "/prezioso.txt", cartella + "/Temp/a/b/file"));
+    QVERIFY(QFile::link(fuori + "/sub", cartella + "/Mie"));
+    f.domande.risposte.enqueue(true);
+    QVERIFY(installer::disinstalla(cartella, f.ambiente()));
+    QCOMPARE(elenco(cartella), (QStringList{"Mie", "ST6UNST.LOG", "Tessaro02"}));
+    QCOMPARE(elenco(fuori), (QStringList{"prezioso.txt", "sub"}));
+    QCOMPARE(elenco(fuori + "/sub"), QStringList{".dato.vostrel-nuovo-abcdef"});
+    QVERIFY(QFileInfo(fuori + "/prezioso.txt").isFile());
 }
 
 void TestDisinstalla::rifiutaCartelleCheNonSonoInstallazioni_data()

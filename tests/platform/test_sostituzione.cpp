@@ -32,6 +32,13 @@ void scrivi(const QString& path, const QByteArray& data, mode_t modo = 0644)
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), modo), 0);
 }
 
+// The same, its folder made first.
+void scriviIn(const QString& path, const QByteArray& data, mode_t modo = 0644)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    scrivi(path, data, modo);
+}
+
 QByteArray leggi(const QString& path)
 {
     QFile f(path);
@@ -75,6 +82,10 @@ private slots:
     void temporaryNames_data();
     void temporaryNames();
     void sweepTakesOnlyOurs();
+    void sweepNeverFollowsALink();
+    void removeTreeNeverCrossesALink_data();
+    void removeTreeNeverCrossesALink();
+    void removeFileNeverCrossesALink();
     void killAtEachStep_data();
     void killAtEachStep();
 
@@ -302,6 +313,139 @@ void TestSostituzione::sweepTakesOnlyOurs()
     for (const QString& n : utente)
         QCOMPARE(leggi(dir + "/" + n), QByteArray("user"));
     QVERIFY(!QFileInfo::exists(dir + "/" + temporaneo));
+}
+
+void TestSostituzione::sweepNeverFollowsALink()
+{
+    // Outside the folder: a file and a folder holding a name of ours.
+    const QString fuori = dir + "/fuori";
+    scriviIn(fuori + "/.dato.vostrel-nuovo-abcdef", "someone else's");
+    QVERIFY(QDir().mkpath(dir + "/prog/sotto/giu"));
+    // In the folder: a link and a FIFO under names of ours, a link to the outside folder.
+    QVERIFY(QFile::link(fuori + "/.dato.vostrel-nuovo-abcdef", dir + "/prog/.a.vostrel-nuovo-abcdef"));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir + "/prog/.b.vostrel-nuovo-abcdef").constData(), 0600), 0);
+    QVERIFY(QFile::link(fuori, dir + "/prog/esterna"));
+    QVERIFY(QFile::link(fuori, dir + "/prog/sotto/esterna"));
+    scriviIn(dir + "/prog/.c.vostrel-nuovo-abcdef", "ours");
+    scriviIn(dir + "/prog/sotto/giu/.d.vostrel-nuovo-abcdef", "ours");
+
+    QCOMPARE(files::removeOurTemporaries(dir + "/prog/esterna"), 0); // a folder that is a link
+    QCOMPARE(files::removeOurTemporaries(dir + "/prog/esterna/", QString(), dir + "/prog"), 0);
+    QCOMPARE(files::removeOurTemporaries(dir + "/prog"), 1);
+    QCOMPARE(altri(dir + "/prog", {"sotto", "esterna", ".a.vostrel-nuovo-abcdef", ".b.vostrel-nuovo-abcdef"}),
+             QStringList());
+    scriviIn(dir + "/prog/.c.vostrel-nuovo-abcdef", "ours");
+    QCOMPARE(files::removeOurTemporariesBelow(dir + "/prog"), 2);
+    QVERIFY(!QFileInfo::exists(dir + "/prog/sotto/giu/.d.vostrel-nuovo-abcdef"));
+    QVERIFY(QFileInfo(dir + "/prog/.a.vostrel-nuovo-abcdef").isSymLink());
+    QCOMPARE(leggi(fuori + "/.dato.vostrel-nuovo-abcdef"), QByteArray("someone else's"));
+    QCOMPARE(files::removeOurTemporariesBelow(dir + "/prog/esterna"), 0);
+    QCOMPARE(leggi(fuori + "/.dato.vostrel-nuovo-abcdef"), QByteArray("someone else's"));
+}
+
+void TestSostituzione::removeTreeNeverCrossesALink_data()
+{
+    // Each layout below dir/prog; dir/fuori is a folder elsewhere with files of its own.
+    QTest::addColumn<QString>("posa");        // what to lay out (see below)
+    QTest::addColumn<QString>("via");         // the path removed, below dir/prog
+    QTest::addColumn<bool>("dentro");         // reached below dir/prog only, never through a link
+    QTest::addColumn<bool>("riuscita");       // the removal says it succeeded
+    QTest::addColumn<QStringList>("restano"); // what stays in dir/prog
+    QTest::newRow("link at the top") << "link-top"
+                                     << "Temp" << false << true << QStringList{};
+    QTest::newRow("link at the top, named with a slash") << "link-top"
+                                                         << "Temp/" << true << true << QStringList{};
+    QTest::newRow("links inside") << "link-inside"
+                                  << "Temp" << true << true << QStringList{};
+    QTest::newRow("dangling links") << "dangling"
+                                    << "Temp" << false << true << QStringList{};
+    QTest::newRow("a dangling link at the top") << "dangling-top"
+                                                << "Temp" << true << true << QStringList{};
+    QTest::newRow("nested, read-only and closed folders") << "nested"
+                                                          << "Temp" << false << true << QStringList{};
+    QTest::newRow("nothing there") << "none"
+                                   << "Temp" << true << true << QStringList{};
+    QTest::newRow("a link on the way") << "link-top"
+                                       << "Temp/.ripristino" << true << false << QStringList{"Temp"};
+    QTest::newRow("a link on the way, not asked") << "link-top"
+                                                  << "Temp/.ripristino" << false << true << QStringList{"Temp"};
+    QTest::newRow("a file at the top") << "file-top"
+                                       << "Temp" << true << true << QStringList{};
+}
+
+void TestSostituzione::removeTreeNeverCrossesALink()
+{
+    QFETCH(QString, posa);
+    QFETCH(QString, via);
+    QFETCH(bool, dentro);
+    QFETCH(bool, riuscita);
+    QFETCH(QStringList, restano);
+    const QString prog = dir + "/prog";
+    const QString fuori = dir + "/fuori";
+    QVERIFY(QDir().mkpath(prog));
+    scriviIn(fuori + "/a.txt", "a");
+    scriviIn(fuori + "/sub/b.txt", "b");
+    scriviIn(fuori + "/.ripristino/1", "c");
+    scriviIn(fuori + "/sola-lettura", "r", 0444);
+    const QString temp = prog + "/Temp";
+    if (posa == "link-top") {
+        QVERIFY(QFile::link(fuori, temp));
+    } else if (posa == "link-inside") {
+        scriviIn(temp + "/scaricato.zip", "z");
+        QVERIFY(QFile::link(fuori, temp + "/cartella"));
+        QVERIFY(QDir().mkpath(temp + "/sub"));
+        QVERIFY(QFile::link(fuori + "/a.txt", temp + "/sub/file"));
+    } else if (posa == "dangling") {
+        QVERIFY(QDir().mkpath(temp + "/sub"));
+        QVERIFY(QFile::link(dir + "/non-esiste", temp + "/sub/rotto"));
+    } else if (posa == "dangling-top") {
+        QVERIFY(QFile::link(dir + "/non-esiste", temp));
+    } else if (posa == "nested") {
+        scriviIn(temp + "/a/b/c/d/e.txt", "e", 0444);
+        scriviIn(temp + "/a/f.txt", "f", 0400);
+        QVERIFY(QFile::link(fuori, temp + "/a/b/c/fuori"));
+        QCOMPARE(::chmod(QFile::encodeName(temp + "/a/b/c").constData(), 0), 0);
+        QCOMPARE(::chmod(QFile::encodeName(temp + "/a/b").constData(), 0555), 0);
+        QCOMPARE(::chmod(QFile::encodeName(temp + "/a").constData(), 0300), 0);
+    } else if (posa == "file-top") {
+        scriviIn(temp, "t");
+    }
+
+    const auto e = files::removeTree(prog + "/" + via, dentro ? prog : QString());
+    QCOMPARE(e.ok(), riuscita);
+    if (!riuscita)
+        QVERIFY2(e.fault().text.contains("symbolic link"), qPrintable(e.fault().text));
+    QCOMPARE(altri(prog, restano), QStringList());
+    // The folder elsewhere is as it was, whatever the removal came to (but for the
+    // one row that asks for it by a path through the link).
+    QCOMPARE(leggi(fuori + "/a.txt"), QByteArray("a"));
+    QCOMPARE(leggi(fuori + "/sub/b.txt"), QByteArray("b"));
+    QCOMPARE(leggi(fuori + "/sola-lettura"), QByteArray("r"));
+    if (riuscita && dentro)
+        QCOMPARE(leggi(fuori + "/.ripristino/1"), QByteArray("c"));
+}
+
+void TestSostituzione::removeFileNeverCrossesALink()
+{
+    const QString prog = dir + "/prog";
+    const QString fuori = dir + "/fuori";
+    scriviIn(fuori + "/12.JPG", "someone else's");
+    scriviIn(prog + "/Img/Front/12.JPG", "ours", 0444);
+    QVERIFY(QFile::link(fuori, prog + "/Img/Thumb"));
+    QVERIFY(QFile::link(fuori + "/12.JPG", prog + "/Img/Profili"));
+
+    QVERIFY(files::removeFile(prog + "/Img/Front/12.JPG", prog).ok());
+    QVERIFY(!QFileInfo::exists(prog + "/Img/Front/12.JPG"));
+    QVERIFY(files::removeFile(prog + "/Img/Front/12.JPG", prog).ok()); // nothing there
+    QVERIFY(files::removeFile(prog + "/Img/Nuova/12.JPG", prog).ok());
+    const auto e = files::removeFile(prog + "/Img/Thumb/12.JPG", prog);
+    QVERIFY(!e.ok());
+    QCOMPARE(e.fault().code, ELOOP);
+    QVERIFY(!files::removeFile(prog + "/Img/Front", prog).ok()); // a folder is no file
+    QVERIFY(QFileInfo(prog + "/Img/Front").isDir());
+    QVERIFY(files::removeFile(prog + "/Img/Profili", prog).ok()); // a link goes as a link
+    QVERIFY(!QFileInfo(prog + "/Img/Profili").isSymLink());
+    QCOMPARE(leggi(fuori + "/12.JPG"), QByteArray("someone else's"));
 }
 
 void TestSostituzione::killAtEachStep_data()

@@ -428,6 +428,34 @@ private slots:
         QVERIFY(cartella.exists("escape.JPG"));
     }
 
+    void eliminazioniSenzaCollegamenti()
+    {
+        // A picture folder that is a link, and a picture that is one, to files elsewhere.
+        QTemporaryDir altrove;
+        const QString fuori = altrove.filePath("fuori");
+        QVERIFY(QDir().mkpath(fuori));
+        for (const char* f : {"31.jpg", "AB12.jpg"}) {
+            QFile file(fuori + "/" + f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("someone else's");
+        }
+        QVERIFY(QDir().mkpath(m_dir.filePath("Img/Profili")));
+        QVERIFY(QFile::link(fuori, m_dir.filePath("Img/Front")));
+        QVERIFY(QFile::link(fuori + "/AB12.jpg", m_dir.filePath("Img/Profili/AB12.jpg")));
+        scrivi("Img/Thumb/31.jpg");
+        QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (5, 'AB12')"));
+        QVERIFY(d->execute("INSERT INTO CORRISPONDENZE (IDCORRISPONDENZA, IDPROFILO, FRONTALE) VALUES (100, 5, 31)"));
+        QVERIFY(d->execute("INSERT INTO ELIMINATI (TABELLA, NOMECAMPO, ID) VALUES ('CORRISPONDENZE', "
+                           "'IDCORRISPONDENZA', 100)"));
+        QVERIFY(d->execute("INSERT INTO ELIMINATI (TABELLA, NOMECAMPO, ID) VALUES ('PROFILI', 'IDPROFILO', 5)"));
+        QVERIFY(ApplicaEliminazioni(*d).ok());
+        QCOMPARE(righe(*d, "SELECT Count(*) FROM PROFILI"), QStringList{"0"});
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("Img/Thumb/31.jpg")));
+        QVERIFY(!QFileInfo(m_dir.filePath("Img/Profili/AB12.jpg")).isSymLink()); // the link went, as a link
+        QVERIFY(QFileInfo(m_dir.filePath("Img/Front")).isSymLink());
+        QCOMPARE(QDir(fuori).entryList(QDir::Files), (QStringList{"31.jpg", "AB12.jpg"}));
+    }
+
     void compattazione()
     {
         scrivi("DB/DBAux.XDB");

@@ -27,6 +27,7 @@
 #include <zip.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -66,6 +67,20 @@ QByteArray leggi(const QString& p)
 {
     QFile f(p);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file below `cartella` (links not entered) with its content.
+QMap<QString, QByteArray> contenuto(const QString& cartella)
+{
+    QMap<QString, QByteArray> r;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        QFile file(f);
+        r.insert(f, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+    }
+    return r;
 }
 
 void scrivi(const QString& p, const QByteArray& b)
@@ -168,6 +183,8 @@ private slots:
     void aggiornamentoCompleto();
     void copiaFallitaRipristina();
     void tipiConMaiuscole();
+    void collegamentiNonSeguiti_data();
+    void collegamentiNonSeguiti();
     void catalogoApertoNellaFase3_data();
     void catalogoApertoNellaFase3();
     void unioneIncompleta();
@@ -394,6 +411,49 @@ void TestAggiornamento::copiaFallitaRipristina()
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     // The main program still starts, on the old release.
     QCOMPARE(seams->avviatore.programmi.size(), 1);
+}
+
+void TestAggiornamento::collegamentiNonSeguiti_data()
+{
+    QTest::addColumn<QString>("collegamento"); // the work folder made a link to a folder elsewhere
+    QTest::addColumn<bool>("duranteLaCorsa");  // made while the run waits on the release notes
+    QTest::newRow("Temp") << "Temp" << false;
+    QTest::newRow("Temp/.ripristino") << "Temp/.ripristino" << true;
+    QTest::newRow("Backup") << "Backup" << false;
+}
+
+void TestAggiornamento::collegamentiNonSeguiti()
+{
+    QFETCH(QString, collegamento);
+    QFETCH(bool, duranteLaCorsa);
+    // A folder elsewhere whose files bear the names the run writes, removes or copies.
+    QTemporaryDir altrove;
+    const QString fuori = altrove.filePath("fuori");
+    scrivi(fuori + "/Tessaro02", "someone else's");
+    scrivi(fuori + "/Update.txt", "someone else's");
+    scrivi(fuori + "/1", "someone else's");
+    scrivi(fuori + "/.ripristino/1", "someone else's");
+    scrivi(fuori + "/sub/a.txt", "someone else's");
+    const QMap<QString, QByteArray> prima = contenuto(fuori);
+    if (duranteLaCorsa) {
+        seams->modali.azioni["FrmMessage"] = [&](QDialog* d) {
+            QVERIFY(QFile::link(fuori, p(collegamento)));
+            static_cast<FrmMessage*>(d)->PSI_Click();
+        };
+    } else {
+        QVERIFY(QFile::link(fuori, p(collegamento)));
+    }
+    const QByteArray nuovo = "new program";
+    preparaServer(manifesto(recordFile(1, "Tessaro02", "EXE", nuovo.size())
+                            + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)));
+    server->accoda({ok200(nuovo), nuovo});
+    QVERIFY(esegui({"/A"}));
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
+    QCOMPARE(leggi(p("Tessaro02")), nuovo);
+    QCOMPARE(leggi(p("Backup/Tessaro02")), QByteArray("old program"));
+    QVERIFY(!QFileInfo(p("Backup")).isSymLink());
+    QVERIFY(!QFileInfo::exists(p("Temp")) && !QFileInfo(p("Temp")).isSymLink());
+    QCOMPARE(contenuto(fuori), prima);
 }
 
 void TestAggiornamento::tipiConMaiuscole()

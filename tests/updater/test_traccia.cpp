@@ -29,8 +29,8 @@ class TestTraccia : public QObject {
                                       QStringLiteral("x"), QStringLiteral("<WinSysDir>\\"));
         f->SubFile().Add(QStringLiteral("MSCOMCTL.OCX"), QStringLiteral("OCX"), 10, dataZero(),
                          QStringLiteral("<WinSysDir>\\"), false, false, true, false, false);
-        Installazione inst(m_dir.filePath(QStringLiteral("copie")));
-        QCOMPARE(inst.Installa(1, 1), Installazione::Esito::Saltato);
+        Installazione::Passo passo;
+        QCOMPARE(Installazione().Prepara(1, 1, &passo), Installazione::Esito::Saltato);
         ElencoFile.Clear();
 
         const QString cfg = m_dir.filePath(QStringLiteral("Vostrel.cfg"));

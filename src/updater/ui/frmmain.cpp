@@ -209,12 +209,6 @@ void FrmMain::fase2File()
     connetti();
 }
 
-int FrmMain::CopyFile(int IFile, int ISubFile)
-{
-    Installazione i(PercorsoTemp + QStringLiteral(".ripristino"));
-    return i.CopyFile(IFile, ISubFile);
-}
-
 void FrmMain::fase3()
 {
     using Tipo = EsitoInstallazione::Tipo;

@@ -48,8 +48,6 @@ public:
     void Form_Load();
 
     void EseguiFase();
-    // Installs one target file (see Installazione::CopyFile): 1 when no step failed.
-    int CopyFile(int IFile, int ISubFile);
 
     int FaseAggiornamento = 0;
     // IndiceFile, DimensioneTotale and ByteScaricati are kept by the HTTP client, which

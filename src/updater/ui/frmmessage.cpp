@@ -6,7 +6,6 @@
 #include "updater/testi.h"
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -116,7 +115,7 @@ void FrmMessage::PSI_Click()
 void FrmMessage::PNO_Click()
 {
     X = false;
-    QDir(PercorsoTemp).removeRecursively();
+    SvuotaTemp();
     chiudendo_ = true;
     hide();
     seams::uscita().termina(0);
