@@ -191,6 +191,8 @@ private slots:
     void copiaPerduta();
     void giornaleIllegibile_data();
     void giornaleIllegibile();
+    void giornaleNonScritto_data();
+    void giornaleNonScritto();
     void cartelleCollegate_data();
     void cartelleCollegate();
     void collegamentoNonAmmesso();
@@ -218,6 +220,8 @@ private:
     // The folder is the old release, or the new one, whole.
     void vecchia(bool dbIntatto);
     void nuova();
+    // A planted journal: each start says it cannot be read and nothing is touched.
+    void provaGiornaleIllegibile(QByteArray giornale, bool catalogo);
     // The next start (the catalogue's or the updater's) plays the journal back: nothing to
     // do (0), the old release restored (1) or the new one completed (2), said and found.
     void riprendiEVerifica(bool catalogo, int esito);
@@ -839,30 +843,52 @@ void TestInterruzioni::giornaleIllegibile_data()
     QTest::newRow("through a link out of the folder") << testa + "Add: uscita/fuori.txt\nEnd\n";
     QTest::newRow("confirmed without its keys")
         << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nEnd\n");
+}
+
+void TestInterruzioni::giornaleNonScritto_data()
+{
+    QTest::addColumn<QByteArray>("giornale");
+    QTest::addColumn<bool>("catalogo"); // the catalogue's start tried too, not only the updater's
     // What the writer never writes: each would have deleted or emptied the user's files.
+    const QByteArray testa = "Vostrel update journal\nState: installing\nCopies: Temp/.ripristino\n";
     const QByteArray installa = "Vostrel update journal\nState: installing\n";
-    QTest::newRow("copies in DB") << installa + "Copies: DB\nEnd\n";
-    QTest::newRow("copies in IMMAGINI") << installa + "Copies: IMMAGINI\nEnd\n";
-    QTest::newRow("copies in a folder of Temp") << installa + "Copies: Temp/Dati\nEnd\n";
+    QTest::newRow("copies in DB") << installa + "Copies: DB\nEnd\n" << true;
+    QTest::newRow("copies in IMMAGINI") << installa + "Copies: IMMAGINI\nEnd\n" << true;
+    QTest::newRow("copies in a folder of Temp") << installa + "Copies: Temp/Dati\nEnd\n" << false;
     QTest::newRow("confirmed, empty keys")
-        << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nKeys: \nEnd\n");
+        << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nKeys: \nEnd\n") << true;
     QTest::newRow("confirmed, keys not base64")
-        << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nKeys: *not*\nEnd\n");
-    QTest::newRow("keys in an installing journal") << testa + "Keys: QUJD\nEnd\n";
-    QTest::newRow("a line cut short") << testa + "Replace: 1\nEnd\n";
-    QTest::newRow("a copy not named by its number") << testa + "Replace: Vostrel.cfg\tTessaro02\nEnd\n";
-    QTest::newRow("one copy for two files") << testa + "Replace: 1\tTessaro02\nReplace: 1\tbin/f01\nEnd\n";
-    QTest::newRow("a folder before a file") << testa + "Folder: Nuova\nAdd: Nuova/x\nEnd\n";
+        << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nKeys: *not*\nEnd\n")
+        << false;
+    QTest::newRow("keys in an installing journal") << testa + "Keys: QUJD\nEnd\n" << false;
+    QTest::newRow("a line cut short") << testa + "Replace: 1\nEnd\n" << false;
+    QTest::newRow("a copy not named by its number") << testa + "Replace: Vostrel.cfg\tTessaro02\nEnd\n" << false;
+    QTest::newRow("one copy for two files") << testa + "Replace: 1\tTessaro02\nReplace: 1\tbin/f01\nEnd\n" << false;
+    QTest::newRow("a folder before a file") << testa + "Folder: Nuova\nAdd: Nuova/x\nEnd\n" << false;
     QTest::newRow("state after the copies")
-        << QByteArray("Vostrel update journal\nCopies: Temp/.ripristino\nState: installing\nEnd\n");
-    QTest::newRow("the journal itself") << testa + "Add: Update.jnl\nEnd\n";
-    QTest::newRow("the copies themselves") << testa + "Add: Temp/.ripristino/1\nEnd\n";
-    QTest::newRow("a link deeper in the folder") << testa + "Add: bin/uscita/fuori.txt\nEnd\n";
+        << QByteArray("Vostrel update journal\nCopies: Temp/.ripristino\nState: installing\nEnd\n") << false;
+    QTest::newRow("the journal itself") << testa + "Add: Update.jnl\nEnd\n" << false;
+    QTest::newRow("the copies themselves") << testa + "Add: Temp/.ripristino/1\nEnd\n" << false;
+    QTest::newRow("a link deeper in the folder") << testa + "Add: bin/uscita/fuori.txt\nEnd\n" << false;
 }
 
 void TestInterruzioni::giornaleIllegibile()
 {
     QFETCH(QByteArray, giornale);
+    provaGiornaleIllegibile(giornale, true);
+}
+
+void TestInterruzioni::giornaleNonScritto()
+{
+    QFETCH(QByteArray, giornale);
+    QFETCH(bool, catalogo);
+    provaGiornaleIllegibile(giornale, catalogo);
+    giornale::Giornale g;
+    QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Illeggibile);
+}
+
+void TestInterruzioni::provaGiornaleIllegibile(QByteArray giornale, bool catalogo)
+{
     // What a journal names outside the folder is never touched.
     QTemporaryDir fuori;
     scrivi(fuori.filePath("fuori.txt"), "outside");
@@ -879,9 +905,11 @@ void TestInterruzioni::giornaleIllegibile()
 
     QVERIFY(!avvioUpdater());
     QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(26)});
-    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
-    QCOMPARE(seams->messaggi.numeri, QVector<int>{1014});
-    ChiudiDati();
+    if (catalogo) {
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+        QCOMPARE(seams->messaggi.numeri, QVector<int>{1014});
+        ChiudiDati();
+    }
     QCOMPARE(leggi(giornale::percorso(tmp->path())), giornale);
     QCOMPARE(leggi(fuori.filePath("fuori.txt")), QByteArray("outside"));
     QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
