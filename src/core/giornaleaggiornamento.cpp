@@ -6,6 +6,7 @@
 #include "platform/sostituzione.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -46,23 +48,46 @@ bool relativoValido(const QString& p)
     return true;
 }
 
-// True when the nearest existing folder on the way to `relativo` lies inside the
-// program folder once links are followed: no link inside the folder leads the journal's
-// paths elsewhere.
-bool dentro(const QString& cartella, const QString& relativo)
+// The program's own folders a shop may keep elsewhere through a symbolic link in the
+// program folder (data on another disk, a shared catalogue): the only links a journal's
+// paths may pass through.
+bool cartellaSpostabile(const QString& nome)
 {
-    const QString base = QFileInfo(cartella).canonicalFilePath();
-    if (base.isEmpty())
-        return false;
-    QString c = QFileInfo(unisci(cartella, relativo)).path();
-    while (!QFileInfo::exists(c)) {
-        const QString madre = QFileInfo(c).path();
-        if (madre == c)
+    static const QStringList nomi = {QStringLiteral("DB"),     QStringLiteral("IMG"), QStringLiteral("IMMAGINI"),
+                                     QStringLiteral("STAMPE"), QStringLiteral("DLL"), QStringLiteral("BACKUP"),
+                                     QStringLiteral("TEMP")};
+    return nomi.contains(nome, Qt::CaseInsensitive);
+}
+
+// The first `quante` parts of `parti`, walked from the program folder without following
+// a link, are folders (or not there yet, or a file in the way: nothing below it can be
+// reached); a link is met only as the first part, one of the program's own folders, and
+// leads to a folder.
+bool camminoAmmesso(const QString& cartella, const QStringList& parti, qsizetype quante)
+{
+    QString c = cartella;
+    for (qsizetype i = 0; i < quante; ++i) {
+        c += QLatin1Char('/') + parti.at(i);
+        struct stat st;
+        if (::lstat(nomeFs(c).constData(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR;
+        if (S_ISDIR(st.st_mode))
+            continue;
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        if (i != 0 || !cartellaSpostabile(parti.at(i)) || ::stat(nomeFs(c).constData(), &st) != 0
+            || !S_ISDIR(st.st_mode))
             return false;
-        c = madre;
     }
-    const QString canonica = QFileInfo(c).canonicalFilePath();
-    return canonica == base || canonica.startsWith(base + QLatin1Char('/'));
+    return true;
+}
+
+// The copy's name the plan gives: its number, from 1.
+bool nomeCopiaValido(const QString& nome)
+{
+    bool ok = false;
+    const uint n = nome.toUInt(&ok);
+    return ok && n > 0 && nome == QString::number(n);
 }
 
 // Puts the copy `copia` back as `destinazione`: a link to it (or a copy of it where no
@@ -104,8 +129,9 @@ void spazza(const QString& cartella, const Giornale& g)
     for (const QString& c : g.cartelle)
         cartelle.insert(unisci(cartella, c));
     for (const QString& c : cartelle) {
-        const QFileInfo fi(c);
-        if (fi.isDir() && !fi.isSymLink())
+        const QString relativo = c.mid(cartella.size() + 1);
+        if ((c == cartella || camminoAmmesso(cartella, relativo.split(QLatin1Char('/')), relativo.count(u'/') + 1))
+            && QFileInfo(c).isDir())
             files::removeOurTemporaries(c);
     }
 }
@@ -202,6 +228,21 @@ void BloccoCartella::lascia()
 
 QString percorso(const QString& cartella) { return unisci(cartella, nomeGiornale()); }
 
+bool percorsoAmmesso(const QString& cartella, const QString& relativo)
+{
+    if (!relativoValido(relativo))
+        return false;
+    const QStringList parti = relativo.split(QLatin1Char('/'));
+    return camminoAmmesso(cartella, parti, parti.size() - 1);
+}
+
+bool copieAmmesse(const QString& cartella, const QString& copie)
+{
+    const QStringList parti = copie.split(QLatin1Char('/'));
+    return parti.size() == 2 && parti.at(0).compare(QLatin1String("Temp"), Qt::CaseInsensitive) == 0
+           && parti.at(1) == QLatin1String(".ripristino") && percorsoAmmesso(cartella, copie);
+}
+
 bool scrivi(const QString& cartella, const Giornale& g)
 {
     QByteArray t = kIntestazione + '\n';
@@ -245,54 +286,81 @@ Lettura leggi(const QString& cartella, Giornale* g)
         return Lettura::Illeggibile;
     const QList<QByteArray> righe = contenuto->split('\n');
     // A whole journal: its heading first, "End" last (then the final line end).
-    if (righe.size() < 4 || righe.first() != kIntestazione || righe.at(righe.size() - 2) != "End"
+    if (righe.size() < 5 || righe.first() != kIntestazione || righe.at(righe.size() - 2) != "End"
         || !righe.last().isEmpty())
         return Lettura::Illeggibile;
+    // Only what scrivi writes, in its order: the state, the copies' folder, the files,
+    // the folders, and the key file's content once confirmed.
+    auto valore = [&righe](qsizetype i, const char* chiave) -> std::optional<QString> {
+        const QByteArray testa = QByteArray(chiave) + ": ";
+        if (!righe.at(i).startsWith(testa))
+            return std::nullopt;
+        const QByteArray v = righe.at(i).mid(testa.size());
+        const QString t = QString::fromUtf8(v);
+        if (t.toUtf8() != v) // not UTF-8
+            return std::nullopt;
+        return t;
+    };
     Giornale r;
-    bool stato = false, copie = false, chiavi = false;
-    for (qsizetype i = 1; i < righe.size() - 2; ++i) {
-        const QByteArray& riga = righe.at(i);
-        const qsizetype due = riga.indexOf(": ");
-        if (due <= 0)
-            return Lettura::Illeggibile;
-        const QByteArray chiave = riga.left(due);
-        const QString valore = QString::fromUtf8(riga.mid(due + 2));
-        if (chiave == "State") {
-            if (valore != QLatin1String("installing") && valore != QLatin1String("confirmed"))
-                return Lettura::Illeggibile;
-            r.confermato = valore == QLatin1String("confirmed");
-            stato = true;
-        } else if (chiave == "Copies") {
-            if (!relativoValido(valore) || !dentro(cartella, valore))
-                return Lettura::Illeggibile;
-            r.copie = valore;
-            copie = true;
-        } else if (chiave == "Replace" || chiave == "Merge") {
-            const qsizetype tab = valore.indexOf(QLatin1Char('\t'));
-            Voce v;
-            v.tipo = chiave == "Replace" ? Voce::Tipo::Sostituisce : Voce::Tipo::Unisce;
-            v.copia = valore.left(tab);
-            v.percorso = valore.mid(tab + 1);
-            if (tab <= 0 || !files::isSafeName(v.copia) || !relativoValido(v.percorso) || !dentro(cartella, v.percorso))
-                return Lettura::Illeggibile;
-            r.voci.push_back(v);
-        } else if (chiave == "Add") {
-            if (!relativoValido(valore) || !dentro(cartella, valore))
-                return Lettura::Illeggibile;
-            r.voci.push_back(Voce{Voce::Tipo::Aggiunge, valore, QString()});
-        } else if (chiave == "Folder") {
-            if (!relativoValido(valore) || !dentro(cartella, valore))
-                return Lettura::Illeggibile;
-            r.cartelle << valore;
-        } else if (chiave == "Keys") {
-            r.chiavi = QByteArray::fromBase64(riga.mid(due + 2));
-            chiavi = true;
+    const std::optional<QString> stato = valore(1, "State");
+    if (!stato || (*stato != QLatin1String("installing") && *stato != QLatin1String("confirmed")))
+        return Lettura::Illeggibile;
+    r.confermato = *stato == QLatin1String("confirmed");
+    const std::optional<QString> copie = valore(2, "Copies");
+    if (!copie || !copieAmmesse(cartella, *copie))
+        return Lettura::Illeggibile;
+    r.copie = *copie;
+    // A path the plan could have written: below the folder by the rule of
+    // percorsoAmmesso, neither the journal nor among the copies.
+    auto ammesso = [&](const QString& v) {
+        return percorsoAmmesso(cartella, v) && v.compare(nomeGiornale(), Qt::CaseInsensitive) != 0
+               && !v.startsWith(r.copie + QLatin1Char('/')) && v != r.copie;
+    };
+    QSet<QString> copieViste;
+    qsizetype i = 3;
+    const qsizetype fine = righe.size() - 2;
+    for (; i < fine; ++i) {
+        Voce v;
+        if (const auto add = valore(i, "Add")) {
+            v.tipo = Voce::Tipo::Aggiunge;
+            v.percorso = *add;
         } else {
-            return Lettura::Illeggibile;
+            const auto sostituisce = valore(i, "Replace");
+            const auto unisce = sostituisce ? std::nullopt : valore(i, "Merge");
+            if (!sostituisce && !unisce)
+                break;
+            const QString t = sostituisce ? *sostituisce : *unisce;
+            const qsizetype tab = t.indexOf(QLatin1Char('\t'));
+            v.tipo = sostituisce ? Voce::Tipo::Sostituisce : Voce::Tipo::Unisce;
+            v.copia = t.left(tab);
+            v.percorso = t.mid(tab + 1);
+            if (tab <= 0 || !nomeCopiaValido(v.copia) || copieViste.contains(v.copia))
+                return Lettura::Illeggibile;
+            copieViste.insert(v.copia);
         }
+        if (!ammesso(v.percorso))
+            return Lettura::Illeggibile;
+        r.voci.push_back(v);
     }
-    // A confirmed journal carries the key file it is to write.
-    if (!stato || !copie || (r.confermato && !chiavi))
+    for (; i < fine; ++i) {
+        const auto c = valore(i, "Folder");
+        if (!c)
+            break;
+        if (!ammesso(*c))
+            return Lettura::Illeggibile;
+        r.cartelle << *c;
+    }
+    // A confirmed journal carries the key file it is to write, and only then: never empty.
+    if (r.confermato) {
+        if (i != fine - 1 || !righe.at(i).startsWith("Keys: "))
+            return Lettura::Illeggibile;
+        const auto chiavi = QByteArray::fromBase64Encoding(righe.at(i).mid(6), QByteArray::AbortOnBase64DecodingErrors);
+        if (!chiavi || (*chiavi).isEmpty())
+            return Lettura::Illeggibile;
+        r.chiavi = *chiavi;
+        ++i;
+    }
+    if (i != fine)
         return Lettura::Illeggibile;
     *g = r;
     return Lettura::Letta;
@@ -378,10 +446,30 @@ bool chiudi(const QString& cartella, const Giornale& g)
 
 void spazzaGiornale(const QString& cartella) { files::removeOurTemporaries(cartella, nomeGiornale()); }
 
+int spazzaTemp(const QString& cartella)
+{
+    const QString temp = files::resolveCase(unisci(cartella, QStringLiteral("Temp")));
+    const QString nome = QFileInfo(temp).fileName();
+    if (!camminoAmmesso(cartella, {nome}, 1) || !QFileInfo(temp).isDir())
+        return 0;
+    int tolti = files::removeOurTemporaries(temp);
+    // Its folders, never through a link (the iterator does not enter one; it is skipped).
+    QDirIterator it(temp, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().isSymLink())
+            tolti += files::removeOurTemporaries(it.filePath());
+    }
+    return tolti;
+}
+
 Ripresa riprendi(const QString& cartella)
 {
-    // A journal's first write cut off half-way left only its temporary.
+    // A journal's first write cut off half-way left only its temporary; an unpacking cut
+    // off half-way left its own in Temp.
     spazzaGiornale(cartella);
+    spazzaTemp(cartella);
     Giornale g;
     switch (leggi(cartella, &g)) {
     case Lettura::Assente:

@@ -97,9 +97,25 @@ QString percorso(const QString& cartella);
 // folder synced): once it returns true the journal survives a power cut.
 bool scrivi(const QString& cartella, const Giornale& g);
 
+// The one rule for the paths of a journal, kept by the plan that writes it (an update
+// whose paths break it is refused before anything changes) and by every reading of it:
+// a path is relative text below the program folder (no empty, "." or ".." part, no
+// control character), and the folders on its way, taken without following links, are
+// folders of the program folder, with one exception: the first one may be a symbolic
+// link to a folder when it is one of the program's own folders a shop may keep elsewhere
+// (DB, Img, IMMAGINI, STAMPE, DLL, Backup, Temp, in any letter case). The last part of a
+// path is never followed: a link there is replaced or removed as a link.
+bool percorsoAmmesso(const QString& cartella, const QString& relativo);
+// The copies' folder is the install's own: "Temp/.ripristino" (Temp in the spelling the
+// folder holds it under), by the rule above.
+bool copieAmmesse(const QString& cartella, const QString& copie);
+
 enum class Lettura { Assente, Illeggibile, Letta };
-// Reads the journal of `cartella`. Illeggibile also for a journal that names a path
-// outside the program folder.
+// Reads the journal of `cartella`. Illeggibile, with nothing done, for anything scrivi
+// would not have written: a line cut short or out of its place, a state or a key file's
+// content it cannot read (an empty one included), a copies' folder other than the
+// install's own, a copy's name other than its number, a path percorsoAmmesso refuses,
+// the journal itself or a path among the copies.
 Lettura leggi(const QString& cartella, Giornale* g);
 
 // Keeps `da` as `copia` before the install changes it, and syncs it to disk. With
@@ -133,6 +149,10 @@ bool chiudi(const QString& cartella, const Giornale& g);
 // Removes the temporaries a killed write of the journal itself left in the program
 // folder (before there was a journal to name them). The caller holds the folder alone.
 void spazzaGiornale(const QString& cartella);
+// Removes the temporaries a killed unpacking (or copy) left anywhere below the program
+// folder's Temp, never crossing a link below it. The caller holds the folder alone (every
+// write into Temp's unpacked archives does). How many were removed.
+int spazzaTemp(const QString& cartella);
 
 // What a start found and did about an interrupted install.
 enum class Ripresa {
@@ -146,8 +166,9 @@ enum class Ripresa {
                    // (nothing more could ever be done with it); the folder mixes the releases
     Illeggibile,   // a journal that cannot be read or names paths outside the folder: left as it is
 };
-// Undoes or finishes what the journal of `cartella` describes. The caller holds the
-// folder alone (BloccoCartella, Esclusivo).
+// Sweeps the temporaries of a killed journal write and of Temp (spazzaGiornale,
+// spazzaTemp), then undoes or finishes what the journal of `cartella` describes. The
+// caller holds the folder alone (BloccoCartella, Esclusivo).
 Ripresa riprendi(const QString& cartella);
 // The catalogue's start: takes `blocco` (on `cartella`) alone, plays back a journal,
 // then keeps it shared for the catalogue's life. Occupata, with nothing held, when an

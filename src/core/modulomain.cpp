@@ -14,11 +14,13 @@
 #include "platform/shell.h"
 #include "platform/sostituzione.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #ifndef VOSTREL_DATA_SERVICE_HOST
 #define VOSTREL_DATA_SERVICE_HOST "dati.vostrel.example"
@@ -132,6 +134,42 @@ bool unicaIstanza()
     if (stato == istanza::Blocco::Stato::Preso)
         bloccoIstanza = std::move(blocco);
     return stato != istanza::Blocco::Stato::Occupato;
+}
+
+QString programmaInEsecuzione;
+
+// The running program's file: its path, and whether that name still holds the file
+// that runs (its device and inode, taken at start).
+struct Eseguibile {
+    QString percorso;
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    bool noto = false;
+};
+
+Eseguibile eseguibileInEsecuzione()
+{
+    Eseguibile e;
+    // /proc/self/exe reaches the file that runs even once its name holds another one.
+    const QString via = programmaInEsecuzione.isEmpty() ? QStringLiteral("/proc/self/exe") : programmaInEsecuzione;
+    e.percorso = programmaInEsecuzione.isEmpty() ? QFile::symLinkTarget(via) : programmaInEsecuzione;
+    struct stat st {};
+    if (!e.percorso.isEmpty() && ::stat(QFile::encodeName(via).constData(), &st) == 0) {
+        e.dispositivo = st.st_dev;
+        e.nodo = st.st_ino;
+        e.noto = true;
+    }
+    return e;
+}
+
+// True when the name of the running program now holds another file.
+bool eseguibileCambiato(const Eseguibile& e)
+{
+    if (!e.noto)
+        return false;
+    struct stat st {};
+    return ::stat(QFile::encodeName(e.percorso).constData(), &st) == 0
+           && (st.st_dev != e.dispositivo || st.st_ino != e.nodo);
 }
 
 // dbCatalogo and rsOpzioni, or the engine's fault. A busy catalogue is not opened again:
@@ -262,6 +300,8 @@ bool CorreggiDataFoto()
     return true;
 }
 
+void ImpostaProgrammaInEsecuzione(const QString& percorso) { programmaInEsecuzione = percorso; }
+
 EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 {
     ImpostaPercorsi(cartellaProgramma);
@@ -285,12 +325,14 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 
     // An update cut off half-way leaves the folder neither old nor new: it is undone (or
     // finished) before anything of the folder is read or checked against the server.
+    const Eseguibile eseguibile = eseguibileInEsecuzione();
     cartellaInUso = std::make_unique<giornale::BloccoCartella>(CartellaProgramma);
     // What a killed writer left in the folder and in DB/ (the data package's catalogue,
     // a key file, a program file): swept only while no other program works there.
     if (cartellaInUso->prendi(giornale::BloccoCartella::Modo::Esclusivo))
         spazzaTemporanei();
-    switch (giornale::riprendiAllAvvio(CartellaProgramma, cartellaInUso.get())) {
+    const giornale::Ripresa ripresa = giornale::riprendiAllAvvio(CartellaProgramma, cartellaInUso.get());
+    switch (ripresa) {
     case giornale::Ripresa::Nulla:
         break;
     case giornale::Ripresa::Occupata:
@@ -315,6 +357,28 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     case giornale::Ripresa::Illeggibile:
         seams::messaggi().messaggio(1014, seams::Icona::Errore);
         break;
+    }
+
+    if (ripresa != giornale::Ripresa::Nulla && ripresa != giornale::Ripresa::Illeggibile) {
+        // The playback may have put another catalogue file under the name: the instance
+        // lock held the one it replaced, and is taken again on the file there now.
+        if (!unicaIstanza()) {
+            seams::messaggi().messaggio(1004, seams::Icona::Informazione);
+            lasciaBlocchi();
+            return EsitoAvvio::GiaAperto;
+        }
+        // This program is not the one the folder now holds: that one starts instead, with
+        // the same arguments, once this one has let the folder go.
+        if (eseguibileCambiato(eseguibile)) {
+            qCInfo(lcCore) << "the program's own file was put back by the start: it is started again"
+                           << eseguibile.percorso;
+            lasciaBlocchi();
+            const QStringList argomenti = QCoreApplication::instance() ? QCoreApplication::arguments().mid(1)
+                                                                       : QStringList();
+            if (!seams::avviatore().avviaProgramma(eseguibile.percorso, argomenti, CartellaProgramma))
+                qCInfo(lcCore) << "the program put back could not be started:" << eseguibile.percorso;
+            return EsitoAvvio::Riavviato;
+        }
     }
 
     AggiornaUpdater();

@@ -66,7 +66,14 @@ enum class EsitoAvvio {
     DatabaseGuasto,   // the catalogue is busy past the engine's wait, damaged or unreadable: the
                       // user was told which (guasti::segnala); end now
     InAggiornamento,  // the updater is installing into this folder: text 1015 was shown; end now
+    Riavviato,        // the start put this program's own file back to the old release: that
+                      // program was started with the same arguments; end now
 };
+
+// The running program's file, which AvvioDati compares with the file under its name
+// once an interrupted update is played back. By default the running executable; tests
+// name a file of their program folder instead.
+void ImpostaProgrammaInEsecuzione(const QString& percorso);
 
 // Sets the program folder (normally the folder of the running executable; tests point
 // it at a temporary folder) and builds every path value from it. Also reads the PDF

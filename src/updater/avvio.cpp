@@ -152,11 +152,14 @@ void LasciaCartellaPerInstallare() { cartellaPerInstallare.reset(); }
 
 bool RiprendiInterrotto()
 {
-    // Without a journal, a journal's first write cut off half-way may have left its
-    // temporary: swept when nothing else holds the folder; otherwise a later start does.
+    // Without a journal, a journal's first write (or an unpacking) cut off half-way may
+    // have left its temporaries: swept when nothing else holds the folder; otherwise a
+    // later start does.
     if (!GiornaleInSospeso()) {
-        if (provaCartellaPerInstallare())
+        if (provaCartellaPerInstallare()) {
             giornale::spazzaGiornale(files::programFolder());
+            giornale::spazzaTemp(files::programFolder());
+        }
         LasciaCartellaPerInstallare();
         return true;
     }

@@ -229,14 +229,13 @@ bool esiste(const QString& percorso)
     return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0;
 }
 
-// Lists the files and folders the update adds in the install log of the program folder
-// (when there is one), so that uninstalling removes them with the rest. False when the
+// Lists the files and folders the update adds in the install log `log` (the plan's,
+// empty when there is none), so that uninstalling removes them with the rest. False when the
 // log exists but cannot be rewritten.
-bool registraNelLog(const QStringList& file, const QStringList& cartelle)
+bool registraNelLog(const QString& log, const QStringList& file, const QStringList& cartelle)
 {
-    const QString log = files::resolveCase(files::programFolder() + QLatin1Char('/') + installer::nomeLog());
     installer::RegistroInstallazione r;
-    if (!QFileInfo(log).isFile() || !installer::RegistroInstallazione::leggi(log, &r))
+    if (log.isEmpty() || !installer::RegistroInstallazione::leggi(log, &r))
         return true; // not installed by the setup: nothing to keep up to date
     bool cambiato = false;
     for (const QString& c : cartelle) {
@@ -379,9 +378,30 @@ bool Pianifica(PianoInstallazione* piano)
         }
         cartelle(destinazione, true);
     }
-    if (!pianificato)
+    // The install log learns what the update adds before it exists: its change is one of
+    // the journal's, put back by an undo.
+    if (!piano->aggiunti.isEmpty() || !piano->nuoveCartelle.isEmpty()) {
+        const QString log = QDir::cleanPath(files::resolveCase(cartella + QLatin1Char('/') + installer::nomeLog()));
+        if (QFileInfo(log).isFile() && !QFileInfo(log).isSymLink() && !visti.contains(log)) {
+            visti.insert(log);
+            scritto(log, false);
+            piano->log = log;
+        }
+    }
+    if (!pianificato) {
         qCInfo(lcUpdater) << "the update not installed: a target lies outside the program folder";
-    return pianificato;
+        return false;
+    }
+    // Only a journal the next start can read: every path by the journal's one rule (a
+    // link on the way is one of the program's own folders kept elsewhere).
+    bool ammesso = giornale::copieAmmesse(cartella, g.copie);
+    for (const giornale::Voce& v : g.voci)
+        ammesso = ammesso && giornale::percorsoAmmesso(cartella, v.percorso);
+    for (const QString& c : g.cartelle)
+        ammesso = ammesso && giornale::percorsoAmmesso(cartella, c);
+    if (!ammesso)
+        qCInfo(lcUpdater) << "the update not installed: a target is reached through a link the journal cannot follow";
+    return ammesso;
 }
 
 bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
@@ -410,12 +430,19 @@ bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
     }
     (void)files::syncFolder(piano.copie);
     giornale::puntoDiProva(QStringLiteral("copie"));
-    // What the update adds is known to the uninstaller before it exists.
-    if (!registraNelLog(piano.aggiunti, piano.nuoveCartelle) || !giornale::scrivi(cartella, g)) {
-        qCInfo(lcUpdater) << "the update not installed: the install log or the journal cannot be written";
+    if (!giornale::scrivi(cartella, g)) {
+        qCInfo(lcUpdater) << "the update not installed: the journal cannot be written";
         // A journal whose sync alone failed is on disk: nothing was changed yet.
         QFile::remove(giornale::percorso(cartella));
         (void)files::removeTree(piano.copie, cartella);
+        return false;
+    }
+    // What the update adds is known to the uninstaller before it exists; the log's old
+    // content is among the copies.
+    if (!registraNelLog(piano.log, piano.aggiunti, piano.nuoveCartelle)) {
+        qCInfo(lcUpdater) << "the update not installed: the install log cannot be written";
+        // The log is as it was (written whole or not at all): nothing was changed yet.
+        (void)giornale::chiudi(cartella, g);
         return false;
     }
     giornale::puntoDiProva(QStringLiteral("giornale"));
@@ -541,6 +568,9 @@ QString TestoEsito(const EsitoInstallazione& esito)
         return TestoUpdate(29);
     case Tipo::Annullato:
         numero = 20;
+        break;
+    case Tipo::NonInstallato:
+        numero = 30;
         break;
     case Tipo::NonRipristinato:
         numero = 24;

@@ -84,15 +84,16 @@ private:
 struct EsitoInstallazione {
     enum class Tipo {
         Installato,      // every target in place, the new release recorded in the key file
-        Annullato,       // nothing installed: the folder is the old release, whole
+        Annullato,       // undone: every file it changed put back, the old release whole
         NonRipristinato, // the undo left files as they should not be: the journal stays
                          // (with Temp/) for the next start to finish it
         CopiaPerduta,    // the undo found a copy gone: every other file is back, the
                          // journal is ended; the update, run again, makes the folder whole
         DaCompletare,    // every target in place and confirmed, the key file not written:
                          // the journal stays for the next start to write it
+        NonInstallato,   // refused or failed before the first change: nothing to restore
     };
-    Tipo tipo = Tipo::Annullato;
+    Tipo tipo = Tipo::NonInstallato;
     bool spazio = false; // a step failed for lack of room on the disk
 };
 
@@ -103,6 +104,7 @@ struct PianoInstallazione {
     QString copie;               // the folder of the copies for undoing
     QStringList aggiunti;        // the files and folders the update adds, for the install log
     QStringList nuoveCartelle;
+    QString log; // the install log, when the update adds to it (a file of the journal)
 };
 
 // The steps of InstallaAggiornamento, in their order (each after the archives are

@@ -68,6 +68,8 @@ QString TestoUpdate(int numero)
     case 29:
         return QStringLiteral("La actualización está instalada, pero no se ha podido escribir el fichero Vostrel.cfg "
                               "con la nueva versión. Se completará en el próximo inicio.");
+    case 30:
+        return QStringLiteral("¡No se ha podido completar la actualización! El programa no se ha modificado.");
     default:
         return QString();
     }

@@ -17,8 +17,9 @@ inline constexpr const char LinguaNote[] = "ITA";
 // update whose undo did not succeed), 26 its journal cannot be read; and 25, a second
 // updater refused while one is at work on the folder; 27, the install waits for the
 // catalogue to be closed; 28, an undo whose copy is gone (said once); 29, an install
-// confirmed whose key file could not be written (the next start finishes it). An
-// unknown number yields an empty text.
+// confirmed whose key file could not be written (the next start finishes it); 30, an
+// update that failed before it changed anything (said with 21 too when the disk is
+// full). An unknown number yields an empty text.
 QString TestoUpdate(int numero);
 
 } // namespace updater

@@ -392,13 +392,13 @@ void TestAggiornamento::copiaFallitaRipristina()
     const QByteArray zip = leggi(p("Dati.zip"));
     QFile::remove(p("Dati.zip"));
     const QByteArray dbPrima = leggi(fixtureDatabase(cartella()));
-    // The last target is a folder: its copy fails after the others were done.
-    QVERIFY(QDir().mkpath(p("Occupata")));
+    // The last target's folder is a file: its copy fails after the others were done.
+    scrivi(p("Occupata"), "a file");
     preparaServer(manifesto(recordFile(1, "Dati.zip", "ZIP")
                             + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)
                             + recordSub(1, 2, "Catalogo.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb")
                             + recordSub(1, 3, "x.txt", "TXT", "<AppPath>\\Nuova\\x.txt")
-                            + recordSub(1, 4, "x.txt", "TXT", "<AppPath>\\Occupata")));
+                            + recordSub(1, 4, "x.txt", "TXT", "<AppPath>\\Occupata\\x.txt")));
     server->accoda({ok200(zip), zip});
     const QByteArray chiaviPrima = fileChiavi();
     QVERIFY(esegui({"/A"}));
@@ -813,23 +813,25 @@ void TestAggiornamento::fallimenti_data()
 
     const QStringList tessaro = recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true);
     auto sub = [](const QString& nome, const QString& dest) { return recordSub(1, 2, nome, "TXT", dest); };
+    // Refused before the first change: nothing was restored either (text 30).
+    const QStringList nonInstallata{TestoUpdate(30)};
     const QStringList fallita{TestoUpdate(20)};
-    QTest::newRow("arrived shorter than its Size") << qint64(100) << QStringList() << fallita;
-    QTest::newRow("arrived longer than its Size") << qint64(-1) << QStringList() << fallita;
-    QTest::newRow("dot dot") << qint64(0) << sub("x.txt", "<AppPath>\\..\\x.txt") << fallita;
-    QTest::newRow("absolute") << qint64(0) << sub("x.txt", "/tmp/x.txt") << fallita;
-    QTest::newRow("drive") << qint64(0) << sub("x.txt", "C:\\x.txt") << fallita;
-    QTest::newRow("drive after the token") << qint64(0) << sub("x.txt", "<AppPath>\\C:\\x.txt") << fallita;
-    QTest::newRow("name leaving the archive") << qint64(0) << sub("..\\x.txt", "<AppPath>\\x.txt") << fallita;
-    QTest::newRow("not in the archive") << qint64(0) << sub("manca.txt", "<AppPath>\\manca.txt") << fallita;
+    QTest::newRow("arrived shorter than its Size") << qint64(100) << QStringList() << nonInstallata;
+    QTest::newRow("arrived longer than its Size") << qint64(-1) << QStringList() << nonInstallata;
+    QTest::newRow("dot dot") << qint64(0) << sub("x.txt", "<AppPath>\\..\\x.txt") << nonInstallata;
+    QTest::newRow("absolute") << qint64(0) << sub("x.txt", "/tmp/x.txt") << nonInstallata;
+    QTest::newRow("drive") << qint64(0) << sub("x.txt", "C:\\x.txt") << nonInstallata;
+    QTest::newRow("drive after the token") << qint64(0) << sub("x.txt", "<AppPath>\\C:\\x.txt") << nonInstallata;
+    QTest::newRow("name leaving the archive") << qint64(0) << sub("..\\x.txt", "<AppPath>\\x.txt") << nonInstallata;
+    QTest::newRow("not in the archive") << qint64(0) << sub("manca.txt", "<AppPath>\\manca.txt") << nonInstallata;
     QTest::newRow("archive unpacks far beyond its size")
         << qint64(0) << sub("zeri.bin", "<AppPath>\\zeri.bin")
-        << QStringList{QString::number(unzip::kTroppoGrande), TestoUpdate(20)};
+        << QStringList{QString::number(unzip::kTroppoGrande), TestoUpdate(30)};
     // A database whose structure cannot be merged: the files installed before it go back.
     QTest::newRow("damaged database to merge")
         << qint64(0) << recordSub(1, 2, "guasto.xdb", "MDB", "<AppPath>\\DB\\CatalogoZT.xdb") << fallita;
     // Nothing installed at all is no success either.
-    QTest::newRow("only system folders") << qint64(0) << QStringList() << fallita;
+    QTest::newRow("only system folders") << qint64(0) << QStringList() << nonInstallata;
 }
 
 void TestAggiornamento::fallimenti()
@@ -899,15 +901,17 @@ void TestAggiornamento::discoPieno_data()
 {
     QTest::addColumn<int>("scaricato"); // bytes of the download (a disk of 3 MB)
     QTest::addColumn<bool>("archivio"); // an archive that would unpack beyond the free space
-    QTest::newRow("during the download") << 6 * 1024 * 1024 << false;
-    QTest::newRow("while installing") << 1700 * 1024 << false; // fits once, not twice
-    QTest::newRow("unpacking") << 900 * 1024 << true;
+    QTest::addColumn<int>("testo");     // 30 nothing changed yet, 20 undone
+    QTest::newRow("during the download") << 6 * 1024 * 1024 << false << 30;
+    QTest::newRow("while installing") << 1700 * 1024 << false << 20; // fits once, not twice
+    QTest::newRow("unpacking") << 900 * 1024 << true << 30;
 }
 
 void TestAggiornamento::discoPieno()
 {
     QFETCH(int, scaricato);
     QFETCH(bool, archivio);
+    QFETCH(int, testo);
     DiscoPiccolo disco(cartella() + "/piccolo", 3);
     if (!disco.montato)
         QSKIP("a tmpfs cannot be mounted here");
@@ -935,7 +939,7 @@ void TestAggiornamento::discoPieno()
     finestra->Form_Load();
     QVERIFY(QTest::qWaitFor([this] { return !seams->uscita.codici.isEmpty(); }, 30000));
 
-    QStringList attesi{TestoUpdate(20) + "\n" + TestoUpdate(21)};
+    QStringList attesi{TestoUpdate(testo) + "\n" + TestoUpdate(21)};
     if (archivio)
         attesi.prepend(QString::number(unzip::kTroppoGrande));
     QCOMPARE(avvisiProva.testi, attesi);

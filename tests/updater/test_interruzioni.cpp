@@ -8,6 +8,7 @@
 #include "support/scripted_seams.h"
 
 #include "core/giornaleaggiornamento.h"
+#include "core/istanza.h"
 #include "core/modulomain.h"
 #include "installer/cartelle.h"
 #include "installer/disinstallazione.h"
@@ -30,6 +31,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace updater;
 
@@ -189,6 +191,16 @@ private slots:
     void copiaPerduta();
     void giornaleIllegibile_data();
     void giornaleIllegibile();
+    void giornaleNonScritto_data();
+    void giornaleNonScritto();
+    void cartelleCollegate_data();
+    void cartelleCollegate();
+    void collegamentoNonAmmesso();
+    void istanzaDopoLaRipresa();
+    void programmaRimesso_data();
+    void programmaRimesso();
+    void temporaneiDiTemp_data();
+    void temporaneiDiTemp();
 
 private:
     QString p(const QString& rel) const { return tmp->filePath(rel); }
@@ -208,6 +220,8 @@ private:
     // The folder is the old release, or the new one, whole.
     void vecchia(bool dbIntatto);
     void nuova();
+    // A planted journal: each start says it cannot be read and nothing is touched.
+    void provaGiornaleIllegibile(QByteArray giornale, bool catalogo);
     // The next start (the catalogue's or the updater's) plays the journal back: nothing to
     // do (0), the old release restored (1) or the new one completed (2), said and found.
     void riprendiEVerifica(bool catalogo, int esito);
@@ -217,6 +231,7 @@ private:
     AvvisiScriptati avvisiProva;
     QMap<QString, QByteArray> prima, dopo;
     QByteArray dbPrima;
+    QByteArray logPrima;
 };
 
 QByteArray TestInterruzioni::fileChiavi() const
@@ -270,6 +285,7 @@ void TestInterruzioni::init()
         log.file << p(nomeSostituito(i));
     log.cartelleCreate << tmp->path() << p("bin");
     QVERIFY(log.scrivi(p("ST6UNST.LOG")).ok());
+    logPrima = leggi(p("ST6UNST.LOG"));
 
     // The new release, downloaded: an archive and the manifest, in Temp/.
     const QString modello = p("modello.xdb");
@@ -384,6 +400,8 @@ bool TestInterruzioni::avvioUpdater()
 void TestInterruzioni::vecchia(bool dbIntatto)
 {
     QCOMPARE(istantanea(tmp->path()), prima);
+    // The install log's entries for what the update added went with the undo.
+    QCOMPARE(leggi(p("ST6UNST.LOG")), logPrima);
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     if (dbIntatto)
@@ -827,25 +845,257 @@ void TestInterruzioni::giornaleIllegibile_data()
         << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nEnd\n");
 }
 
+void TestInterruzioni::giornaleNonScritto_data()
+{
+    QTest::addColumn<QByteArray>("giornale");
+    QTest::addColumn<bool>("catalogo"); // the catalogue's start tried too, not only the updater's
+    // What the writer never writes: each would have deleted or emptied the user's files.
+    const QByteArray testa = "Vostrel update journal\nState: installing\nCopies: Temp/.ripristino\n";
+    const QByteArray installa = "Vostrel update journal\nState: installing\n";
+    QTest::newRow("copies in DB") << installa + "Copies: DB\nEnd\n" << true;
+    QTest::newRow("copies in IMMAGINI") << installa + "Copies: IMMAGINI\nEnd\n" << true;
+    QTest::newRow("copies in a folder of Temp") << installa + "Copies: Temp/Dati\nEnd\n" << false;
+    QTest::newRow("confirmed, empty keys")
+        << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nKeys: \nEnd\n") << true;
+    QTest::newRow("confirmed, keys not base64")
+        << QByteArray("Vostrel update journal\nState: confirmed\nCopies: Temp/.ripristino\nKeys: *not*\nEnd\n")
+        << false;
+    QTest::newRow("keys in an installing journal") << testa + "Keys: QUJD\nEnd\n" << false;
+    QTest::newRow("a line cut short") << testa + "Replace: 1\nEnd\n" << false;
+    QTest::newRow("a copy not named by its number") << testa + "Replace: Vostrel.cfg\tTessaro02\nEnd\n" << false;
+    QTest::newRow("one copy for two files") << testa + "Replace: 1\tTessaro02\nReplace: 1\tbin/f01\nEnd\n" << false;
+    QTest::newRow("a folder before a file") << testa + "Folder: Nuova\nAdd: Nuova/x\nEnd\n" << false;
+    QTest::newRow("state after the copies")
+        << QByteArray("Vostrel update journal\nCopies: Temp/.ripristino\nState: installing\nEnd\n") << false;
+    QTest::newRow("the journal itself") << testa + "Add: Update.jnl\nEnd\n" << false;
+    QTest::newRow("the copies themselves") << testa + "Add: Temp/.ripristino/1\nEnd\n" << false;
+    QTest::newRow("a link deeper in the folder") << testa + "Add: bin/uscita/fuori.txt\nEnd\n" << false;
+}
+
 void TestInterruzioni::giornaleIllegibile()
 {
     QFETCH(QByteArray, giornale);
+    provaGiornaleIllegibile(giornale, true);
+}
+
+void TestInterruzioni::giornaleNonScritto()
+{
+    QFETCH(QByteArray, giornale);
+    QFETCH(bool, catalogo);
+    provaGiornaleIllegibile(giornale, catalogo);
+    giornale::Giornale g;
+    QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Illeggibile);
+}
+
+void TestInterruzioni::provaGiornaleIllegibile(QByteArray giornale, bool catalogo)
+{
     // What a journal names outside the folder is never touched.
     QTemporaryDir fuori;
     scrivi(fuori.filePath("fuori.txt"), "outside");
     QVERIFY(QFile::link(fuori.path(), p("uscita")));
+    QVERIFY(QFile::link(fuori.path(), p("bin/uscita")));
+    // The user's data and the copies an install would have left.
+    scrivi(p("IMMAGINI/foto.jpg"), "picture");
+    scrivi(p("DB/note.txt"), "notes");
+    scrivi(p("Temp/.ripristino/1"), "copy");
+    const QByteArray chiaviPrima = leggi(p("Vostrel.cfg"));
     giornale.replace("../fuori.txt", QDir(tmp->path()).relativeFilePath(fuori.filePath("fuori.txt")).toUtf8());
     giornale.replace("/tmp/fuori.txt", fuori.filePath("fuori.txt").toUtf8());
     scrivi(giornale::percorso(tmp->path()), giornale);
 
     QVERIFY(!avvioUpdater());
     QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(26)});
-    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
-    QCOMPARE(seams->messaggi.numeri, QVector<int>{1014});
-    ChiudiDati();
+    if (catalogo) {
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+        QCOMPARE(seams->messaggi.numeri, QVector<int>{1014});
+        ChiudiDati();
+    }
     QCOMPARE(leggi(giornale::percorso(tmp->path())), giornale);
     QCOMPARE(leggi(fuori.filePath("fuori.txt")), QByteArray("outside"));
     QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    QCOMPARE(leggi(p("IMMAGINI/foto.jpg")), QByteArray("picture"));
+    QCOMPARE(leggi(p("DB/note.txt")), QByteArray("notes"));
+    QVERIFY(QFileInfo::exists(fixtureDatabase(tmp->path())));
+    QCOMPARE(leggi(p("Temp/.ripristino/1")), QByteArray("copy"));
+    QCOMPARE(leggi(p("Vostrel.cfg")), chiaviPrima);
+}
+
+void TestInterruzioni::cartelleCollegate_data()
+{
+    QTest::addColumn<QString>("cartella"); // kept elsewhere, a link in the program folder
+    QTest::addColumn<QString>("punto");
+    QTest::addColumn<bool>("catalogo");
+    for (const bool catalogo : {false, true}) {
+        const QString chi = catalogo ? "catalogue: " : "updater: ";
+        QTest::newRow(qPrintable(chi + "Temp, the first file")) << "Temp"
+                                                                << "file:1" << catalogo;
+        QTest::newRow(qPrintable(chi + "DB, the first file")) << "DB"
+                                                              << "file:1" << catalogo;
+        QTest::newRow(qPrintable(chi + "DB, merged")) << "DB" << QString("file:%1").arg(kPassoUnione) << catalogo;
+    }
+}
+
+void TestInterruzioni::cartelleCollegate()
+{
+    // The program's own folders kept elsewhere: the journal names their paths, its
+    // reader takes them, and the next start puts the old release back whole.
+    QFETCH(QString, cartella);
+    QFETCH(QString, punto);
+    QFETCH(bool, catalogo);
+    QTemporaryDir altrove;
+    const QString vera = altrove.filePath(cartella);
+    QVERIFY(QDir().rename(p(cartella), vera));
+    QVERIFY(QFile::link(vera, p(cartella)));
+
+    QProcess installa;
+    avvia(installa, punto);
+    QVERIFY(installa.waitForFinished(120000));
+    QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    giornale::Giornale g;
+    QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Letta);
+
+    riprendiEVerifica(catalogo, 1);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFileInfo(p(cartella)).isSymLink());
+    QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+    QVERIFY(!QFileInfo::exists(p("Temp/.ripristino")));
+    QVERIFY(!QFileInfo::exists(p("Backup")));
+    QVERIFY(temporanei(tmp->path()).isEmpty());
+    QVERIFY(temporanei(altrove.path()).isEmpty());
+    // Nothing more to do at the next start.
+    avvisiProva.testi.clear();
+    QVERIFY(avvioUpdater());
+    QVERIFY(avvisiProva.testi.isEmpty());
+}
+
+void TestInterruzioni::collegamentoNonAmmesso()
+{
+    // A folder of the program's files that leads elsewhere: a journal could not name its
+    // files, so the update is refused before anything changes, and said so.
+    QTemporaryDir altrove;
+    QVERIFY(QDir().rename(p("bin"), altrove.filePath("bin")));
+    QVERIFY(QFile::link(altrove.filePath("bin"), p("bin")));
+    const QStringList tempPrima = contenutoTemp(p("Temp"));
+    QProcess installa;
+    avvia(installa, QString());
+    QVERIFY(installa.waitForFinished(120000));
+    const QByteArray uscita = installa.readAllStandardOutput();
+    QVERIFY2(uscita.endsWith(QString("messaggio %1\nesito %2\n")
+                                 .arg(TestoUpdate(30))
+                                 .arg(int(EsitoInstallazione::Tipo::NonInstallato))
+                                 .toUtf8()),
+             uscita.constData());
+    // The old release (the linked folder's files looked at through the link).
+    for (int i = 0; i < kSostituiti; ++i)
+        QCOMPARE(leggi(p(nomeSostituito(i))), "old " + QByteArray::number(i));
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    QVERIFY(!QFileInfo::exists(p("Nuova")));
+    QCOMPARE(leggi(p("ST6UNST.LOG")), logPrima);
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+    QCOMPARE(leggi(fixtureDatabase(tmp->path())), dbPrima);
+    QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+    QVERIFY(!QFileInfo::exists(p("Temp/.ripristino")));
+    QVERIFY(temporanei(tmp->path()).isEmpty());
+}
+
+void TestInterruzioni::istanzaDopoLaRipresa()
+{
+    // The playback puts the catalogue file back under a new inode: the instance lock
+    // follows it, and a second catalogue is refused as already open.
+    QProcess installa;
+    avvia(installa, "giornale");
+    QVERIFY(installa.waitForFinished(120000));
+    QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    struct stat primaRipresa {};
+    QCOMPARE(::stat(QFile::encodeName(fixtureDatabase(tmp->path())).constData(), &primaRipresa), 0);
+
+    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+    QCOMPARE(seams->messaggi.numeri, QVector<int>{1011});
+    struct stat dopoRipresa {};
+    QCOMPARE(::stat(QFile::encodeName(fixtureDatabase(tmp->path())).constData(), &dopoRipresa), 0);
+    QVERIFY(dopoRipresa.st_ino != primaRipresa.st_ino);
+    {
+        const istanza::Blocco secondo(fixtureDatabase(tmp->path()));
+        QCOMPARE(secondo.stato(), istanza::Blocco::Stato::Occupato);
+    }
+    ChiudiDati();
+    const istanza::Blocco terzo(fixtureDatabase(tmp->path()));
+    QCOMPARE(terzo.stato(), istanza::Blocco::Stato::Preso);
+}
+
+void TestInterruzioni::programmaRimesso_data()
+{
+    QTest::addColumn<QString>("punto");
+    QTest::addColumn<bool>("riavviato");
+    QTest::newRow("the program not replaced yet") << "giornale" << false;
+    QTest::newRow("the program replaced") << "file:1" << true;
+}
+
+void TestInterruzioni::programmaRimesso()
+{
+    // The catalogue started from the new program, whose start puts the old one back: the
+    // old one starts instead, with the same arguments, and this one ends.
+    QFETCH(QString, punto);
+    QFETCH(bool, riavviato);
+    QProcess installa;
+    avvia(installa, punto);
+    QVERIFY(installa.waitForFinished(120000));
+    QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    ImpostaProgrammaInEsecuzione(p("Tessaro02"));
+    auto ripristina = qScopeGuard([] { ImpostaProgrammaInEsecuzione(QString()); });
+    const EsitoAvvio esito = AvvioDati(tmp->path());
+    QCOMPARE(seams->messaggi.numeri, QVector<int>{1011});
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    if (!riavviato) {
+        QCOMPARE(esito, EsitoAvvio::Continua);
+        QVERIFY(seams->avviatore.programmi.isEmpty());
+        ChiudiDati();
+        return;
+    }
+    QCOMPARE(esito, EsitoAvvio::Riavviato);
+    QCOMPARE(seams->avviatore.programmi.size(), 1);
+    QCOMPARE(seams->avviatore.programmi.first().programma, p("Tessaro02"));
+    QCOMPARE(seams->avviatore.programmi.first().argomenti, QCoreApplication::arguments().mid(1));
+    QVERIFY(!dbCatalogo);
+    // Both locks let go: the program started may take them.
+    const istanza::Blocco nuovo(fixtureDatabase(tmp->path()));
+    QCOMPARE(nuovo.stato(), istanza::Blocco::Stato::Preso);
+    giornale::BloccoCartella cartella(tmp->path());
+    QVERIFY(cartella.prendi(giornale::BloccoCartella::Modo::Esclusivo));
+}
+
+void TestInterruzioni::temporaneiDiTemp_data()
+{
+    QTest::addColumn<bool>("catalogo");
+    QTest::newRow("updater") << false;
+    QTest::newRow("catalogue") << true;
+}
+
+void TestInterruzioni::temporaneiDiTemp()
+{
+    // Killed while unpacking: the archive's files wait under hidden temporary names in
+    // Temp. The next start sweeps them (and only them) and says nothing.
+    QFETCH(bool, catalogo);
+    const qsizetype copie = puntiInstallazione.indexOf("copie");
+    QString punto;
+    for (qsizetype i = 0, n = 0; i < copie && punto.isEmpty(); ++i)
+        if (puntiInstallazione.at(i) == "sostituzione:scritto" && ++n == 10)
+            punto = QString("sostituzione:scritto#%1").arg(n);
+    QVERIFY(!punto.isEmpty());
+    QProcess installa;
+    avvia(installa, punto);
+    QVERIFY(installa.waitForFinished(120000));
+    QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+    QVERIFY(temporanei(p("Temp")).size() >= 5);
+    // Not ours: a hidden name without the marker's form, and a link under our form.
+    scrivi(p("Temp/Dati/.vostrel-nuovo-ab"), "user");
+    QVERIFY(QFile::link(p("Temp/Dati.zip"), p("Temp/.x.vostrel-nuovo-abcdef")));
+    riprendiEVerifica(catalogo, 0);
+    QCOMPARE(temporanei(p("Temp")), QStringList{p("Temp/.x.vostrel-nuovo-abcdef")});
+    QCOMPARE(leggi(p("Temp/Dati/.vostrel-nuovo-ab")), QByteArray("user"));
+    QVERIFY(QFileInfo(p("Temp/.x.vostrel-nuovo-abcdef")).isSymLink());
+    QVERIFY(QFileInfo::exists(p("Temp/Dati.zip")));
 }
 
 QTEST_MAIN(TestInterruzioni)

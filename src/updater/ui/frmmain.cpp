@@ -237,7 +237,8 @@ void FrmMain::fase3()
 
 QString FrmMain::testoFallimento(bool spazio)
 {
-    return spazio ? TestoUpdate(20) + QLatin1Char('\n') + TestoUpdate(21) : TestoUpdate(20);
+    // Nothing was installed yet: nothing was restored either.
+    return spazio ? TestoUpdate(30) + QLatin1Char('\n') + TestoUpdate(21) : TestoUpdate(30);
 }
 
 void FrmMain::completato()

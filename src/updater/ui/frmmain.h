@@ -73,7 +73,8 @@ private:
     void fase2Manifesto();
     void fase2File();
     void fase3();
-    // Text 20, and beside it text 21 when the disk was full.
+    // Text 30 (a download failed: nothing installed), and beside it text 21 when the disk
+    // was full.
     static QString testoFallimento(bool spazio);
     void connetti();
     void completato();
