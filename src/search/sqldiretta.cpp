@@ -170,14 +170,16 @@ std::unique_ptr<db::Recordset> apriRisultatoStampa(db::Database& db, const Crite
 
 QString sqlEliminaDuplicati()
 {
-    // The statement per group writes the row's values as literals: a missing text as
-    // the empty text, a missing number as 0. The same here, so that the same rows go.
-    // QDuplicati is read once (it groups the whole work table), not once per row.
+    // The statement per group writes the row's texts as literals, a missing text as the
+    // empty text; a Null number it cannot write, and that group keeps its duplicates (a
+    // comparison with Null holds for no row). QDuplicati without an ID refuses this
+    // statement, and the statement per group leaves every group. QDuplicati is read
+    // once (it groups the whole work table), not once per row.
     return QStringLiteral("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN (SELECT R.IDRISRICERCA FROM RISRICERCA AS R "
                           "INNER JOIN QDuplicati AS D ON (R.PROFILO = coalesce(D.PROFILO, '')) "
                           "AND (R.MARCA = coalesce(D.MARCA, '')) "
-                          "AND (R.IDCATEGORIACAT = coalesce(D.IDCATEGORIACAT, 0)) "
-                          "WHERE R.IDRISRICERCA <> coalesce(D.ID, 0))");
+                          "AND (R.IDCATEGORIACAT = D.IDCATEGORIACAT) "
+                          "WHERE R.IDRISRICERCA <> D.ID)");
 }
 
 } // namespace ricerca::diretta
