@@ -18,7 +18,10 @@
 // Also printed: how much the program's peak memory grew during the searches, the
 // catalogue file's size and the share of it the indexes on the search's join keys take.
 //
-//   bench_search [profiles=20000] [runs=9] [searches=123456 (the numbers of the searches to run)]
+// The goal of each search: its first page on screen within 0.3 s; the ratio to its own
+// statements is printed beside it.
+//
+//   bench_search [profiles=20000] [runs=9] [searches=123456789ab (the searches to run)]
 
 #include "core/modulomain.h"
 #include "core/schema.h"
@@ -221,7 +224,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int profili = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int giri = argc > 2 ? std::atoi(argv[2]) : 9;
-    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("123456");
+    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("123456789ab");
 
     QTemporaryDir dir;
     dir.setAutoRemove(!qEnvironmentVariableIsSet("BENCH_TENERE"));
@@ -305,6 +308,22 @@ int main(int argc, char** argv)
          }},
         {"partial own code \"1\" (all categories)", &chiavi, [&] { r.criteri.impostaCodice(QStringLiteral("1")); }},
         {"partial competitor code \"1\"", &chiavi, [&] { r.criteri.impostaComparativo(QStringLiteral("1")); }},
+        {"partial competitor code \"*\"", &chiavi, [&] { r.criteri.impostaComparativo(QStringLiteral("*")); }},
+        {"partial own code \"*\"", &chiavi, [&] { r.criteri.impostaCodice(QStringLiteral("*")); }},
+        {"vehicle category and make", &chiavi,
+         [&] {
+             for (int i = 0; i < r.criteri.categorie.voci.size(); ++i)
+                 if (ricerca::eVeicolo(r.criteri.categorie.dati[i])) {
+                     r.criteri.selezionaCategoria(i, true);
+                     break;
+                 }
+             r.criteri.selezionaMarcaAuto(std::min<int>(1, int(r.criteri.marcheAuto.voci.size()) - 1), true);
+         }},
+        {"typed brand pattern \"A*\"", &chiavi,
+         [&] {
+             r.criteri.selezionaCategoria(0, true);
+             r.criteri.digita(r.criteri.marche, QStringLiteral("A*"));
+         }},
         {"print selection: first category", &stampa, [] {}},
         {"print selection: category and brand", &stampa,
          [&] {
@@ -336,14 +355,17 @@ int main(int argc, char** argv)
                                  .arg(primoProfilo(PercorsoDB))});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    std::printf("%-40s %6s %12s %12s %7s %12s %7s\n", "search", "rows", "window ms", "sqlite ms", "ratio", "changed ms",
-                "ratio");
+    std::printf("%-40s %6s %12s %12s %7s %12s %7s %5s\n", "search", "rows", "window ms", "sqlite ms", "ratio",
+                "changed ms", "ratio", "goal");
     double peggiore = 0;
     double peggioreDopo = 0;
+    double lentezza = 0;
+    constexpr double ObiettivoMs = 300;
     int numero = 0;
     bool uguali = true;
     for (const Scenario& s : scenari) {
-        if (!scelte.contains(QChar(u'0' + ++numero)))
+        ++numero;
+        if (!scelte.contains(numero < 10 ? QChar(u'0' + numero) : QChar(u'a' + numero - 10)))
             continue;
         std::vector<double> finestra, diretto, dopo;
         int righe = 0;
@@ -408,9 +430,12 @@ int main(int argc, char** argv)
         const double mc = mediana(dopo);
         peggiore = std::max(peggiore, mf / md);
         peggioreDopo = std::max(peggioreDopo, mc / md);
-        std::printf("%-40s %6d %12.1f %12.1f %6.2fx %12.1f %6.2fx\n", s.nome, righe, mf, md, mf / md, mc, mc / md);
+        lentezza = std::max(lentezza, mf);
+        std::printf("%-40s %6d %12.1f %12.1f %6.2fx %12.1f %6.2fx %5s\n", s.nome, righe, mf, md, mf / md, mc, mc / md,
+                    mf <= ObiettivoMs ? "ok" : "SLOW");
         std::fflush(stdout);
     }
+    std::printf("slowest search %.1f ms to its first page (goal: at most %.0f ms each)\n", lentezza, ObiettivoMs);
     std::printf("worst ratio %.2fx (goal: at most 0.25x)\n", peggiore);
     std::printf("worst ratio of the first search after a change %.2fx (goal: at most 1.0x)\n", peggioreDopo);
     const double file = double(QFileInfo(PercorsoDB).size());

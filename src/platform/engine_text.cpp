@@ -4,6 +4,7 @@
 
 #include <QVector>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,11 +101,10 @@ inline RangeKey keyOf(uint32_t c)
 bool isDigitChar(uint32_t c) { return c < 0x10000 && QChar(char16_t(c)).isDigit(); }
 
 // Matches pattern[pi..] against value[vi..]; '*' backtracks by the usual two-pointer walk.
-bool matchFrom(const QVector<uint32_t>& pat, const QVector<uint32_t>& val)
+bool matchFrom(const uint32_t* pat, int np, const uint32_t* val, int nv)
 {
     int p = 0, v = 0;
     int starP = -1, starV = 0;
-    const int np = pat.size(), nv = val.size();
     auto matchOne = [&](int& pi, uint32_t c) -> bool {
         // Returns whether the pattern element at pi matches c; advances pi past it.
         const uint32_t pc = pat[pi];
@@ -185,14 +185,86 @@ QVector<uint32_t> codePoints(const unsigned char* s, int n)
     return out;
 }
 
-QVector<uint32_t> codePoints(const QString& s)
+// A LIKE pattern read once per statement (SQLite keeps it beside a constant pattern):
+// the common forms a search writes are told apart, so that a value is compared as it is
+// read instead of being converted first.
+struct Pattern {
+    enum Kind { Any, Exact, Prefix, Suffix, Contains, General } kind = General;
+    QVector<uint32_t> code;    // the whole pattern (General)
+    QVector<uint32_t> literal; // the folded literal part of the other forms
+};
+
+bool isWildcard(uint32_t c) { return c == '*' || c == '?' || c == '#' || c == '['; }
+
+Pattern compile(const unsigned char* p, int n)
 {
-    QVector<uint32_t> out;
-    out.reserve(s.size());
-    for (char32_t c : s.toUcs4())
-        out.push_back(uint32_t(c));
+    Pattern out;
+    out.code = codePoints(p, n);
+    const int np = out.code.size();
+    int first = 0;
+    while (first < np && out.code[first] == '*')
+        ++first;
+    int last = np;
+    while (last > first && out.code[last - 1] == '*')
+        --last;
+    if (first == np) {
+        out.kind = Pattern::Any;
+        return out;
+    }
+    for (int i = first; i < last; ++i) {
+        if (isWildcard(out.code[i]))
+            return out; // General
+        out.literal.push_back(foldChar(out.code[i]));
+    }
+    const bool lead = first > 0;
+    const bool trail = last < np;
+    out.kind = lead && trail ? Pattern::Contains : lead ? Pattern::Suffix : trail ? Pattern::Prefix : Pattern::Exact;
     return out;
 }
+
+// The value's characters folded, into a buffer kept by the thread (no allocation once warm).
+const QVector<uint32_t>& folded(const unsigned char* s, int n, bool fold)
+{
+    thread_local QVector<uint32_t> buf;
+    buf.resize(0);
+    const Weights& w = weights();
+    const unsigned char* end = s + n;
+    while (s < end) {
+        const uint32_t c = decode(s, end);
+        buf.push_back(fold ? secondaryOf(c, w) : c);
+    }
+    return buf;
+}
+
+bool matches(const Pattern& pt, const unsigned char* val, int nv)
+{
+    if (pt.kind == Pattern::Any)
+        return true;
+    if (pt.kind == Pattern::General) {
+        const QVector<uint32_t>& v = folded(val, nv, false);
+        return matchFrom(pt.code.constData(), int(pt.code.size()), v.constData(), int(v.size()));
+    }
+    const QVector<uint32_t>& v = folded(val, nv, true);
+    const int n = int(pt.literal.size());
+    const int m = int(v.size());
+    if (m < n || (pt.kind == Pattern::Exact && m != n))
+        return false;
+    const auto at = [&](int from) { return std::equal(pt.literal.begin(), pt.literal.end(), v.begin() + from); };
+    switch (pt.kind) {
+    case Pattern::Exact:
+    case Pattern::Prefix:
+        return at(0);
+    case Pattern::Suffix:
+        return at(m - n);
+    default:
+        for (int i = 0; i + n <= m; ++i)
+            if (at(i))
+                return true;
+        return false;
+    }
+}
+
+void dropPattern(void* p) { delete static_cast<Pattern*>(p); }
 
 void xLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -202,15 +274,16 @@ void xLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const auto* pat = sqlite3_value_text(argv[0]);
-    const int np = sqlite3_value_bytes(argv[0]);
     const auto* val = sqlite3_value_text(argv[1]);
     const int nv = sqlite3_value_bytes(argv[1]);
-    if (np == 1 && pat[0] == '*') {
-        sqlite3_result_int(ctx, 1);
+    if (const auto* kept = static_cast<const Pattern*>(sqlite3_get_auxdata(ctx, 0))) {
+        sqlite3_result_int(ctx, matches(*kept, val, nv) ? 1 : 0);
         return;
     }
-    sqlite3_result_int(ctx, matchFrom(codePoints(pat, np), codePoints(val, nv)) ? 1 : 0);
+    auto* pt = new Pattern(compile(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0])));
+    sqlite3_result_int(ctx, matches(*pt, val, nv) ? 1 : 0);
+    // Last: SQLite may drop the pattern at once (a pattern that is not a constant).
+    sqlite3_set_auxdata(ctx, 0, pt, dropPattern);
 }
 
 void appendUtf8(std::string& out, uint32_t c)
@@ -326,7 +399,51 @@ int compare(const QString& a, const QString& b)
     return compareUtf8(x.constData(), int(x.size()), y.constData(), int(y.size()));
 }
 
-bool like(const QString& pattern, const QString& value) { return matchFrom(codePoints(pattern), codePoints(value)); }
+std::optional<LikeRange> likeRange(const QString& pattern)
+{
+    const QList<uint32_t> code = pattern.toUcs4();
+    qsizetype n = 0;
+    while (n < code.size() && !isWildcard(code[n]))
+        ++n;
+    if (n == 0)
+        return std::nullopt;
+    // A value the pattern matches starts with characters that fold as the literal's do,
+    // so none compares below the literal; and each of those characters weighs as the
+    // literal's in the first pass of compare(), so the value stays below the literal
+    // whose last character is the next weight up.
+    LikeRange r;
+    r.lower = QString::fromUcs4(reinterpret_cast<const char32_t*>(code.constData()), n);
+    const Weights& w = weights();
+    const uint32_t last = code[n - 1];
+    if (last >= 0x10000)
+        return r;
+    const uint32_t weight = w.primary[last];
+    uint32_t next = 0;
+    uint32_t nextWeight = 0;
+    for (uint32_t c = 1; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const uint32_t p = w.primary[c];
+        if (p > weight && (next == 0 || p < nextWeight)) {
+            next = c;
+            nextWeight = p;
+        }
+    }
+    if (next == 0)
+        return r;
+    QList<uint32_t> upper = code.mid(0, n);
+    upper.last() = next;
+    r.upper = QString::fromUcs4(reinterpret_cast<const char32_t*>(upper.constData()), n);
+    return r;
+}
+
+bool like(const QString& pattern, const QString& value)
+{
+    const QByteArray p = pattern.toUtf8();
+    const QByteArray v = value.toUtf8();
+    return matches(compile(reinterpret_cast<const unsigned char*>(p.constData()), int(p.size())),
+                   reinterpret_cast<const unsigned char*>(v.constData()), int(v.size()));
+}
 
 bool registerOn(sqlite3* handle)
 {

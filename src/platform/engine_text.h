@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct sqlite3;
 
 namespace db::text {
@@ -16,6 +18,16 @@ int compare(const QString& a, const QString& b);
 // Jet LIKE: * any run, ? one character, # one digit, [abc] [a-z] [!abc] a set.
 // Letters match without regard to case, by the same rules as compare().
 bool like(const QString& pattern, const QString& value);
+
+// The texts, in the order compare() gives, among which lie all the values the LIKE
+// `pattern` matches, when the pattern starts with a literal: lower <= value, and value <
+// upper when `upper` is not empty. A condition on these bounds, beside the LIKE, lets the
+// database read a range of an index instead of every value. Nothing when the pattern
+// starts with a wildcard.
+struct LikeRange {
+    QString lower, upper;
+};
+std::optional<LikeRange> likeRange(const QString& pattern);
 
 // The text with every character folded as like() and compare() fold it before they
 // compare letters; the SQL function jet_fold() does the same. The LIKE "*x*" of a value

@@ -24,16 +24,6 @@ void CriteriBase::scegli(ListaCriterio& lista, int i)
         lista.seleziona(i);
 }
 
-void CriteriBase::lascia(ListaCriterio& lista)
-{
-    if (!lista.lascia())
-        return;
-    if (&lista == &categorie)
-        clickCategorie();
-    else if (&lista == &marcheAuto)
-        clickMarcheAuto();
-}
-
 void CriteriBase::selezionaCategoria(int indice, bool utente)
 {
     if (indice < 0 || indice >= categorie.voci.size())

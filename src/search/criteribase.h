@@ -53,9 +53,10 @@ public:
     void scegli(ListaCriterio& lista, int i);
     // The user typed into the list's box.
     void digita(ListaCriterio& lista, const QString& testo) { lista.digita(testo); }
-    // The list was left (or Enter pressed in it): a text that names no entry goes back
-    // to the first entry, whose click then runs.
-    void lascia(ListaCriterio& lista);
+    // The guard of a list the focus left: a text that names no entry goes back to the
+    // first entry (an empty list only loses its text). The lists guarded this way have
+    // no click of their own, so nothing else runs.
+    void lascia(ListaCriterio& lista) { lista.lascia(); }
 
     // Selecting an entry by code: the click runs when the selection moves, or always
     // for the user's own choice (`utente`).

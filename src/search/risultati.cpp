@@ -138,9 +138,20 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         // statement per group otherwise, each skipped alone when refused.
         if (g.presente() || !diretta::abilitata() || !esegui(diretta::sqlEliminaDuplicati())) {
             if (auto dup = db.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenDynaset)) {
-                for (; !dup->eof(); dup->moveNext())
-                    esegui(sqlEliminaDuplicati(dup->value(QStringLiteral("ID")), testo(*dup, "PROFILO"),
-                                               testo(*dup, "MARCA"), dup->value(QStringLiteral("IDCATEGORIACAT"))));
+                for (; !dup->eof(); dup->moveNext()) {
+                    // A group whose number is missing or Null keeps its duplicates.
+                    const QVariant id = dup->fieldIndex(QStringLiteral("ID")) >= 0 ? dup->value(QStringLiteral("ID"))
+                                                                                   : QVariant();
+                    const QVariant categoria = dup->fieldIndex(QStringLiteral("IDCATEGORIACAT")) >= 0
+                                                   ? dup->value(QStringLiteral("IDCATEGORIACAT"))
+                                                   : QVariant();
+                    const QString sql = sqlEliminaDuplicati(id, testo(*dup, "PROFILO"), testo(*dup, "MARCA"),
+                                                            categoria);
+                    if (sql.isEmpty())
+                        qCInfo(lcSearch) << "a duplicate group left: QDuplicati gives it no number";
+                    else
+                        esegui(sql);
+                }
                 dup->close();
             } else {
                 g.nota(false, db.lastFault());

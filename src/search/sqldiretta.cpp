@@ -3,6 +3,7 @@
 #include "core/testi.h"
 #include "core/verificaquery.h"
 #include "platform/engine.h"
+#include "platform/engine_text.h"
 
 namespace ricerca::diretta {
 
@@ -41,6 +42,22 @@ QString data(const QString& testo)
         return QStringLiteral("(PUBBLICAZIONI.DATAPUB >= ")
                + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + QStringLiteral(") AND");
     return {};
+}
+
+// A LIKE on `colonna` as a condition on the rows read: the LIKE itself and, for a
+// pattern that starts with a literal, the range of the engine's text order that holds
+// its matches, so that an index on the column narrows the reading. The typed text goes
+// in between quotes as in the search's own statement. Taken before the grouping, a
+// brand keeps the same groups: it is a column of the group.
+QString primaDelGruppo(const QString& colonna, const QString& pattern)
+{
+    QString s = QStringLiteral(" (") + colonna + QStringLiteral(" LIKE ") + db::sqlText(pattern) + u')';
+    if (const std::optional<db::text::LikeRange> r = db::text::likeRange(pattern)) {
+        s += QStringLiteral(" AND (") + colonna + QStringLiteral(" >= ") + db::sqlText(r->lower) + u')';
+        if (!r->upper.isEmpty())
+            s += QStringLiteral(" AND (") + colonna + QStringLiteral(" < ") + db::sqlText(r->upper) + u')';
+    }
+    return s + QStringLiteral(" AND");
 }
 
 // A trailing "AND" goes, then a trailing "WHERE".
@@ -105,9 +122,11 @@ QString sqlRicercaNormale(const CriteriSql& c)
     if (c.novita)
         s += QStringLiteral(" (PUBBLICAZIONI.NOVITA = TRUE) AND");
     s += data(c.testoData);
+    const bool tutte = c.testoMarca.toUpper() == QLatin1String(Tutte);
+    if (!tutte)
+        s += primaDelGruppo(QStringLiteral("QCATEGORIECAT.MARCA"), c.testoMarca);
     rifila(s);
-    const QString marca = c.testoMarca.toUpper() == QLatin1String(Tutte) ? QStringLiteral("'*'")
-                                                                         : letteraleLike(c.testoMarca);
+    const QString marca = tutte ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
     s += QStringLiteral(" GROUP BY QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, QFRONTALI.FRONTALE, "
                         "QCATEGORIECAT.IDCATEGORIACAT HAVING (QCATEGORIECAT.MARCA LIKE ")
          + marca + QStringLiteral(") ");
@@ -135,8 +154,10 @@ QString sqlRisultatoStampa(const CriteriStampaSql& c)
     // The make and the transponder hold on one vehicle application, as on one row of
     // QRICERCA.
     QString veicolo;
-    if (c.testoMarcaAuto != QLatin1String(Tutte) && !c.testoMarcaAuto.isEmpty())
-        veicolo += QStringLiteral(" AND (QAUTO.MARCAAUTO LIKE ") + letteraleLike(c.testoMarcaAuto) + u')';
+    if (c.testoMarcaAuto != QLatin1String(Tutte) && !c.testoMarcaAuto.isEmpty()) {
+        veicolo += QStringLiteral(" AND") + primaDelGruppo(QStringLiteral("QAUTO.MARCAAUTO"), c.testoMarcaAuto);
+        veicolo.chop(4); // its closing " AND"
+    }
     if (c.transponder) {
         if (c.testoTransponder == QLatin1String(Tutti))
             veicolo += QStringLiteral(" AND (QAUTO.IDTRANSPONDER <> 1)");
@@ -150,8 +171,11 @@ QString sqlRisultatoStampa(const CriteriStampaSql& c)
     if (c.testoPaese.toUpper() != QLatin1String(Tutti) && haValore(c.idPaese))
         s += conPaese(QStringLiteral(" AND (QPAESI.IDPAESE = ") + numero(c.idPaese) + u')');
     s += data(c.testoData);
+    const bool tutte = c.testoMarca == QLatin1String(Tutte);
+    if (!tutte)
+        s += primaDelGruppo(QStringLiteral("QCATEGORIECAT.MARCA"), c.testoMarca);
     rifila(s);
-    const QString marca = c.testoMarca == QLatin1String(Tutte) ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
+    const QString marca = tutte ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
     s += QStringLiteral(" GROUP BY ") + colonne + QStringLiteral(" HAVING (QCATEGORIECAT.MARCA LIKE ") + marca
          + QStringLiteral(") AND (QCATEGORIECAT.PROFILO LIKE '**')")
          + QStringLiteral(" ORDER BY QCATEGORIECAT.IDCATEGORIACAT, QCATEGORIECAT.MARCA, QCATEGORIECAT.PROFILO ASC");
@@ -170,14 +194,16 @@ std::unique_ptr<db::Recordset> apriRisultatoStampa(db::Database& db, const Crite
 
 QString sqlEliminaDuplicati()
 {
-    // The statement per group writes the row's values as literals: a missing text as
-    // the empty text, a missing number as 0. The same here, so that the same rows go.
-    // QDuplicati is read once (it groups the whole work table), not once per row.
+    // The statement per group writes the row's texts as literals, a missing text as the
+    // empty text; a Null number it cannot write, and that group keeps its duplicates (a
+    // comparison with Null holds for no row). QDuplicati without an ID refuses this
+    // statement, and the statement per group leaves every group. QDuplicati is read
+    // once (it groups the whole work table), not once per row.
     return QStringLiteral("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN (SELECT R.IDRISRICERCA FROM RISRICERCA AS R "
                           "INNER JOIN QDuplicati AS D ON (R.PROFILO = coalesce(D.PROFILO, '')) "
                           "AND (R.MARCA = coalesce(D.MARCA, '')) "
-                          "AND (R.IDCATEGORIACAT = coalesce(D.IDCATEGORIACAT, 0)) "
-                          "WHERE R.IDRISRICERCA <> coalesce(D.ID, 0))");
+                          "AND (R.IDCATEGORIACAT = D.IDCATEGORIACAT) "
+                          "WHERE R.IDRISRICERCA <> D.ID)");
 }
 
 } // namespace ricerca::diretta

@@ -106,6 +106,8 @@ QString sqlComparativoPerProfilo(const QString& codice, bool completo)
 QString sqlEliminaDuplicati(const QVariant& id, const QString& profilo, const QString& marca,
                             const QVariant& idCategoria)
 {
+    if (!haValore(id) || !haValore(idCategoria))
+        return {};
     return QStringLiteral("DELETE FROM RISRICERCA WHERE (IDRISRICERCA <> ") + numero(id)
            + QStringLiteral(") AND (PROFILO = ") + letterale(profilo) + QStringLiteral(") AND (MARCA = ")
            + letterale(marca) + QStringLiteral(") AND (IDCATEGORIACAT = ") + numero(idCategoria) + QStringLiteral(")");

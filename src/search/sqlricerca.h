@@ -53,7 +53,8 @@ QString sqlRicercaNormale(const CriteriSql& c);
 // The two statements of the competitor-code search (by competitor code, then by own code).
 QString sqlComparativoPerComparativo(const QString& codice, bool completo);
 QString sqlComparativoPerProfilo(const QString& codice, bool completo);
-// Removal of one duplicate group named by QDuplicati.
+// Removal of one duplicate group named by QDuplicati. A number that is missing or Null
+// cannot be written: the step fails (empty text) and the group keeps its duplicates.
 QString sqlEliminaDuplicati(const QVariant& id, const QString& profilo, const QString& marca,
                             const QVariant& idCategoria);
 

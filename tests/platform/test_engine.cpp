@@ -11,6 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+#include <utility>
+
 using namespace db;
 
 namespace {
@@ -18,6 +21,8 @@ namespace {
 FieldDef text(const QString& n, int size = 50) { return {n, dbText, size}; }
 // The engine's text compare; defined at the end, where its namespace cannot hide text().
 int jetCompare(const QString& a, const QString& b);
+// The range of the text order that holds a LIKE pattern's matches (lower, upper).
+std::optional<std::pair<QString, QString>> jetLikeRange(const QString& pattern);
 FieldDef lng(const QString& n) { return {n, dbLong}; }
 FieldDef yesno(const QString& n) { return {n, dbBoolean}; }
 FieldDef counter(const QString& n) { return {n, dbLong, 0, false, dbAutoIncrField}; }
@@ -353,6 +358,15 @@ private slots:
         QTest::newRow("* # *") << "*#*" << QStringList{"[1]", "[1", "a1", "1"};
         QTest::newRow("? one character") << "?" << QStringList{"[", "*", "?", "#", "1"};
         QTest::newRow("a set naming *") << "A[*]B" << QStringList{"A*B"};
+        // The plain forms a search writes, read without the general walk.
+        QTest::newRow("stars only") << "**" << QStringList{"[", "[1]", "[1",  "A[", "A[B", "a1", "*",
+                                                           "?", "#",   "A*B", "[!", "[a-", "1"};
+        QTest::newRow("exact, any case") << "A1" << QStringList{"a1"};
+        QTest::newRow("prefix, any case") << "a*" << QStringList{"A[", "A[B", "a1", "A*B"};
+        QTest::newRow("suffix") << "*b" << QStringList{"A[B", "A*B"};
+        QTest::newRow("contained") << "**1*" << QStringList{"[1]", "[1", "a1", "1"};
+        QTest::newRow("contained, longer than most values") << "*A[B*" << QStringList{"A[B"};
+        QTest::newRow("prefix ending in a digit") << "a1*" << QStringList{"a1"};
     }
     void likePatterns()
     {
@@ -365,6 +379,17 @@ private slots:
         for (int i = 0; i < values.size(); ++i)
             QVERIFY(run(*d, QStringLiteral("INSERT INTO T VALUES (%1, %2)").arg(i).arg(sqlText(values[i]))));
         QCOMPARE(rows(*d, "SELECT V FROM T WHERE V LIKE " + sqlText(pattern) + " ORDER BY ID"), expected);
+        // The range of the text order a literal start gives holds every value matched.
+        if (const auto r = jetLikeRange(pattern)) {
+            QVERIFY(!r->second.isEmpty());
+            for (const QString& v : expected) {
+                QVERIFY2(jetCompare(v, r->first) >= 0, qPrintable(v));
+                QVERIFY2(jetCompare(v, r->second) < 0, qPrintable(v));
+            }
+            QCOMPARE(rows(*d, "SELECT V FROM T WHERE V LIKE " + sqlText(pattern) + " AND V >= " + sqlText(r->first)
+                                  + " AND V < " + sqlText(r->second) + " ORDER BY ID"),
+                     expected);
+        }
     }
 
     void textOrder()
@@ -384,6 +409,12 @@ private slots:
         QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO = 'ALFA'"), QStringList{"Alfa"});
         QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO LIKE 'é*' ORDER BY MODAUTO"),
                  (QStringList{"é", "É2", "Ébène"}));
+        // The same through the range of the text order the literal start gives.
+        const auto r = jetLikeRange(QStringLiteral("é*"));
+        QVERIFY(r && !r->second.isEmpty());
+        QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO >= " + sqlText(r->first) + " AND MODAUTO < "
+                              + sqlText(r->second) + " ORDER BY MODAUTO"),
+                 (QStringList{"é", "É2", "Ébène", "ecole"}));
         QVERIFY(run(*d, "INSERT INTO MODAUTO VALUES (99, 'ALFA')"));
         QCOMPARE(rows(*d, "SELECT MODAUTO FROM MODAUTO WHERE MODAUTO LIKE 'a*' GROUP BY MODAUTO"), QStringList{"Alfa"});
         QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM (SELECT DISTINCT MODAUTO FROM MODAUTO)"), QStringList{"11"});
@@ -1129,6 +1160,11 @@ private slots:
 
 namespace {
 int jetCompare(const QString& a, const QString& b) { return db::text::compare(a, b); }
+std::optional<std::pair<QString, QString>> jetLikeRange(const QString& pattern)
+{
+    const auto r = db::text::likeRange(pattern);
+    return r ? std::optional(std::pair{r->lower, r->upper}) : std::nullopt;
+}
 } // namespace
 
 QTEST_GUILESS_MAIN(TestEngine)

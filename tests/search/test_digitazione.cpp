@@ -120,11 +120,12 @@ private slots:
         digita(r.CCategorie, QStringLiteral("QUA"), false);
         QCOMPARE(r.CCategorie->currentText(), QStringLiteral("CADENASQUA"));
 
-        // Leaving a list whose text names no entry puts back its first entry.
+        // Leaving: a typed brand or model that names no entry goes back to the first
+        // entry; a typed category or make stays as typed.
         QTest::keyClick(r.CCategorie, Qt::Key_Backspace); // typing goes on
         r.CMarche->setFocus();
-        QCOMPARE(r.CCategorie->currentText(), QStringLiteral("CADENAS"));
-        QCOMPARE(r.CMarche->currentText(), QStringLiteral(" TOUTES")); // the category click reloaded it
+        QCOMPARE(r.CCategorie->currentText(), QStringLiteral("CADENASQU"));
+        QCOMPARE(r.criteri.categorie.indice, -1);
         digita(r.CMarche, QStringLiteral("xyz"));
         r.Codice->setFocus();
         QCOMPARE(r.CMarche->currentText(), QStringLiteral(" TOUTES"));
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(r.CMarcheAuto->isEnabled());
         digita(r.CMarcheAuto, QStringLiteral("VOLKS"));
         r.CMarche->setFocus();
-        QCOMPARE(r.CMarcheAuto->currentText(), QStringLiteral(" TOUTES"));
+        QCOMPARE(r.CMarcheAuto->currentText(), QStringLiteral("VOLKS"));
         r.CMarcheAuto->setCurrentIndex(1);
         emit r.CMarcheAuto->activated(1);
         QVERIFY(r.CModAuto->isEnabled());
@@ -144,11 +145,21 @@ private slots:
         r.CMarche->setFocus();
         QCOMPARE(r.CModAuto->currentText(), QStringLiteral(" TOUS"));
 
-        // A typed category plus Enter searches the category shown, not every category.
+        // Enter searches with what the boxes hold, and leaves the texts as typed: a
+        // brand pattern, a category that names no entry (no category condition).
+        r.CCategorie->setCurrentIndex(0);
+        emit r.CCategorie->activated(0);
+        digita(r.CMarche, QStringLiteral("*a*"));
+        QTest::keyClick(r.CMarche, Qt::Key_Return);
+        QCOMPARE(r.CMarche->currentText(), QStringLiteral("*a*"));
+        QVERIFY(r.CMarche->hasFocus());
+        QCOMPARE(r.righeRisultato, 4); // FALCO, ZETA, ETNA, " ACME"
         digita(r.CCategorie, QStringLiteral("xyz"));
-        QTest::keyClick(r.CCategorie, Qt::Key_Return);
-        QCOMPARE(r.CCategorie->currentText(), QStringLiteral("CADENAS"));
-        QCOMPARE(r.righeRisultato, 7);
+        digita(r.CMarche, QStringLiteral("*a*"));
+        QTest::keyClick(r.CMarche, Qt::Key_Return);
+        QCOMPARE(r.CCategorie->currentText(), QStringLiteral("xyz"));
+        QCOMPARE(r.righeRisultato, 6); // and ABUS, VAG of the other categories
+        r.PReset_Click();
 
         // A long entry shows its beginning, picked by code or by the user.
         r.CCategorie->setFocus();
@@ -188,7 +199,9 @@ private slots:
         QVERIFY(r.CMarche->findText(QStringLiteral(" ACME")) > 0);
         QVERIFY(r.CMarche->findText(QString()) > 0);
 
-        for (ComboCriterio* c : {r.CCategorie, r.CMarche, r.CPaesi}) {
+        // Leaving the lock-brand, country and transponder lists puts back a text that
+        // names no entry; the category and vehicle-make lists keep it.
+        for (ComboCriterio* c : {r.CMarche, r.CPaesi}) {
             digita(c, QStringLiteral("FALCO"));
             c->lineEdit()->setCursorPosition(1);
             digita(c, QStringLiteral("ab"), false);
@@ -196,14 +209,19 @@ private slots:
             QCOMPARE(c->currentIndex(), 0);
             QVERIFY2(c->currentText() == c->itemText(0), qPrintable(c->objectName()));
         }
+        digita(r.CCategorie, QStringLiteral("QUA"));
+        r.DAData->setFocus();
+        QCOMPARE(r.CCategorie->currentText(), QStringLiteral("QUA"));
         r.CCategorie->setCurrentIndex(1);
         emit r.CCategorie->activated(1);
         QTest::mouseClick(r.Transponder, Qt::LeftButton);
-        for (ComboCriterio* c : {r.CMarcheAuto, r.CTransponder}) {
-            digita(c, QStringLiteral("QUA"));
-            r.CMarche->setFocus();
-            QVERIFY2(c->currentText() == c->itemText(0), qPrintable(c->objectName()));
-        }
+        digita(r.CTransponder, QStringLiteral("QUA"));
+        r.CMarche->setFocus();
+        QCOMPARE(r.CTransponder->currentText(), r.CTransponder->itemText(0));
+        digita(r.CMarcheAuto, QStringLiteral("QUA"));
+        r.CMarche->setFocus();
+        QCOMPARE(r.CMarcheAuto->currentText(), QStringLiteral("QUA"));
+        r.PReset_Click();
 
         // Enter on the message of a date search that finds nothing.
         r.DAData->setFocus();

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,6 +108,25 @@ private slots:
         QCOMPARE(r.FSost->ImgFreccia.size(), 1);
         QCOMPARE(r.FSost->Sostitutive[1], QStringLiteral("BETA"));
         QVERIFY(s.messaggi.numeri.isEmpty());
+        // Typed and searched with Enter: the same for the name in other letters, a brand
+        // pattern as a pattern. Leaving the list puts " TOUTES" back.
+        r.CMarche->setFocus();
+        r.CMarche->lineEdit()->selectAll();
+        QTest::keyClicks(r.CMarche, QStringLiteral("gamma"));
+        QTest::keyClick(r.CMarche, Qt::Key_Return);
+        QVERIFY(!r.FThumb->isVisible());
+        QVERIFY(r.FSost->isVisible());
+        QCOMPARE(r.FSost->Sostitutive[1], QStringLiteral("BETA"));
+        QVERIFY(s.messaggi.numeri.isEmpty());
+        r.CMarche->lineEdit()->selectAll();
+        QTest::keyClicks(r.CMarche, QStringLiteral("A*"));
+        QTest::keyClick(r.CMarche, Qt::Key_Return);
+        QCOMPARE(r.CMarche->currentText(), QStringLiteral("A*"));
+        QCOMPARE(r.righeRisultato, 1);
+        QCOMPARE(r.FThumb->LProf[0]->text(), QStringLiteral("K1"));
+        QFocusEvent uscita(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(r.CMarche, &uscita);
+        QCOMPARE(r.CMarche->currentText(), QStringLiteral(" TOUTES"));
         scegli(r.CMarche, QStringLiteral(" TOUTES"));
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
         QCOMPARE(r.FThumb->LPos[0]->text(), QStringLiteral("1 / 1"));

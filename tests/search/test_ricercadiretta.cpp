@@ -16,6 +16,7 @@
 #include "search/ui/ricerca.h"
 #include "support/scripted_seams.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -67,8 +68,9 @@ struct Esito {
     QStringList righe;
     int conteggio = -1;
     QString pagina;
-    bool diretta = false;  // a direct statement ran
-    QStringList rifiutate; // reference statements the database refused
+    bool diretta = false;   // a direct statement ran
+    QStringList rifiutate;  // reference statements the database refused
+    int gruppiLasciati = 0; // duplicate groups whose statement failed (a Null or no ID)
 };
 
 QStringList righe(db::Database& d)
@@ -237,17 +239,29 @@ Esito perRiferimento(db::Database& d, const CriteriSql& c)
     for (const QString& s : riferimento(c))
         esegui(s);
     if (!c.comparativo.isEmpty()) {
+        // The values concatenated as they are: a Null number adds nothing, and the
+        // statement with nothing after "<>" fails; a QDuplicati without ID fails before
+        // its statement is written. Either way that group keeps its duplicates.
+        const auto numero = [](const QVariant& v) { return v.isNull() ? QString() : id(v); };
         QStringList gruppi;
         auto dup = d.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenSnapshot);
-        for (; dup && !dup->eof(); dup->moveNext())
+        if (!dup)
+            e.rifiutate << QStringLiteral("QDuplicati: ") + d.lastError();
+        for (; dup && !dup->eof(); dup->moveNext()) {
+            if (dup->fieldIndex(QStringLiteral("ID")) < 0) {
+                ++e.gruppiLasciati;
+                continue;
+            }
             gruppi << QStringLiteral("DELETE FROM RISRICERCA WHERE (IDRISRICERCA <> ")
-                          + id(dup->value(QStringLiteral("ID"))) + QStringLiteral(") AND (PROFILO = ")
+                          + numero(dup->value(QStringLiteral("ID"))) + QStringLiteral(") AND (PROFILO = ")
                           + tra(dup->value(QStringLiteral("PROFILO")).toString()) + QStringLiteral(") AND (MARCA = ")
                           + tra(dup->value(QStringLiteral("MARCA")).toString())
                           + QStringLiteral(") AND (IDCATEGORIACAT = ")
-                          + id(dup->value(QStringLiteral("IDCATEGORIACAT"))) + u')';
+                          + numero(dup->value(QStringLiteral("IDCATEGORIACAT"))) + u')';
+        }
         for (const QString& g : std::as_const(gruppi))
-            esegui(g);
+            if (!d.execute(g))
+                ++e.gruppiLasciati;
     }
     if (!d.commitTrans())
         e.rifiutate << d.lastError();
@@ -495,6 +509,12 @@ private slots:
         codiceMake.codice = QStringLiteral("X-13");
         codiceMake.campoCompleto = true;
         QTest::newRow("whole own code and a make") << codiceMake;
+        // A category typed that names no entry: the list is on, no entry is chosen.
+        CriteriSql digitata = tutto();
+        digitata.categoriaAbilitata = true;
+        QTest::newRow("category typed, no entry") << digitata;
+        digitata.testoMarca = QStringLiteral("b*");
+        QTest::newRow("category typed, brand pattern") << digitata;
         CriteriSql codiceCat = categoria(3);
         codiceCat.codice = QStringLiteral("ab");
         codiceCat.testoMarca = QStringLiteral("aquila");
@@ -556,6 +576,12 @@ private slots:
         QTest::newRow("own code a* and a make") << codice << QStringLiteral("a*") << QStringLiteral("FIAT");
         QTest::newRow("own code # and a make") << codice << QStringLiteral("#") << QStringLiteral("O'NEIL");
         QTest::newRow("own code [") << codice << QStringLiteral("[") << QString();
+        // The lists typed into: what was typed is searched, Enter leaves it in place.
+        QTest::newRow("brand A*") << QStringLiteral("CMarche") << QStringLiteral("A*") << QString();
+        QTest::newRow("brand in other letters") << QStringLiteral("CMarche") << QStringLiteral("bora") << QString();
+        QTest::newRow("brand *'*") << QStringLiteral("CMarche") << QStringLiteral("*'*") << QString();
+        QTest::newRow("make in other letters") << QStringLiteral("CMarcheAuto") << QStringLiteral("fiat") << QString();
+        QTest::newRow("category naming no entry") << QStringLiteral("CCategorie") << QStringLiteral("xyz") << QString();
     }
 
     void finestra()
@@ -567,8 +593,11 @@ private slots:
         Ricerca r;
         r.show();
         r.activate();
-        QWidget* digitato = r.findChild<QLineEdit*>(campo);
+        QWidget* digitato = r.findChild<QWidget*>(campo);
         QVERIFY(digitato);
+        digitato->setFocus();
+        if (auto* lista = qobject_cast<QComboBox*>(digitato))
+            lista->lineEdit()->selectAll();
         QTest::keyClicks(digitato, testo);
         if (!marcaAuto.isEmpty()) {
             const int i = r.CMarcheAuto->findText(marcaAuto);
@@ -592,7 +621,12 @@ private slots:
         c.codice = r.Codice->text();
         c.comparativo = r.Comparativo->text();
         c.campoCompleto = r.OPZCompleto->isChecked();
-        QCOMPARE(campo == QLatin1String("Codice") ? c.codice : c.comparativo, testo);
+        const QMap<QString, QString> tenuti{{QStringLiteral("Codice"), c.codice},
+                                            {QStringLiteral("Comparativo"), c.comparativo},
+                                            {QStringLiteral("CMarche"), c.testoMarca},
+                                            {QStringLiteral("CMarcheAuto"), c.testoMarcaAuto},
+                                            {QStringLiteral("CCategorie"), r.CCategorie->currentText()}};
+        QCOMPARE(tenuti.value(campo), testo);
         const Esito atteso = perRiferimento(*m_cat->db, c);
         QCOMPARE(atteso.rifiutate, QStringList());
         QVERIFY(atteso.conteggio > 0);
@@ -719,7 +753,8 @@ private slots:
     {
         QTest::addColumn<QString>("caso");
         for (const char* c : {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
-                              "column dropped by the merge", "QDuplicati keeps the last row", "null code"})
+                              "column dropped by the merge", "QDuplicati keeps the last row", "null code",
+                              "QDuplicati with a Null ID", "QDuplicati without ID"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -829,6 +864,41 @@ private slots:
                                                      "HAVING Count(IDRISRICERCA) > 1")));
             // Groups whose rows differ by their front picture now keep another one.
             QVERIFY(cerca(*d, comp, true).righe != primo.righe);
+        } else if (caso == QLatin1String("QDuplicati with a Null ID")
+                   || caso == QLatin1String("QDuplicati without ID")) {
+            // The groups of category 1 get no number (or no group gets one): their
+            // duplicates stay, as the statement per group leaves them; no group goes whole.
+            const bool nullo = caso.contains(QLatin1String("Null"));
+            const QString gruppo = QStringLiteral(" PROFILO, MARCA, IDCATEGORIACAT FROM RISRICERCA ");
+            const QString coda = QStringLiteral(
+                "GROUP BY PROFILO, MARCA, IDCATEGORIACAT HAVING Count(IDRISRICERCA) > 1");
+            QVERIFY(d->deleteQueryDef(QStringLiteral("QDuplicati")));
+            QVERIFY(d->createQueryDef(QStringLiteral("QDuplicati"),
+                                      nullo ? QStringLiteral("SELECT Min(IDRISRICERCA) AS ID,") + gruppo
+                                                  + QStringLiteral("WHERE IDCATEGORIACAT <> 1 ") + coda
+                                                  + QStringLiteral(" UNION ALL SELECT Null AS ID,") + gruppo
+                                                  + QStringLiteral("WHERE IDCATEGORIACAT = 1 ") + coda
+                                            : QStringLiteral("SELECT Min(IDRISRICERCA) AS NUMERO,") + gruppo + coda));
+            for (const CriteriSql& c : {comp, compIntero}) {
+                const Esito veloce = cerca(*d, c, true);
+                const Esito atteso = perRiferimento(*d, c);
+                QCOMPARE(atteso.rifiutate, QStringList());
+                QVERIFY(c.campoCompleto || atteso.gruppiLasciati > 0); // the whole code has no duplicates
+                QCOMPARE(veloce.righe, atteso.righe);
+                QCOMPARE(veloce.conteggio, atteso.conteggio);
+                QCOMPARE(cerca(*d, c, false).righe, atteso.righe);
+            }
+            // Some group of category 1 kept its duplicates; every one of the others kept one row.
+            QStringList chiavi;
+            for (const QString& r : cerca(*d, comp, true).righe)
+                chiavi << r.section(u'|', 0, 1) + u'|' + r.section(u'|', 3, 3);
+            bool doppi = false;
+            for (const QString& k : std::as_const(chiavi))
+                if (chiavi.count(k) > 1) {
+                    doppi = true;
+                    QVERIFY2(!nullo || k.endsWith(QLatin1String("|1")), qPrintable(k));
+                }
+            QVERIFY(doppi);
         } else if (caso == QLatin1String("null code")) {
             QVERIFY(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = NULL WHERE IDPROFILO IN (SELECT IDPROFILO "
                                           "FROM PUBBLICAZIONI WHERE NOVITA = TRUE AND IDCATEGORIACAT = 2)"))

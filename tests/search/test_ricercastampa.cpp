@@ -52,12 +52,14 @@ void esce(QWidget* w)
     QCoreApplication::sendEvent(w, &e);
 }
 
-QStringList righe(const QString& sql)
+QStringList righe(const QString& sql, db::Database* d = nullptr)
 {
+    if (!d)
+        d = dbCatalogo.get();
     QStringList out;
-    auto rs = dbCatalogo->openRecordset(sql, db::dbOpenSnapshot);
+    auto rs = d->openRecordset(sql, db::dbOpenSnapshot);
     if (!rs)
-        return {QStringLiteral("<error> ") + dbCatalogo->lastError()};
+        return {QStringLiteral("<error> ") + d->lastError()};
     for (; !rs->eof(); rs->moveNext())
         out << rs->value(QStringLiteral("PROFILO")).toString();
     return out;
@@ -240,6 +242,26 @@ private slots:
         QCOMPARE(c2->consegne.size(), 3);
         QCOMPARE(c2->consegne.last().valori.value("QuerySQL").toString(), r.QuerySQL);
         QCOMPARE(c2->consegne.last().valori.value("Carb").toInt(), 20);
+
+        // Enter searches with the typed texts, as the print hands them over: a make
+        // pattern, then a brand pattern.
+        r.show();
+        r.activate();
+        r.CMarcheAuto->lineEdit()->selectAll();
+        QTest::keyClicks(r.CMarcheAuto, QStringLiteral("aq*"));
+        QTest::keyClick(r.CMarcheAuto, Qt::Key_Return);
+        QCOMPARE(r.CMarcheAuto->currentText(), QStringLiteral("aq*"));
+        QVERIFY(r.QuerySQL2.contains(QLatin1String(" (MARCAAUTO LIKE 'aq*')")));
+        QCOMPARE(righe(r.QuerySQL, cat.db.get()), QStringList{"A1"});
+        QCOMPARE(r.righeRisultato, 1);
+        scegli(r.CCategorie, QStringLiteral("CADENAS"));
+        r.CMarche->lineEdit()->selectAll();
+        QTest::keyClicks(r.CMarche, QStringLiteral("al*"));
+        QTest::keyClick(r.CMarche, Qt::Key_Return);
+        QVERIFY(r.QuerySQL.contains(QLatin1String("HAVING (MARCA LIKE 'al*')")));
+        QCOMPARE(righe(r.QuerySQL, cat.db.get()).size(), 12);
+        QCOMPARE(r.righeRisultato, 12);
+        QCOMPARE(r.FThumb->LProf[0]->text(), QStringLiteral("C01"));
 
         // The arrow jumps to its brand and searches again.
         r.show();

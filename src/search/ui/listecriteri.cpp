@@ -17,13 +17,9 @@ namespace ricerca::ui {
 ListeCriteri::ListeCriteri(CriteriBase& criteri, std::function<void()> aggiorna, QObject* parent)
     : QObject(parent), m_criteri(criteri), m_aggiorna(std::move(aggiorna)), m_invio(new TastoInvio(this))
 {
-    connect(m_invio, &TastoInvio::invio, this, [this](QWidget* w) {
-        for (const auto& [c, l] : m_liste) {
-            if (c == w) {
-                m_criteri.lascia(*l);
-                m_aggiorna();
-            }
-        }
+    // The focus stays where Enter was pressed: no guard runs, the search takes the
+    // criteria as the controls hold them.
+    connect(m_invio, &TastoInvio::invio, this, [this](QWidget*) {
         if (m_cerca && m_pulsante && m_pulsante->isEnabled())
             m_cerca();
     });
@@ -35,7 +31,7 @@ void ListeCriteri::cercaCon(QPushButton* pulsante, std::function<void()> cerca)
     m_cerca = std::move(cerca);
 }
 
-void ListeCriteri::lista(ComboCriterio* combo, ListaCriterio& lista)
+void ListeCriteri::lista(ComboCriterio* combo, ListaCriterio& lista, Uscita uscita)
 {
     ListaCriterio* l = &lista;
     m_liste.push_back({combo, l});
@@ -47,10 +43,11 @@ void ListeCriteri::lista(ComboCriterio* combo, ListaCriterio& lista)
         m_criteri.digita(*l, t);
         m_aggiorna();
     });
-    connect(combo, &ComboCriterio::lasciata, this, [this, l] {
-        m_criteri.lascia(*l);
-        m_aggiorna();
-    });
+    if (uscita == Guardia)
+        connect(combo, &ComboCriterio::lasciata, this, [this, l] {
+            m_criteri.lascia(*l);
+            m_aggiorna();
+        });
 }
 
 void ListeCriteri::data(QLineEdit* campo)

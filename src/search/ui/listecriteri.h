@@ -3,8 +3,12 @@
 // each list's pick, typing and leaving, the date box's leaving, and Enter on any
 // criterion. After every user action the window's `aggiorna` shows the criteria again.
 //
+// Enter searches with what the controls hold: a text typed into a list is searched as
+// typed (a brand pattern, a substitute name). Only a list given a guard, and only when
+// the focus really leaves it, puts back a text that names no entry.
+//
 //   m_liste = new ListeCriteri(criteri, [this] { aggiornaCriteri(); }, this);
-//   m_liste->lista(CMarche, criteri.marche);
+//   m_liste->lista(CMarche, criteri.marche, ListeCriteri::Guardia);
 //   m_liste->data(DAData);
 //   m_liste->invioSu({CMarche, DAData, Novita});
 //   m_liste->cercaCon(PRicerca, [this] { PRicerca_Click(); });   // Enter: search
@@ -31,11 +35,16 @@ class ListeCriteri : public QObject {
 public:
     ListeCriteri(CriteriBase& criteri, std::function<void()> aggiorna, QObject* parent);
 
+    // What leaving a list does with a typed text that names no entry.
+    enum Uscita {
+        Resta,   // it stays, and the search takes it as it is
+        Guardia, // the first entry is selected instead (an empty list only loses its text)
+    };
     // Ties `combo` to `lista`: the user's pick, typing and leaving reach the criteria.
-    void lista(ComboCriterio* combo, ListaCriterio& lista);
+    void lista(ComboCriterio* combo, ListaCriterio& lista, Uscita uscita);
     // Leaving the date box with a text that is no date empties it.
     void data(QLineEdit* campo);
-    // Enter on these controls (a list first puts back a text that names no entry).
+    // Enter on these controls; nothing is checked or put back first.
     void invioSu(std::initializer_list<QWidget*> controlli);
     void invioSu(QWidget* controllo) { invioSu({controllo}); }
     // What Enter does: `cerca` while the search button `pulsante` is enabled.

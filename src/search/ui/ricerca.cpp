@@ -129,10 +129,12 @@ void Ricerca::creaControlli()
     // The user's actions; changes made by code go through `criteri` and never raise these.
     m_liste = new ui::ListeCriteri(
         criteri, [this] { aggiornaCriteri(); }, this);
-    m_liste->lista(CCategorie, criteri.categorie);
-    m_liste->lista(CMarche, criteri.marche);
-    m_liste->lista(CMarcheAuto, criteri.marcheAuto);
-    m_liste->lista(CModAuto, criteri.modelli);
+    // Leaving puts back a typed brand or model that names no entry; a typed category or
+    // make stays (with no entry chosen, a category sets no condition).
+    m_liste->lista(CCategorie, criteri.categorie, ui::ListeCriteri::Resta);
+    m_liste->lista(CMarche, criteri.marche, ui::ListeCriteri::Guardia);
+    m_liste->lista(CMarcheAuto, criteri.marcheAuto, ui::ListeCriteri::Resta);
+    m_liste->lista(CModAuto, criteri.modelli, ui::ListeCriteri::Guardia);
     m_liste->data(DAData);
     connect(DAData, &QLineEdit::textEdited, this, [this](const QString& t) {
         criteri.impostaData(t);

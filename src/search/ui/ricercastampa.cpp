@@ -160,11 +160,13 @@ void RicercaStampa::creaControlli()
     // The user's actions; changes made by code go through `criteri` and never raise these.
     m_liste = new ui::ListeCriteri(
         criteri, [this] { aggiornaCriteri(); }, this);
-    m_liste->lista(CCategorie, criteri.categorie);
-    m_liste->lista(CMarche, criteri.marche);
-    m_liste->lista(CMarcheAuto, criteri.marcheAuto);
-    m_liste->lista(CPaesi, criteri.paesi);
-    m_liste->lista(CTransponder, criteri.tipiTransponder);
+    // Leaving puts back a typed brand, country or transponder that names no entry; a
+    // typed category or make stays.
+    m_liste->lista(CCategorie, criteri.categorie, ui::ListeCriteri::Resta);
+    m_liste->lista(CMarche, criteri.marche, ui::ListeCriteri::Guardia);
+    m_liste->lista(CMarcheAuto, criteri.marcheAuto, ui::ListeCriteri::Resta);
+    m_liste->lista(CPaesi, criteri.paesi, ui::ListeCriteri::Guardia);
+    m_liste->lista(CTransponder, criteri.tipiTransponder, ui::ListeCriteri::Guardia);
     m_liste->data(DAData);
     connect(Transponder, &QCheckBox::clicked, this, [this](bool v) {
         criteri.impostaTransponder(v);
