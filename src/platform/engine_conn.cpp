@@ -490,7 +490,7 @@ QString functionWords(const char* function)
 
 // A virtual table's name whose own tables (a text index keeps several, named after it
 // with a suffix: "<name>_content"...) would fall among the engine's names.
-bool engineVirtualName(const char* name) { return name && qstrnicmp(name, "_jet", 4) == 0; }
+bool engineVirtualName(const char* name) { return engineName(name) || named(name, "_jet"); }
 
 // `inside` is the trigger or view of the file on whose behalf the action is asked
 // (the innermost one), nullptr for the statement's own text; `schema` the database of
@@ -499,7 +499,7 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
 {
     auto* c = static_cast<Conn*>(context);
     const bool caller = c->preparingCallerStatement;
-    const bool main = named(schema, "main");
+    const bool principale = named(schema, "main");
     const char* name = nullptr;
     switch (action) {
     case SQLITE_INSERT:
@@ -516,7 +516,7 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
     case SQLITE_CREATE_TABLE:
         // A table of the file made by a statement gets the field records the engine's
         // own calls write (a text's size, a counter).
-        if (caller && main && !engineName(a1) && a1)
+        if (caller && principale && a1 && !engineName(a1))
             c->notaDefinizione(QString::fromUtf8(a1), true);
         name = engineName(a1) ? a1 : nullptr;
         break;

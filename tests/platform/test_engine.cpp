@@ -1026,6 +1026,10 @@ private slots:
         QTest::newRow("pragma function in a view") << "CREATE VIEW V AS SELECT * FROM pragma_application_id"
                                                    << "read"
                                                    << "pragma 'application_id'";
+        QTest::newRow("check pragma given a value in a view")
+            << "CREATE VIEW V AS SELECT * FROM pragma_quick_check(1)"
+            << "read"
+            << "The pragma 'quick_check' may only be read by a statement, not set.";
         QTest::newRow("user's table written") << "CREATE TRIGGER T4 AFTER UPDATE ON LISTA BEGIN INSERT INTO PROFILI "
                                                  "VALUES (99, 'X', 1); END"
                                               << "caller"
