@@ -1,11 +1,12 @@
 #include "core/istanza.h"
 
+#include "platform/engine_attesa.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace istanza {
 
@@ -27,13 +28,13 @@ Blocco::Blocco(const QString& file)
     fl.l_start = kByte;
     fl.l_len = 1;
     if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+        db::closeWhenUnused(fd);
         return;
     }
     if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
         if (errno == EAGAIN || errno == EACCES)
             stato_ = Stato::Occupato;
-        ::close(fd);
+        db::closeWhenUnused(fd);
         return;
     }
     fd_ = fd;
@@ -44,8 +45,17 @@ Blocco::Blocco(const QString& file)
 
 Blocco::~Blocco()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    if (fd_ < 0)
+        return;
+    // The lock goes now; the descriptor only once no connection of the process has the
+    // file open (closing it would let go of their locks too).
+    struct flock fl {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kByte;
+    fl.l_len = 1;
+    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    db::closeWhenUnused(fd_);
 }
 
 bool Blocco::su(const QString& file) const

@@ -10,8 +10,9 @@
 // local disk or a network one.
 //
 // Closing any descriptor of a file lets go of every POSIX lock the process holds on it,
-// the engine's included: a lock is therefore given up only while no connection of this
-// process reads or writes the file (before the catalogue is opened, or after it is closed).
+// the engine's included: the descriptor is kept for the whole run, and the one a lock
+// that goes (or was not taken) leaves behind is closed only once no connection of this
+// process has the file open (db::closeWhenUnused).
 
 #include <QString>
 

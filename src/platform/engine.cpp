@@ -78,6 +78,14 @@ bool DatabaseImpl::execute(const QString& sqlOrQueryName, int* rowsAffected)
     StmtGuard g(st);
     if (sqlite3_column_count(st) > 0 && sqlite3_stmt_readonly(st))
         return fail(QStringLiteral("Cannot execute a select query."));
+    if (const Conn::Definizione definition = m_c->definizione(st); !definition.tabella.isEmpty()) {
+        g.st = nullptr; // reset by runDefinition, before the cache may finalise it
+        if (!runDefinition(st, definition))
+            return false;
+        if (rowsAffected)
+            *rowsAffected = m_affected;
+        return true;
+    }
     int rc;
     while ((rc = step(st)) == SQLITE_ROW) {
     }

@@ -24,13 +24,13 @@ using detail::step;
 namespace {
 
 const char* kMetaSchema[] = {
-    "CREATE TABLE IF NOT EXISTS _jet_tables (name TEXT PRIMARY KEY COLLATE NOCASE, "
+    "CREATE TABLE IF NOT EXISTS main._jet_tables (name TEXT PRIMARY KEY COLLATE NOCASE, "
     "attributes INTEGER NOT NULL DEFAULT 0, seq INTEGER)",
-    "CREATE TABLE IF NOT EXISTS _jet_fields (tbl TEXT COLLATE NOCASE, fld TEXT COLLATE NOCASE, "
+    "CREATE TABLE IF NOT EXISTS main._jet_fields (tbl TEXT COLLATE NOCASE, fld TEXT COLLATE NOCASE, "
     "type INTEGER, size INTEGER, azl INTEGER, attrs INTEGER, required INTEGER, PRIMARY KEY (tbl, fld))",
-    "CREATE TABLE IF NOT EXISTS _jet_indexes (tbl TEXT COLLATE NOCASE, idx TEXT COLLATE NOCASE, "
+    "CREATE TABLE IF NOT EXISTS main._jet_indexes (tbl TEXT COLLATE NOCASE, idx TEXT COLLATE NOCASE, "
     "sqlname TEXT, isprimary INTEGER, PRIMARY KEY (tbl, idx))",
-    "CREATE TABLE IF NOT EXISTS _jet_queries (name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT, seq INTEGER)",
+    "CREATE TABLE IF NOT EXISTS main._jet_queries (name TEXT PRIMARY KEY COLLATE NOCASE, sql TEXT, seq INTEGER)",
 };
 
 // The file defends itself against the statements it runs: saved queries come from the
@@ -54,6 +54,11 @@ bool configure(sqlite3* h, Fault* err, const Conn* conn = nullptr)
 {
     if (!defend(h, err))
         return false;
+    if (!detail::refuseUnsafeFunctions(h)) {
+        if (err)
+            *err = Fault::said(QStringLiteral("Cannot set the database engine's defences"));
+        return false;
+    }
     if (!text::registerOn(h)) {
         if (err)
             *err = Fault::said(QStringLiteral("Cannot register the Jet text rules"));
@@ -81,20 +86,31 @@ quint32 be32(const QByteArray& b, int at)
            | quint32(uchar(b[at + 3]));
 }
 
-// Reads the file's header before the engine sees it: the engine would take an empty
-// file for a new database, and would read a file cut short as one with fewer rows.
-// No fault when the file looks whole; otherwise why it does not.
-Fault headerFault(const QString& path)
+// Reads the file's header before the engine reads the file: the engine would take an
+// empty file for a new database, and would read a file cut short as one with fewer rows.
+// No fault when the file looks whole; otherwise why it does not. The header is read
+// through the descriptor SQLite opened, never one of its own: closing a second descriptor
+// of the file would let go of every lock this process holds on it, those of the program's
+// other connections included.
+Fault headerFault(sqlite3* h, const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Fault::said(QStringLiteral("unable to open database file (%1)").arg(f.errorString()), ErrorKind::Io);
-    const qint64 size = f.size();
-    const QByteArray h = f.read(100);
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(h, "main", SQLITE_FCNTL_FILE_POINTER, static_cast<void*>(&file)) != SQLITE_OK || !file
+        || !file->pMethods)
+        return Fault::said(QStringLiteral("unable to open database file"), ErrorKind::Io);
+    sqlite3_int64 size = 0;
+    if (const int rc = file->pMethods->xFileSize(file, &size); rc != SQLITE_OK)
+        return Fault{ErrorKind::Io, rc, QStringLiteral("unable to read the database file's size")};
+    char bytes[100] = {};
+    if (size >= qint64(sizeof bytes)) {
+        if (const int rc = file->pMethods->xRead(file, bytes, int(sizeof bytes), 0); rc != SQLITE_OK)
+            return Fault{kindOfCode(rc), rc, QStringLiteral("unable to read the database file's header")};
+    }
+    const QByteArray header = QByteArray::fromRawData(bytes, int(sizeof bytes));
     static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    if (h.size() < 100 || memcmp(h.constData(), magic, sizeof magic) != 0)
+    if (size < qint64(sizeof bytes) || memcmp(bytes, magic, sizeof magic) != 0)
         return Fault::said(QStringLiteral("file is not a database"), ErrorKind::Damaged);
-    quint32 pageSize = (quint32(uchar(h[16])) << 8) | quint32(uchar(h[17]));
+    quint32 pageSize = (quint32(uchar(header[16])) << 8) | quint32(uchar(header[17]));
     if (pageSize == 1)
         pageSize = 65536;
     if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
@@ -107,12 +123,12 @@ Fault headerFault(const QString& path)
     if (size % pageSize != 0)
         return Fault::said(QStringLiteral("database disk image is malformed (the file ends inside a page)"),
                            ErrorKind::Damaged);
-    const quint32 pages = be32(h, 28);
-    const bool pagesValid = pages > 0 && be32(h, 24) == be32(h, 92);
+    const quint32 pages = be32(header, 28);
+    const bool pagesValid = pages > 0 && be32(header, 24) == be32(header, 92);
     if (pagesValid && size < qint64(pages) * pageSize)
-        return Fault::said(
-            QStringLiteral("database disk image is malformed (%1 of %2 pages)").arg(size / pageSize).arg(pages),
-            ErrorKind::Damaged);
+        return Fault::said(QStringLiteral("database disk image is malformed (%1 of %2 pages)")
+                               .arg(QString::number(size / pageSize), QString::number(pages)),
+                           ErrorKind::Damaged);
     return Fault();
 }
 
@@ -127,7 +143,7 @@ void stampCollation(Conn& c, bool created)
         // No _jet_meta yet reads as no stamp; a stamp that cannot be read (a damaged
         // page) is no reason to rewrite every index of the file: left for later.
         int rc = SQLITE_DONE;
-        if (sqlite3_prepare_v2(c.h, "SELECT value FROM _jet_meta WHERE key = 'collation'", -1, &st, nullptr)
+        if (sqlite3_prepare_v2(c.h, "SELECT value FROM main._jet_meta WHERE key = 'collation'", -1, &st, nullptr)
             == SQLITE_OK)
             rc = step(st);
         else if (kindOfCode(sqlite3_extended_errcode(c.h)) != ErrorKind::Other)
@@ -143,10 +159,10 @@ void stampCollation(Conn& c, bool created)
     }
     if (stamped >= text::kCollationVersion)
         return;
-    QByteArray sql = "SAVEPOINT jetcoll; CREATE TABLE IF NOT EXISTS _jet_meta (key TEXT PRIMARY KEY, value); ";
+    QByteArray sql = "SAVEPOINT jetcoll; CREATE TABLE IF NOT EXISTS main._jet_meta (key TEXT PRIMARY KEY, value); ";
     if (!created)
         sql += "REINDEX JET; ";
-    sql += "INSERT OR REPLACE INTO _jet_meta (key, value) VALUES ('collation', "
+    sql += "INSERT OR REPLACE INTO main._jet_meta (key, value) VALUES ('collation', "
            + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
     if (execAll(c.h, sql.constData()) != SQLITE_OK) {
         qCInfo(lcEngine) << "the text indexes of" << c.path
@@ -173,6 +189,15 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
         c->close();
         return nullptr;
     }
+    c->file = detail::noteFileOpened(path);
+    if (!create) {
+        if (const Fault fault = headerFault(c->h, path); !fault.none()) {
+            if (err)
+                *err = openFault(path, fault);
+            c->close();
+            return nullptr;
+        }
+    }
     if (!configure(c->h, err, c.get())) {
         c->close();
         return nullptr;
@@ -183,7 +208,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
     {
         Fault e;
         sqlite3_stmt* st = c->prepare(QStringLiteral(
-                                          "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                          "SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name IN "
                                           "('_jet_tables', '_jet_fields', '_jet_indexes', '_jet_queries')"),
                                       &e);
         if (!st || step(st) != SQLITE_ROW) {
@@ -211,13 +236,13 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
     {
         sqlite3_stmt* st = nullptr;
         bool marks = false;
-        if (sqlite3_prepare_v2(c->h, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '_jet_marks'", -1,
-                               &st, nullptr)
+        if (sqlite3_prepare_v2(c->h, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = '_jet_marks'",
+                               -1, &st, nullptr)
             == SQLITE_OK)
             marks = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
         if (marks)
-            sqlite3_exec(c->h, "DROP TABLE IF EXISTS _jet_marks", nullptr, nullptr, nullptr);
+            sqlite3_exec(c->h, "DROP TABLE IF EXISTS main._jet_marks", nullptr, nullptr, nullptr);
     }
     return c;
 }
@@ -228,8 +253,6 @@ Esito<std::unique_ptr<Database>> Database::open(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return Fault::said(QStringLiteral("Could not find file '%1'.").arg(path), ErrorKind::Io);
-    if (const Fault fault = headerFault(path); !fault.none())
-        return openFault(path, fault);
     Fault err;
     auto c = connect(path, false, &err);
     if (!c)
@@ -290,6 +313,7 @@ Esito<void> Database::compact(const QString& src, const QString& dst)
         sqlite3_close_v2(h);
         return e;
     }
+    detail::FileDb file = detail::noteFileOpened(src);
     Fault e;
     bool ok = configure(h, &e);
     if (ok) {
@@ -305,6 +329,7 @@ Esito<void> Database::compact(const QString& src, const QString& dst)
         sqlite3_finalize(st);
     }
     sqlite3_close_v2(h);
+    detail::noteFileClosed(file);
     if (!ok)
         return e.wrapped(QStringLiteral("Cannot compact '%1' into '%2': %3").arg(src, dst, e.text));
     return {};

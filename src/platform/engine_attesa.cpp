@@ -1,6 +1,7 @@
 // Waits and locks: the bookkeeping of this program's transactions by file, the busy
-// handler that tells them from another program's lock, and the step that waits for
-// the program's own transaction outside the statement.
+// handler that tells them from another program's lock, the step that waits for the
+// program's own transaction outside the statement, and the files the process has
+// connections to, whose other descriptors wait for the last of them to close.
 
 #include "platform/engine_attesa.h"
 #include "platform/engine_conn.h"
@@ -13,8 +14,14 @@
 #include <QMutex>
 #include <QSet>
 
+#include <QFile>
+#include <QPair>
+#include <QVector>
+
 #include <algorithm>
 #include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace db::detail {
 
@@ -87,6 +94,7 @@ struct AttesaPropria {
     int passi = 0;
     bool eventi = false;
     Conn* respinta = nullptr;
+    sqlite3_stmt* inCorso = nullptr; // the statement step() is stepping
 };
 AttesaPropria& attesaPropria()
 {
@@ -156,6 +164,7 @@ int step(sqlite3_stmt* st)
     const bool nuovo = !sqlite3_stmt_busy(st);
     ++a.passi;
     a.respinta = nullptr;
+    sqlite3_stmt* const fuori = std::exchange(a.inCorso, st);
     int rc = sqlite3_step(st);
     QElapsedTimer since;
     while (nuovo && (rc & 0xff) == SQLITE_BUSY && a.respinta) {
@@ -178,9 +187,12 @@ int step(sqlite3_stmt* st)
         rc = sqlite3_step(st);
     }
     a.respinta = nullptr;
+    a.inCorso = fuori;
     --a.passi;
     return rc;
 }
+
+sqlite3_stmt* statementBeingStepped() { return attesaPropria().inCorso; }
 
 int execAll(sqlite3* h, const char* sql)
 {
@@ -207,9 +219,89 @@ int execAll(sqlite3* h, const char* sql)
     return rc;
 }
 
+namespace {
+
+// The database files this process has connections to, by device and inode, each with the
+// descriptors of it that wait for the last connection to close. SQLite keeps its own
+// descriptors of a file apart while another of its connections holds a lock on it; a
+// descriptor of ours is kept until none of them is open at all.
+struct FileInUso {
+    int connessioni = 0;
+    QVector<int> inAttesa;
+};
+using ChiaveFile = QPair<quint64, quint64>;
+
+QMutex& fileLock()
+{
+    static QMutex m;
+    return m;
+}
+
+QHash<ChiaveFile, FileInUso>& fileInUso()
+{
+    static QHash<ChiaveFile, FileInUso> files;
+    return files;
+}
+
+} // namespace
+
+FileDb noteFileOpened(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const FileDb file{quint64(st.st_dev), quint64(st.st_ino), true};
+    const QMutexLocker lock(&fileLock());
+    ++fileInUso()[{file.dispositivo, file.nodo}].connessioni;
+    return file;
+}
+
+void noteFileClosed(FileDb& file)
+{
+    if (!file.noto)
+        return;
+    file.noto = false;
+    QVector<int> daChiudere;
+    {
+        const QMutexLocker lock(&fileLock());
+        const auto it = fileInUso().find({file.dispositivo, file.nodo});
+        if (it == fileInUso().end() || --it->connessioni > 0)
+            return;
+        daChiudere = it->inAttesa;
+        fileInUso().erase(it);
+    }
+    for (const int fd : std::as_const(daChiudere))
+        ::close(fd);
+}
+
 } // namespace db::detail
 
 namespace db {
+
+void closeWhenUnused(int fd)
+{
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        const QMutexLocker lock(&detail::fileLock());
+        const auto it = detail::fileInUso().find({quint64(st.st_dev), quint64(st.st_ino)});
+        if (it != detail::fileInUso().end()) {
+            it->inAttesa.push_back(fd);
+            return;
+        }
+    }
+    ::close(fd);
+}
+
+int connectionsTo(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    const QMutexLocker lock(&detail::fileLock());
+    return detail::fileInUso().value({quint64(st.st_dev), quint64(st.st_ino)}).connessioni;
+}
 
 using detail::otherProgramWaitMs;
 using detail::otherProgramWaitsRunOut;

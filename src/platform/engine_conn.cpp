@@ -118,11 +118,26 @@ QString engineWords(const Fault& fault)
 
 namespace db::detail {
 
+namespace {
+// A refusal met while a statement runs (a pragma's table function given a value, a
+// function of the file's schema): SQLite then ends the statement with SQLITE_AUTH and its
+// own words, and the engine's fault for that end (sqliteError) takes these words instead.
+// Each connection is used on one thread, where its statement fails.
+struct RifiutoInCorsa {
+    sqlite3* h = nullptr;
+    QString parole;
+};
+thread_local RifiutoInCorsa t_rifiuto;
+
+} // namespace
+
 Fault sqliteError(sqlite3* h)
 {
     if (!h)
         return Fault::said(QStringLiteral("Database is closed"));
     const int code = sqlite3_extended_errcode(h);
+    if ((code & 0xff) == SQLITE_AUTH && t_rifiuto.h == h && !t_rifiuto.parole.isEmpty())
+        return Fault{ErrorKind::Refused, code, t_rifiuto.parole};
     const ErrorKind kind = kindOfCode(code);
     QString msg = QString::fromUtf8(sqlite3_errmsg(h));
     // The size check of a text field: say it the way Jet did, naming the field.
@@ -151,23 +166,28 @@ void Conn::close()
     for (sqlite3_stmt* st : std::as_const(m_cache))
         sqlite3_finalize(st);
     m_cache.clear();
+    m_definizioni.clear();
+    m_leggonoControlli.clear();
     ++generation;
     if (h) {
+        if (t_rifiuto.h == h)
+            t_rifiuto = RifiutoInCorsa();
         sqlite3_close_v2(h);
         h = nullptr;
     }
+    noteFileClosed(file);
 }
 
 namespace {
-// Reads a statement's text token by token, outside comments, up to its end (the first
-// ';' outside quotes): the checks a caller's statement needs before it is prepared, of
-// what the engine learns only while the statement runs.
+// Reads a statement's text token by token, as SQLite's tokenizer splits it, outside
+// comments, up to its end (the first ';' outside quotes): what the guard needs of a
+// statement that SQLite does not tell it.
 class Lettore {
 public:
     explicit Lettore(const QString& sql) : m_sql(sql) {}
     enum Genere { Fine, Parola, Citato, Altro };
-    // The next token: a plain word, a quoted text or name (its text without the quotes;
-    // a doubled quote ends it there, which is enough for the checks), or another sign.
+    // The next token: a plain word, a quoted text or name (its text without the quotes,
+    // a doubled quote read as one), or another sign.
     Genere prossimo()
     {
         const qsizetype n = m_sql.size();
@@ -183,38 +203,60 @@ public:
                 m_i = end < 0 ? n : end + 2;
             } else if (ch == u'\'' || ch == u'"' || ch == u'`' || ch == u'[') {
                 const QChar close = ch == u'[' ? QChar(u']') : ch;
-                const qsizetype end = m_sql.indexOf(close, m_i + 1);
-                m_testo = QStringView(m_sql).mid(m_i + 1, (end < 0 ? n : end) - m_i - 1);
-                m_i = end < 0 ? n : end + 1;
+                m_testo.clear();
+                qsizetype j = m_i + 1;
+                for (;;) {
+                    const qsizetype end = m_sql.indexOf(close, j);
+                    if (end < 0) {
+                        m_testo += QStringView(m_sql).mid(j);
+                        m_i = n;
+                        break;
+                    }
+                    m_testo += QStringView(m_sql).mid(j, end - j);
+                    if (ch != u'[' && end + 1 < n && m_sql.at(end + 1) == close) {
+                        m_testo += close;
+                        j = end + 2;
+                        continue;
+                    }
+                    m_i = end + 1;
+                    break;
+                }
                 return Citato;
-            } else if (ch.isLetterOrNumber() || ch == u'_' || ch == u'$') {
+            } else if (parteDiParola(ch)) {
                 qsizetype j = m_i;
-                while (j < n && (m_sql.at(j).isLetterOrNumber() || m_sql.at(j) == u'_' || m_sql.at(j) == u'$'))
+                while (j < n && parteDiParola(m_sql.at(j)))
                     ++j;
-                m_testo = QStringView(m_sql).mid(m_i, j - m_i);
+                m_testo = m_sql.mid(m_i, j - m_i);
                 m_i = j;
                 return Parola;
             } else if (ch == u';') {
                 m_i = n;
                 return Fine;
             } else {
-                m_testo = QStringView(m_sql).mid(m_i, 1);
+                m_testo = ch;
                 ++m_i;
                 return Altro;
             }
         }
         return Fine;
     }
-    QStringView testo() const { return m_testo; }
+    const QString& testo() const { return m_testo; }
     bool parola(Genere g, const char16_t* quale) const
     {
-        return g == Parola && m_testo.compare(QStringView(quale), Qt::CaseInsensitive) == 0;
+        return g == Parola && QStringView(m_testo).compare(QStringView(quale), Qt::CaseInsensitive) == 0;
     }
+    bool segno(Genere g, char16_t quale) const { return g == Altro && m_testo == QChar(quale); }
 
 private:
+    // SQLite takes every character past ASCII for a part of a name.
+    static bool parteDiParola(QChar ch)
+    {
+        return ch.unicode() >= 0x80 || ch.isLetterOrNumber() || ch == u'_' || ch == u'$';
+    }
+
     const QString& m_sql;
     qsizetype m_i = 0;
-    QStringView m_testo;
+    QString m_testo;
 };
 
 // Whether a statement copies the database into another file (VACUUM ... INTO): its
@@ -230,23 +272,46 @@ bool copiesIntoAnotherFile(const QString& sql)
     return false;
 }
 
-// The new name of a table a statement renames (ALTER TABLE ... RENAME TO name), as
-// written; empty for any other statement. SQLite tells the guard only the old name.
-QString renamedTo(const QString& sql)
+// What an ALTER TABLE statement does to its table's name: SQLite tells the guard the
+// table, never the new name. The statement is read as SQLite's grammar has it:
+// [EXPLAIN [QUERY PLAN]] ALTER TABLE [schema .] table, then RENAME TO name (the table's
+// new name), or RENAME [COLUMN] a TO b, ADD ... or DROP ... (its fields).
+struct Rinomina {
+    bool letta = false; // false: the statement could not be read so
+    QString nuovoNome;  // empty when the table keeps its name
+};
+Rinomina renamedTo(const QString& sql)
 {
     Lettore l(sql);
-    if (!l.parola(l.prossimo(), u"ALTER"))
-        return QString();
-    for (Lettore::Genere g = l.prossimo(); g != Lettore::Fine; g = l.prossimo()) {
-        if (!l.parola(g, u"RENAME"))
-            continue;
-        // RENAME [COLUMN] a TO b renames a field.
-        if (!l.parola(l.prossimo(), u"TO"))
-            return QString();
-        const Lettore::Genere nome = l.prossimo();
-        return nome == Lettore::Parola || nome == Lettore::Citato ? l.testo().toString() : QString();
+    const auto nome = [](Lettore::Genere g) { return g == Lettore::Parola || g == Lettore::Citato; };
+    Lettore::Genere g = l.prossimo();
+    if (l.parola(g, u"EXPLAIN")) {
+        g = l.prossimo();
+        if (l.parola(g, u"QUERY")) {
+            if (!l.parola(l.prossimo(), u"PLAN"))
+                return {};
+            g = l.prossimo();
+        }
     }
-    return QString();
+    if (!l.parola(g, u"ALTER") || !l.parola(l.prossimo(), u"TABLE") || !nome(l.prossimo()))
+        return {};
+    g = l.prossimo();
+    if (l.segno(g, u'.')) {
+        if (!nome(l.prossimo()))
+            return {};
+        g = l.prossimo();
+    }
+    if (l.parola(g, u"ADD") || l.parola(g, u"DROP"))
+        return {true, QString()};
+    if (!l.parola(g, u"RENAME"))
+        return {};
+    g = l.prossimo();
+    if (!l.parola(g, u"TO"))
+        return {nome(g), QString()};
+    g = l.prossimo();
+    if (!nome(g))
+        return {};
+    return {true, l.testo()};
 }
 
 bool engineName(const char* name) { return name && qstrnicmp(name, "_jet_", 5) == 0; }
@@ -286,20 +351,17 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
                          QStringLiteral("A statement may not copy the database into another file (VACUUM INTO).")};
         return nullptr;
     }
-    if (fromCaller) {
-        if (const QString nuovo = renamedTo(sql); engineName(nuovo)) {
-            qCInfo(lcEngine) << "a statement refused: it renames a table into the engine's names";
-            if (err)
-                *err = Fault{ErrorKind::Refused, 0, readOnlyWords(nuovo)};
-            return nullptr;
-        }
-    }
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     const char* tail = nullptr;
     preparingCallerStatement = fromCaller;
+    m_testo = &sql;
+    m_definizione = Definizione();
+    m_alter = false;
+    m_controllo = false;
     const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, &tail);
     preparingCallerStatement = false;
+    m_testo = nullptr;
     if (rc != SQLITE_OK) {
         if (err)
             // SQLite says a refused function as a plain error: a refusal of this
@@ -329,12 +391,18 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
             if (sqlite3_stmt_busy(i.value())) {
                 ++i;
             } else {
+                m_definizioni.remove(i.value());
+                m_leggonoControlli.remove(i.value());
                 sqlite3_finalize(i.value());
                 i = m_cache.erase(i);
             }
         }
         ++generation;
     }
+    if (!m_definizione.tabella.isEmpty())
+        m_definizioni.insert(st, m_definizione);
+    if (m_controllo)
+        m_leggonoControlli.insert(st);
     m_cache.insert(key, st);
     return st;
 }
@@ -397,9 +465,15 @@ const char* pragmaFunction(const char* table)
     return names.isEmpty() || names.contains(QByteArray(nome).toLower()) ? nome : nullptr;
 }
 
-int deny(Conn* c, const QString& why)
+void notaRifiuto(sqlite3* h, const QString& why)
 {
     qCInfo(lcEngine) << "a statement refused:" << why;
+    t_rifiuto = {h, why};
+}
+
+int deny(Conn* c, const QString& why)
+{
+    notaRifiuto(c->h, why);
     c->refusal = why;
     return SQLITE_DENY;
 }
@@ -409,12 +483,23 @@ int denyPragma(Conn* c, const char* pragma)
     return deny(c, QStringLiteral("The pragma '%1' is not available to statements.").arg(QString::fromUtf8(pragma)));
 }
 
+QString functionWords(const char* function)
+{
+    return QStringLiteral("The function '%1' is not available to statements.").arg(QString::fromUtf8(function));
+}
+
+// A virtual table's name whose own tables (a text index keeps several, named after it
+// with a suffix: "<name>_content"...) would fall among the engine's names.
+bool engineVirtualName(const char* name) { return engineName(name) || named(name, "_jet"); }
+
 // `inside` is the trigger or view of the file on whose behalf the action is asked
-// (the innermost one), nullptr for the statement's own text.
-int authorize(void* context, int action, const char* a1, const char* a2, const char*, const char* inside)
+// (the innermost one), nullptr for the statement's own text; `schema` the database of
+// the object ("main", "temp").
+int authorize(void* context, int action, const char* a1, const char* a2, const char* schema, const char* inside)
 {
     auto* c = static_cast<Conn*>(context);
     const bool caller = c->preparingCallerStatement;
+    const bool principale = named(schema, "main");
     const char* name = nullptr;
     switch (action) {
     case SQLITE_INSERT:
@@ -429,32 +514,70 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         name = engineName(a1) ? a1 : nullptr;
         break;
     case SQLITE_CREATE_TABLE:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_VIEW:
+        // A table of the file made by a statement gets the field records the engine's
+        // own calls write (a text's size, a counter).
+        if (caller && principale && a1 && !engineName(a1))
+            c->notaDefinizione(QString::fromUtf8(a1), true);
         name = engineName(a1) ? a1 : nullptr;
         break;
+    // The engine's names are its own in every schema: a temporary object of one of
+    // them would stand in front of its table for every later statement of the connection.
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+        name = engineName(a1) ? a1 : nullptr;
+        break;
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
+        name = engineVirtualName(a1) ? a1 : nullptr;
+        break;
     case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TEMP_INDEX:
     case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
     case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_TEMP_TRIGGER:
     case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
         name = engineName(a1) ? a1 : engineName(a2) ? a2 : nullptr;
         break;
-    case SQLITE_ALTER_TABLE:
+    case SQLITE_ALTER_TABLE: {
+        // a1 is the schema, a2 the table.
+        c->notaAlter();
         name = engineName(a2) ? a2 : nullptr;
-        break;
+        if (name || !caller)
+            break;
+        const Rinomina r = c->testoInPreparazione() ? renamedTo(*c->testoInPreparazione()) : Rinomina();
+        if (!r.letta)
+            return deny(c, QStringLiteral("The new name of the table '%1' cannot be read from the statement.")
+                               .arg(QString::fromUtf8(a2)));
+        if (engineName(r.nuovoNome))
+            return deny(c, readOnlyWords(r.nuovoNome));
+        if (named(a1, "main") && a2)
+            c->notaDefinizione(r.nuovoNome.isEmpty() ? QString::fromUtf8(a2) : r.nuovoNome, false);
+        return SQLITE_OK;
+    }
     case SQLITE_READ:
         if (caller || inside) {
-            if (const char* pragma = pragmaFunction(a1); pragma && !pragmaPermesso(pragma))
+            const char* pragma = pragmaFunction(a1);
+            const PragmaPermesso* p = pragma ? pragmaPermesso(pragma) : nullptr;
+            if (pragma && !p)
                 return denyPragma(c, pragma);
+            // SQLite's own ADD COLUMN checks the table through pragma_quick_check(table).
+            if (p && !p->conNome && !c->alterInPreparazione())
+                c->notaLetturaControllo();
         }
         return SQLITE_OK;
     case SQLITE_FUNCTION:
         // Never used by the engine; a trigger or view of a crafted file may name them
-        // in a statement of the engine's own, so they are refused to every statement.
+        // in a statement of the engine's own, so they are refused to every statement
+        // (and, where SQLite asks no one, when they run: see refuseUnsafeFunctions).
         if (named(a2, "fts3_tokenizer") || named(a2, "load_extension"))
-            return deny(c,
-                        QStringLiteral("The function '%1' is not available to statements.").arg(QString::fromUtf8(a2)));
+            return deny(c, functionWords(a2));
         return SQLITE_OK;
     case SQLITE_ATTACH:
         // A statement works on this file only. The engine's own compaction in place
@@ -464,17 +587,19 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
             return deny(c, QStringLiteral("A statement may not open another database file ('%1').")
                                .arg(QString::fromUtf8(a1 ? a1 : "")));
         return SQLITE_OK;
-    case SQLITE_PRAGMA:
+    case SQLITE_PRAGMA: {
         // a1 is the pragma, a2 its value or argument.
-        if (caller) {
-            const PragmaPermesso* p = pragmaPermesso(a1);
-            if (!p)
-                return denyPragma(c, a1);
-            if (a2 && !p->conNome)
-                return deny(c, QStringLiteral("The pragma '%1' may only be read by a statement, not set.")
-                                   .arg(QString::fromUtf8(a1)));
-        }
+        const PragmaPermesso* p = pragmaPermesso(a1);
+        if (caller && !p)
+            return denyPragma(c, a1);
+        // A pragma of the list that takes no name takes no value either, however it is
+        // asked: a pragma's table function given one (pragma_integrity_check(1)) runs it
+        // as "PRAGMA integrity_check=1" while its statement is stepped.
+        if (a2 && p && !p->conNome && (caller || c->passoLeggeControllo()))
+            return deny(c, QStringLiteral("The pragma '%1' may only be read by a statement, not set.")
+                               .arg(QString::fromUtf8(a1)));
         return SQLITE_OK;
+    }
     default:
         break;
     }
@@ -482,7 +607,35 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         return SQLITE_OK;
     return deny(c, readOnlyWords(QString::fromUtf8(name)));
 }
+
+// In place of SQLite's own functions of these names: they run wherever SQLite calls them
+// without asking the guard (a CHECK constraint, a default value, a generated column or an
+// index expression of the file is read with the file, never prepared as a statement), and
+// end the statement with the engine's refusal.
+void refusedFunction(sqlite3_context* context, int, sqlite3_value**)
+{
+    const auto* function = static_cast<const char*>(sqlite3_user_data(context));
+    const QString why = functionWords(function);
+    notaRifiuto(sqlite3_context_db_handle(context), why);
+    const QByteArray words = why.toUtf8();
+    sqlite3_result_error(context, words.constData(), int(words.size()));
+    sqlite3_result_error_code(context, SQLITE_AUTH);
+}
 } // namespace
+
+bool refuseUnsafeFunctions(sqlite3* h)
+{
+    // Deterministic, as a refusal that never depends on its arguments is: a file whose
+    // index or generated column calls one of them still opens, and refuses where it runs.
+    static const char* const kFunctions[] = {"fts3_tokenizer", "load_extension"};
+    for (const char* function : kFunctions)
+        for (int args = 1; args <= 2; ++args)
+            if (sqlite3_create_function_v2(h, function, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                           const_cast<char*>(function), refusedFunction, nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return false;
+    return true;
+}
 
 void guardBookkeeping(Conn& c)
 {
@@ -592,7 +745,7 @@ Esito<jetsql::Translation> translateCached(Conn& c, const QString& jet, bool wit
     QStringList segnaposti;
     for (int i = 1; i <= t.nomi.size(); ++i)
         segnaposti << QStringLiteral("?%1").arg(i);
-    t.verifica = QStringLiteral("SELECT name, sql FROM _jet_queries WHERE name IN (%1) ORDER BY name, rowid")
+    t.verifica = QStringLiteral("SELECT name, sql FROM main._jet_queries WHERE name IN (%1) ORDER BY name, rowid")
                      .arg(segnaposti.join(QStringLiteral(", ")));
     bool ok = t.nomi.isEmpty();
     if (!ok)
@@ -608,7 +761,7 @@ Esito<jetsql::Translation> translateCached(Conn& c, const QString& jet, bool wit
 Esito<std::optional<QString>> savedQuerySql(Conn& c, const QString& name)
 {
     Fault e;
-    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM _jet_queries WHERE name = ?1"), &e);
+    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT sql FROM main._jet_queries WHERE name = ?1"), &e);
     if (!st)
         return e;
     StmtGuard g(st);
@@ -624,7 +777,7 @@ Esito<std::optional<QString>> savedQuerySql(Conn& c, const QString& name)
 Esito<QString> tableName(Conn& c, const QString& name)
 {
     Fault e;
-    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+    sqlite3_stmt* st = c.prepare(QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' AND "
                                                 "name = ?1 COLLATE NOCASE AND substr(name, 1, 5) <> '_jet_' "
                                                 "AND substr(name, 1, 7) <> 'sqlite_'"),
                                  &e);

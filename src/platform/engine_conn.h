@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -26,6 +27,22 @@ int typeFromDecl(const char* decl);
 QString declForField(const FieldDef& f);
 QString quoteIdent(const QString& name);
 
+// The statement step() is stepping on this thread (nullptr outside a step): whose run
+// SQLite's own work inside a step (a pragma's table function preparing its pragma) is.
+sqlite3_stmt* statementBeingStepped();
+
+// The file a connection has open, by device and inode: the process may close no other
+// descriptor of it while the connection lives (see db::closeWhenUnused).
+struct FileDb {
+    quint64 dispositivo = 0;
+    quint64 nodo = 0;
+    bool noto = false;
+};
+// Counts a connection that SQLite has just opened on the file at `path`; the count ends
+// with noteFileClosed, once SQLite has closed it.
+FileDb noteFileOpened(const QString& path);
+void noteFileClosed(FileDb& file);
+
 // One SQLite connection with its statement cache. Record sets share it through a
 // shared_ptr, so a closed database leaves them failing cleanly instead of dangling.
 //
@@ -43,6 +60,7 @@ public:
     ~Conn();
     sqlite3* h = nullptr;
     QString path;
+    FileDb file;
 
     // The one compare of the thread rule, then the re-entry flag; a broken rule is
     // reported (ruleBroken) and the call goes on as before.
@@ -89,6 +107,28 @@ public:
     bool preparingCallerStatement = false;
     QString refusal;
 
+    // A table of the file that a caller's statement creates, or changes with ALTER TABLE
+    // (under its new name when it renames it), as the guard saw it prepared: the engine
+    // writes the field records of its fields as createTable and appendField do.
+    struct Definizione {
+        QString tabella;
+        bool crea = false;
+    };
+    // The definition a statement of the cache makes; an empty table for any other.
+    Definizione definizione(sqlite3_stmt* st) const { return m_definizioni.value(st); }
+    // Noted by the guard while the statement is prepared.
+    void notaDefinizione(const QString& tabella, bool crea) { m_definizione = {tabella, crea}; }
+    // The text being prepared (nullptr outside prepare).
+    const QString* testoInPreparazione() const { return m_testo; }
+    // Noted by the guard while a statement is prepared: an ALTER TABLE (whose own work
+    // SQLite codes into it), and a read of a check pragma's table function on the
+    // statement's behalf (in its text or in a view of the file), which may take no value.
+    void notaAlter() { m_alter = true; }
+    bool alterInPreparazione() const { return m_alter; }
+    void notaLetturaControllo() { m_controllo = true; }
+    // Whether the statement being stepped reads a check pragma's table function.
+    bool passoLeggeControllo() const { return m_leggonoControlli.contains(statementBeingStepped()); }
+
 
 private:
     void foreignThread() const;
@@ -96,6 +136,12 @@ private:
     void askedWhileStepped() const;
 
     QHash<QString, sqlite3_stmt*> m_cache;
+    QHash<sqlite3_stmt*, Definizione> m_definizioni;
+    Definizione m_definizione;
+    QSet<sqlite3_stmt*> m_leggonoControlli;
+    bool m_alter = false;
+    bool m_controllo = false;
+    const QString* m_testo = nullptr;
     const std::thread::id m_owner{std::this_thread::get_id()};
     mutable bool m_reported = false; // a release build says a broken rule once
 };
@@ -109,14 +155,25 @@ private:
 //   either, whatever statement fires it: the engine's own included (the engine never
 //   writes its records from a trigger; its yes/no triggers write the user's tables).
 // * Callers' pragmas are allowed by a list: reading a table's or an index's definition
-//   by its name, and the file's checks and flush setting without a value. Every other
+//   by its name, and the file's checks and flush setting without a value (a table
+//   function given one, pragma_integrity_check(1), is refused when it runs). Every other
 //   pragma is refused, as is a pragma's table function outside that list in a caller's
 //   statement or in a trigger or view of the file.
+// * The engine's names are its own by every route: no caller's statement makes a table,
+//   view, index or trigger of one of them, temporary or not, nor a virtual table whose
+//   own tables would take one, nor renames a table into one, however it spells the
+//   table's name (the new name of ALTER TABLE ... RENAME TO, which SQLite does not tell
+//   the guard, is read from the statement's text).
 // * ATTACH and VACUUM INTO (another file) are refused to callers, and the functions
-//   fts3_tokenizer and load_extension to every statement.
+//   fts3_tokenizer and load_extension to every statement, where the file's own schema
+//   calls them (a CHECK constraint, a default, a generated column, an index) included.
 // The engine's own statements are otherwise not affected; a refusal is a fault of kind
 // Refused with the engine's words.
 void guardBookkeeping(Conn& c);
+// Puts the engine's refusal in place of the functions fts3_tokenizer and load_extension
+// on a connection, for where SQLite runs them without asking the guard; false when it
+// could not.
+bool refuseUnsafeFunctions(sqlite3* h);
 
 // Steps a statement, as sqlite3_step. A statement not yet stepped that meets a
 // transaction of another connection of this program (which ends only when the

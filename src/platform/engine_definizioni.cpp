@@ -18,7 +18,7 @@ QString ynTrigger(const QString& table, const QString& field, bool insert)
     const QString f = quoteIdent(field);
     const QString name = quoteIdent(
         QStringLiteral("_jet_yn_%1_%2_%3").arg(table, field, QLatin1String(insert ? "i" : "u")));
-    return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 WHEN NEW.%4 IS NULL OR NEW.%4 NOT IN (0, 1) "
+    return QStringLiteral("CREATE TRIGGER main.%1 AFTER %2 ON %3 WHEN NEW.%4 IS NULL OR NEW.%4 NOT IN (0, 1) "
                           "BEGIN UPDATE %3 SET %4 = CASE WHEN NEW.%4 IS NULL OR NEW.%4 = 0 THEN 0 ELSE 1 END "
                           "WHERE rowid = NEW.rowid; END")
         .arg(name, insert ? QStringLiteral("INSERT") : QStringLiteral("UPDATE OF ") + f, t, f);
@@ -26,9 +26,26 @@ QString ynTrigger(const QString& table, const QString& field, bool insert)
 
 QString dropYnTriggers(const QString& table, const QString& field)
 {
-    return QStringLiteral("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2")
+    return QStringLiteral("DROP TRIGGER IF EXISTS main.%1; DROP TRIGGER IF EXISTS main.%2")
         .arg(quoteIdent(QStringLiteral("_jet_yn_%1_%2_i").arg(table, field)),
              quoteIdent(QStringLiteral("_jet_yn_%1_%2_u").arg(table, field)));
+}
+
+// A field of which the engine keeps no record, as its declared type says it: a table
+// made by an earlier version, or by another program.
+FieldDef fieldFromDecl(const QString& name, const QByteArray& decl, bool pk, bool notNull)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = typeFromDecl(decl.constData());
+    if (f.type == 0)
+        f.type = dbText;
+    f.required = notNull;
+    if (pk && decl.toUpper() == "INTEGER")
+        f.attributes = dbAutoIncrField;
+    if (f.type == dbText || f.type == dbBinary)
+        f.size = sizeFromDecl(decl.constData());
+    return f;
 }
 
 } // namespace
@@ -54,7 +71,7 @@ std::optional<QStringList> DatabaseImpl::nameList(const QString& sql) const
 std::optional<QStringList> DatabaseImpl::tableNames() const
 {
     return nameList(QStringLiteral(
-        "SELECT m.name FROM sqlite_master m LEFT JOIN _jet_tables t ON t.name = m.name "
+        "SELECT m.name FROM main.sqlite_master m LEFT JOIN main._jet_tables t ON t.name = m.name "
         "WHERE m.type = 'table' AND substr(m.name, 1, 5) <> '_jet_' AND substr(m.name, 1, 7) <> 'sqlite_' "
         "ORDER BY coalesce(t.seq, 1e18), m.rowid"));
 }
@@ -88,7 +105,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
     TableDef def;
     def.name = actual;
     {
-        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT attributes FROM _jet_tables WHERE name = ?1"), &m_err);
+        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT attributes FROM main._jet_tables WHERE name = ?1"),
+                                        &m_err);
         if (!st)
             return std::nullopt;
         StmtGuard g(st);
@@ -101,9 +119,10 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
     }
     {
         sqlite3_stmt* st = m_c->prepare(
-            QStringLiteral("SELECT p.name, p.type, p.pk, p.\"notnull\", f.type, f.size, f.azl, f.attrs, f.required "
-                           "FROM pragma_table_info(?1) p LEFT JOIN _jet_fields f ON f.tbl = ?1 AND f.fld = p.name "
-                           "ORDER BY p.cid"),
+            QStringLiteral(
+                "SELECT p.name, p.type, p.pk, p.\"notnull\", f.type, f.size, f.azl, f.attrs, f.required "
+                "FROM pragma_table_info(?1, 'main') p LEFT JOIN main._jet_fields f ON f.tbl = ?1 AND f.fld = p.name "
+                "ORDER BY p.cid"),
             &m_err);
         if (!st)
             return std::nullopt;
@@ -122,12 +141,7 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
                 f.attributes = sqlite3_column_int(st, 7);
                 f.required = sqlite3_column_int(st, 8) != 0;
             } else {
-                f.type = detail::typeFromDecl(decl.constData());
-                if (f.type == 0)
-                    f.type = dbText;
-                f.required = sqlite3_column_int(st, 3) != 0;
-                if (pk && decl.toUpper() == "INTEGER")
-                    f.attributes = dbAutoIncrField;
+                f = fieldFromDecl(f.name, decl, pk, sqlite3_column_int(st, 3) != 0);
             }
             if (f.size == 0) {
                 switch (f.type) {
@@ -164,8 +178,9 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
     }
     {
         sqlite3_stmt* st = m_c->prepare(
-            QStringLiteral("SELECT l.name, l.\"unique\", l.origin, x.idx, x.isprimary FROM pragma_index_list(?1) l "
-                           "LEFT JOIN _jet_indexes x ON x.tbl = ?1 AND x.sqlname = l.name ORDER BY l.seq DESC"),
+            QStringLiteral(
+                "SELECT l.name, l.\"unique\", l.origin, x.idx, x.isprimary FROM pragma_index_list(?1, 'main') l "
+                "LEFT JOIN main._jet_indexes x ON x.tbl = ?1 AND x.sqlname = l.name ORDER BY l.seq DESC"),
             &m_err);
         if (!st)
             return std::nullopt;
@@ -192,8 +207,8 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
                 return std::nullopt;
         }
         for (auto& [sqlname, ix] : list) {
-            sqlite3_stmt* ci = m_c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"),
-                                            &m_err);
+            sqlite3_stmt* ci
+                = m_c->prepare(QStringLiteral("SELECT name FROM pragma_index_info(?1, 'main') ORDER BY seqno"), &m_err);
             if (!ci)
                 return std::nullopt;
             StmtGuard g(ci);
@@ -232,7 +247,7 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
     if (f.type == dbText) {
         const int size = f.size > 0 ? f.size : 255;
         // Jet refuses a text longer than the field's size.
-        sql += QStringLiteral(" COLLATE JET CHECK (length(%1) <= %2)").arg(name).arg(size);
+        sql += QStringLiteral(" COLLATE JET CHECK (length(%1) <= %2)").arg(name, QString::number(size));
     } else if (f.type == dbMemo) {
         sql += QStringLiteral(" COLLATE JET");
     } else if (f.type == dbBoolean) {
@@ -249,20 +264,94 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
     return sql;
 }
 
-bool DatabaseImpl::addFieldMeta(const QString& table, const FieldDef& f, Fault* err)
+bool DatabaseImpl::addFieldMeta(const QString& table, const FieldDef& f, Fault* err, bool triggers)
 {
     int size = f.size;
     if (f.type == dbText && size <= 0)
         size = 255;
-    if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_fields (tbl, fld, type, size, azl, attrs, required) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+    if (!m_c->exec(QStringLiteral(
+                       "INSERT OR REPLACE INTO main._jet_fields (tbl, fld, type, size, azl, attrs, required) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                    err, {table, f.name, f.type, size, f.allowZeroLength ? 1 : 0, f.attributes, f.required ? 1 : 0}))
         return false;
-    if (f.type == dbBoolean) {
+    if (f.type == dbBoolean && triggers) {
         if (!m_c->exec(ynTrigger(table, f.name, true), err) || !m_c->exec(ynTrigger(table, f.name, false), err))
             return false;
     }
     return true;
+}
+
+bool DatabaseImpl::runDefinition(sqlite3_stmt* st, const Conn::Definizione& definition)
+{
+    return atomically([&](Fault* e) {
+        // CREATE TABLE IF NOT EXISTS of a table that is there changes nothing, its
+        // records included. Asked outside the statement cache, which could finalise `st`.
+        bool existed = false;
+        if (definition.crea) {
+            sqlite3_stmt* q = nullptr;
+            if (sqlite3_prepare_v2(m_c->h,
+                                   "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                                   -1, &q, nullptr)
+                != SQLITE_OK) {
+                *e = sqliteError(m_c->h);
+                sqlite3_finalize(q);
+                return false;
+            }
+            bindValue(q, 1, definition.tabella);
+            const int rc = step(q);
+            existed = rc == SQLITE_ROW;
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                *e = sqliteError(m_c->h);
+            sqlite3_finalize(q);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                return false;
+        }
+        int rc;
+        while ((rc = step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            *e = sqliteError(m_c->h);
+        // Reset before anything else is prepared: the cache may finalise it from then on.
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (rc != SQLITE_DONE)
+            return false;
+        m_affected = 0;
+        if (existed)
+            return true;
+        if (definition.crea
+            && !m_c->exec(QStringLiteral("DELETE FROM main._jet_fields WHERE tbl = ?1"), e, {definition.tabella}))
+            return false;
+        // The fields of which the engine keeps no record: every one of a new table (an
+        // earlier table of the name, dropped by a statement, may have left records), the
+        // one a statement added or renamed, every one of a table renamed.
+        std::vector<FieldDef> fields;
+        {
+            sqlite3_stmt* p = m_c->prepare(
+                QStringLiteral("SELECT p.name, p.type, p.pk, p.\"notnull\" FROM pragma_table_info(?1, 'main') p "
+                               "WHERE NOT EXISTS (SELECT 1 FROM main._jet_fields f WHERE f.tbl = ?1 AND "
+                               "f.fld = p.name) ORDER BY p.cid"),
+                e);
+            if (!p)
+                return false;
+            StmtGuard g(p);
+            bindValue(p, 1, definition.tabella);
+            while ((rc = step(p)) == SQLITE_ROW)
+                fields.push_back(fieldFromDecl(readValue(p, 0, dbText).toString(),
+                                               readValue(p, 1, dbText).toString().toUtf8(),
+                                               sqlite3_column_int(p, 2) != 0, sqlite3_column_int(p, 3) != 0));
+            if (rc != SQLITE_DONE) {
+                *e = sqliteError(m_c->h);
+                return false;
+            }
+        }
+        // Only the records: a yes/no trigger of the engine's would keep a statement from
+        // dropping the table later.
+        for (const FieldDef& f : fields)
+            if (!addFieldMeta(definition.tabella, f, e, false))
+                return false;
+        return true;
+    });
 }
 
 bool DatabaseImpl::createTable(const TableDef& def)
@@ -292,10 +381,11 @@ bool DatabaseImpl::createTable(const TableDef& def)
     }
     return atomically([&](Fault* e) {
         if (!m_c->exec(
-                QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(def.name), cols.join(QStringLiteral(", "))), e))
+                QStringLiteral("CREATE TABLE main.%1 (%2)").arg(quoteIdent(def.name), cols.join(QStringLiteral(", "))),
+                e))
             return false;
-        if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_tables (name, attributes, seq) VALUES "
-                                      "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM _jet_tables))"),
+        if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO main._jet_tables (name, attributes, seq) VALUES "
+                                      "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM main._jet_tables))"),
                        e, {def.name, def.attributes}))
             return false;
         for (const FieldDef& f : def.fields)
@@ -317,10 +407,10 @@ bool DatabaseImpl::deleteTable(const QString& name)
         return fail(
             Fault::said(QStringLiteral("Item not found in this collection: table '%1'").arg(name), ErrorKind::Missing));
     return atomically([&](Fault* e) {
-        return m_c->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdent(actual)), e)
-               && m_c->exec(QStringLiteral("DELETE FROM _jet_tables WHERE name = ?1"), e, {actual})
-               && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1"), e, {actual})
-               && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1"), e, {actual});
+        return m_c->exec(QStringLiteral("DROP TABLE main.%1").arg(quoteIdent(actual)), e)
+               && m_c->exec(QStringLiteral("DELETE FROM main._jet_tables WHERE name = ?1"), e, {actual})
+               && m_c->exec(QStringLiteral("DELETE FROM main._jet_fields WHERE tbl = ?1"), e, {actual})
+               && m_c->exec(QStringLiteral("DELETE FROM main._jet_indexes WHERE tbl = ?1"), e, {actual});
     });
 }
 
@@ -338,7 +428,7 @@ bool DatabaseImpl::appendField(const QString& table, const FieldDef& field)
     if (c.isEmpty())
         return fail(e);
     return atomically([&](Fault* err) {
-        return m_c->exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quoteIdent(def->name), c), err)
+        return m_c->exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2").arg(quoteIdent(def->name), c), err)
                && addFieldMeta(def->name, field, err);
     });
 }
@@ -360,8 +450,8 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
     return atomically([&](Fault* e) {
         for (const IndexDef& ix : def->indexes) {
             if (ix.name.compare(fname, Qt::CaseInsensitive) == 0) {
-                sqlite3_stmt* st
-                    = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e);
+                sqlite3_stmt* st = m_c->prepare(
+                    QStringLiteral("SELECT sqlname FROM main._jet_indexes WHERE tbl = ?1 AND idx = ?2"), e);
                 if (!st)
                     return false;
                 QString sqlname = ix.name;
@@ -377,8 +467,8 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
                         return false;
                     }
                 }
-                if (!m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
-                    || !m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
+                if (!m_c->exec(QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(sqlname)), e)
+                    || !m_c->exec(QStringLiteral("DELETE FROM main._jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
                                   {def->name, ix.name}))
                     return false;
             }
@@ -387,9 +477,10 @@ bool DatabaseImpl::deleteField(const QString& table, const QString& field)
             *e = detail::sqliteError(m_c->h);
             return false;
         }
-        return m_c->exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(quoteIdent(def->name), quoteIdent(fname)),
-                         e)
-               && m_c->exec(QStringLiteral("DELETE FROM _jet_fields WHERE tbl = ?1 AND fld = ?2"), e,
+        return m_c->exec(
+                   QStringLiteral("ALTER TABLE main.%1 DROP COLUMN %2").arg(quoteIdent(def->name), quoteIdent(fname)),
+                   e)
+               && m_c->exec(QStringLiteral("DELETE FROM main._jet_fields WHERE tbl = ?1 AND fld = ?2"), e,
                             {def->name, fname});
     });
 }
@@ -408,8 +499,9 @@ bool DatabaseImpl::setAllowZeroLength(const QString& table, const QString& field
     FieldDef nf = *f;
     nf.allowZeroLength = allow;
     Fault e;
-    if (!m_c->exec(QStringLiteral("INSERT OR REPLACE INTO _jet_fields (tbl, fld, type, size, azl, attrs, required) "
-                                  "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+    if (!m_c->exec(QStringLiteral(
+                       "INSERT OR REPLACE INTO main._jet_fields (tbl, fld, type, size, azl, attrs, required) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
                    &e, {def->name, nf.name, nf.type, nf.size, allow ? 1 : 0, nf.attributes, nf.required ? 1 : 0}))
         return fail(e);
     return ok();
@@ -439,13 +531,13 @@ bool DatabaseImpl::createIndex(const QString& table, const IndexDef& index)
     }
     const QString sqlname = def->name + u'$' + index.name;
     return atomically([&](Fault* e) {
-        return m_c->exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+        return m_c->exec(QStringLiteral("CREATE %1INDEX main.%2 ON %3 (%4)")
                              .arg(index.unique || index.primary ? QStringLiteral("UNIQUE ") : QString(),
                                   quoteIdent(sqlname), quoteIdent(def->name), cols.join(QStringLiteral(", "))),
                          e)
                && m_c->exec(
                    QStringLiteral(
-                       "INSERT OR REPLACE INTO _jet_indexes (tbl, idx, sqlname, isprimary) VALUES (?1, ?2, ?3, ?4)"),
+                       "INSERT OR REPLACE INTO main._jet_indexes (tbl, idx, sqlname, isprimary) VALUES (?1, ?2, ?3, ?4)"),
                    e, {def->name, index.name, sqlname, index.primary ? 1 : 0});
     });
 }
@@ -462,8 +554,8 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
     QString sqlname = ix->name;
     {
         Fault e;
-        sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT sqlname FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"),
-                                        &e);
+        sqlite3_stmt* st
+            = m_c->prepare(QStringLiteral("SELECT sqlname FROM main._jet_indexes WHERE tbl = ?1 AND idx = ?2"), &e);
         if (!st)
             return fail(e);
         StmtGuard g(st);
@@ -477,22 +569,22 @@ bool DatabaseImpl::deleteIndex(const QString& table, const QString& indexName)
     }
     const QString ixName = ix->name;
     return atomically([&](Fault* e) {
-        return m_c->exec(QStringLiteral("DROP INDEX %1").arg(quoteIdent(sqlname)), e)
-               && m_c->exec(QStringLiteral("DELETE FROM _jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
+        return m_c->exec(QStringLiteral("DROP INDEX main.%1").arg(quoteIdent(sqlname)), e)
+               && m_c->exec(QStringLiteral("DELETE FROM main._jet_indexes WHERE tbl = ?1 AND idx = ?2"), e,
                             {def->name, ixName});
     });
 }
 
 std::optional<QStringList> DatabaseImpl::queryNames() const
 {
-    return nameList(QStringLiteral("SELECT name FROM _jet_queries ORDER BY seq, rowid"));
+    return nameList(QStringLiteral("SELECT name FROM main._jet_queries ORDER BY seq, rowid"));
 }
 
 std::optional<QueryDef> DatabaseImpl::queryDef(const QString& name) const
 {
     if (!open())
         return std::nullopt;
-    sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT name, sql FROM _jet_queries WHERE name = ?1"), &m_err);
+    sqlite3_stmt* st = m_c->prepare(QStringLiteral("SELECT name, sql FROM main._jet_queries WHERE name = ?1"), &m_err);
     if (!st)
         return std::nullopt;
     StmtGuard g(st);
@@ -526,8 +618,8 @@ bool DatabaseImpl::createQueryDef(const QString& name, const QString& sql)
     if (!tr.ok)
         return fail(QStringLiteral("Syntax error in query '%1': %2").arg(name, tr.error));
     Fault e;
-    if (!m_c->exec(QStringLiteral("INSERT INTO _jet_queries (name, sql, seq) VALUES "
-                                  "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM _jet_queries))"),
+    if (!m_c->exec(QStringLiteral("INSERT INTO main._jet_queries (name, sql, seq) VALUES "
+                                  "(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM main._jet_queries))"),
                    &e, {name, sql}))
         return fail(e);
     return ok();
@@ -538,7 +630,7 @@ bool DatabaseImpl::deleteQueryDef(const QString& name)
     if (!open())
         return false;
     Fault e;
-    if (!m_c->exec(QStringLiteral("DELETE FROM _jet_queries WHERE name = ?1"), &e, {name}))
+    if (!m_c->exec(QStringLiteral("DELETE FROM main._jet_queries WHERE name = ?1"), &e, {name}))
         return fail(e);
     if (sqlite3_changes(m_c->h) == 0)
         return fail(

@@ -216,7 +216,11 @@ private:
                && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
     }
     QString columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const;
-    bool addFieldMeta(const QString& table, const FieldDef& f, Fault* err);
+    // The field's record and, for a yes/no field when `triggers`, its triggers.
+    bool addFieldMeta(const QString& table, const FieldDef& f, Fault* err, bool triggers = true);
+    // Runs a caller's statement that makes or changes a table of the file (`st`, from
+    // the cache, not yet stepped) with the field records of what it made, as one.
+    bool runDefinition(sqlite3_stmt* st, const Conn::Definizione& definition);
 
     std::shared_ptr<Conn> m_c;
     mutable Fault m_err;

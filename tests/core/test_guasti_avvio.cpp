@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <unistd.h>
 
 class TestGuastiAvvio : public QObject {
@@ -172,6 +174,37 @@ private slots:
         QCOMPARE(QDir(c.file(QStringLiteral("DB"))).entryList(QDir::Files), QStringList{"CatalogoZT.xdb"});
         ChiudiDati();
         QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Preso);
+    }
+
+    // The instance lock's descriptor is a second descriptor of the catalogue file:
+    // taken, refused or let go while a connection holds the file, it leaves that
+    // connection's locks in place (another program's write stays out), and the file is
+    // whole after the commit.
+    void istanzaNonToccaIBlocchiDelMotore()
+    {
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        const QString catalogo = c.file(QStringLiteral("DB/CatalogoZT.xdb"));
+        ScrittoreEsterno altro(catalogo);
+        QVERIFY(altro.attivo());
+        const QByteArray suaScrittura = "UPDATE OPZIONI SET NOMEPROXY = 'altro'";
+        auto a = db::Database::open(catalogo).value();
+        QVERIFY(a && a->beginTrans());
+        QVERIFY(a->execute(QStringLiteral("UPDATE OPZIONI SET NOMEPROXY = NOMEPROXY")));
+        QCOMPARE(altro.esegui(suaScrittura) & 0xff, SQLITE_BUSY);
+        {
+            const istanza::Blocco preso(catalogo);
+            QCOMPARE(preso.stato(), istanza::Blocco::Stato::Preso);
+            QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Occupato);
+            QCOMPARE(altro.esegui(suaScrittura) & 0xff, SQLITE_BUSY);
+        }
+        QCOMPARE(altro.esegui(suaScrittura) & 0xff, SQLITE_BUSY);
+        // The lock went with its object, though its descriptor waits for the connection.
+        QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Preso);
+        QCOMPARE(altro.esegui(suaScrittura) & 0xff, SQLITE_BUSY);
+        QVERIFY(a->commitTrans());
+        QCOMPARE(altro.esegui(suaScrittura), SQLITE_OK);
+        QVERIFY(a->checkIntegrity());
     }
 
     // A program folder whose catalogue is a link to another folder's file (symbolic or

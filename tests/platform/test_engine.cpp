@@ -1057,6 +1057,10 @@ private slots:
         QTest::newRow("pragma function in a view") << "CREATE VIEW V AS SELECT * FROM pragma_application_id"
                                                    << "read"
                                                    << "pragma 'application_id'";
+        QTest::newRow("check pragma given a value in a view")
+            << "CREATE VIEW V AS SELECT * FROM pragma_quick_check(1)"
+            << "read"
+            << "The pragma 'quick_check' may only be read by a statement, not set.";
         QTest::newRow("user's table written") << "CREATE TRIGGER T4 AFTER UPDATE ON LISTA BEGIN INSERT INTO PROFILI "
                                                  "VALUES (99, 'X', 1); END"
                                               << "caller"
@@ -1122,6 +1126,207 @@ private slots:
             QCOMPARE(rows(*d, "SELECT Count(*) AS N FROM PROFILI WHERE IDPROFILO = 99"), QStringList{"0"});
         }
         QCOMPARE(records(), before);
+    }
+
+    // The engine's names are its own by every route a statement may take to one: a
+    // rename however it spells the table (named like a keyword, quoted, with its schema,
+    // behind comments), temporary tables, views, triggers and indexes, virtual tables
+    // (and the tables a text index keeps beside itself). Each is refused with the
+    // engine's words, and the tables and saved queries are as they were.
+    void engineNamesTaken_data()
+    {
+        QTest::addColumn<QStringList>("prima"); // run first, allowed
+        QTest::addColumn<QString>("rifiutata");
+        QTest::addColumn<QStringList>("dopo"); // run after, allowed
+        QTest::addColumn<QString>("nome");     // the name the refusal names
+        QTest::newRow("two-step rename through a table named like a keyword")
+            << QStringList{"ALTER TABLE PROFILI RENAME TO rename"} << "ALTER TABLE rename RENAME TO _jet_profili"
+            << QStringList{"ALTER TABLE rename RENAME TO PROFILI"} << "_jet_profili";
+        QTest::newRow("rename, bracketed names")
+            << QStringList() << "ALTER TABLE [PROFILI] RENAME TO [_JET_Profili]" << QStringList() << "_JET_Profili";
+        QTest::newRow("rename, back-quoted names")
+            << QStringList() << "ALTER TABLE `PROFILI` RENAME TO `_jet_queries2`" << QStringList() << "_jet_queries2";
+        QTest::newRow("rename, a quote doubled in the table's name")
+            << QStringList{"CREATE TABLE [a\"rename] (X LONG)"} << "ALTER TABLE [a\"rename] RENAME TO _jet_x"
+            << QStringList{"DROP TABLE [a\"rename]"} << "_jet_x";
+        QTest::newRow("rename, schema and comment")
+            << QStringList() << "ALTER /* a */ TABLE main.[PROFILI] RENAME TO _jet_tables2" << QStringList()
+            << "_jet_tables2";
+        QTest::newRow("table, schema") << QStringList() << "CREATE TABLE main._jet_nuova (A LONG)" << QStringList()
+                                       << "_jet_nuova";
+        QTest::newRow("temporary table") << QStringList()
+                                         << "CREATE TEMP TABLE _jet_queries (name TEXT, sql TEXT, seq LONG)"
+                                         << QStringList() << "_jet_queries";
+        QTest::newRow("temporary table, schema")
+            << QStringList() << "CREATE TABLE temp._jet_queries (name TEXT, sql TEXT, seq LONG)" << QStringList()
+            << "_jet_queries";
+        QTest::newRow("temporary view") << QStringList() << "CREATE TEMP VIEW _jet_queries AS SELECT NAME FROM PROFILI"
+                                        << QStringList() << "_jet_queries";
+        QTest::newRow("temporary index") << QStringList{"CREATE TEMP TABLE TT (A LONG)"}
+                                         << "CREATE INDEX temp._jet_ix ON TT (A)" << QStringList{"DROP TABLE TT"}
+                                         << "_jet_ix";
+        QTest::newRow("virtual table") << QStringList() << "CREATE VIRTUAL TABLE _jet_x USING fts4(a)" << QStringList()
+                                       << "_jet_x";
+        QTest::newRow("virtual table whose own tables take the names")
+            << QStringList() << "CREATE VIRTUAL TABLE _jet USING fts4(a)" << QStringList() << "_jet";
+    }
+    void engineNamesTaken()
+    {
+        QFETCH(QStringList, prima);
+        QFETCH(QString, rifiutata);
+        QFETCH(QStringList, dopo);
+        QFETCH(QString, nome);
+        auto d = catalogue();
+        QVERIFY(d);
+        const auto stato = [&] {
+            return QStringList{d->tableNames().value_or(QStringList()).join(u' '),
+                               d->queryNames().value_or(QStringList()).join(u' ')}
+                   + rows(*d, "SELECT * FROM PROFILI") + rows(*d, "QPAESI") + rows(*d, "SELECT * FROM QRICERCA");
+        };
+        const QStringList prime = stato();
+        for (const QString& s : prima)
+            QVERIFY(run(*d, s));
+        QVERIFY(!d->execute(rifiutata));
+        QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
+        QVERIFY2(d->lastError().contains(QStringLiteral("'%1' belongs to the database engine's own records").arg(nome)),
+                 qPrintable(d->lastError()));
+        for (const QString& s : dopo)
+            QVERIFY(run(*d, s));
+        QCOMPARE(stato(), prime);
+        QVERIFY(d->createQueryDef("QNUOVA", "SELECT PROFILO FROM PROFILI WHERE IDPROFILO = 10"));
+        QCOMPARE(rows(*d, "QNUOVA"), QStringList{"AB1"});
+    }
+
+    // A statement's ALTER TABLE whose new name cannot be read as SQLite's grammar has it
+    // is refused, not guessed at; the renames of fields and tables are not.
+    void renamesAllowed()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        for (const char* s : {"ALTER TABLE AUTO RENAME COLUMN V21 TO rename", "ALTER TABLE AUTO RENAME rename TO V22",
+                              "ALTER TABLE [AUTO] RENAME TO [jet_auto]", "ALTER TABLE main.jet_auto RENAME TO AUTO"})
+            QVERIFY2(run(*d, s), s);
+        QCOMPARE(d->tableDef("AUTO")->fields.last().name, QStringLiteral("V22"));
+    }
+
+    // Functions of the file's own schema (a CHECK constraint, a default, a generated
+    // column, an index expression) run where SQLite asks no one: the engine's refusal
+    // stands in for them there, with its words, and nothing of the statement is written.
+    void schemaExpressionsOfTheFile_data()
+    {
+        QTest::addColumn<QString>("creata");  // the table as made
+        QTest::addColumn<QString>("scritta"); // its schema as written into the file after
+        QTest::addColumn<QString>("funzione");
+        QTest::newRow("CHECK, fts3_tokenizer") << "CREATE TABLE S (A TEXT CHECK (fts3_tokenizer('simple') <> ''))"
+                                               << ""
+                                               << "fts3_tokenizer";
+        QTest::newRow("CHECK, load_extension") << "CREATE TABLE S (A TEXT CHECK (coalesce(load_extension(A), 1)))"
+                                               << ""
+                                               << "load_extension";
+        QTest::newRow("default") << "CREATE TABLE S (A TEXT, B DEFAULT (load_extension('x')))"
+                                 << ""
+                                 << "load_extension";
+        QTest::newRow("generated column") << "CREATE TABLE S (A TEXT, B)"
+                                          << "CREATE TABLE S (A TEXT, B AS (fts3_tokenizer(A)) STORED)"
+                                          << "fts3_tokenizer";
+        QTest::newRow("index expression") << "CREATE TABLE S (A TEXT); CREATE INDEX SI ON S (A)"
+                                          << "CREATE INDEX SI ON S (load_extension(A))"
+                                          << "load_extension";
+    }
+    void schemaExpressionsOfTheFile()
+    {
+        QFETCH(QString, creata);
+        QFETCH(QString, scritta);
+        QFETCH(QString, funzione);
+        const QString path = freshPath();
+        {
+            sqlite3* h = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+            int rc = sqlite3_exec(h, creata.toUtf8().constData(), nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK && !scritta.isEmpty()) {
+                // As a crafted file carries it: SQLite would not make it so.
+                const QString nome = scritta.startsWith("CREATE INDEX") ? "SI" : "S";
+                rc = sqlite3_exec(h,
+                                  QStringLiteral("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = %1 "
+                                                 "WHERE name = '%2'; PRAGMA writable_schema = OFF")
+                                      .arg(sqlText(scritta), nome)
+                                      .toUtf8()
+                                      .constData(),
+                                  nullptr, nullptr, nullptr);
+            }
+            sqlite3_close(h);
+            QCOMPARE(rc, SQLITE_OK);
+        }
+        auto d = Database::open(path).value();
+        QVERIFY(d);
+        QVERIFY(!d->execute("INSERT INTO S (A) VALUES ('x')"));
+        QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
+        QCOMPARE(d->lastError(), QStringLiteral("The function '%1' is not available to statements.").arg(funzione));
+        QCOMPARE(rows(*d, "SELECT Count(*) FROM S"), QStringList{"0"});
+    }
+
+    // A pragma's table function takes no value where the pragma takes none: it would set
+    // what the list allows only to be read.
+    void pragmaFunctionsTakeNoValue()
+    {
+        auto d = catalogue();
+        QVERIFY(d);
+        for (const char* s : {"SELECT * FROM pragma_integrity_check(1)", "SELECT * FROM pragma_quick_check(1)",
+                              "SELECT * FROM pragma_quick_check('PROFILI')"}) {
+            QVERIFY2(!d->openRecordset(s), s);
+            QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
+            QVERIFY2(d->lastError().contains("may only be read by a statement, not set"), qPrintable(d->lastError()));
+        }
+        QCOMPARE(rows(*d, "SELECT * FROM pragma_quick_check"), QStringList{"ok"});
+        QCOMPARE(rows(*d, "SELECT name FROM pragma_table_info('CATEGORIECAT')"),
+                 (QStringList{"IDCATEGORIACAT", "CATEGORIACAT", "ORDINE"}));
+        QVERIFY(d->checkIntegrity());
+    }
+
+    // A field's name is put into its table's statement as it is, whatever it holds.
+    void fieldNameHoldingAPlaceholder()
+    {
+        auto d = Database::create(freshPath()).value();
+        QVERIFY(d);
+        QVERIFY2(make(*d, "T", {text("A%2", 5), text("%1", 3)}), qPrintable(d->lastError()));
+        QCOMPARE(d->tableDef("T")->field("A%2")->size, 5);
+        QVERIFY(run(*d, "INSERT INTO T VALUES ('abcde', 'abc')"));
+        QVERIFY(!d->execute("INSERT INTO T VALUES ('abcdef', 'a')"));
+        QVERIFY2(d->lastError().contains("A%2"), qPrintable(d->lastError()));
+        QVERIFY(!d->execute("INSERT INTO T VALUES ('a', 'abcd')"));
+    }
+
+    // A table made or changed by a statement (the SQL tool's CREATE TABLE) keeps its
+    // fields' sizes and types in the engine's records, as one made by createTable.
+    void tableMadeByAStatement()
+    {
+        auto d = Database::create(freshPath()).value();
+        QVERIFY(d);
+        const auto record = [&](const char* field) {
+            return d
+                ->nativeValue("SELECT type || '/' || size FROM _jet_fields WHERE tbl = 'T' AND fld = ?1",
+                              {QString::fromLatin1(field)})
+                .value_or(QVariant())
+                .toString();
+        };
+        QVERIFY(run(*d, "CREATE TABLE T (A TEXT(10), N LONG, Y YESNO)"));
+        QCOMPARE(record("A"), QStringLiteral("10/10"));
+        QCOMPARE(d->tableDef("T")->field("A")->size, 10);
+        QCOMPARE(d->tableDef("T")->field("N")->type, int(dbLong));
+        QCOMPARE(d->tableDef("T")->field("Y")->type, int(dbBoolean));
+        QVERIFY(run(*d, "ALTER TABLE T ADD COLUMN B TEXT(5)"));
+        QCOMPARE(record("B"), QStringLiteral("10/5"));
+        // A table of the name that is there already is left as it is.
+        QVERIFY(run(*d, "CREATE TABLE IF NOT EXISTS T (A TEXT(99))"));
+        QCOMPARE(record("A"), QStringLiteral("10/10"));
+        // A statement's DROP leaves the records; the next table of the name has its own.
+        QVERIFY(run(*d, "DROP TABLE T"));
+        QVERIFY(run(*d, "CREATE TABLE T (A TEXT(3))"));
+        QCOMPARE(record("A"), QStringLiteral("10/3"));
+        QCOMPARE(record("B"), QString());
+        // A temporary table is none of the file's.
+        QVERIFY(run(*d, "CREATE TEMP TABLE U (A TEXT(7))"));
+        QCOMPARE(d->nativeValue("SELECT count(*) FROM _jet_fields WHERE tbl = 'U'").value_or(QVariant()).toInt(), 0);
     }
 
     void statementLog()

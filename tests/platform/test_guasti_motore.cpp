@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -410,6 +411,98 @@ private slots:
         QVERIFY(rs);
         rs->moveLast();
         QCOMPARE(rs->recordCount(), 10);
+    }
+
+    // Another program on the file while a connection of ours holds it (in a write
+    // transaction, or in the middle of a read of many pages): its write is kept out
+    // before and after a second connection of this process opens and closes the file
+    // (closing a descriptor of a file lets go of every lock the process holds on it),
+    // gets in only once ours is done, and the file is whole.
+    void altroProgrammaTenutoFuori_data()
+    {
+        QTest::addColumn<bool>("scrittura");
+        QTest::newRow("a write transaction") << true;
+        QTest::newRow("a read of many pages") << false;
+    }
+    void altroProgrammaTenutoFuori()
+    {
+        QFETCH(bool, scrittura);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        QVERIFY(creaDatabase(p, 2000));
+        ScrittoreEsterno altro(p);
+        QVERIFY(altro.attivo());
+        const QByteArray suaScrittura = "UPDATE T SET TESTO = 'altro' WHERE ID = 1999";
+        auto a = Database::open(p).value();
+        QVERIFY(a);
+        // The other program is kept out now, and after a second connection has come and
+        // gone.
+        const auto tenutoFuori = [&] {
+            if ((altro.esegui(suaScrittura) & 0xff) != SQLITE_BUSY)
+                return false;
+            {
+                auto b = Database::open(p);
+                if (!b.ok() || !b.value()->tableExists(QStringLiteral("T")))
+                    return false;
+            }
+            return (altro.esegui(suaScrittura) & 0xff) == SQLITE_BUSY;
+        };
+        int righe = 0;
+        bool fuori = false;
+        QStringList testi;
+        if (scrittura) {
+            QVERIFY(a->beginTrans());
+            QVERIFY(a->execute(QStringLiteral("UPDATE T SET TESTO = TESTO")));
+            fuori = tenutoFuori();
+            QVERIFY(a->commitTrans());
+        } else {
+            QVERIFY(a->forEachRow(QStringLiteral("SELECT ID, TESTO FROM T ORDER BY ID"), nullptr,
+                                  [&](const QVariantList& riga) {
+                                      if (++righe == 10)
+                                          fuori = tenutoFuori();
+                                      testi << riga.value(1).toString().left(1);
+                                      return true;
+                                  }));
+            QCOMPARE(righe, 2000);
+            QCOMPARE(testi.last(), QString(QChar(u'a' + 1999 % 26)));
+        }
+        QVERIFY(fuori);
+        QCOMPARE(altro.esegui(suaScrittura), SQLITE_OK);
+        a->close();
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(p).constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(h, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        const QByteArray esito(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+        QCOMPARE(esito, QByteArray("ok"));
+    }
+
+    // A descriptor of a database file that is not the engine's (the instance lock's) is
+    // closed only once no connection of the process has the file open.
+    void descrittoreChiusoDopoLeConnessioni()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        QVERIFY(creaDatabase(p, 10));
+        auto a = Database::open(p).value();
+        auto b = Database::open(p).value();
+        QVERIFY(a && b);
+        QCOMPARE(db::connectionsTo(p), 2);
+        const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        db::closeWhenUnused(fd);
+        a->close();
+        QVERIFY(::fcntl(fd, F_GETFD) != -1);
+        b.reset();
+        QCOMPARE(db::connectionsTo(p), 0);
+        QVERIFY(::fcntl(fd, F_GETFD) == -1);
+        const int libero = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(libero >= 0);
+        db::closeWhenUnused(libero);
+        QVERIFY(::fcntl(libero, F_GETFD) == -1);
     }
 
     // A write the file refuses (a read-only file) or the disk cannot take: a fault of

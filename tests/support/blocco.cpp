@@ -10,16 +10,24 @@
 
 #include <algorithm>
 
+namespace {
+// The next line of the program's output, or an empty one when none comes.
+QByteArray rigaDa(QProcess& processo)
+{
+    const QDeadlineTimer scadenza(15000);
+    while (processo.state() == QProcess::Running && !processo.canReadLine() && !scadenza.hasExpired())
+        processo.waitForReadyRead(int(std::max<qint64>(1, scadenza.remainingTime())));
+    return processo.readLine().trimmed();
+}
+} // namespace
+
 BloccoEsterno::BloccoEsterno(const QString& percorsoDb)
 {
     db::setOtherProgramLockWait(kAttesaBloccoProva);
     m_processo.start(QStringLiteral(VO_TIENI_BLOCCO), {percorsoDb});
     if (!m_processo.waitForStarted(10000))
         return;
-    const QDeadlineTimer scadenza(15000);
-    while (m_processo.state() == QProcess::Running && !m_processo.canReadLine() && !scadenza.hasExpired())
-        m_processo.waitForReadyRead(int(std::max<qint64>(1, scadenza.remainingTime())));
-    m_attivo = m_processo.readLine().trimmed() == "bloccato";
+    m_attivo = rigaDa(m_processo) == "bloccato";
 }
 
 void BloccoEsterno::rilascia()
@@ -30,6 +38,35 @@ void BloccoEsterno::rilascia()
     if (!m_processo.waitForFinished(10000))
         m_processo.kill(), m_processo.waitForFinished(5000);
     m_attivo = false;
+}
+
+
+ScrittoreEsterno::ScrittoreEsterno(const QString& percorsoDb)
+{
+    m_processo.start(QStringLiteral(VO_TIENI_BLOCCO), {QStringLiteral("--esegui"), percorsoDb});
+    m_attivo = m_processo.waitForStarted(10000) && rigaDa(m_processo) == "pronto";
+}
+
+ScrittoreEsterno::~ScrittoreEsterno()
+{
+    if (m_processo.state() == QProcess::NotRunning)
+        return;
+    m_processo.closeWriteChannel();
+    if (!m_processo.waitForFinished(10000))
+        m_processo.kill(), m_processo.waitForFinished(5000);
+}
+
+int ScrittoreEsterno::esegui(const QByteArray& istruzione)
+{
+    if (!m_attivo || istruzione.contains('\n'))
+        return -1;
+    m_processo.write(istruzione + '\n');
+    const QByteArray risposta = rigaDa(m_processo);
+    if (risposta == "ok")
+        return 0;
+    bool ok = false;
+    const int codice = risposta.startsWith("rifiutata ") ? risposta.mid(10).toInt(&ok) : 0;
+    return ok ? codice : -1;
 }
 
 BloccoConnessione::BloccoConnessione(const QString& percorsoDb)

@@ -29,6 +29,27 @@ private:
     bool m_attivo = false;
 };
 
+// Another program that writes to a database when asked (each statement without waiting
+// for a lock): what a second program on the catalogue (the SQL tool, a copy of the
+// program the instance lock does not see) would do at any moment.
+class ScrittoreEsterno {
+public:
+    // Starts the program and waits until it has the file open; attivo() says whether it has.
+    explicit ScrittoreEsterno(const QString& percorsoDb);
+    ~ScrittoreEsterno();
+    ScrittoreEsterno(const ScrittoreEsterno&) = delete;
+    ScrittoreEsterno& operator=(const ScrittoreEsterno&) = delete;
+    bool attivo() const { return m_attivo; }
+    // Runs one statement (one line) in the other program: SQLITE_OK when it was
+    // written, else SQLite's extended result code there (SQLITE_BUSY: a lock of ours
+    // kept it out); -1 when the program did not answer.
+    int esegui(const QByteArray& istruzione);
+
+private:
+    QProcess m_processo;
+    bool m_attivo = false;
+};
+
 // The same lock held by a connection of this process that the engine does not know (as
 // another program's would be): taken from any thread, at the moment a test needs it
 // (from the engine's statement log, say, just before a given statement), and let go from

@@ -147,6 +147,10 @@ void TestXdbsql::statements_data()
     QTest::newRow("saved action query by name")
         << QStringList{"DATABASE", "qSpegniZ"} << QStringLiteral("1\n")
         << QStringLiteral("SELECT ID FROM ARTICOLI WHERE ATTIVO = True") << QStringLiteral("3");
+    QTest::newRow("a table made by a statement keeps its text's size")
+        << QStringList{"DATABASE", "CREATE TABLE NUOVA (A TEXT(10), B LONG)"} << QStringLiteral("0\n")
+        << QStringLiteral("SELECT fld & ':' & type & ':' & size FROM _jet_fields WHERE tbl = 'NUOVA' ORDER BY fld")
+        << QStringLiteral("A:10:10,B:4:0");
     // The pragmas a statement may run read, and print their rows like a select.
     QTest::newRow("pragma: a table's fields") << QStringList{"DATABASE", "PRAGMA table_info(ARTICOLI)"}
                                               << QStringLiteral("cid\tname\ttype\tnotnull\tdflt_value\tpk\n"
