@@ -67,14 +67,9 @@ struct RigaLavoro {
 // is the run's.
 std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const std::array<QString, 2>& sql)
 {
-    struct Lettura {
-        std::array<std::unique_ptr<RigheLette>, 2> righe;
-        std::array<db::Fault, 2> guasti;
-        std::mutex mutex;
-        std::condition_variable finita;
-        bool fatta = false;
-    } l;
-    std::thread filo([&l, &sql, percorso = PercorsoDB] {
+    std::array<std::unique_ptr<RigheLette>, 2> righe;
+    std::array<db::Fault, 2> guasti;
+    AParte(g, [&righe, &guasti, &sql, percorso = PercorsoDB] {
         auto aperto = db::Database::open(percorso);
         const db::Fault guastoApertura = aperto.fault();
         std::unique_ptr<db::Database> connessione = aperto.ok() ? std::move(aperto).value() : nullptr;
@@ -82,36 +77,22 @@ std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const s
             if (sql[k].isEmpty())
                 continue;
             if (!connessione) {
-                l.guasti[k] = guastoApertura;
+                guasti[k] = guastoApertura;
                 continue;
             }
             auto lette = RigheLette::leggi(*connessione, sql[k]);
             if (lette.ok())
-                l.righe[k] = std::move(lette).value();
+                righe[k] = std::move(lette).value();
             else
-                l.guasti[k] = lette.fault();
+                guasti[k] = lette.fault();
         }
-        connessione.reset();
-        const std::lock_guard<std::mutex> lock(l.mutex);
-        l.fatta = true;
-        l.finita.notify_one();
     });
-    // The bound on one wait only lets the window's events run while the rows are read.
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(l.mutex);
-            if (l.finita.wait_for(lock, std::chrono::milliseconds(20), [&l] { return l.fatta; }))
-                break;
-        }
-        g.PB1().eventi();
-    }
-    filo.join();
     for (size_t k = 0; k < sql.size(); ++k)
-        if (!l.righe[k] && !sql[k].isEmpty()) {
-            qCInfo(lcGenerator) << "a print query not read:" << l.guasti[k];
-            g.Guasto.nota(false, l.guasti[k]);
+        if (!righe[k] && !sql[k].isEmpty()) {
+            qCInfo(lcGenerator) << "a print query not read:" << guasti[k];
+            g.Guasto.nota(false, guasti[k]);
         }
-    return std::move(l.righe);
+    return righe;
 }
 
 // The categories of the printed rows that the ordered rows leave out because they
