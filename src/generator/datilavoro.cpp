@@ -180,8 +180,9 @@ void copia(Generazione& g, db::Recordset* lavoro, RigheLette* sorgente, const QS
     }
 }
 
-std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
+std::vector<RigaLavoro> leggiOrdinate(Generazione& g, db::Recordset& rs)
 {
+    int lette = 0;
     std::vector<RigaLavoro> righe;
     const int cCat = rs.fieldIndex(QStringLiteral("IDCATEGORIACAT"));
     const int cDiv = rs.fieldIndex(QStringLiteral("DIVISIONE"));
@@ -198,6 +199,8 @@ std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
         r.marca = rs.value(cMarca).toString();
         r.jpgProfilo = rs.value(cJpg).toString();
         righe.push_back(std::move(r));
+        if (++lette % 256 == 0)
+            g.PB1().eventi();
     }
     return righe;
 }
@@ -234,10 +237,13 @@ public:
             rs->moveFirst();
         }
         esiti.resize(letture.size());
-        // Read here, on this thread: a listing read on a reader thread would keep that
-        // thread's memory arena alive for the rest of the process.
-        files::readListing(cartellaFront);
-        files::readListing(cartellaProfili);
+        // Read before the readers start, on a thread of its own while the window's
+        // events run (a folder of tens of thousands of pictures takes a while to list),
+        // not on a reader thread, whose memory arena it would keep alive.
+        AParte(g, [this] {
+            files::readListing(cartellaFront);
+            files::readListing(cartellaProfili);
+        });
         const unsigned quanti = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         for (unsigned t = 0; t < quanti && t < letture.size(); ++t)
             fili.emplace_back([this] {
@@ -502,7 +508,7 @@ bool PreparaDatiCatalogo(Generazione& g)
             db.rollback();
         return false;
     }
-    std::vector<RigaLavoro> righe = leggiOrdinate(*ordinate);
+    std::vector<RigaLavoro> righe = leggiOrdinate(g, *ordinate);
 
     g.PB1().impostaMessaggio(TestoRisorsa(7));
     g.PB1().impostaValore(0);

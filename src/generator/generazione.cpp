@@ -1,4 +1,5 @@
 #include "generator/generazione.h"
+#include "generator/traccia.h"
 
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
@@ -163,8 +164,14 @@ void Generazione::GeneraDocumento()
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
         if (dbRun) {
-            const bool aggiornato = dbRun->execute(QStringLiteral("QAggProf_Indice"));
-            Guasto.nota(aggiornato, dbRun->lastFault());
+            // Thousands of pages' profiles: on a connection and a thread of their own
+            // while the window's events run (no transaction of the run is open now).
+            const bool aperta = LeggiAParte(*this, [](db::Database& db, guasti::PrimoGuasto& guasto) {
+                const bool aggiornato = db.execute(QStringLiteral("QAggProf_Indice"));
+                guasto.nota(aggiornato, db.lastFault());
+            });
+            if (!aperta)
+                qCInfo(lcGenerator) << "the index table not filled: the catalogue could not be opened";
         }
         stadi.GeneraIndice(*this);
         if (Guasto.presente()) {

@@ -243,11 +243,11 @@ std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql);
 // window that refuses to close), never a record set or a connection of this thread.
 void AParte(Generazione& g, const std::function<void()>& lavoro);
 
-// Reads with a connection of its own on the file of g.dbGenera (PercorsoDB without one),
-// opened, used and closed on a thread
-// of its own (AParte), and hands `lettura` a place for the faults it meets; the first
-// fault of the catalogue file met there (the opening's included) becomes the run's
-// (g.Guasto). False, and `lettura` not run, when the connection could not be opened.
+// Reads (or runs a statement) with a connection of its own on the file of g.dbGenera
+// (PercorsoDB without one), opened, used and closed on a thread of its own (AParte), and
+// hands `lettura` a place for the faults it meets; the first fault of the catalogue file
+// met there (the opening's included) becomes the run's (g.Guasto). False, and `lettura`
+// not run, when the connection could not be opened.
 bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura);
 
 // `sql` opened as a snapshot on `db`; null when it cannot be run, and a fault of the
