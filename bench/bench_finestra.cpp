@@ -186,8 +186,8 @@ int main(int argc, char** argv)
 
     const int voci = preparaLista();
     for (int i = 0; i < 3; ++i)
-        lista.push_back(peggiorVuoto(
-            [] { generazione(listapers::stampaQuerySQL(), listapers::stampaQuerySQL2(), QString()); }));
+        lista.push_back(
+            peggiorVuoto([] { generazione(listapers::stampaQuerySQL(), listapers::stampaQuerySQL2(), QString()); }));
     riga(qPrintable(QStringLiteral("personal list of %1 entries").arg(voci)), lista);
 
     const ricerca::QueryStampa q = ricerca::queryPaese(paeseMaggiore());
@@ -205,6 +205,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "no lock held\n");
             return 1;
         }
+        // A wait that ran out makes the statements of the next second fail at once.
+        QThread::msleep(1500);
         blocco.push_back(peggiorVuoto([&d] { d->execute(QStringLiteral("UPDATE LISTA SET CODICE = '77'")); }));
     }
     riga("wait for another program's lock", blocco);
