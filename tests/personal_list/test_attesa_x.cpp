@@ -87,7 +87,8 @@ int lista(int argc, char** argv)
         return 4;
     // The wait ends when the test lets the lock go.
     db::setOtherProgramLockWait(120000);
-    db::setOtherProgramWaitNotice([](bool attende) { dici(attende ? QStringLiteral("ATTESA") : QStringLiteral("FINE")); });
+    db::setOtherProgramWaitNotice(
+        [](bool attende) { dici(attende ? QStringLiteral("ATTESA") : QStringLiteral("FINE")); });
 
     Principale* p = Principale::istanza();
     QTimer::singleShot(300, p, [p] {
@@ -111,8 +112,8 @@ int lista(int argc, char** argv)
                 dici(QStringLiteral("PONG"));
             } else if (comando == QLatin1String("TESTO")) {
                 const auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-                dici(QStringLiteral("TESTO %1 [%2]").arg(box ? box->objectName() : QStringLiteral("-"),
-                                                         box ? box->text() : QString()));
+                dici(QStringLiteral("TESTO %1 [%2]")
+                         .arg(box ? box->objectName() : QStringLiteral("-"), box ? box->text() : QString()));
             } else if (comando == QLatin1String("CODICE")) {
                 db::setOtherProgramLockWait(120000);
                 dici(QStringLiteral("CODICE [%1]").arg(codiceSalvato()));
@@ -233,7 +234,6 @@ private slots:
         }
         QCOMPARE(testo(QStringLiteral("CMag 77")), QStringLiteral("CMag 77"));
         QCOMPARE(codice(), QStringLiteral("77"));
-
     }
 };
 
