@@ -121,14 +121,18 @@ std::optional<std::vector<QString>> MarcheBarra(Generazione& g, const QString& d
     DatiBarre& d = Barre(g);
     if (!d.marcheLette) {
         d.marcheLette = true;
-        // A fault of the file ends the run without a document.
-        auto rs = ApriLettura(g, QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, MARCA FROM QMARCHE_STAMPA "
-                                                "ORDER BY IDCATEGORIACAT, MARCA"));
-        d.marcheValide = rs != nullptr;
-        for (; rs && !rs->eof(); rs->moveNext())
-            // A row without category or brand is never within a page's range.
-            if (!rs->value(0).isNull() && !rs->value(1).isNull())
-                d.marche[rs->value(0).toInt()].push_back(rs->value(1).toString());
+        // On a connection and a thread of their own while the window's events run. A
+        // fault of the file ends the run without a document.
+        LeggiAParte(g, [&d](db::Database& db, guasti::PrimoGuasto& guasto) {
+            auto rs = ApriLettura(db, guasto,
+                                  QStringLiteral("SELECT DISTINCT IDCATEGORIACAT, MARCA FROM QMARCHE_STAMPA "
+                                                 "ORDER BY IDCATEGORIACAT, MARCA"));
+            d.marcheValide = rs != nullptr;
+            for (; rs && !rs->eof(); rs->moveNext())
+                // A row without category or brand is never within a page's range.
+                if (!rs->value(0).isNull() && !rs->value(1).isNull())
+                    d.marche[rs->value(0).toInt()].push_back(rs->value(1).toString());
+        });
     }
     if (!d.marcheValide)
         return std::nullopt;
@@ -146,14 +150,17 @@ std::optional<std::vector<SostitutoBarra>> SostitutiBarra(Generazione& g, const 
     DatiBarre& d = Barre(g);
     if (!d.sostitutiLetti) {
         d.sostitutiLetti = true;
-        auto rs = ApriLettura(
-            g, QStringLiteral("SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT FROM QMARCHESOST_STAMPA "
-                              "ORDER BY IDCATEGORIACAT, MARCA, SOSTITUTIVO"));
-        d.sostitutiValidi = rs != nullptr;
-        for (; rs && !rs->eof(); rs->moveNext())
-            if (!rs->value(3).isNull() && !rs->value(0).isNull())
-                d.sostituti[rs->value(3).toInt()].push_back(
-                    {rs->value(0).toString(), {rs->value(1).toBool(), rs->value(2)}});
+        LeggiAParte(g, [&d](db::Database& db, guasti::PrimoGuasto& guasto) {
+            auto rs = ApriLettura(db, guasto,
+                                  QStringLiteral(
+                                      "SELECT DISTINCT MARCA, PRINCIPALE, SOSTITUTIVO, IDCATEGORIACAT "
+                                      "FROM QMARCHESOST_STAMPA ORDER BY IDCATEGORIACAT, MARCA, SOSTITUTIVO"));
+            d.sostitutiValidi = rs != nullptr;
+            for (; rs && !rs->eof(); rs->moveNext())
+                if (!rs->value(3).isNull() && !rs->value(0).isNull())
+                    d.sostituti[rs->value(3).toInt()].push_back(
+                        {rs->value(0).toString(), {rs->value(1).toBool(), rs->value(2)}});
+        });
     }
     if (!d.sostitutiValidi)
         return std::nullopt;

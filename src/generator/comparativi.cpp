@@ -62,6 +62,42 @@ QString SqlComparativiPagine(bool perProfilo)
                                          "QCOMPARATIVI.PROFILO"));
 }
 
+// The codes of `rs` into `codici`, texts kept once.
+void leggiCodici(CodiciComparativi& codici, db::Recordset& rs)
+{
+    QHash<QString, qint32> indice;
+    const auto testo = [&](const QVariant& v) {
+        if (v.isNull())
+            return CodiciComparativi::kNull;
+        const QString t = v.toString();
+        auto it = indice.constFind(t);
+        if (it != indice.constEnd())
+            return *it;
+        const auto n = qint32(codici.testi.size());
+        codici.testi.push_back(t);
+        indice.insert(t, n);
+        return n;
+    };
+    for (; !rs.eof(); rs.moveNext()) {
+        // A row without page, category or brand never passes a page's selection.
+        const QVariant pagina = rs.value(0), categoria = rs.value(1), marca = rs.value(2);
+        if (pagina.isNull() || categoria.isNull() || marca.isNull()) {
+            qCInfo(lcGenerator) << "a row of the cross-reference skipped: no page, category or brand";
+            continue;
+        }
+        CodiciComparativi::Riga r;
+        r.pagina = pagina.toInt();
+        r.categoria = categoria.toInt();
+        r.marca = testo(marca);
+        r.profilo = testo(rs.value(3).toString());
+        const QVariant ditta = rs.value(4);
+        r.ditta = testo(ditta.isNull() ? ditta : QVariant(ditta.toString().toUpper()));
+        r.codice = testo(rs.value(5));
+        r.proprio = testo(rs.value(6).toString());
+        codici.righe.push_back(r);
+    }
+}
+
 // The run's codes in the order asked for: those already read, or read now. Null when
 // they cannot be read (the column then ends where it is, and the next page tries
 // again).
@@ -71,45 +107,21 @@ const CodiciComparativi* Codici(Generazione& g, bool perProfilo)
     if (letti && letti->origine == g.dbGenera.get() && letti->perProfilo == perProfilo)
         return letti;
     g.Comparativi.reset();
-    // A fault of the file is the run's: it then keeps no document.
-    auto rs = ApriLettura(g, SqlComparativiPagine(perProfilo));
-    if (!rs)
-        return nullptr;
-
     auto codici = std::make_shared<CodiciComparativi>();
     codici->origine = g.dbGenera.get();
     codici->perProfilo = perProfilo;
-    QHash<QString, qint32> indice;
-    const auto testo = [&](const QVariant& v) {
-        if (v.isNull())
-            return CodiciComparativi::kNull;
-        const QString t = v.toString();
-        auto it = indice.constFind(t);
-        if (it != indice.constEnd())
-            return *it;
-        const auto n = qint32(codici->testi.size());
-        codici->testi.push_back(t);
-        indice.insert(t, n);
-        return n;
-    };
-    for (; !rs->eof(); rs->moveNext()) {
-        // A row without page, category or brand never passes a page's selection.
-        const QVariant pagina = rs->value(0), categoria = rs->value(1), marca = rs->value(2);
-        if (pagina.isNull() || categoria.isNull() || marca.isNull()) {
-            qCInfo(lcGenerator) << "a row of the cross-reference skipped: no page, category or brand";
-            continue;
+    // Every page's codes at once, on a connection and a thread of their own while the
+    // window's events run. A fault of the file is the run's: it then keeps no document.
+    bool lette = false;
+    LeggiAParte(g, [&](db::Database& db, guasti::PrimoGuasto& guasto) {
+        auto rs = ApriLettura(db, guasto, SqlComparativiPagine(perProfilo));
+        if (rs) {
+            lette = true;
+            leggiCodici(*codici, *rs);
         }
-        CodiciComparativi::Riga r;
-        r.pagina = pagina.toInt();
-        r.categoria = categoria.toInt();
-        r.marca = testo(marca);
-        r.profilo = testo(rs->value(3).toString());
-        const QVariant ditta = rs->value(4);
-        r.ditta = testo(ditta.isNull() ? ditta : QVariant(ditta.toString().toUpper()));
-        r.codice = testo(rs->value(5));
-        r.proprio = testo(rs->value(6).toString());
-        codici->righe.push_back(r);
-    }
+    });
+    if (!lette)
+        return nullptr;
     g.Comparativi = std::move(codici);
     return g.Comparativi.get();
 }

@@ -67,14 +67,9 @@ struct RigaLavoro {
 // is the run's.
 std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const std::array<QString, 2>& sql)
 {
-    struct Lettura {
-        std::array<std::unique_ptr<RigheLette>, 2> righe;
-        std::array<db::Fault, 2> guasti;
-        std::mutex mutex;
-        std::condition_variable finita;
-        bool fatta = false;
-    } l;
-    std::thread filo([&l, &sql, percorso = PercorsoDB] {
+    std::array<std::unique_ptr<RigheLette>, 2> righe;
+    std::array<db::Fault, 2> guasti;
+    AParte(g, [&righe, &guasti, &sql, percorso = PercorsoDB] {
         auto aperto = db::Database::open(percorso);
         const db::Fault guastoApertura = aperto.fault();
         std::unique_ptr<db::Database> connessione = aperto.ok() ? std::move(aperto).value() : nullptr;
@@ -82,36 +77,22 @@ std::array<std::unique_ptr<RigheLette>, 2> leggiSorgenti(Generazione& g, const s
             if (sql[k].isEmpty())
                 continue;
             if (!connessione) {
-                l.guasti[k] = guastoApertura;
+                guasti[k] = guastoApertura;
                 continue;
             }
             auto lette = RigheLette::leggi(*connessione, sql[k]);
             if (lette.ok())
-                l.righe[k] = std::move(lette).value();
+                righe[k] = std::move(lette).value();
             else
-                l.guasti[k] = lette.fault();
+                guasti[k] = lette.fault();
         }
-        connessione.reset();
-        const std::lock_guard<std::mutex> lock(l.mutex);
-        l.fatta = true;
-        l.finita.notify_one();
     });
-    // The bound on one wait only lets the window's events run while the rows are read.
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(l.mutex);
-            if (l.finita.wait_for(lock, std::chrono::milliseconds(20), [&l] { return l.fatta; }))
-                break;
-        }
-        g.PB1().eventi();
-    }
-    filo.join();
     for (size_t k = 0; k < sql.size(); ++k)
-        if (!l.righe[k] && !sql[k].isEmpty()) {
-            qCInfo(lcGenerator) << "a print query not read:" << l.guasti[k];
-            g.Guasto.nota(false, l.guasti[k]);
+        if (!righe[k] && !sql[k].isEmpty()) {
+            qCInfo(lcGenerator) << "a print query not read:" << guasti[k];
+            g.Guasto.nota(false, guasti[k]);
         }
-    return std::move(l.righe);
+    return righe;
 }
 
 // The categories of the printed rows that the ordered rows leave out because they
@@ -199,8 +180,9 @@ void copia(Generazione& g, db::Recordset* lavoro, RigheLette* sorgente, const QS
     }
 }
 
-std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
+std::vector<RigaLavoro> leggiOrdinate(Generazione& g, db::Recordset& rs)
 {
+    int lette = 0;
     std::vector<RigaLavoro> righe;
     const int cCat = rs.fieldIndex(QStringLiteral("IDCATEGORIACAT"));
     const int cDiv = rs.fieldIndex(QStringLiteral("DIVISIONE"));
@@ -217,6 +199,8 @@ std::vector<RigaLavoro> leggiOrdinate(db::Recordset& rs)
         r.marca = rs.value(cMarca).toString();
         r.jpgProfilo = rs.value(cJpg).toString();
         righe.push_back(std::move(r));
+        if (++lette % 256 == 0)
+            g.PB1().eventi();
     }
     return righe;
 }
@@ -253,10 +237,13 @@ public:
             rs->moveFirst();
         }
         esiti.resize(letture.size());
-        // Read here, on this thread: a listing read on a reader thread would keep that
-        // thread's memory arena alive for the rest of the process.
-        files::readListing(cartellaFront);
-        files::readListing(cartellaProfili);
+        // Read before the readers start, on a thread of its own while the window's
+        // events run (a folder of tens of thousands of pictures takes a while to list),
+        // not on a reader thread, whose memory arena it would keep alive.
+        AParte(g, [this] {
+            files::readListing(cartellaFront);
+            files::readListing(cartellaProfili);
+        });
         const unsigned quanti = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
         for (unsigned t = 0; t < quanti && t < letture.size(); ++t)
             fili.emplace_back([this] {
@@ -521,7 +508,7 @@ bool PreparaDatiCatalogo(Generazione& g)
             db.rollback();
         return false;
     }
-    std::vector<RigaLavoro> righe = leggiOrdinate(*ordinate);
+    std::vector<RigaLavoro> righe = leggiOrdinate(g, *ordinate);
 
     g.PB1().impostaMessaggio(TestoRisorsa(7));
     g.PB1().impostaValore(0);

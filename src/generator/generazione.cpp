@@ -1,4 +1,5 @@
 #include "generator/generazione.h"
+#include "generator/traccia.h"
 
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
@@ -9,7 +10,11 @@
 #include <QDir>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace generator {
 
@@ -159,8 +164,14 @@ void Generazione::GeneraDocumento()
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
         if (dbRun) {
-            const bool aggiornato = dbRun->execute(QStringLiteral("QAggProf_Indice"));
-            Guasto.nota(aggiornato, dbRun->lastFault());
+            // Thousands of pages' profiles: on a connection and a thread of their own
+            // while the window's events run (no transaction of the run is open now).
+            const bool aperta = LeggiAParte(*this, [](db::Database& db, guasti::PrimoGuasto& guasto) {
+                const bool aggiornato = db.execute(QStringLiteral("QAggProf_Indice"));
+                guasto.nota(aggiornato, db.lastFault());
+            });
+            if (!aperta)
+                qCInfo(lcGenerator) << "the index table not filled: the catalogue could not be opened";
         }
         stadi.GeneraIndice(*this);
         if (Guasto.presente()) {
@@ -169,7 +180,7 @@ void Generazione::GeneraDocumento()
         }
         // Only a document that was written is opened: an older file of the same name
         // must never be shown in its place.
-        if (kit.EndDoc()) {
+        if (salva(kit)) {
             controllipdf::scartaPrecedente(percorso);
             ApriDocumento(percorso);
         } else {
@@ -177,7 +188,7 @@ void Generazione::GeneraDocumento()
         }
     } else {
         // Nothing to print: the file is finished but neither opened nor reported.
-        if (kit.EndDoc())
+        if (salva(kit))
             controllipdf::scartaPrecedente(percorso);
         else
             documentoNonScritto(percorso);
@@ -191,6 +202,15 @@ void Generazione::GeneraDocumento()
         seams::messaggi().avviso(1007, {QStringLiteral("|1"), RigheNonCopiate}, seams::Icona::Attenzione);
 
     AzzeraConsegna();
+}
+
+bool Generazione::salva(pdfkit::PdfKit& kit)
+{
+    // Writing and syncing a document of hundreds of pages and pictures takes a second:
+    // the window's events run meanwhile, and the kit is touched by nothing else.
+    bool scritto = false;
+    AParte(*this, [&kit, &scritto] { scritto = kit.EndDoc(); });
+    return scritto;
 }
 
 void Generazione::documentoNonScritto(const QString& percorso)
@@ -210,10 +230,61 @@ void Generazione::abbandona()
 
 std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql)
 {
-    auto rs = g.dbGenera->openRecordset(sql, db::dbOpenSnapshot);
+    return ApriLettura(*g.dbGenera, g.Guasto, sql);
+}
+
+std::unique_ptr<db::Recordset> ApriLettura(db::Database& db, guasti::PrimoGuasto& guasto, const QString& sql)
+{
+    auto rs = db.openRecordset(sql, db::dbOpenSnapshot);
     if (!rs)
-        g.Guasto.nota(false, g.dbGenera->lastFault());
+        guasto.nota(false, db.lastFault());
     return rs;
+}
+
+void AParte(Generazione& g, const std::function<void()>& lavoro)
+{
+    struct Fine {
+        std::mutex mutex;
+        std::condition_variable finita;
+        bool fatta = false;
+    } f;
+    std::thread filo([&f, &lavoro] {
+        lavoro();
+        const std::lock_guard<std::mutex> lock(f.mutex);
+        f.fatta = true;
+        f.finita.notify_one();
+    });
+    // The bound on one wait only lets the window's events run while the work goes on.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(f.mutex);
+            if (f.finita.wait_for(lock, std::chrono::milliseconds(20), [&f] { return f.fatta; }))
+                break;
+        }
+        g.PB1().eventi();
+    }
+    filo.join();
+}
+
+bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura)
+{
+    guasti::PrimoGuasto guasto;
+    bool aperta = false;
+    // The file the stages read: the run's catalogue.
+    const QString percorso = g.dbGenera ? g.dbGenera->path() : PercorsoDB;
+    AParte(g, [&guasto, &aperta, &lettura, &percorso] {
+        auto aperto = db::Database::open(percorso);
+        if (!aperto.ok()) {
+            guasto.nota(false, aperto.fault());
+            return;
+        }
+        aperta = true;
+        std::unique_ptr<db::Database> connessione = std::move(aperto).value();
+        lettura(*connessione, guasto);
+    });
+    if (guasto.presente())
+        g.Guasto.nota(false, guasto.guasto());
+    return aperta;
 }
 
 void ContaRecord(Generazione& g)

@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -215,6 +216,8 @@ private:
     // Ends a run that met a fault of the file: the document is dropped, an earlier one
     // put back, and the fault told.
     void abbandona();
+    // Ends the document (EndDoc) on a thread of its own while the window's events run.
+    bool salva(pdfkit::PdfKit& kit);
     // Says that the document could not be written, and puts the earlier one back.
     void documentoNonScritto(const QString& percorso);
 
@@ -232,5 +235,23 @@ void ContaRecord(Generazione& g);
 // `sql` opened as a snapshot on dbGenera (open); null when it cannot be run, and a
 // fault of the file met is kept in Guasto: the run then keeps no document.
 std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql);
+
+// Runs `lavoro` on a thread of its own and lets the window's events run (g.PB1().eventi)
+// until it has ended: a step that would hold the window still for longer than a blink
+// (a read of thousands of rows, the document's save). The work gets what it needs by
+// value or from objects no event touches meanwhile (the run waits here, in the modal
+// window that refuses to close), never a record set or a connection of this thread.
+void AParte(Generazione& g, const std::function<void()>& lavoro);
+
+// Reads (or runs a statement) with a connection of its own on the file of g.dbGenera
+// (PercorsoDB without one), opened, used and closed on a thread of its own (AParte), and
+// hands `lettura` a place for the faults it meets; the first fault of the catalogue file
+// met there (the opening's included) becomes the run's (g.Guasto). False, and `lettura`
+// not run, when the connection could not be opened.
+bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura);
+
+// `sql` opened as a snapshot on `db`; null when it cannot be run, and a fault of the
+// file met is kept in `guasto`.
+std::unique_ptr<db::Recordset> ApriLettura(db::Database& db, guasti::PrimoGuasto& guasto, const QString& sql);
 
 } // namespace generator

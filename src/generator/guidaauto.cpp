@@ -166,9 +166,9 @@ struct DatiGuidaAuto {
         return profilo + u'|' + QString::number(transponder) + u'|' + QString::number(ditta);
     }
 
-    // Reads the four parts from g.dbGenera; a fault of the catalogue file met is kept in
-    // g.Guasto.
-    void leggi(Generazione& g);
+    // Reads the four parts from `db`; a fault of the catalogue file met is kept in
+    // `guasto`. Runs on a reading thread (LeggiAParte).
+    void leggi(db::Database& db, guasti::PrimoGuasto& guasto);
 
     // A main-use row of the make (by id) on the page.
     bool marcaIdSuPagina(qint32 idMarca, qint32 pagina) const
@@ -203,22 +203,23 @@ struct DatiGuidaAuto {
     }
 };
 
-void DatiGuidaAuto::leggi(Generazione& g)
+void DatiGuidaAuto::leggi(db::Database& db, guasti::PrimoGuasto& guasto)
 {
-    origine = g.dbGenera.get();
     // A query that cannot be read leaves its part empty, as a page whose own query
     // failed showed nothing of it; a fault of the file is the run's, which then keeps no
     // document.
-    if (auto rs = ApriLettura(g, QStringLiteral("SELECT DISTINCT PPAGINA, IDMARCAAUTO, MARCAAUTO, MODAUTO "
-                                                "FROM QGuidaAuto_OLD WHERE (IDUTILIZZO = 2) "
-                                                "ORDER BY PPAGINA, IDMARCAAUTO, MARCAAUTO, MODAUTO")))
+    if (auto rs = ApriLettura(db, guasto,
+                              QStringLiteral("SELECT DISTINCT PPAGINA, IDMARCAAUTO, MARCAAUTO, MODAUTO "
+                                             "FROM QGuidaAuto_OLD WHERE (IDUTILIZZO = 2) "
+                                             "ORDER BY PPAGINA, IDMARCAAUTO, MARCAAUTO, MODAUTO")))
         for (; !rs->eof(); rs->moveNext())
             if (!rs->value(0).isNull())
                 marche[rs->value(0).toInt()].push_back(
                     {rs->value(1).toInt(), rs->value(2).toString(), rs->value(3).toString()});
 
-    if (auto rs = ApriLettura(g, QStringLiteral("SELECT * FROM QGuidaAuto WHERE (IDUTILIZZO = 2) "
-                                                "ORDER BY MARCAAUTO, MODAUTO, ANNODA, ANNOA, PROFILO, IDUTILIZZO"))) {
+    if (auto rs = ApriLettura(db, guasto,
+                              QStringLiteral("SELECT * FROM QGuidaAuto WHERE (IDUTILIZZO = 2) "
+                                             "ORDER BY MARCAAUTO, MODAUTO, ANNODA, ANNOA, PROFILO, IDUTILIZZO"))) {
         const auto campo = [&rs](const char* nome) { return rs->fieldIndex(QString::fromLatin1(nome)); };
         const int iCat = campo("IDCATEGORIACAT"), iMarca = campo("MARCAAUTO"), iModello = campo("MODAUTO"),
                   iDa = campo("ANNODA"), iA = campo("ANNOA"), iProfilo = campo("PROFILO"), iPagina = campo("PPAGINA"),
@@ -257,15 +258,17 @@ void DatiGuidaAuto::leggi(Generazione& g)
         }
     }
 
-    if (auto rs = ApriLettura(g, QStringLiteral("SELECT DISTINCT PPAGINA, IDMODAUTO, PROFILO FROM QGuidaAuto "
-                                                "WHERE (IDUTILIZZO <> 2) ORDER BY PPAGINA, IDMODAUTO, PROFILO")))
+    if (auto rs = ApriLettura(db, guasto,
+                              QStringLiteral("SELECT DISTINCT PPAGINA, IDMODAUTO, PROFILO FROM QGuidaAuto "
+                                             "WHERE (IDUTILIZZO <> 2) ORDER BY PPAGINA, IDMODAUTO, PROFILO")))
         for (; !rs->eof(); rs->moveNext())
             if (!rs->value(0).isNull())
                 altriUsi[rs->value(0).toInt()][rs->value(1).toInt()] << rs->value(2).toString();
 
-    if (auto rs = ApriLettura(g, QStringLiteral("SELECT DISTINCT PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO "
-                                                "FROM QGuidaAuto_Comp WHERE (IDDITTA_COMP = 2) OR (IDDITTA_COMP = 6) "
-                                                "ORDER BY PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO")))
+    if (auto rs = ApriLettura(db, guasto,
+                              QStringLiteral("SELECT DISTINCT PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO "
+                                             "FROM QGuidaAuto_Comp WHERE (IDDITTA_COMP = 2) OR (IDDITTA_COMP = 6) "
+                                             "ORDER BY PROFILO, IDTRANSPONDER, IDDITTA_COMP, COMPARATIVO")))
         for (; !rs->eof(); rs->moveNext()) {
             const QVariant codice = rs->value(3);
             if (codice.isNull()) {
@@ -301,8 +304,12 @@ namespace {
 const DatiGuidaAuto& Dati(Generazione& g)
 {
     if (!g.GuidaAuto || g.GuidaAuto->origine != g.dbGenera.get()) {
+        // The whole guide of a long list is read in about a second: on a connection and
+        // a thread of their own while the window's events run. The work table it joins
+        // was committed before the pages began.
         auto d = std::make_shared<DatiGuidaAuto>();
-        d->leggi(g);
+        d->origine = g.dbGenera.get();
+        LeggiAParte(g, [&d](db::Database& db, guasti::PrimoGuasto& guasto) { d->leggi(db, guasto); });
         g.GuidaAuto = std::move(d);
     }
     return *g.GuidaAuto;

@@ -2,6 +2,8 @@
 // show it, four columns to a page, after the last catalogue page.
 
 #include "generator/generazione.h"
+
+#include "core/righelette.h"
 #include "generator/indicecolonne.h"
 #include "generator/primitives.h"
 
@@ -68,19 +70,20 @@ std::vector<VoceIndice> LeggiVoci(Generazione& g)
     RaccoltaIndice raccolta;
     if (!g.dbGenera)
         return raccolta.voci();
-    // An index that cannot be read is a fault of the run, not an empty index.
-    auto rs = ApriLettura(
-        g,
-        QStringLiteral("SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"));
+    // Read on a connection and a thread of their own while the window's events run. An
+    // index that cannot be read is a fault of the run, not an empty index.
+    std::unique_ptr<RigheLette> rs;
+    LeggiAParte(g, [&rs](db::Database& db, guasti::PrimoGuasto& guasto) {
+        auto lette = RigheLette::leggi(db, QStringLiteral("SELECT DISTINCT PAG AS PAGINA, PROFILO FROM INDICE "
+                                                          "WHERE PAG <> 0 ORDER BY PROFILO, PAG ASC"));
+        if (lette.ok())
+            rs = std::move(lette).value();
+        else
+            guasto.nota(false, lette.fault());
+    });
     if (!rs)
         return raccolta.voci();
-    int righe = 0;
-    if (!rs->eof()) {
-        rs->moveLast();
-        righe = rs->recordCount();
-        rs->moveFirst();
-    }
-    g.PB1().impostaMassimo(righe);
+    g.PB1().impostaMassimo(rs->recordCount());
     g.PB1().impostaValore(0);
     const int iProfilo = rs->fieldIndex(QStringLiteral("PROFILO"));
     const int iPagina = rs->fieldIndex(QStringLiteral("PAGINA"));

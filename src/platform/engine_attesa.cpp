@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QThread>
 
 #include <QFile>
 #include <QPair>
@@ -85,6 +86,14 @@ qint64 monotonicMs()
 
 std::atomic<int> otherProgramWaitMs{10000};
 std::atomic<int> otherProgramWaitsRunOut{0};
+std::atomic<OtherProgramWaitNotice> otherProgramWaitNotice{nullptr};
+
+// Whether this is the thread of the program's event loop (its windows).
+bool threadOfEvents()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 // This thread's wait for a transaction of its own program (see busyWait and step):
 // whether step() is running a statement, whether it is letting events run while it
@@ -95,6 +104,12 @@ struct AttesaPropria {
     bool eventi = false;
     Conn* respinta = nullptr;
     sqlite3_stmt* inCorso = nullptr; // the statement step() is stepping
+    // The statement being stepped may be run again (it has handed out no row yet).
+    bool rinviabile = false;
+    // The statement was turned back for another program's lock, and since when its
+    // wait runs (a statement run again keeps the time it has already waited).
+    bool altrui = false;
+    QElapsedTimer attesaAltrui;
 };
 AttesaPropria& attesaPropria()
 {
@@ -111,7 +126,10 @@ AttesaPropria& attesaPropria()
 // run outside it, then runs the statement again, for up to a minute. Where it cannot
 // (no application, or events already running for an outer wait) the handler sleeps and
 // tries again, as for another program. Any other holder is another program: wait up to 10 seconds
-// (otherProgramLockWait), then the statement fails with "database is locked". One step of the program runs many
+// (otherProgramLockWait), then the statement fails with "database is locked". On the
+// thread of the program's windows that wait is made the same way, outside the step, so
+// that the windows repaint and answer the window manager meanwhile; what the user types
+// stays queued until the statement has run (or failed). One step of the program runs many
 // statements (a search translates saved queries, checks them, then reads): once a wait
 // for another program has run out, the statements that follow it without a pause fail
 // at once, so the user waits once and is told, not once per statement.
@@ -122,6 +140,7 @@ int busyWait(void* context, int attempt)
     static thread_local QElapsedTimer since;
     if (attempt == 0)
         since.start();
+    AttesaPropria& a = attesaPropria();
     // Only a transaction of another connection of the program can be what this one waits
     // for: its own transaction never blocks it, so then the holder is another program.
     QMutexLocker lock(&lockBookkeeping());
@@ -137,7 +156,8 @@ int busyWait(void* context, int attempt)
             }
             held.erase(it);
         }
-        if (since.elapsed() > otherProgramWaitMs.load(std::memory_order_relaxed)) {
+        const qint64 waited = a.attesaAltrui.isValid() ? a.attesaAltrui.elapsed() : since.elapsed();
+        if (waited > otherProgramWaitMs.load(std::memory_order_relaxed)) {
             held.insert(c->path, now + kPause);
             otherProgramWaitsRunOut.fetch_add(1, std::memory_order_relaxed);
             qCInfo(lcEngine) << "the wait for another program's lock ran out:" << c->path;
@@ -147,9 +167,13 @@ int busyWait(void* context, int attempt)
         return 0;
     }
     lock.unlock();
-    AttesaPropria& a = attesaPropria();
     if (ours && a.passi > 0 && !a.eventi && QCoreApplication::instance()) {
         a.respinta = const_cast<Conn*>(c);
+        return 0;
+    }
+    if (!ours && a.passi > 0 && a.rinviabile && !a.eventi && threadOfEvents()) {
+        a.respinta = const_cast<Conn*>(c);
+        a.altrui = true;
         return 0;
     }
     sqlite3_sleep(attempt < 10 ? 1 : 10);
@@ -165,29 +189,51 @@ int step(sqlite3_stmt* st)
     ++a.passi;
     a.respinta = nullptr;
     sqlite3_stmt* const fuori = std::exchange(a.inCorso, st);
+    // A statement stepped inside this one (a row's callback) keeps its own state.
+    const bool rinviabileFuori = std::exchange(a.rinviabile, nuovo);
+    const bool altruiFuori = std::exchange(a.altrui, false);
+    QElapsedTimer attesaFuori = std::exchange(a.attesaAltrui, QElapsedTimer());
+    bool avvisato = false;
     int rc = sqlite3_step(st);
     QElapsedTimer since;
     while (nuovo && (rc & 0xff) == SQLITE_BUSY && a.respinta) {
         Conn* c = std::exchange(a.respinta, nullptr);
+        const bool altrui = std::exchange(a.altrui, false);
+        // Another program's lock has a bound of its own (busyWait).
         if (!since.isValid())
             since.start();
-        else if (since.elapsed() > 60000)
+        else if (!altrui && since.elapsed() > 60000)
             break;
+        if (altrui && !a.attesaAltrui.isValid())
+            a.attesaAltrui.start();
+        if (altrui && !avvisato) {
+            avvisato = true;
+            if (OtherProgramWaitNotice avviso = otherProgramWaitNotice.load())
+                avviso(true);
+        }
         // The events run here may use any other connection (the one holding the
         // transaction must, to end it), never this one: its statement waits to run
         // again, and Conn::checkUse refuses a slot that would reset, finalise or step one
-        // of its statements now.
+        // of its statements now. The user's input waits for the statement: a key typed
+        // meanwhile reaches its box afterwards, in its order.
         a.eventi = true;
         c->waitingInStep = true;
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
         c->waitingInStep = false;
         a.eventi = false;
-        sqlite3_sleep(1);
+        // Another program's lock is tried less often than this program's own.
+        sqlite3_sleep(altrui ? 10 : 1);
         sqlite3_reset(st); // the bindings stay
         rc = sqlite3_step(st);
     }
+    if (avvisato)
+        if (OtherProgramWaitNotice avviso = otherProgramWaitNotice.load())
+            avviso(false);
     a.respinta = nullptr;
     a.inCorso = fuori;
+    a.rinviabile = rinviabileFuori;
+    a.altrui = altruiFuori;
+    a.attesaAltrui = attesaFuori;
     --a.passi;
     return rc;
 }
@@ -304,7 +350,10 @@ int connectionsTo(const QString& path)
 }
 
 using detail::otherProgramWaitMs;
+using detail::otherProgramWaitNotice;
 using detail::otherProgramWaitsRunOut;
+
+void setOtherProgramWaitNotice(OtherProgramWaitNotice notice) { otherProgramWaitNotice.store(notice); }
 
 void setOtherProgramLockWait(int milliseconds)
 {

@@ -24,5 +24,11 @@ int otherProgramLockWaitsRunOut();
 void closeWhenUnused(int fd);
 // How many connections of the process have the file at `path` open (by device and inode).
 int connectionsTo(const QString& path);
+// On the thread of the program's windows a statement waits for another program's lock
+// with the program's events running (its windows repaint); the notice is told when such
+// a wait begins (true) and when it ends (false), so that the windows can show that the
+// program waits. Set once, before the first connection; null tells nothing.
+using OtherProgramWaitNotice = void (*)(bool waiting);
+void setOtherProgramWaitNotice(OtherProgramWaitNotice notice);
 
 } // namespace db

@@ -10,6 +10,7 @@
 #include "updater/modulomain.h"
 #include "updater/testi.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +121,7 @@ void RilasciaCartella()
 
 namespace {
 std::unique_ptr<giornale::BloccoCartella> cartellaPerInstallare;
+bool attendeCatalogo = false;
 
 bool provaCartellaPerInstallare()
 {
@@ -136,7 +138,12 @@ bool PrendiCartellaPerInstallare()
         while (!provaCartellaPerInstallare()) {
             if (scadenza.hasExpired())
                 break;
-            QThread::msleep(50);
+            // The window repaints and answers the window manager while it waits; what
+            // the user does waits with the install (and the window stays open).
+            attendeCatalogo = true;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+            attendeCatalogo = false;
+            QThread::msleep(20);
         }
         if (cartellaPerInstallare->modo() == giornale::BloccoCartella::Modo::Esclusivo)
             return true;
@@ -149,6 +156,8 @@ bool PrendiCartellaPerInstallare()
 }
 
 void LasciaCartellaPerInstallare() { cartellaPerInstallare.reset(); }
+
+bool AttendeCatalogo() { return attendeCatalogo; }
 
 bool RiprendiInterrotto()
 {

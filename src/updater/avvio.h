@@ -53,6 +53,8 @@ void RilasciaCartella();
 // nothing may be changed). Held until LasciaCartellaPerInstallare.
 bool PrendiCartellaPerInstallare();
 void LasciaCartellaPerInstallare();
+// True while PrendiCartellaPerInstallare lets the window's events run as it waits.
+bool AttendeCatalogo();
 
 // Before anything else at start (with the folder taken): an install that an earlier
 // run left half-way (its journal) is undone, or finished when it had got to recording

@@ -15,8 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
 
 using generator::Generazione;
 
@@ -41,6 +46,44 @@ void documentoPrecedente(const QString& pdf)
     QVERIFY(controllipdf::eliminaDocumento(pdf));
     QVERIFY(!QFileInfo::exists(pdf));
 }
+
+// The window of a run: counts the times it let events run.
+struct FinestraContata : generator::AvanzamentoMuto {
+    void eventi() override
+    {
+        QCoreApplication::processEvents();
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++volte;
+        cambiato.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable cambiato;
+    int volte = 0;
+};
+
+// A kit whose save waits until the window has let its events run meanwhile (when the
+// save runs on a thread of its own; on the window's thread it could not), then ends as
+// `riesce` says.
+class KitSalvataggio : public pdfkit::RecordingPdfKit {
+public:
+    KitSalvataggio(FinestraContata& finestra, bool riesce) : finestra_(finestra), riesce_(riesce) {}
+    bool EndDoc() override
+    {
+        const bool ok = RecordingPdfKit::EndDoc();
+        aParte = QThread::currentThread() != QCoreApplication::instance()->thread();
+        if (aParte) {
+            std::unique_lock<std::mutex> lock(finestra_.mutex);
+            const int prima = finestra_.volte;
+            finestra_.cambiato.wait(lock, [&] { return finestra_.volte > prima; });
+        }
+        return ok && riesce_;
+    }
+    bool aParte = false;
+
+private:
+    FinestraContata& finestra_;
+    bool riesce_;
+};
 
 } // namespace
 
@@ -213,6 +256,58 @@ private slots:
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+    }
+
+    // The long steps of a run keep the window alive: the document's save runs on a
+    // thread of its own while the window's events run, and the car guide is read on a
+    // connection and a thread of its own; a save that fails is still told, and the
+    // earlier document put back.
+    void finestraVivaDuranteIlSalvataggio_data()
+    {
+        QTest::addColumn<bool>("riesce");
+        QTest::newRow("saved") << true;
+        QTest::newRow("not written") << false;
+    }
+    void finestraVivaDuranteIlSalvataggio()
+    {
+        QFETCH(bool, riesce);
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        documentoPrecedente(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        QSet<bool> guidaSulFiloFinestra;
+        std::mutex mutex;
+        const Qt::HANDLE finestraFilo = QThread::currentThreadId();
+        db::Database::setLogHook([&](const QString& jet, const QString&) {
+            if (jet.contains(QLatin1String("QGuidaAuto"))) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                guidaSulFiloFinestra.insert(QThread::currentThreadId() == finestraFilo);
+            }
+        });
+        auto senzaTraccia = qScopeGuard([] { db::Database::setLogHook(nullptr); });
+
+        FinestraContata finestra;
+        auto kit = std::make_unique<KitSalvataggio>(finestra, riesce);
+        KitSalvataggio* salvataggio = kit.get();
+        Generazione g(std::move(kit));
+        g.impostaAvanzamento(&finestra);
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+
+        QVERIFY(salvataggio->aParte);
+        QCOMPARE(guidaSulFiloFinestra, QSet<bool>{false});
+        if (riesce) {
+            QVERIFY(s.messaggi.numeri.isEmpty());
+            QCOMPARE(s.avviatore.documenti.size(), 1);
+        } else {
+            QCOMPARE(s.messaggi.numeri, QVector<int>{1008});
+            QVERIFY(s.avviatore.documenti.isEmpty());
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+        }
+        QFile::remove(pdf);
     }
 
     // A category with no number of block rows from 1 to 3 stays out of the document,

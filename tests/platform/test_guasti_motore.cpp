@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -370,6 +371,40 @@ private slots:
             else
                 QVERIFY2(riuscita && f.none(), qPrintable(it.key() + QStringLiteral(": ") + f.text));
         }
+    }
+
+    // While a statement of the program's thread waits for another program's lock, the
+    // program's events run (here one ends the other program's lock), other than the
+    // user's; the notice is told when the wait begins and when it ends; the statement
+    // then runs once, in full.
+    void attesaDiUnAltroProgrammaConGliEventi()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("c.xdb"));
+        QVERIFY(creaDatabase(p, 10));
+        auto d = Database::open(p).value();
+        QVERIFY(d);
+        static QList<bool> avvisi;
+        avvisi.clear();
+        db::setOtherProgramWaitNotice([](bool attende) { avvisi << attende; });
+        auto senzaAvviso = qScopeGuard([] { db::setOtherProgramWaitNotice(nullptr); });
+        BloccoEsterno blocco(p);
+        QVERIFY(blocco.attivo());
+        db::setOtherProgramLockWait(120000); // ctest's limit, never reached when the events run
+        auto attesaBreve = qScopeGuard([] { db::setOtherProgramLockWait(kAttesaBloccoProva); });
+        const int attese = db::otherProgramLockWaitsRunOut();
+        bool durante = false;
+        QTimer::singleShot(0, [&] {
+            durante = avvisi == QList<bool>{true};
+            blocco.rilascia();
+        });
+        QVERIFY2(d->execute(QStringLiteral("UPDATE T SET TESTO = 'x' WHERE ID = 3")), qPrintable(d->lastError()));
+        QVERIFY(durante);
+        QCOMPARE(avvisi, (QList<bool>{true, false}));
+        QCOMPARE(db::otherProgramLockWaitsRunOut(), attese);
+        auto rs = d->openRecordset(QStringLiteral("SELECT COUNT(*) FROM T WHERE TESTO = 'x'"), dbOpenSnapshot);
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0).toInt(), 1);
     }
 
     // Another process holds a write lock: opening, reading and writing each fail as

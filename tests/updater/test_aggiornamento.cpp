@@ -187,6 +187,7 @@ private slots:
     void collegamentiNonSeguiti();
     void catalogoApertoNellaFase3_data();
     void catalogoApertoNellaFase3();
+    void catalogoChiusoDuranteLAttesa();
     void unioneIncompleta();
     void modelloDanneggiato();
     void noSulleNote();
@@ -524,6 +525,37 @@ void TestAggiornamento::catalogoApertoNellaFase3()
         // The downloads wait in Temp for the next run.
         QCOMPARE(leggi(p("Temp/Tessaro02")), nuovo);
     }
+}
+
+void TestAggiornamento::catalogoChiusoDuranteLAttesa()
+{
+    // The catalogue ends while the install waits for it: the wait lets the window's
+    // events run (the catalogue is closed by one of them here), the install goes on
+    // without asking, and the window refuses to close meanwhile.
+    QCOMPARE(AvvioDati(cartella()), EsitoAvvio::Continua);
+    auto chiudi = qScopeGuard([] { ChiudiDati(); });
+    const int attesaPrima = AttesaCatalogo;
+    AttesaCatalogo = 120000; // ctest's limit, never reached when the events run
+    auto attesa = qScopeGuard([attesaPrima] { AttesaCatalogo = attesaPrima; });
+    const QByteArray nuovo = "new program";
+    preparaServer(manifesto(recordFile(1, "Tessaro02", "EXE", nuovo.size())
+                            + recordSub(1, 1, "Tessaro02", "EXE", "<AppPath>\\Tessaro02", true)));
+    server->accoda({ok200(nuovo), nuovo});
+    bool chiusuraRifiutata = false;
+    QTimer osserva;
+    osserva.setInterval(0);
+    connect(&osserva, &QTimer::timeout, this, [&] {
+        if (!AttendeCatalogo())
+            return;
+        osserva.stop();
+        chiusuraRifiutata = finestra && !finestra->close();
+        ChiudiDati();
+    });
+    osserva.start();
+    QVERIFY(esegui({"/A", "/C"}));
+    QVERIFY(chiusuraRifiutata);
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(4)});
+    QCOMPARE(leggi(p("Tessaro02")), nuovo);
 }
 
 void TestAggiornamento::unioneIncompleta()

@@ -6,6 +6,9 @@
 #include "core/ui/opzioni01.h"
 #include "core/ui/principale.h"
 #include "core/ui/twips.h"
+#include "platform/engine_attesa.h"
+
+#include <QGuiApplication>
 
 void registraFinestreCore()
 {
@@ -13,8 +16,23 @@ void registraFinestreCore()
     finestre::registraModale(QString::fromLatin1(finestre::Opzioni01), [] { return new Opzioni01; });
 }
 
+namespace {
+
+// While a statement waits for another program to let the catalogue go, the windows
+// repaint but take no input: the cursor says so.
+void avvisoAttesa(bool attende)
+{
+    if (attende)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
 bool Main(const QString& cartellaProgramma)
 {
+    db::setOtherProgramWaitNotice(avvisoAttesa);
     if (AvvioDati(cartellaProgramma) != EsitoAvvio::Continua)
         return false;
 

@@ -13,6 +13,7 @@
 #include "platform/files.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -520,6 +521,15 @@ void ListaPers::ImgP_DblClick(int k)
 
 void ListaPers::segnalaGuasto()
 {
-    if (guasti::eGuastoDelFile(m_lista.ultimoGuasto()))
-        guasti::segnala(PercorsoDB, m_lista.ultimoGuasto());
+    if (!guasti::eGuastoDelFile(m_lista.ultimoGuasto()) || m_segnalando)
+        return;
+    const db::Fault guasto = m_lista.ultimoGuasto();
+    // What the user typed while the step waited for the catalogue is still queued: it
+    // reaches its boxes now, as it would have after a step that succeeded, where the
+    // message's window would take it away. A step it starts that fails too is told by
+    // this one message.
+    m_segnalando = true;
+    QCoreApplication::processEvents();
+    m_segnalando = false;
+    guasti::segnala(PercorsoDB, guasto);
 }

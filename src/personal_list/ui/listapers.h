@@ -112,4 +112,5 @@ private:
 
     listapers::ListaPersonale m_lista;
     QVector<QString> m_fileImmagini;
+    bool m_segnalando = false; // a fault is being told
 };

@@ -319,7 +319,7 @@ void FrmMain::PChiudi_Click() { termina(); }
 
 void FrmMain::closeEvent(QCloseEvent* e)
 {
-    if (winsock_.Occupato()) {
+    if (winsock_.Occupato() || AttendeCatalogo()) {
         e->ignore();
         return;
     }

@@ -1,0 +1,214 @@
+// How long the program's window goes without handling its events during the long steps
+// of the catalogue: a CATALOGUE run of a 15,000-entry personal list, the complete
+// catalogue of 12,000 profiles, the print of one country, and a write that waits for
+// another program's lock. A timer of the window's thread ticks every 5 ms; the longest
+// gap between two ticks is the longest the window would leave the window manager's ping
+// (and its repaint) unanswered. Each case runs three times; the median of the worst gaps
+// is printed beside the goal of 0.2 s.
+//
+//   bench_finestra [profiles] [folder]   (a folder is kept and reused when given)
+
+#include "core/modulomain.h"
+#include "core/ui/principale.h"
+#include "dati/catalogo.h"
+#include "generator/generazione.h"
+#include "personal_list/listapersonale.h"
+#include "platform/engine.h"
+#include "platform/engine_attesa.h"
+#include "platform/shell.h"
+#include "search/paese.h"
+#include "support/blocco.h"
+#include "support/scripted_seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr double kObiettivo = 0.2; // seconds
+constexpr int kVoci = 15000;
+
+// The catalogue is written by a child process (its pictures drawn on many threads).
+bool prepara(const QString& cartella, int profili)
+{
+    if (QFileInfo::exists(dati::percorsoDatabase(cartella)))
+        return true;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argc = 1;
+        char nome[] = "bench_finestra";
+        char* argv[] = {nome, nullptr};
+        QGuiApplication app(argc, argv);
+        const db::Esito<void> fatto = dati::installa(cartella, profili, true);
+        if (!fatto.ok())
+            std::fprintf(stderr, "dati: %s\n", qPrintable(fatto.fault().text));
+        _exit(fatto.ok() ? 0 : 1);
+    }
+    int stato = 0;
+    waitpid(pid, &stato, 0);
+    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+// The window of a run: it lets the events run, as the generator's window does.
+struct Finestra : generator::AvanzamentoMuto {
+    void eventi() override { QCoreApplication::processEvents(); }
+};
+
+// With BENCH_TRACCIA set: every statement the window's thread starts and every gap over
+// 0.1 s, with their times, to find what holds the window.
+const bool traccia = qEnvironmentVariableIsSet("BENCH_TRACCIA");
+QElapsedTimer orologio;
+
+// The longest gap between two ticks of a 5 ms timer while `lavoro` runs (seconds).
+double peggiorVuoto(const std::function<void()>& lavoro)
+{
+    qint64 ultimo = 0, peggiore = 0;
+    QTimer battito;
+    battito.setTimerType(Qt::PreciseTimer);
+    battito.setInterval(5);
+    orologio.start();
+    QObject::connect(&battito, &QTimer::timeout, [&] {
+        const qint64 ora = orologio.nsecsElapsed();
+        if (traccia && ora - ultimo > 100000000)
+            std::fprintf(stderr, "%8.3f gap %.3f s\n", ora / 1e9, (ora - ultimo) / 1e9);
+        peggiore = std::max(peggiore, ora - ultimo);
+        ultimo = ora;
+    });
+    battito.start();
+    lavoro();
+    peggiore = std::max(peggiore, orologio.nsecsElapsed() - ultimo);
+    battito.stop();
+    return double(peggiore) / 1e9;
+}
+
+void generazione(const QString& sql, const QString& sql2, const QString& sqlTrans)
+{
+    Finestra finestra;
+    generator::Generazione g;
+    g.impostaAvanzamento(&finestra);
+    g.NomePDF = QStringLiteral("RicercaZT.PDF");
+    g.QuerySQL = sql;
+    g.QuerySQL2 = sql2;
+    g.QuerySQL_Trans = sqlTrans;
+    g.GeneraDocumento();
+}
+
+// The personal list: every row of the complete catalogue's work table, ticked, up to
+// kVoci entries. Returns the number of entries.
+int preparaLista()
+{
+    auto d = db::Database::open(PercorsoDB).value();
+    if (!d)
+        return 0;
+    d->execute(QStringLiteral("DELETE FROM LISTA"));
+    d->execute(QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = TRUE"));
+    d->execute(QStringLiteral("QAGGLISTA"));
+    auto rs = d->openRecordset(QStringLiteral("SELECT MIN(IDLISTA) FROM LISTA"), db::dbOpenSnapshot);
+    const qint64 primo = rs && !rs->eof() ? rs->value(0).toLongLong() : 0;
+    rs.reset();
+    d->execute(QStringLiteral("DELETE FROM LISTA WHERE IDLISTA >= %1").arg(primo + kVoci));
+    d->execute(QStringLiteral("UPDATE LISTA SET SELEZIONATO = TRUE"));
+    rs = d->openRecordset(QStringLiteral("SELECT COUNT(*) FROM LISTA"), db::dbOpenSnapshot);
+    return rs && !rs->eof() ? rs->value(0).toInt() : 0;
+}
+
+// The country with the most profiles.
+qint64 paeseMaggiore()
+{
+    auto d = db::Database::open(PercorsoDB).value();
+    auto rs = d ? d->openRecordset(QStringLiteral("SELECT IDPAESE, COUNT(*) AS N FROM PROF_PAESI GROUP BY IDPAESE "
+                                                  "ORDER BY 2 DESC"),
+                                   db::dbOpenSnapshot)
+                : nullptr;
+    if (rs && !rs->eof())
+        return rs->value(0).toLongLong();
+    const QVector<ricerca::VocePaese> paesi = ricerca::leggiPaesi(d.get());
+    return paesi.isEmpty() ? 0 : paesi.front().id.toLongLong();
+}
+
+void riga(const char* caso, std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    std::printf("%-40s worst gaps %.3f %.3f %.3f s, median %.3f s (goal <= %.1f s)%s\n", caso, v[0], v[1], v[2], v[1],
+                kObiettivo, v[1] <= kObiettivo ? "" : "  ** over the goal");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int profili = argc > 1 ? std::atoi(argv[1]) : 12000;
+    QTemporaryDir tmp;
+    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
+    QDir().mkpath(cartella);
+    if (!prepara(cartella, profili)) {
+        std::fprintf(stderr, "could not build the catalogue\n");
+        return 1;
+    }
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SeamsDiProva seams; // the document is not opened
+    shell::setPdfReaderOverride(QStringLiteral("/usr/bin/true"));
+    ImpostaPercorsi(cartella);
+    QDir(cartella).mkpath(QStringLiteral("STAMPE"));
+    std::printf("profiles: %d\n", profili);
+    if (traccia) {
+        const Qt::HANDLE finestra = QThread::currentThreadId();
+        db::Database::setLogHook([finestra](const QString& jet, const QString&) {
+            std::fprintf(stderr, "%8.3f %s %s\n", orologio.nsecsElapsed() / 1e9,
+                         QThread::currentThreadId() == finestra ? "window" : "thread", qPrintable(jet.left(100)));
+        });
+    }
+
+    std::vector<double> completo, lista, paese, blocco;
+    for (int i = 0; i < 3; ++i)
+        completo.push_back(peggiorVuoto([] {
+            generazione(consegne::catalogoQuerySQL(), consegne::catalogoQuerySQL2(),
+                        consegne::catalogoQuerySQL_Trans());
+        }));
+    riga("complete catalogue", completo);
+
+    const int voci = preparaLista();
+    for (int i = 0; i < 3; ++i)
+        lista.push_back(
+            peggiorVuoto([] { generazione(listapers::stampaQuerySQL(), listapers::stampaQuerySQL2(), QString()); }));
+    riga(qPrintable(QStringLiteral("personal list of %1 entries").arg(voci)), lista);
+
+    const ricerca::QueryStampa q = ricerca::queryPaese(paeseMaggiore());
+    for (int i = 0; i < 3; ++i)
+        paese.push_back(peggiorVuoto([&q] { generazione(q.QuerySQL, q.QuerySQL2, q.QuerySQL_Trans); }));
+    riga("country print", paese);
+
+    // A hook number written while another program holds the catalogue, for as long as
+    // the programs wait (10 s) would take three times; 2 s of it each.
+    for (int i = 0; i < 3; ++i) {
+        auto d = db::Database::open(PercorsoDB).value();
+        BloccoEsterno esterno(PercorsoDB);
+        db::setOtherProgramLockWait(2000);
+        if (!d || !esterno.attivo()) {
+            std::fprintf(stderr, "no lock held\n");
+            return 1;
+        }
+        // A wait that ran out makes the statements of the next second fail at once.
+        QThread::msleep(1500);
+        blocco.push_back(peggiorVuoto([&d] { d->execute(QStringLiteral("UPDATE LISTA SET CODICE = '77'")); }));
+    }
+    riga("wait for another program's lock", blocco);
+    return 0;
+}
