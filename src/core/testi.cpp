@@ -187,6 +187,7 @@ const char* const kTestiNostri[] = {
     /* 1026 */ "Images non obtenues, gardees pour la prochaine actualisation (|1) :\n|2",
     /* 1027 */
     "Les suppressions de lignes n'ont pas pu etre appliquees (|1) : elles seront refaites a la prochaine actualisation.",
+    /* 1028 */ "Le resultat demande a |1 est trop grand pour etre lu : |2",
 };
 
 QString comeTesto(const QVariant& valore)
