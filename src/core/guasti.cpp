@@ -13,6 +13,7 @@ constexpr int TestoDanneggiato = 1002;
 constexpr int TestoScrittura = 1003;
 constexpr int TestoErrore = 1006;
 constexpr int TestoModelloNonUnito = 1016;
+constexpr int TestoTroppoGrande = 1032;
 
 // The cause told beside the file's name. A fault of the file is said by its code, in
 // the engine's words for it (its text may name the file a second time, and is never
@@ -28,7 +29,7 @@ QString causa(const db::Fault& guasto)
 }
 } // namespace
 
-bool eGuastoDelFile(const db::Fault& guasto) { return guasto.isFileFault(); }
+bool eGuastoDelFile(const db::Fault& guasto) { return guasto.isFileFault() || guasto.kind == db::ErrorKind::TooLarge; }
 
 void segnala(const QString& percorso, const db::Fault& guasto)
 {
@@ -44,6 +45,10 @@ void segnala(const QString& percorso, const db::Fault& guasto)
     case db::ErrorKind::ReadOnly:
     case db::ErrorKind::DiskFull:
         seams::messaggi().avviso(TestoScrittura, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(guasto)},
+                                 seams::Icona::Errore);
+        return;
+    case db::ErrorKind::TooLarge:
+        seams::messaggi().avviso(TestoTroppoGrande, {QStringLiteral("|1"), nome, QStringLiteral("|2"), causa(guasto)},
                                  seams::Icona::Errore);
         return;
     default:

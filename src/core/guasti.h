@@ -11,11 +11,13 @@
 namespace guasti {
 
 // True when the fault is one of the file or of its access, not of the statement (see
-// db::ErrorKind): its kind, never its words.
+// db::ErrorKind), and for a result too large to be read (TooLarge): a run that met one
+// is not whole, and the user is told as of a fault of the file. Its kind, never its words.
 bool eGuastoDelFile(const db::Fault& guasto);
 
 // Shows the message for a fault of the database at `percorso`, by its kind: busy (text 1001),
-// damaged (1002), a write refused or the disk full (1003), anything else (1006).
+// damaged (1002), a write refused or the disk full (1003), a result too large to be read
+// (1032), anything else (1006).
 void segnala(const QString& percorso, const db::Fault& guasto);
 
 // Shows that the structure of the template database at `percorso` was not merged into

@@ -1,5 +1,6 @@
 #include "core/strutturadb.h"
 #include "core/traccia.h"
+#include "platform/engine_misura.h"
 #include "platform/sostituzione.h"
 
 #include <QDir>
@@ -142,6 +143,13 @@ public:
     }
 
     bool interrotta() const { return !m_guasto.none(); }
+
+    // A fault found on the way that ends the merge and undoes it whole.
+    void rifiuta(const db::Fault& guasto)
+    {
+        if (m_guasto.none())
+            interrompi(guasto);
+    }
 
     // Commits the steps kept, or undoes the whole merge after a fault that ended it.
     // The fault when nothing of the merge was kept.
@@ -298,6 +306,32 @@ void sostituisciQuery(Scrittura& w, db::Database& dest, const QVector<db::QueryD
             riuscito = false;
 }
 
+// The template's saved queries, as now stored in the target, read the way the program
+// reads them into a record set, keeping nothing: one whose result passes what a record
+// set may hold (a join without a condition) would fail every time the program runs it,
+// and it would replace a query that worked, so the template is not merged at all. A
+// query that cannot be run for another reason (an action query, one the engine refuses,
+// one naming what the target lacks) is merged as before; a fault of the file ends the
+// merge.
+void provaQuery(Scrittura& w, db::Database& dest, const QVector<db::QueryDef>& queryModello,
+                const QString& percorsoModello)
+{
+    for (const db::QueryDef& q : queryModello) {
+        if (w.interrotta())
+            return;
+        // By its text: a name the engine kept for something else reads that instead.
+        const db::Esito<void> letta = db::fitsRecordset(dest, q.sql);
+        if (letta.ok())
+            continue;
+        if (letta.fault().kind == db::ErrorKind::TooLarge)
+            w.rifiuta(
+                letta.fault().wrapped(QStringLiteral("the saved query '%1' of '%2' cannot be run: %3")
+                                          .arg(q.name, QDir::toNativeSeparators(percorsoModello), letta.fault().text)));
+        else if (letta.fault().isFileFault())
+            w.rifiuta(letta.fault());
+    }
+}
+
 } // namespace
 
 void CopiaProprietaCampo(const db::FieldDef& campoModello, db::FieldDef& campoDest)
@@ -369,8 +403,10 @@ db::Esito<void> AggiornaStrutturaDB(const QString& templatePath, const QString& 
         }
     }
 
-    if (ImportQuery)
+    if (ImportQuery) {
         sostituisciQuery(w, *dbDest, modello.query, riuscito);
+        provaQuery(w, *dbDest, modello.query, templatePath);
+    }
 
     guasto = w.concludi();
     dbDest->close();

@@ -20,6 +20,11 @@
 //   are dropped, each after an index named exactly like it. Same-named fields keep
 //   their own type and size.
 // - With `ImportQuery` every saved query of the target is replaced by the template's.
+//   Each of them is then read in the target as the program reads a query into a record
+//   set, keeping nothing: one whose result passes what a record set may hold
+//   (platform/engine_misura.h; a join without a condition) undoes the merge whole, with
+//   that fault (kind TooLarge), since the program could never run it. A query that
+//   cannot be run for another reason is merged all the same.
 // - `ImportTable` is accepted and never read.
 //
 // The template is read whole (its saved queries when ImportQuery asks for them) before

@@ -191,6 +191,7 @@ const char* const kTestiNostri[] = {
     /* 1029 */ "La page des mises a jour a envoye une reponse illisible : |1",
     /* 1030 */ "Le service a envoye pour la table |1 une reponse qui n'est pas une page : |2",
     /* 1031 */ "Le service n'a envoye que des reponses vides pour la table |1.",
+    /* 1032 */ "Le resultat demande a |1 est trop grand pour etre lu : |2",
 };
 
 QString comeTesto(const QVariant& valore)

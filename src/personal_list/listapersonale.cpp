@@ -1,6 +1,7 @@
 #include "personal_list/listapersonale.h"
 
 #include "core/testi.h"
+#include "platform/engine_misura.h"
 #include "platform/files.h"
 
 #include <QFileInfo>
@@ -156,12 +157,9 @@ bool ListaPersonale::ciSonoSelezionati()
 {
     if (!m_db)
         return false;
-    const auto rs = m_db->openRecordset(sqlTestSelezione(), db::dbOpenDynaset);
-    if (!rs)
-        return false;
-    const bool trovato = !(rs->bof() && rs->eof());
-    rs->close();
-    return trovato;
+    // One row answers the question.
+    const db::Esito<bool> trovato = db::hasRows(*m_db, sqlTestSelezione());
+    return trovato.ok() && trovato.value();
 }
 
 bool ListaPersonale::eliminaSelezionati() { return esegui(sqlEliminaSelezionati()); }

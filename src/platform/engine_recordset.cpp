@@ -1,9 +1,11 @@
 // Record sets: every row is read when the set opens (and on requery), so no SQLite
-// statement stays active between calls and other connections can always write.
+// statement stays active between calls and other connections can always write; a
+// result that passes the budget of engine_misura.h fails instead of filling memory.
 // Edits go straight to the base rows, found by the rowids that the translator carries
 // through each level of saved-query expansion.
 
 #include "platform/engine_conn.h"
+#include "platform/engine_misura.h"
 #include "platform/jetsql.h"
 
 #include <QHash>
@@ -710,10 +712,14 @@ bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVec
     rows.nc = int(cols.size());
     rows.nt = int(ridCols.size());
     int rc;
+    // A result larger than the budget fails here, before it takes more memory than the
+    // program has (the rows read so far go with `rows`).
+    RowCost cost(rows.nc, rows.nt);
     // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
     while ((rc = step(st)) == SQLITE_ROW) {
         for (Column& col : cols) {
             const QVariant& cell = rows.vals.push_back(readValue(st, col.result, col.type));
+            cost.hold(cell);
             if (col.type == 0 && !cell.isNull()) {
                 switch (sqlite3_column_type(st, col.result)) {
                 case SQLITE_INTEGER:
@@ -735,6 +741,8 @@ bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVec
             rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
         rows.serials.push_back(serial++);
         rows.at.push_back(qsizetype(rows.vals.size() - rows.nc));
+        if (!cost.endRow(err))
+            return false;
     }
     if (rc != SQLITE_DONE) {
         *err = sqliteError(c.h);

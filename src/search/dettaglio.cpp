@@ -3,6 +3,7 @@
 
 #include "core/modulomain.h"
 #include "core/testi.h"
+#include "platform/engine_misura.h"
 #include "platform/files.h"
 #include "search/sqlricerca.h"
 
@@ -124,11 +125,9 @@ std::optional<QImage> immagineZoom(const QString& codice)
 
 bool accessoriPresenti(db::Database& db, const QString& profilo, const QString& duplicatrice, const QString& marca)
 {
-    auto rs = db.openRecordset(sqlControlloAccessori(profilo, duplicatrice, marca), db::dbOpenDynaset);
-    const bool trovato = rs && !rs->eof();
-    if (rs)
-        rs->close();
-    return trovato;
+    // A row is all the check needs: the accessory query's whole result may be huge.
+    const db::Esito<bool> trovato = db::hasRows(db, sqlControlloAccessori(profilo, duplicatrice, marca));
+    return trovato.ok() && trovato.value();
 }
 
 } // namespace ricerca

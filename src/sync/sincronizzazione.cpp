@@ -4,6 +4,7 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
+#include "platform/engine_misura.h"
 #include "platform/engine_scrittura.h"
 #include "platform/files.h"
 #include "platform/sostituzione.h"
@@ -326,10 +327,11 @@ void Sincronizzazione::Avvia()
         for (const QString& tabella : {QStringLiteral("FOTOCOPY"), QStringLiteral("ELIMINATI")}) {
             if (guasto.presente())
                 break;
-            if (auto rs = db->openRecordset(tabella, db::dbOpenDynaset))
-                m_lasciatoAllInizio = m_lasciatoAllInizio || !rs->eof();
+            // One row says it: the picture queue may hold every picture of the catalogue.
+            if (const db::Esito<bool> righe = db::hasRows(*db, tabella); righe.ok())
+                m_lasciatoAllInizio = m_lasciatoAllInizio || righe.value();
             else
-                guasto.nota(false, db->lastFault());
+                guasto.nota(false, righe.fault());
         }
     }
     Fase = 1;

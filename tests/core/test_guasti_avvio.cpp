@@ -9,6 +9,7 @@
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
 #include "platform/engine_attesa.h"
+#include "platform/engine_misura.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
 #include "support/pagina_guasta.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -147,6 +149,84 @@ private slots:
         QCOMPARE(c.leggi(QStringLiteral("DBAux.xdb")), modello);
         QVERIFY(dbCatalogo);
         QCOMPARE(struttura(*dbCatalogo), prima);
+    }
+
+    // An accessory query that joins PARTI with itself four times (20 rows: 3,200,000
+    // rows, far past the budget the test sets), in the catalogue or in a template beside
+    // it. The program starts, reading one row of the catalogue's query for the accessory
+    // commands; a template with such a query is not merged: the user is told, the
+    // catalogue keeps its own query and DBAux.xdb stays. The next start is the same.
+    void queryCartesiana_data()
+    {
+        QTest::addColumn<bool>("nelModello");
+        QTest::newRow("in the catalogue") << false;
+        QTest::newRow("in the template") << true;
+    }
+    void queryCartesiana()
+    {
+        QFETCH(bool, nelModello);
+        const QString cartesiana = QStringLiteral("SELECT P1.IDPARTE AS ID, P2.ART_PARTE AS PROFILO FROM PARTI AS P1, "
+                                                  "PARTI AS P2, PARTI AS P3, PARTI AS P4, PARTI AS P5");
+        const QString propria = QStringLiteral("SELECT * FROM ACCESSORI_PROVA");
+        const auto scriviQuery = [](const QString& percorso, const QString& sql) {
+            auto d = db::Database::open(percorso).value();
+            return d->deleteQueryDef(QStringLiteral("QRicercaAccessori"))
+                   && d->createQueryDef(QStringLiteral("QRicercaAccessori"), sql);
+        };
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        {
+            auto d = c.apri();
+            for (int i = 1; i <= 20; ++i)
+                QVERIFY(d->execute(QStringLiteral("INSERT INTO PARTI (IDPARTE, ART_PARTE) VALUES (%1, 'A%1')").arg(i)));
+        }
+        QByteArray modello;
+        if (nelModello) {
+            // The template is the catalogue after its own upkeep, with the query changed.
+            QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+            ChiudiDati();
+            QVERIFY(c.scrivi(QStringLiteral("DBAux.xdb"), c.leggi(QStringLiteral("DB/CatalogoZT.xdb"))));
+            QVERIFY(scriviQuery(c.file(QStringLiteral("DBAux.xdb")), cartesiana));
+            modello = c.leggi(QStringLiteral("DBAux.xdb"));
+        } else {
+            QVERIFY(scriviQuery(c.file(QStringLiteral("DB/CatalogoZT.xdb")), cartesiana));
+        }
+        const db::RecordsetBudget budget{20'000, 0};
+        db::setRecordsetBudget(budget);
+        const auto predefinito = qScopeGuard([] { db::setRecordsetBudget({}); });
+        for (int avvio = 0; avvio < 2; ++avvio) {
+            s.messaggi.numeri.clear();
+            s.messaggi.testi.clear();
+            const qint64 prima = db::recordsetRowsRead();
+            QVERIFY(Main(c.percorso()));
+            const qint64 lette = db::recordsetRowsRead() - prima;
+            QVERIFY(Principale::istanza());
+            QVERIFY(Principale::istanza()->MRicercaAccessori->isEnabled());
+            QVERIFY(dbCatalogo);
+            if (nelModello) {
+                // The merge read the query up to the budget and stopped there.
+                QVERIFY2(lette <= budget.rows + 1000, qPrintable(QString::number(lette)));
+                QCOMPARE(s.messaggi.numeri, QVector<int>{1016});
+                QVERIFY(s.messaggi.testi.value(0).contains(QStringLiteral("DBAux.xdb")));
+                QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("too large")),
+                         qPrintable(s.messaggi.testi.value(0)));
+                QCOMPARE(c.leggi(QStringLiteral("DBAux.xdb")), modello);
+                QCOMPARE(dbCatalogo->queryDef(QStringLiteral("QRicercaAccessori"))->sql, propria);
+            } else {
+                // The accessory check read one row, not the query's result.
+                QVERIFY2(lette < 1000, qPrintable(QString::number(lette)));
+                QVERIFY(s.messaggi.numeri.isEmpty());
+                QCOMPARE(dbCatalogo->queryDef(QStringLiteral("QRicercaAccessori"))->sql, cartesiana);
+            }
+            // A whole read of the query fails as too large, and the program goes on.
+            QVERIFY(!dbCatalogo->openRecordset(QStringLiteral("SELECT * FROM PARTI AS P1, PARTI AS P2, PARTI AS P3, "
+                                                              "PARTI AS P4")));
+            QCOMPARE(int(dbCatalogo->lastFault().kind), int(db::ErrorKind::TooLarge));
+            QVERIFY(dbCatalogo->checkIntegrity());
+            cleanup();
+            init();
+        }
     }
 
     // One instance per catalogue: a second start says the program runs and ends. The

@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("i/o") << int(db::ErrorKind::Io) << SQLITE_IOERR << 1006 << true;
         QTest::newRow("constraint") << int(db::ErrorKind::Constraint) << SQLITE_CONSTRAINT << 1006 << false;
         QTest::newRow("other") << int(db::ErrorKind::Other) << SQLITE_ERROR << 1006 << false;
+        QTest::newRow("too large") << int(db::ErrorKind::TooLarge) << 0 << 1032 << true;
     }
     void messaggioDalTipo()
     {

@@ -7,6 +7,7 @@
 #include "core/ui/finestre.h"
 #include "core/ui/grafica.h"
 #include "core/ui/twips.h"
+#include "platform/engine_misura.h"
 #include "platform/files.h"
 
 #include <QAction>
@@ -245,11 +246,13 @@ void Principale::MDIForm_Load()
     Didascalie();
 
     // The accessory commands follow the content of the accessory query; when the query
-    // cannot be run they stay enabled.
+    // cannot be run they stay enabled. One row says it: the query's whole result may be
+    // more than memory holds.
     bool accessori = true;
     if (dbCatalogo) {
-        if (auto rs = dbCatalogo->openRecordset(QStringLiteral("SELECT * FROM QRicercaAccessori")))
-            accessori = !(rs->bof() && rs->eof());
+        if (const db::Esito<bool> righe = db::hasRows(*dbCatalogo, QStringLiteral("SELECT * FROM QRicercaAccessori"));
+            righe.ok())
+            accessori = righe.value();
     }
     MRicercaAccessori->setEnabled(accessori);
     MStampaDuplicatrice->setEnabled(accessori);

@@ -1,0 +1,68 @@
+#pragma once
+// How much a result may cost the program in memory, and the reads that never keep one.
+//
+// A record set reads every row when it opens (it keeps no statement open between
+// calls), so a statement whose result is larger than memory (a saved query that joins a
+// table with itself without a condition, from a catalogue or a structure template)
+// would end the program with no word. A set whose rows pass the budget below fails to
+// open instead, with the kind TooLarge and words that give the budget, and the rows it
+// had read are given back. What a set costs is counted as it is read: a slot per value,
+// the text or bytes a value holds, the set's own bookkeeping per row.
+//
+// The default budget is 2,000,000 rows or 512 MiB (536,870,912 bytes) counted so,
+// whichever comes first. Measured on a 20,000-blank catalogue (the largest the data
+// package and the benchmarks build): the longest set the program reads there is
+// QCOMPARATIVI read whole, 111,750 rows (58 MB); the biggest is QRICERCA read whole as
+// a dynaset, 81,553 rows and 113 MB. The budget is 18 times the one and 4.5 times the
+// other, and below what a common machine can give a program.
+
+#include "platform/engine.h"
+
+#include <QVariant>
+
+namespace db {
+
+struct RecordsetBudget {
+    qint64 rows = 0;
+    qint64 bytes = 0;
+};
+// The budget of every record set opened from now on, on any thread. Tests set it small;
+// a budget with a zero (or a negative) part restores the default of that part.
+void setRecordsetBudget(RecordsetBudget budget);
+RecordsetBudget recordsetBudget();
+// Rows read into record sets since the process started, a set's rows counted as they
+// are read (also those of a set that then failed): what a step read, for the tests.
+qint64 recordsetRowsRead();
+
+// Whether a table name, a saved select query or a select's text has a row. It reads at
+// most one (a check that needs no more never reads a whole result); the fault when the
+// statement cannot be run.
+Esito<bool> hasRows(Database& database, const QString& source);
+
+// Reads a table name, a saved select query or a select's text as a record set of it
+// would and keeps nothing: the fault (kind TooLarge) when such a set would pass the
+// budget, and the fault of the statement when it cannot be run or read.
+Esito<void> fitsRecordset(Database& database, const QString& source);
+
+namespace detail {
+
+// What the rows of one set cost, counted against the budget read when it is made.
+class RowCost {
+public:
+    // `rowids`: the base rows' rowids a row of the set keeps beside its values.
+    RowCost(int columns, int rowids);
+    // A value of the row being read.
+    void hold(const QVariant& value);
+    // The row read whole: false when the set now passes the budget, with the fault in
+    // *err.
+    bool endRow(Fault* err);
+
+private:
+    qint64 m_perRow;
+    RecordsetBudget m_budget;
+    qint64 m_rows = 0;
+    qint64 m_bytes = 0;
+};
+
+} // namespace detail
+} // namespace db
