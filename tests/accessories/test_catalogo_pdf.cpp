@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/parole_pdf.h"
 #include "support/programma_prova.h"
@@ -168,7 +169,7 @@ private slots:
         // The article index points at the pages whose kits hold the article.
         const clsIndex& codici = f->stampa().IndiceCodici;
         QVERIFY(codici.Count() > 20);
-        auto db = db::Database::open(PercorsoDB).value();
+        VO_VALORE(auto db, db::Database::open(PercorsoDB));
         for (int e = 1; e <= 20; ++e) {
             const clsCodePag voce = codici.Item(e);
             QSet<qint32> kit;

@@ -9,6 +9,7 @@
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -27,7 +28,7 @@ public:
     {
         QDir(dir.path()).mkpath(QStringLiteral("DB"));
         ImpostaPercorsi(dir.path());
-        db = db::Database::create(PercorsoDB).value();
+        VO_VALORE(db, db::Database::create(PercorsoDB));
         // The index sections read these saved queries; plain tables stand in for them so
         // that each test writes exactly the rows a section reads.
         QString err;

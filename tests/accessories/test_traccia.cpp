@@ -6,6 +6,7 @@
 #include "accessories/stampa.h"
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
+#include "support/esito_prova.h"
 #include "support/traccia.h"
 
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ class TestTraccia : public QObject {
         s.esisteFile = [](const QString& f) { return f.endsWith(QLatin1String("SG_Prova_1.jpg")); };
         s.AggiungiPagineImmagine(QStringLiteral("SG_Prova"));
         QCOMPARE(int(s.Documento.Pag.size()), 1);
-        auto d = db::Database::create(m_dir.filePath(QStringLiteral("vuoto.xdb"))).value();
+        VO_VALORE(auto d, db::Database::create(m_dir.filePath(QStringLiteral("vuoto.xdb"))));
         QVERIFY(d);
         QVERIFY(leggiRighe(*d, QStringLiteral("SELECT * FROM GR_CHIAVI")).isEmpty());
     }

@@ -3,6 +3,7 @@
 
 #include "dati/catalogo.h"
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 
 #include <QCryptographicHash>
@@ -20,7 +21,7 @@ namespace {
 QStringList contenuto(const QString& percorso)
 {
     QStringList out;
-    auto d = db::Database::open(percorso).value();
+    VO_VALORE_O(auto d, db::Database::open(percorso), {});
     if (!d)
         return {QStringLiteral("cannot open")};
     const QStringList tabelle = d->tableNames().value();
@@ -59,7 +60,7 @@ QMap<QString, QByteArray> files(const QString& cartella)
 QStringList valori(const QString& percorso, const QString& sql)
 {
     QStringList out;
-    auto d = db::Database::open(percorso).value();
+    VO_VALORE_O(auto d, db::Database::open(percorso), {});
     auto rs = d ? d->openRecordset(sql, db::dbOpenForwardOnly) : nullptr;
     for (; rs && !rs->eof(); rs->moveNext())
         out << rs->value(0).toString();
@@ -114,7 +115,7 @@ void TestDati::nonSovrascrive()
     const QString percorso = fixtureDatabase(dir.path());
     // The user's data in the installed catalogue: a listed key.
     {
-        auto d = db::Database::open(percorso).value();
+        VO_VALORE(auto d, db::Database::open(percorso));
         QVERIFY(
             d
             && d->execute("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, CODICE ) VALUES ( 'X', 'Y', 1, '12' )"));

@@ -12,6 +12,7 @@
 #include "platform/engine_misura.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/pagina_guasta.h"
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
@@ -169,7 +170,7 @@ private slots:
                                                   "PARTI AS P2, PARTI AS P3, PARTI AS P4, PARTI AS P5");
         const QString propria = QStringLiteral("SELECT * FROM ACCESSORI_PROVA");
         const auto scriviQuery = [](const QString& percorso, const QString& sql) {
-            auto d = db::Database::open(percorso).value();
+            VO_VALORE_O(auto d, db::Database::open(percorso), false);
             return d->deleteQueryDef(QStringLiteral("QRicercaAccessori"))
                    && d->createQueryDef(QStringLiteral("QRicercaAccessori"), sql);
         };
@@ -268,7 +269,7 @@ private slots:
         ScrittoreEsterno altro(catalogo);
         QVERIFY(altro.attivo());
         const QByteArray suaScrittura = "UPDATE OPZIONI SET NOMEPROXY = 'altro'";
-        auto a = db::Database::open(catalogo).value();
+        VO_VALORE(auto a, db::Database::open(catalogo));
         QVERIFY(a && a->beginTrans());
         QVERIFY(a->execute(QStringLiteral("UPDATE OPZIONI SET NOMEPROXY = NOMEPROXY")));
         QCOMPARE(altro.esegui(suaScrittura) & 0xff, SQLITE_BUSY);

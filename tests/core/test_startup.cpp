@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/programma_prova.h"
 #include "support/scripted_catalogo.h"
@@ -182,7 +183,7 @@ private slots:
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
         {
-            auto modello = db::Database::create(c.file(QStringLiteral("DBAux.xdb"))).value();
+            VO_VALORE(auto modello, db::Database::create(c.file(QStringLiteral("DBAux.xdb"))));
             QVERIFY(modello);
             QVERIFY(modello->createTable(
                 db::TableDef{QStringLiteral("NUOVA"), 0, {{QStringLiteral("IDNUOVA"), db::dbLong, 4}}, {}}));
@@ -207,7 +208,7 @@ private slots:
         CartellaDiProva c;
         QVERIFY(c.creaCatalogo());
         {
-            auto d = db::Database::open(c.file(QStringLiteral("DB/CatalogoZT.xdb"))).value();
+            VO_VALORE(auto d, db::Database::open(c.file(QStringLiteral("DB/CatalogoZT.xdb"))));
             QVERIFY(d);
             QVERIFY(d->executeNative(QStringLiteral("CREATE TABLE _ric_gruppi (ORD INTEGER PRIMARY KEY, T TEXT)")));
             QVERIFY(

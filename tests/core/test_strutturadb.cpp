@@ -1,5 +1,6 @@
 #include "core/strutturadb.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 #include "support/pagina_guasta.h"
 
 #include "platform/engine_attesa.h"
@@ -193,7 +194,7 @@ void TestStrutturaDB::strutturaUgualeCambiaSoloIlFlag()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     QCOMPARE(dopo->tableNames().value(), tabellePrima);
     const auto def = dopo->tableDef("ARTICOLI");
@@ -236,7 +237,7 @@ void TestStrutturaDB::tabellaNuova()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     QCOMPARE(dopo->tableNames().value(), QStringList({"ALTRA", "KIT"}));
     const auto def = dopo->tableDef("KIT");
@@ -278,7 +279,7 @@ void TestStrutturaDB::campiInEccesso()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     const auto def = dopo->tableDef("T");
     QVERIFY(def);
@@ -304,7 +305,7 @@ void TestStrutturaDB::campoDiAltroTipo()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     const auto def = dopo->tableDef("T");
     QVERIFY(def);
@@ -331,7 +332,7 @@ void TestStrutturaDB::campoMancanteAggiunto()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     const auto def = dopo->tableDef("PROF_AUTO");
     QVERIFY(def);
@@ -371,7 +372,7 @@ void TestStrutturaDB::tabelleNonOrdinarie()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, false, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     QVERIFY(!dopo->tableExists("NASCOSTA"));
     QVERIFY(dopo->tableExists("NORMALE"));
@@ -412,7 +413,7 @@ void TestStrutturaDB::query()
 
     QVERIFY(AggiornaStrutturaDB(modelloPath, destPath, importQuery, importTable).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     QStringList trovate;
     const QStringList nomi = dopo->queryNames().value();
@@ -423,7 +424,7 @@ void TestStrutturaDB::query()
     }
     QCOMPARE(trovate, attese);
     // The template is only read.
-    auto modello = Database::open(modelloPath).value();
+    VO_VALORE(auto modello, Database::open(modelloPath));
     QVERIFY(modello);
     QCOMPARE(modello->queryNames().value(), QStringList({"QA", "QB"}));
 }
@@ -470,7 +471,7 @@ void TestStrutturaDB::nonApribileLasciaIlDestIntatto()
     QCOMPARE(QFile::exists(destPath), !guasto.startsWith("dest mancante"));
     QCOMPARE(impronta(destPath), prima);
     if (guasto.startsWith("modello")) {
-        auto dopo = Database::open(destPath).value();
+        VO_VALORE(auto dopo, Database::open(destPath));
         QVERIFY(dopo);
         QCOMPARE(dopo->queryNames().value(), QStringList({"QDEST"}));
         QCOMPARE(dopo->tableNames().value(), QStringList({"T"}));
@@ -544,7 +545,7 @@ void TestStrutturaDB::modelloDanneggiato()
         return;
     }
     QVERIFY2(unito.ok() && ogniPasso, qPrintable(unito.fault().text));
-    auto dopo = Database::open(dest).value();
+    VO_VALORE(auto dopo, Database::open(dest));
     QVERIFY(dopo);
     QMap<QString, QStringList> campiAttesi = campiPrima;
     campiAttesi[tabella].removeAll(tolto);
@@ -592,7 +593,7 @@ void TestStrutturaDB::modelloEDestStessoFile()
 
     QVERIFY(AggiornaStrutturaDB(destPath, destPath, true, false).ok());
 
-    auto dopo = Database::open(destPath).value();
+    VO_VALORE(auto dopo, Database::open(destPath));
     QVERIFY(dopo);
     QCOMPARE(dopo->queryNames().value(), QStringList({"Q1", "Q2"}));
     QCOMPARE(dopo->queryDef("Q2")->sql, QString("SELECT B FROM T;"));
@@ -718,7 +719,8 @@ void TestStrutturaDB::interruzione()
     }
     QCOMPARE(figlio.exitStatus(), QProcess::CrashExit);
     QCOMPARE(fotografia(dest), prima);
-    QVERIFY(Database::open(dest).value()->checkIntegrity());
+    VO_VALORE(auto aperto51, Database::open(dest));
+    QVERIFY(aperto51->checkIntegrity());
     QVERIFY(AggiornaStrutturaDB(modello, dest, true, false).ok());
     QCOMPARE(fotografia(dest), unito);
 }

@@ -4,6 +4,7 @@
 
 #include "core/strutturadb.h"
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 #include "support/traccia.h"
 
 #include <QTemporaryDir>
@@ -23,8 +24,8 @@ class TestTraccia : public QObject {
         const QString modello = m_dir.filePath(QStringLiteral("modello%1.xdb").arg(n));
         const QString dest = m_dir.filePath(QStringLiteral("dest%1.xdb").arg(n));
         {
-            auto m = db::Database::create(modello).value();
-            auto d = db::Database::create(dest).value();
+            VO_VALORE(auto m, db::Database::create(modello));
+            VO_VALORE(auto d, db::Database::create(dest));
             QVERIFY(m && d);
             db::TableDef t;
             t.name = QStringLiteral("PREZZI");

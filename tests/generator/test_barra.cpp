@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QDir>
@@ -86,7 +87,7 @@ class TestBarra : public QObject {
     std::unique_ptr<Generazione> run(const QString& da, const QString& a)
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("b%1.xdb").arg(++n))).value();
+        VO_VALORE_O(g->dbGenera, db::Database::create(cartella.filePath(QStringLiteral("b%1.xdb").arg(++n))), {});
         if (!g->dbGenera || !creaTabelle(*g->dbGenera))
             return nullptr;
         for (const char* sql : kRighe)
@@ -325,7 +326,8 @@ private slots:
         // The run's own connection needs a catalogue to open (a missing one ends the
         // run as a fault); the stages below work on their own.
         QVERIFY(QDir(cartella.path()).mkpath(QStringLiteral("DB")));
-        QVERIFY(db::Database::create(PercorsoDB).value());
+        VO_VALORE(auto aperto51, db::Database::create(PercorsoDB));
+        QVERIFY(aperto51);
         auto g = run(QStringLiteral("ABUS"), QStringLiteral("ABUS"));
         g->impostaKit(std::make_unique<KitSenzaFine>());
         g->NomePDF = QStringLiteral("CatalogoZT.PDF");

@@ -12,6 +12,7 @@
 #include "generator/ui/registrazione.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
@@ -142,7 +143,7 @@ private slots:
         // The page plan in the work table: every placed row lies on a page of the file,
         // each category of the ordinary run begins on an even page, and the vehicle
         // categories only use even pages (their guide pages follow).
-        auto db = db::Database::open(PercorsoDB).value();
+        VO_VALORE(auto db, db::Database::open(PercorsoDB));
         auto rs = db->openRecordset(QStringLiteral(
             "SELECT IDCATEGORIACAT, PAG FROM RISRICERCA WHERE PAG > 0 ORDER BY ORDINE, IDCATEGORIACAT, PAG"));
         QVERIFY(rs && !rs->eof());

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "stampa_prova.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -76,7 +77,7 @@ const QString kVeicoli = QStringLiteral("SELECT * FROM STAMPA WHERE IDCATEGORIAC
 
 int conta(const QString& sql)
 {
-    auto db = db::Database::open(PercorsoDB).value();
+    VO_VALORE_O(auto db, db::Database::open(PercorsoDB), {});
     auto rs = db ? db->openRecordset(sql) : nullptr;
     if (!rs)
         return -1;
@@ -125,7 +126,7 @@ class TestGenera : public QObject {
                           .arg(g.NumPagina)
                           .arg(g.PaginaPerCategoria)
                           .arg(g.QuerySQL, g.QuerySQL2);
-            g.dbGenera = db::Database::open(PercorsoDB).value();
+            VO_VALORE_O(g.dbGenera, db::Database::open(PercorsoDB), false);
             g.dbGenera->execute(QStringLiteral("DELETE FROM RISRICERCA"));
             for (int i = 1; i <= righeDaPreparare; ++i)
                 g.dbGenera->execute(QStringLiteral("INSERT INTO RISRICERCA (PROFILO, IDCATEGORIACAT, PAG) "
@@ -232,7 +233,7 @@ private slots:
         stadiScriptati();
         QVERIFY(conta(QStringLiteral("SELECT * FROM INDICE")) == 0);
         {
-            auto db = db::Database::open(PercorsoDB).value();
+            VO_VALORE(auto db, db::Database::open(PercorsoDB));
             db->execute(QStringLiteral("INSERT INTO INDICE (PROFILO, PAG) VALUES ('VECCHIO', 9)"));
         }
         consegna();

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(s.avviatore.documenti.size(), 1);
         QVERIFY(s.messaggi.numeri.isEmpty());
 
-        auto d = db::Database::open(PercorsoDB).value();
+        VO_VALORE(auto d, db::Database::open(PercorsoDB));
         QVERIFY(d);
         auto rs = d->openRecordset(QStringLiteral("SELECT TOP 1 IDCATEGORIACAT, CATEGORIACAT FROM RISRICERCA "
                                                   "WHERE PAG > 0 ORDER BY IDCATEGORIACAT"),

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/pdfkit.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -170,7 +171,7 @@ private slots:
         int pagina = 0;
         QSize vera;
         {
-            auto d = db::Database::open(PercorsoDB).value();
+            VO_VALORE(auto d, db::Database::open(PercorsoDB));
             QVERIFY(d);
             auto rs = d->openRecordset(QStringLiteral("SELECT TOP 1 FRONTALE, PAG, DIMFW, DIMFH FROM RISRICERCA "
                                                       "WHERE PAG > 0 AND DIMFW > 0 ORDER BY PAG, RIGA, POSBX"),
@@ -200,7 +201,7 @@ private slots:
         const QStringList usi = immaginiDisegnate(pdf);
         QVERIFY2(!usi.join(u',').contains(QStringLiteral(" 8000 8000")), qPrintable(usi.join(u',')));
         // The front picture is drawn in none of its blocks; every other picture is.
-        auto d = db::Database::open(PercorsoDB).value();
+        VO_VALORE(auto d, db::Database::open(PercorsoDB));
         QVERIFY(d);
         auto rs = d->openRecordset(QStringLiteral("SELECT PAG, RIGA, POSBX, DIMFW, DIMFH FROM RISRICERCA "
                                                   "WHERE PAG > 0 AND FRONTALE = %1")

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ class TestGuidaAuto : public QObject {
     std::unique_ptr<Generazione> run(const QVector<Auto>& righe)
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("g%1.xdb").arg(++n))).value();
+        VO_VALORE_O(g->dbGenera, db::Database::create(cartella.filePath(QStringLiteral("g%1.xdb").arg(++n))), {});
         if (!g->dbGenera || !creaTabelle(*g->dbGenera))
             return nullptr;
         g->dbGenera->beginTrans();

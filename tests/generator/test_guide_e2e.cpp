@@ -13,6 +13,7 @@
 #include "generator/ui/registrazione.h"
 #include "platform/engine.h"
 #include "platform/pdfkit.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/parole_pdf.h"
 #include "support/scripted_seams.h"
@@ -97,7 +98,7 @@ class TestGuideE2e : public QObject {
         // INDICE lists pages before the index; each of its codes is in the index; a
         // code that some catalogue or guide page shows is shown on the page the index
         // names (its side column) or on the guide page facing it.
-        auto db = db::Database::open(PercorsoDB).value();
+        VO_VALORE_O(auto db, db::Database::open(PercorsoDB), -1);
         auto rs = db->openRecordset(QStringLiteral("SELECT DISTINCT PROFILO, PAG FROM INDICE WHERE PAG <> 0"));
         QString testoIndice;
         for (int i = primaIndice; i < pagine.size(); ++i)

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,7 +82,7 @@ class TestIndice : public QObject {
     {
         auto g = std::make_unique<Generazione>(std::make_unique<RecordingPdfKit>());
         static int n = 0;
-        g->dbGenera = db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n))).value();
+        VO_VALORE_O(g->dbGenera, db::Database::create(cartella.filePath(QStringLiteral("i%1.xdb").arg(++n))), {});
         if (!g->dbGenera || !prova::creaStruttura(*g->dbGenera))
             return nullptr;
         g->dbGenera->beginTrans();

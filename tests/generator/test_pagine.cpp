@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "stampa_prova.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QDir>
@@ -99,7 +100,7 @@ class TestPagine : public QObject {
     // Values of the work-table row of a profile.
     QVariantMap riga(const QString& profilo)
     {
-        auto db = db::Database::open(PercorsoDB).value();
+        VO_VALORE_O(auto db, db::Database::open(PercorsoDB), {});
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM RISRICERCA WHERE PROFILO = '%1'").arg(profilo));
         QVariantMap m;
         if (rs && !rs->eof())
@@ -191,7 +192,7 @@ private slots:
         QVERIFY(generator::PreparaDatiCatalogo(*g));
 
         // Copied: every lock-brand row, the vehicle row with a make only.
-        auto db = db::Database::open(PercorsoDB).value();
+        VO_VALORE(auto db, db::Database::open(PercorsoDB));
         auto rs = db->openRecordset(QStringLiteral("SELECT * FROM RISRICERCA"));
         rs->moveLast();
         QCOMPARE(rs->recordCount(), 9);

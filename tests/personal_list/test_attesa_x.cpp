@@ -25,6 +25,7 @@
 #include "platform/shell.h"
 #include "search/ui/registrazione.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/server_x.h"
 #include "sync/ui/registrazione.h"
@@ -53,7 +54,7 @@ void dici(const QString& riga)
 
 QString codiceSalvato()
 {
-    auto d = db::Database::open(PercorsoDB).value();
+    VO_VALORE_O(auto d, db::Database::open(PercorsoDB), {});
     auto rs = d ? d->openRecordset(QStringLiteral("SELECT CODICE FROM LISTA"), db::dbOpenSnapshot) : nullptr;
     return rs && !rs->eof() ? rs->value(0).toString() : QStringLiteral("?");
 }
@@ -71,7 +72,7 @@ int lista(int argc, char** argv)
     if (cartella.isEmpty())
         return 3;
     {
-        auto d = db::Database::open(fixtureDatabase(cartella)).value();
+        VO_VALORE_O(auto d, db::Database::open(fixtureDatabase(cartella)), {});
         if (!d
             || !d->execute(QStringLiteral("INSERT INTO LISTA ( PROFILO, MARCA, IDCATEGORIACAT, SELEZIONATO ) "
                                           "VALUES ( 'X1', 'Fiat', 1, 0 )")))

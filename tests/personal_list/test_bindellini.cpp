@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 #include "support/eventi.h"
 #include "support/scripted_seams.h"
 
@@ -34,7 +35,7 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("DB"));
         QDir(dir.path()).mkpath(QStringLiteral("STAMPE"));
         ImpostaPercorsi(dir.path());
-        db = db::Database::create(PercorsoDB).value();
+        VO_VALORE(db, db::Database::create(PercorsoDB));
         // The label query reads a plain table in its place, so that each row is exactly
         // what the sheet is handed.
         QString err;
@@ -242,7 +243,7 @@ private slots:
             f.riga(prof, QStringLiteral("abus"), QString(), QStringLiteral("Silca"), QStringLiteral("S%1").arg(i));
         }
         Prova p;
-        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
+        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         const QStringList l = p.kit->lines();
@@ -287,7 +288,7 @@ private slots:
             QStringLiteral("INSERT INTO RIGHE VALUES (3, 'abus', 'X3', NULL, '../../Front/100', NULL, NULL, NULL)"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X2', NULL, NULL, NULL, NULL, NULL)"));
         Prova p;
-        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
+        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         QCOMPARE(p.righe(QStringLiteral("TextOut")),
@@ -315,12 +316,12 @@ private slots:
         QVERIFY(qAbs(p.b.MargineSupPx - 59.885) < 1e-9);
 
         p.kit->setStartEngineResult(false);
-        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
+        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         QCOMPARE(p.b.Genera({}), EsitoBindellini::MotoreFermo);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
         p.kit->setStartEngineResult(true);
         f.db->deleteQueryDef(QStringLiteral("QBINDELLINI"));
-        p.b.dbBindellini = db::Database::open(PercorsoDB).value();
+        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         QCOMPARE(p.b.Genera({}), EsitoBindellini::DatiIlleggibili);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
     }

@@ -9,6 +9,7 @@
 #include "personal_list/ui/margini.h"
 #include "platform/engine.h"
 #include "support/catalogo_prova.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ public:
         QDir(dir.path()).mkpath(QStringLiteral("STAMPE"));
         ImpostaPercorsi(dir.path());
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
-        dbCatalogo = db::Database::create(PercorsoDB).value();
+        VO_VALORE(dbCatalogo, db::Database::create(PercorsoDB));
         QString err;
         if (!prova::creaStruttura(*dbCatalogo, {}, &err))
             qFatal("fixture: %s", qPrintable(err));
@@ -51,7 +52,7 @@ public:
     // The stored margins, read through a connection of their own.
     QStringList salvati() const
     {
-        auto db = db::Database::open(PercorsoDB).value();
+        VO_VALORE_O(auto db, db::Database::open(PercorsoDB), {});
         auto rs = db->openRecordset(QStringLiteral("SELECT MARGINE_SX, MARGINE_Sup FROM OPZIONI"));
         return {rs->value(0).isNull() ? QStringLiteral("<null>") : rs->value(0).toString(),
                 rs->value(1).isNull() ? QStringLiteral("<null>") : rs->value(1).toString()};

@@ -2,6 +2,7 @@
 // several connections, compaction and errors.
 
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ private:
         const QString path = freshPath();
         if (pathOut)
             *pathOut = path;
-        auto d = Database::create(path).value();
+        VO_VALORE_O(auto d, Database::create(path), {});
         if (!d || !d->beginTrans())
             return nullptr;
         bool ok = make(*d, "CATEGORIECAT", {lng("IDCATEGORIACAT"), text("CATEGORIACAT"), lng("ORDINE")})
@@ -372,7 +373,7 @@ private slots:
     {
         QFETCH(QString, pattern);
         QFETCH(QStringList, expected);
-        auto d = Database::create(freshPath()).value();
+        VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d);
         QVERIFY(make(*d, "T", {lng("ID"), text("V")}));
         const QStringList values{"[", "[1]", "[1", "A[", "A[B", "a1", "*", "?", "#", "A*B", "[!", "[a-", "1"};
@@ -394,7 +395,7 @@ private slots:
 
     void textOrder()
     {
-        auto d = Database::create(freshPath()).value();
+        VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d);
         QVERIFY(make(*d, "MODAUTO", {lng("ID"), text("MODAUTO")}));
         const QStringList models{"zeta", "Alfa", "_x", "é", "É2", "e", "3 Serie", "(old)", "ecole", " space", "Ébène"};
@@ -564,7 +565,7 @@ private slots:
     {
         // Enough rows that a set's values span many storage blocks: adds, deletes in the
         // middle and at the ends, and moves keep every row showing its own values.
-        auto d = Database::create(freshPath()).value();
+        VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d && make(*d, "T", {lng("N"), text("S", 10)}));
         const int n = 5000;
         QVERIFY(d->beginTrans());
@@ -655,7 +656,7 @@ private slots:
         QString path;
         auto a = catalogue(&path);
         QVERIFY(a);
-        auto b = Database::open(path).value();
+        VO_VALORE(auto b, Database::open(path));
         QVERIFY(b);
         // Rows, tables, fields and queries made through one are seen through the other.
         auto rsB = b->openRecordset("SELECT * FROM QAuto");
@@ -689,7 +690,7 @@ private slots:
 
     void definitions()
     {
-        auto d = Database::create(freshPath()).value();
+        VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d);
         QVERIFY(!Database::create(d->path()).ok());
         TableDef t;
@@ -818,7 +819,7 @@ private slots:
         QString path;
         auto d = catalogue(&path);
         QVERIFY(d);
-        auto altra = Database::open(path).value();
+        VO_VALORE(auto altra, Database::open(path));
         QVERIFY(altra);
         QVERIFY(d->createQueryDef("QTR", "SELECT PROFILO FROM PROFILI"));
         const QStringList tutti{"AB1", "ab2", "CD3"};
@@ -869,7 +870,7 @@ private slots:
         // And the file, opened afresh, holds the same.
         d.reset();
         altra.reset();
-        auto dopo = Database::open(path).value();
+        VO_VALORE(auto dopo, Database::open(path));
         QVERIFY(dopo);
         QCOMPARE(dopo->tableNames().value(), tabelle);
         QVERIFY(dopo->checkIntegrity());
@@ -886,7 +887,7 @@ private slots:
         const Esito<void> compattato = Database::compact(path, dst);
         QVERIFY2(compattato.ok(), qPrintable(compattato.fault().text));
         QVERIFY(!Database::compact(path, dst).ok()); // the new file must not exist yet
-        auto c = Database::open(dst).value();
+        VO_VALORE(auto c, Database::open(dst));
         QVERIFY(c);
         QCOMPARE(c->tableNames().value(), d->tableNames().value());
         QCOMPARE(c->queryNames().value(), d->queryNames().value());
@@ -903,7 +904,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = buildFixture(dir, 60, false);
         QVERIFY(!folder.isEmpty());
-        auto d = Database::open(fixtureDatabase(folder)).value();
+        VO_VALORE(auto d, Database::open(fixtureDatabase(folder)));
         QVERIFY(d);
         const QString sql
             = "SELECT * FROM QRICERCA WHERE IDCATEGORIACAT IN (1, 2) ORDER BY IDCATEGORIACAT, IDPROFILO, IDMODAUTO, IDPAESE";
@@ -1087,7 +1088,7 @@ private slots:
             QCOMPARE(rc, SQLITE_OK);
         }
         // The file as the program opens it, trigger and all.
-        d = Database::open(path).value();
+        VO_VALORE(d, Database::open(path));
         QVERIFY(d);
         const auto records = [&] {
             return d
@@ -1257,7 +1258,7 @@ private slots:
             sqlite3_close(h);
             QCOMPARE(rc, SQLITE_OK);
         }
-        auto d = Database::open(path).value();
+        VO_VALORE(auto d, Database::open(path));
         QVERIFY(d);
         QVERIFY(!d->execute("INSERT INTO S (A) VALUES ('x')"));
         QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
@@ -1286,7 +1287,7 @@ private slots:
     // A field's name is put into its table's statement as it is, whatever it holds.
     void fieldNameHoldingAPlaceholder()
     {
-        auto d = Database::create(freshPath()).value();
+        VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d);
         QVERIFY2(make(*d, "T", {text("A%2", 5), text("%1", 3)}), qPrintable(d->lastError()));
         QCOMPARE(d->tableDef("T")->field("A%2")->size, 5);
@@ -1300,7 +1301,7 @@ private slots:
     // fields' sizes and types in the engine's records, as one made by createTable.
     void tableMadeByAStatement()
     {
-        auto d = Database::create(freshPath()).value();
+        VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d);
         const auto record = [&](const char* field) {
             return d

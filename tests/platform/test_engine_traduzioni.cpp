@@ -3,6 +3,7 @@
 // by the next record set at once.
 
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,7 +29,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("t.xdb"));
-        auto a = Database::create(file).value();
+        VO_VALORE(auto a, Database::create(file));
         QVERIFY(a);
         QVERIFY(a->createTable({QStringLiteral("T"), 0, {{QStringLiteral("X"), dbLong}}, {}}));
         QVERIFY(a->createTable({QStringLiteral("W"), 0, {{QStringLiteral("X"), dbLong}}, {}}));
@@ -41,7 +42,7 @@ private slots:
         QCOMPARE(primo(*a, sql), QString("1"));
 
         // Another connection changes the nested query.
-        auto b = Database::open(file).value();
+        VO_VALORE(auto b, Database::open(file));
         QVERIFY(b);
         QVERIFY(b->deleteQueryDef(QStringLiteral("Q")));
         QVERIFY(b->createQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT X + 1 AS X FROM T")));

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine_text.h"
+#include "support/esito_prova.h"
 
 #include <sqlite3.h>
 
@@ -21,7 +22,7 @@ class TestEngineValori : public QObject {
 
     std::unique_ptr<Database> crea(const QString& nome)
     {
-        auto d = Database::create(m_dir.filePath(nome)).value();
+        VO_VALORE_O(auto d, Database::create(m_dir.filePath(nome)), {});
         if (!d)
             return nullptr;
         TableDef t;
@@ -102,7 +103,7 @@ private slots:
     {
         auto a = crea("attesa.xdb");
         QVERIFY(a);
-        auto b = Database::open(m_dir.filePath("attesa.xdb")).value();
+        VO_VALORE(auto b, Database::open(m_dir.filePath("attesa.xdb")));
         QVERIFY(b);
         QVERIFY(a->beginTrans());
         QVERIFY(a->execute("INSERT INTO T (ID) VALUES (1)"));
@@ -140,7 +141,7 @@ private slots:
             return v;
         };
         QCOMPARE(stamp(), text::kCollationVersion); // stamped when created; now removed
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY(d);
         auto rs = d->openRecordset("SELECT X FROM T ORDER BY X", dbOpenSnapshot);
         QCOMPARE(rs->value(0).toString(), QStringLiteral("A"));

@@ -7,6 +7,7 @@
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/pagina_guasta.h"
 
 #include <QFile>
@@ -29,7 +30,7 @@ namespace {
 // A database with one table of `righe` rows, long enough to take many pages.
 bool creaDatabase(const QString& percorso, int righe)
 {
-    auto d = Database::create(percorso).value();
+    VO_VALORE_O(auto d, Database::create(percorso), {});
     if (!d)
         return false;
     TableDef t;
@@ -130,8 +131,8 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 3));
-        auto a = Database::open(p).value();
-        auto b = Database::open(p).value();
+        VO_VALORE(auto a, Database::open(p));
+        VO_VALORE(auto b, Database::open(p));
         QVERIFY(a && b);
         // The engine's own "no such query" on one, a statement's fault with the same
         // words on the other.
@@ -200,7 +201,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 3));
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY(d);
         IndexDef chiave;
         chiave.name = QStringLiteral("PrimaryKey");
@@ -284,7 +285,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 2000));
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY(d);
         QVERIFY(d->checkIntegrity());
         auto tutte = d->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
@@ -302,7 +303,7 @@ private slots:
         f.write(QByteArray(pagina, '\xA5'));
         f.close();
 
-        d = Database::open(p).value();
+        VO_VALORE(d, Database::open(p));
         QVERIFY2(d, "the header is whole: the file opens");
         auto rs = d->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
         QVERIFY2(!rs, "a damaged page is an error, not fewer rows");
@@ -332,7 +333,7 @@ private slots:
         const QString sano = dir.filePath(QStringLiteral("sano.xdb"));
         QVERIFY(creaDatabase(sano, 3));
         {
-            auto d = Database::open(sano).value();
+            VO_VALORE(auto d, Database::open(sano));
             QVERIFY(d);
             QVERIFY(d->createQueryDef(QStringLiteral("Q"), QStringLiteral("SELECT ID FROM T")));
         }
@@ -382,7 +383,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 10));
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY(d);
         static QList<bool> avvisi;
         avvisi.clear();
@@ -414,7 +415,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 10));
-        auto prima = Database::open(p).value();
+        VO_VALORE(auto prima, Database::open(p));
         QVERIFY(prima);
         {
             BloccoEsterno blocco(p);
@@ -441,7 +442,8 @@ private slots:
             QVERIFY(!prima->tableExists(QStringLiteral("T")));
             QCOMPARE(int(prima->lastFault().kind), int(ErrorKind::Busy));
         }
-        QVERIFY(Database::open(p).value());
+        VO_VALORE(auto aperto51, Database::open(p));
+        QVERIFY(aperto51);
         auto rs = prima->openRecordset(QStringLiteral("SELECT * FROM T"), dbOpenSnapshot);
         QVERIFY(rs);
         rs->moveLast();
@@ -468,7 +470,7 @@ private slots:
         ScrittoreEsterno altro(p);
         QVERIFY(altro.attivo());
         const QByteArray suaScrittura = "UPDATE T SET TESTO = 'altro' WHERE ID = 1999";
-        auto a = Database::open(p).value();
+        VO_VALORE(auto a, Database::open(p));
         QVERIFY(a);
         // The other program is kept out now, and after a second connection has come and
         // gone.
@@ -522,8 +524,8 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 10));
-        auto a = Database::open(p).value();
-        auto b = Database::open(p).value();
+        VO_VALORE(auto a, Database::open(p));
+        VO_VALORE(auto b, Database::open(p));
         QVERIFY(a && b);
         QCOMPARE(db::connectionsTo(p), 2);
         const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
@@ -550,7 +552,7 @@ private slots:
         if (::geteuid() == 0)
             QSKIP("permissions do not bind the superuser");
         QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY(d);
         QVERIFY(!d->execute(QStringLiteral("DELETE FROM T")));
         QCOMPARE(int(d->lastFault().kind), int(ErrorKind::ReadOnly));
@@ -564,7 +566,7 @@ private slots:
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         QVERIFY(creaDatabase(p, 10));
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY(d);
         struct rlimit prima;
         QVERIFY(::getrlimit(RLIMIT_FSIZE, &prima) == 0);
@@ -594,7 +596,7 @@ private slots:
             QSKIP("no file system can be mounted here");
         const QString p = dir.filePath(QStringLiteral("c.xdb"));
         {
-            auto d = Database::create(p).value();
+            VO_VALORE(auto d, Database::create(p));
             QVERIFY(d);
             TableDef t;
             t.name = QStringLiteral("T");
@@ -609,7 +611,7 @@ private slots:
             QCOMPARE(f.code & 0xff, SQLITE_FULL);
         }
         QVERIFY(disco.soloLettura());
-        auto d = Database::open(p).value();
+        VO_VALORE(auto d, Database::open(p));
         QVERIFY2(d, "a database on a read-only disk is still read");
         QVERIFY(!d->execute(QStringLiteral("INSERT INTO T VALUES (1, 'x')")));
         const Fault f = d->lastFault();

@@ -5,6 +5,7 @@
 // message (checked in a child run of this program).
 
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -52,7 +53,7 @@ class TestRegoleConnessione : public QObject {
 
     std::unique_ptr<Database> crea(const QString& nome)
     {
-        auto d = Database::create(m_dir.filePath(nome)).value();
+        VO_VALORE_O(auto d, Database::create(m_dir.filePath(nome)), {});
         if (!d)
             return nullptr;
         TableDef t;
@@ -86,7 +87,7 @@ public:
         if (quale == "filo") {
             std::thread([&] { d->openRecordset("SELECT * FROM T", dbOpenSnapshot); }).join();
         } else {
-            auto b = Database::open(d->path()).value();
+            VO_VALORE(auto b, Database::open(d->path()));
             attesa(*d, *b, [&b] { b->openRecordset("SELECT Count(*) FROM T", dbOpenSnapshot); });
         }
     }
@@ -126,9 +127,9 @@ private slots:
         Registro r;
         auto a = crea("rientro.xdb");
         QVERIFY(a);
-        auto b = Database::open(m_dir.filePath("rientro.xdb")).value();
+        VO_VALORE(auto b, Database::open(m_dir.filePath("rientro.xdb")));
         QVERIFY(b);
-        auto c = Database::open(m_dir.filePath("rientro.xdb")).value();
+        VO_VALORE(auto c, Database::open(m_dir.filePath("rientro.xdb")));
         QVERIFY(c);
         bool corso = false;
         QVERIFY2(attesa(*a, *b,

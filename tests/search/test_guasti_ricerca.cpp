@@ -9,6 +9,7 @@
 #include "search/ui/componenti.h"
 #include "search/ui/ricerca.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
@@ -106,7 +107,7 @@ private slots:
         QTest::mouseClick(r.PRicerca, Qt::LeftButton);
         QVERIFY2(!s.messaggi.numeri.contains(73), "the category's other rows are still found");
         QCOMPARE(r.righeRisultato, 3);
-        auto d = db::Database::open(PercorsoDB).value();
+        VO_VALORE(auto d, db::Database::open(PercorsoDB));
         QVERIFY(d);
         auto rs = d->openRecordset(QStringLiteral("SELECT MARCA FROM RISRICERCA ORDER BY PROFILO"), db::dbOpenSnapshot);
         QVERIFY(rs);

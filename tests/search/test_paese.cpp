@@ -5,6 +5,7 @@
 #include "core/ui/finestre.h"
 #include "search/paese.h"
 #include "search/ui/stampapaese.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 #include "support/sostituti.h"
 
@@ -58,7 +59,7 @@ private slots:
         cat->esegui(QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 3, 'ATLANTIDE', NULL )"));
         cat->esegui(
             QStringLiteral("INSERT INTO PAESI ( IDPAESE, PAESE, PAESEFRA ) VALUES ( 9, 'AUSTRIA', 'AUTRICHE' )"));
-        dbCatalogo = db::Database::open(PercorsoDB).value();
+        VO_VALORE(dbCatalogo, db::Database::open(PercorsoDB));
         QVERIFY(dbCatalogo);
         PercorsoAcrobat = QStringLiteral("/usr/bin/lettore-pdf");
         QDir(cat->cartella).mkpath(QStringLiteral("STAMPE"));

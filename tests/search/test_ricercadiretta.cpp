@@ -14,6 +14,7 @@
 #include "search/risultati.h"
 #include "search/sqldiretta.h"
 #include "search/ui/ricerca.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 
 #include <QComboBox>
@@ -764,7 +765,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("CatalogoZT.xdb"));
         QVERIFY(QFile::copy(m_cat->db->path(), file));
-        auto d = db::Database::open(file).value();
+        VO_VALORE(auto d, db::Database::open(file));
         QVERIFY(d);
 
         QProcess altro;
@@ -827,13 +828,13 @@ private slots:
             QVERIFY(scrive(QStringLiteral("DELETE C.* FROM COMPARATIVI AS C")).toInt() > 0);
             QCOMPARE(cerca(*d, comp, true).conteggio, 0);
         } else if (caso == QLatin1String("autocommit write")) {
-            auto seconda = db::Database::open(file).value();
+            VO_VALORE(auto seconda, db::Database::open(file));
             QVERIFY(seconda);
             QVERIFY(
                 seconda->execute(QStringLiteral("UPDATE PUBBLICAZIONI SET NOVITA = TRUE WHERE IDCATEGORIACAT = 1")));
             QVERIFY(cerca(*d, novita, true).conteggio > cerca(*m_cat->db, novita, true).conteggio);
         } else if (caso == QLatin1String("table re-created")) {
-            auto seconda = db::Database::open(file).value();
+            VO_VALORE(auto seconda, db::Database::open(file));
             QVERIFY(seconda);
             const std::optional<db::TableDef> def = seconda->tableDef(QStringLiteral("PROF_PAESI"));
             QVERIFY(def);
@@ -849,7 +850,7 @@ private slots:
             const QString modello = dir.filePath(QStringLiteral("DBAux.xdb"));
             QVERIFY(QFile::copy(m_cat->db->path(), modello));
             {
-                auto m = db::Database::open(modello).value();
+                VO_VALORE(auto m, db::Database::open(modello));
                 QVERIFY(m && m->deleteField(QStringLiteral("PROF_AUTO_UTIL"), QStringLiteral("IDPROF_AUTO")));
             }
             QVERIFY(AggiornaStrutturaDB(modello, file, false, false).ok());

@@ -4,6 +4,7 @@
 
 #include "platform/engine.h"
 #include "search/querystampa.h"
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 
 #include <QRegularExpression>
@@ -212,7 +213,7 @@ private slots:
         QTemporaryDir dir;
         const QString cartella = buildFixture(dir, 60, false);
         QVERIFY(!cartella.isEmpty());
-        auto d = db::Database::open(fixtureDatabase(cartella)).value();
+        VO_VALORE(auto d, db::Database::open(fixtureDatabase(cartella)));
         QVERIFY(d);
 
         struct Riga {

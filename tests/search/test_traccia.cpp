@@ -4,6 +4,7 @@
 #include "catalogo_prova.h"
 #include "search/dettaglio.h"
 #include "search/paese.h"
+#include "support/esito_prova.h"
 #include "support/traccia.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ class TestTraccia : public QObject {
         f.write("not a picture");
         f.close();
         QVERIFY(!ricerca::immagineZoom(QStringLiteral("ROTTA")));
-        auto vuoto = db::Database::create(cat->cartella + QStringLiteral("/DB/vuoto.xdb")).value();
+        VO_VALORE(auto vuoto, db::Database::create(cat->cartella + QStringLiteral("/DB/vuoto.xdb")));
         QVERIFY(vuoto);
         QVERIFY(ricerca::leggiPaesi(vuoto.get()).isEmpty());
     }

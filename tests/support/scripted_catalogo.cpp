@@ -1,4 +1,5 @@
 #include "scripted_catalogo.h"
+#include "support/esito_prova.h"
 
 #include "support/catalogo_prova.h"
 
@@ -54,5 +55,6 @@ bool CartellaDiProva::creaCatalogo(int righeAccessori, QString* err) const
 
 std::unique_ptr<db::Database> CartellaDiProva::apri() const
 {
-    return db::Database::open(file(QStringLiteral("DB/CatalogoZT.xdb"))).value();
+    VO_VALORE_O(auto aperto1, db::Database::open(file(QStringLiteral("DB/CatalogoZT.xdb"))), nullptr);
+    return aperto1;
 }

@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/shell.h"
 #include "platform/transfer.h"
+#include "support/esito_prova.h"
 #include "support/eventi.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
@@ -110,7 +111,7 @@ class TestAccesso : public QObject {
         cliente = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
+            VO_VALORE_O(auto d, db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")), {});
             if (!d || !schema::CreaCatalogo(*d).ok())
                 return nullptr;
             if (!d->execute(QStringLiteral("UPDATE OPZIONI SET NOMEPROXY = %1, PORTAPROXY = %2")

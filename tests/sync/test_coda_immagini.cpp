@@ -13,6 +13,7 @@
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
+#include "support/esito_prova.h"
 #include "support/righe_db.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
@@ -67,7 +68,7 @@ class TestCodaImmagini : public QObject {
         cliente = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
+            VO_VALORE_O(auto d, db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")), {});
             if (!d || !schema::CreaCatalogo(*d).ok())
                 return nullptr;
             for (const auto& [foto, tipo, data] : coda)

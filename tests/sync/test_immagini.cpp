@@ -10,6 +10,7 @@
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
+#include "support/esito_prova.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
 #include "sync/ui/registrazione.h"
@@ -54,7 +55,7 @@ private slots:
         registraFinestreSincronia();
         cartella = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cartella->filePath("DB"));
-        auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb")).value();
+        VO_VALORE(auto d, db::Database::create(cartella->filePath("DB/CatalogoZT.xdb")));
         QVERIFY(d && schema::CreaCatalogo(*d).ok());
         d.reset();
         servizio->impostaAmbiente();

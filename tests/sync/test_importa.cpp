@@ -4,6 +4,7 @@
 #include "core/schema.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "support/esito_prova.h"
 #include "sync/importa.h"
 #include "sync/importa_parti.h"
 
@@ -73,7 +74,7 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.filePath("DB"));
         files::setProgramFolder(m_dir.path());
-        d = db::Database::create(m_dir.filePath("DB/CatalogoZT.xdb")).value();
+        VO_VALORE(d, db::Database::create(m_dir.filePath("DB/CatalogoZT.xdb")));
         QVERIFY(d);
         const db::Esito<void> catalogo = schema::CreaCatalogo(*d);
         QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));
@@ -459,7 +460,7 @@ private slots:
     void compattazione()
     {
         scrivi("DB/DBAux.XDB");
-        auto altra = db::Database::open(m_dir.filePath("DB/CatalogoZT.xdb")).value();
+        VO_VALORE(auto altra, db::Database::open(m_dir.filePath("DB/CatalogoZT.xdb")));
         QVERIFY(altra);
         QVERIFY(d->execute("INSERT INTO PROFILI (IDPROFILO, PROFILO) VALUES (1, 'A')"));
         QVERIFY(CompattaDatabase(*d));

@@ -9,6 +9,7 @@
 #include "core/ui/finestre.h"
 #include "platform/engine.h"
 #include "platform/shell.h"
+#include "support/esito_prova.h"
 #include "support/eventi.h"
 #include "support/scripted_seams.h"
 #include "support/servizio_finto.h"
@@ -40,7 +41,7 @@ class TestLogin : public QObject {
         cartella = std::make_unique<QTemporaryDir>();
         QDir().mkpath(cartella->filePath("DB"));
         {
-            auto d = db::Database::create(cartella->filePath("DB/CatalogoZT.xdb")).value();
+            VO_VALORE_O(auto d, db::Database::create(cartella->filePath("DB/CatalogoZT.xdb")), {});
             if (!d || !schema::CreaCatalogo(*d).ok())
                 return false;
         }
@@ -202,7 +203,7 @@ private slots:
             finestre::azzera();
             ChiudiDati();
             {
-                auto d = db::Database::open(cartella->filePath("DB/CatalogoZT.xdb")).value();
+                VO_VALORE(auto d, db::Database::open(cartella->filePath("DB/CatalogoZT.xdb")));
                 QVERIFY(d);
                 QVERIFY(d->deleteField(QStringLiteral("OPZIONI"), QStringLiteral("PWD")));
                 db::FieldDef pwd;

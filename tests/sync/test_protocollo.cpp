@@ -5,6 +5,7 @@
 #include "core/schema.h"
 #include "core/testi.h"
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 #include "sync/importa.h"
 #include "sync/protocollo.h"
 
@@ -165,7 +166,7 @@ private slots:
     void fuzz()
     {
         QTemporaryDir dir;
-        auto d = db::Database::create(dir.filePath("f.xdb")).value();
+        VO_VALORE(auto d, db::Database::create(dir.filePath("f.xdb")));
         QVERIFY(d);
         const db::Esito<void> catalogo = schema::CreaCatalogo(*d);
         QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));

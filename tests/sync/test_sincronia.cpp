@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
+#include "support/esito_prova.h"
 #include "support/eventi.h"
 #include "support/fixture.h"
 #include "support/righe_db.h"
@@ -105,7 +106,7 @@ class TestSincronia : public QObject {
                       : std::make_unique<QTemporaryDir>();
         QDir().mkpath(cliente->filePath("DB"));
         if (vuoto) {
-            auto d = db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")).value();
+            VO_VALORE_O(auto d, db::Database::create(cliente->filePath("DB/CatalogoZT.xdb")), {});
             if (!d || !schema::CreaCatalogo(*d).ok())
                 return nullptr;
         } else if (!QFile::copy(dbSorgente, cliente->filePath("DB/CatalogoZT.xdb"))) {
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(w->PBAgg->value(), 0);
         QCOMPARE(servizio->richieste.value(0), QStringLiteral("Update.Asp?Software=Vostrel_FRA&Relise=1.0.0"));
         QCOMPARE(servizio->inattese, 0);
-        auto sorg = db::Database::open(dbSorgente).value();
+        VO_VALORE(auto sorg, db::Database::open(dbSorgente));
         QVERIFY(sorg);
         const QStringList atteso = catalogo(*sorg);
         QVERIFY(atteso.size() > 100);
@@ -527,7 +528,7 @@ private slots:
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        auto sorg = db::Database::open(dbSorgente).value();
+        VO_VALORE(auto sorg, db::Database::open(dbSorgente));
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
     }
 
@@ -894,7 +895,7 @@ private slots:
         s->messaggi.risposta(80, Risposta::No);
         avvia(w);
         QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
-        auto sorg = db::Database::open(dbSorgente).value();
+        VO_VALORE(auto sorg, db::Database::open(dbSorgente));
         QCOMPARE(catalogo(*dbCatalogo), catalogo(*sorg));
     }
 };

@@ -6,6 +6,7 @@
 #include "core/schema.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "support/esito_prova.h"
 #include "support/traccia.h"
 #include "sync/importa.h"
 
@@ -44,7 +45,7 @@ private slots:
         QDir(m_dir.path()).removeRecursively();
         QDir().mkpath(m_dir.filePath(QStringLiteral("DB")));
         files::setProgramFolder(m_dir.path());
-        d = db::Database::create(m_dir.filePath(QStringLiteral("DB/CatalogoZT.xdb"))).value();
+        VO_VALORE(d, db::Database::create(m_dir.filePath(QStringLiteral("DB/CatalogoZT.xdb"))));
         QVERIFY(d);
         const db::Esito<void> catalogo = schema::CreaCatalogo(*d);
         QVERIFY2(catalogo.ok(), qPrintable(catalogo.fault().text));

@@ -3,6 +3,7 @@
 // statement leaves the database as it was.
 
 #include "platform/engine.h"
+#include "support/esito_prova.h"
 #include "support/pagina_guasta.h"
 
 #include <QDeadlineTimer>
@@ -84,7 +85,7 @@ QString buildCatalogue(const QTemporaryDir& dir)
 // Values of the first column of a select, read through the engine, comma-joined.
 QString column(const QString& path, const QString& sql)
 {
-    auto database = db::Database::open(path).value();
+    VO_VALORE_O(auto database, db::Database::open(path), {});
     if (!database)
         return QStringLiteral("<cannot open>");
     auto rs = database->openRecordset(sql);

@@ -2,6 +2,7 @@
 // update server on loopback, the release-notes confirmation and the install, in a
 // temporary program folder built by the data package's code.
 
+#include "support/esito_prova.h"
 #include "support/eventi.h"
 #include "support/fixture.h"
 #include "support/pagina_guasta.h"
@@ -280,7 +281,8 @@ void TestAggiornamento::avvio()
     QCOMPARE(PercorsoTemp, cartella() + "/Temp/");
     QVERIFY(leggi(p("Vostrel.cfg")).endsWith("@Proxy.Name : proxy.lan\r\n@Proxy.Port : 3128\r\n"));
 
-    db::Database::open(fixtureDatabase(cartella())).value()->execute("UPDATE OPZIONI SET NOMEPROXY = ''");
+    VO_VALORE(auto aperto1, db::Database::open(fixtureDatabase(cartella())));
+    aperto1->execute("UPDATE OPZIONI SET NOMEPROXY = ''");
     AvvioUpdate({"/a"});
     QVERIFY(!Automatico);
     QCOMPARE(IndirizzoConnessione, QString("127.0.0.1"));
@@ -322,7 +324,7 @@ void TestAggiornamento::aggiornamentoCompleto()
     // A template database with a table the catalogue lacks.
     const QString modello = p("modello.xdb");
     {
-        auto d = db::Database::create(modello).value();
+        VO_VALORE(auto d, db::Database::create(modello));
         QVERIFY(d);
         db::TableDef t;
         t.name = "NUOVA";
@@ -366,7 +368,8 @@ void TestAggiornamento::aggiornamentoCompleto()
     QCOMPARE(leggi(p("Backup/Tessaro02")), QByteArray("old program"));
     QCOMPARE(leggi(p("Doc/Leggimi.txt")), leggimi);
     QVERIFY(!QFile::exists(p("Backup/Catalogo.xdb"))); // a merged database is never backed up
-    QVERIFY(db::Database::open(fixtureDatabase(cartella())).value()->tableDef("NUOVA").has_value());
+    VO_VALORE(auto aperto51, db::Database::open(fixtureDatabase(cartella())));
+    QVERIFY(aperto51->tableDef("NUOVA").has_value());
     QVERIFY(!QDir(p("Temp")).exists());
     QCOMPARE(leggi(p("Vostrel.cfg")),
              "@Application.Name : Vostrel_SPA\r\n@Application.Relise : 1.0.3\r\n"
@@ -383,7 +386,7 @@ void TestAggiornamento::copiaFallitaRipristina()
 {
     const QString modello = p("modello.xdb");
     {
-        auto d = db::Database::create(modello).value();
+        VO_VALORE(auto d, db::Database::create(modello));
         db::TableDef t;
         t.name = "NUOVA";
         t.fields = {{"IDNUOVA", db::dbLong}};
@@ -407,7 +410,8 @@ void TestAggiornamento::copiaFallitaRipristina()
     QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
     QVERIFY(!QFile::exists(p("Nuova/x.txt")));
     QCOMPARE(leggi(fixtureDatabase(cartella())), dbPrima);
-    QVERIFY(!db::Database::open(fixtureDatabase(cartella())).value()->tableDef("NUOVA").has_value());
+    VO_VALORE(auto aperto52, db::Database::open(fixtureDatabase(cartella())));
+    QVERIFY(!aperto52->tableDef("NUOVA").has_value());
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     // The main program still starts, on the old release.
@@ -564,23 +568,25 @@ void TestAggiornamento::unioneIncompleta()
     // created: the merge goes on, and says that it left something out.
     const QString modello = p("modello.xdb"), bersaglio = p("bersaglio.xdb");
     {
-        auto m = db::Database::create(modello).value();
+        VO_VALORE(auto m, db::Database::create(modello));
         db::TableDef t;
         t.name = "QX";
         t.fields = {{"ID", db::dbLong}};
         QVERIFY(m->createTable(t));
         t.name = "BUONA";
         QVERIFY(m->createTable(t));
-        auto b = db::Database::create(bersaglio).value();
+        VO_VALORE(auto b, db::Database::create(bersaglio));
         QVERIFY(b->createQueryDef("QX", "SELECT 1 AS UNO"));
     }
     bool ogniPasso = true;
     QVERIFY(AggiornaStrutturaDB(modello, bersaglio, false, false, &ogniPasso).ok());
     QVERIFY(!ogniPasso);
-    QVERIFY(db::Database::open(bersaglio).value()->tableDef("BUONA").has_value());
+    VO_VALORE(auto aperto53, db::Database::open(bersaglio));
+    QVERIFY(aperto53->tableDef("BUONA").has_value());
     // The same template into an empty database: every step succeeds.
     const QString vuoto = p("vuoto.xdb");
-    db::Database::create(vuoto).value().reset();
+    VO_VALORE(auto aperto2, db::Database::create(vuoto));
+    aperto2.reset();
     QVERIFY(AggiornaStrutturaDB(modello, vuoto, false, false, &ogniPasso).ok());
     QVERIFY(ogniPasso);
 }

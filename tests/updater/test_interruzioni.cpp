@@ -4,6 +4,7 @@
 // folder wholly the old release or wholly the new one, its key file agreeing, and the
 // install log must know every file and folder the update added.
 
+#include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -290,7 +291,7 @@ void TestInterruzioni::init()
     // The new release, downloaded: an archive and the manifest, in Temp/.
     const QString modello = p("modello.xdb");
     {
-        auto d = db::Database::create(modello).value();
+        VO_VALORE(auto d, db::Database::create(modello));
         QVERIFY(d);
         db::TableDef t;
         t.name = "NUOVA";
@@ -406,7 +407,7 @@ void TestInterruzioni::vecchia(bool dbIntatto)
     QVERIFY(!leggi(p("Vostrel.cfg")).contains("Application.Company"));
     if (dbIntatto)
         QCOMPARE(leggi(fixtureDatabase(tmp->path())), dbPrima);
-    auto db = db::Database::open(fixtureDatabase(tmp->path())).value();
+    VO_VALORE(auto db, db::Database::open(fixtureDatabase(tmp->path())));
     QVERIFY(db);
     QVERIFY(!db->tableDef("NUOVA").has_value());
 }
@@ -416,7 +417,7 @@ void TestInterruzioni::nuova()
     QCOMPARE(istantanea(tmp->path()), dopo);
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.3\r\n"));
     QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Company : Vostrel S.p.A.\r\n"));
-    auto db = db::Database::open(fixtureDatabase(tmp->path())).value();
+    VO_VALORE(auto db, db::Database::open(fixtureDatabase(tmp->path())));
     QVERIFY(db);
     QVERIFY(db->tableDef("NUOVA").has_value());
     QVERIFY(QFileInfo(p("Tessaro02")).isExecutable());
