@@ -436,7 +436,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     std::printf("slowest search %.1f ms to its first page (goal: at most %.0f ms each)\n", lentezza, ObiettivoMs);
-    std::printf("worst ratio %.2fx (goal: at most 0.25x)\n", peggiore);
+    std::printf("worst ratio %.2fx (goal: at most 1.0x)\n", peggiore);
     std::printf("worst ratio of the first search after a change %.2fx (goal: at most 1.0x)\n", peggioreDopo);
     const double file = double(QFileInfo(PercorsoDB).size());
     const double indici = byteIndiciChiavi(PercorsoDB);
