@@ -951,6 +951,16 @@ void TestInterruzioni::cartelleCollegate()
     QProcess installa;
     avvia(installa, punto);
     QVERIFY(installa.waitForFinished(120000));
+    if (cartella == QLatin1String("Temp")) {
+        // The copies are never kept through a link: an install that meets Temp as one
+        // (the updater's own start puts a real folder in its place first) is refused
+        // before anything changes, and the folder it leads to keeps what it held.
+        QCOMPARE(installa.exitStatus(), QProcess::NormalExit);
+        QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
+        QVERIFY(QFileInfo(p(cartella)).isSymLink());
+        vecchia(true);
+        return;
+    }
     QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
     giornale::Giornale g;
     QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Letta);
