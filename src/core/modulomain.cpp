@@ -90,8 +90,8 @@ bool eliminaNonForzato(const QString& percorso)
         qCInfo(lcCore) << "a file not removed: it is read-only" << percorso;
         return false;
     }
-    // Never one reached through a link below the program folder.
-    const esito::Esito<void> tolto = files::removeFile(percorso, files::programFolder());
+    // Never one reached through a link below its own folder (DB may be a link the user made).
+    const esito::Esito<void> tolto = files::removeFile(percorso, files::ownFolderOf(percorso));
     if (tolto.ok())
         return true;
     qCInfo(lcCore) << "a file not removed:" << tolto.fault().text;

@@ -1,5 +1,7 @@
 #include "platform/sostituzione.h"
 
+#include "platform/files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -430,6 +432,17 @@ esito::Esito<void> removeTree(const QString& path, const QString& within)
         return faultFromErrno(e, path);
     (void)::fsync(p.cartella.fd());
     return {};
+}
+
+QString ownFolderOf(const QString& path)
+{
+    const QString cartella = QDir::cleanPath(programFolder());
+    const QString pulito = QDir::cleanPath(path);
+    if (!pulito.startsWith(cartella + QLatin1Char('/')))
+        return cartella;
+    const QString resto = pulito.mid(cartella.size() + 1);
+    const qsizetype barra = resto.indexOf(QLatin1Char('/'));
+    return barra < 0 ? cartella : cartella + QLatin1Char('/') + resto.left(barra);
 }
 
 esito::Esito<void> removeFile(const QString& path, const QString& within)

@@ -47,6 +47,11 @@ esito::Esito<void> removeTree(const QString& path, const QString& within = QStri
 // else stays and is a fault), reached below `within` as removeTree reaches it. Nothing
 // there is no fault.
 esito::Esito<void> removeFile(const QString& path, const QString& within = QString());
+// The folder of the program folder that `path` lies in (DB, Img, IMMAGINI, ...), as the
+// `within` of a removal there: such a folder may itself be a link the user made (the
+// program's data kept on another disk), and nothing below it is followed. The program
+// folder itself for a path directly in it, or outside it.
+QString ownFolderOf(const QString& path);
 
 // A replacement in steps, for writers that produce a file by parts or need its path
 // (the PDF kit writes by name, the archive extraction by descriptor):

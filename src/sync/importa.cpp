@@ -542,7 +542,7 @@ void EliminaFile(const QString& percorso)
 {
     const QString p = files::below(percorso);
     // Never one reached through a link (a link in its place goes as a link).
-    if (const esito::Esito<void> tolto = files::removeFile(p, files::programFolder()); !tolto.ok())
+    if (const esito::Esito<void> tolto = files::removeFile(p, files::ownFolderOf(p)); !tolto.ok())
         qCInfo(lcSync) << "a file not removed:" << tolto.fault().text;
 }
 

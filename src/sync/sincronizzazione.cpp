@@ -188,7 +188,8 @@ void togliScrittureInterrotte()
         for (const QFileInfo& f : trovati) {
             if (!vecchio.match(f.fileName()).hasMatch())
                 continue;
-            if (const esito::Esito<void> tolto = files::removeFile(f.filePath(), files::programFolder()); !tolto.ok())
+            if (const esito::Esito<void> tolto = files::removeFile(f.filePath(), files::ownFolderOf(f.filePath()));
+                !tolto.ok())
                 qCInfo(lcSync) << "a picture's interrupted copy not removed:" << tolto.fault().text;
         }
     }

@@ -18,14 +18,14 @@
 #define VO_ESITO_UNISCI2(a, b) a##b
 #define VO_ESITO_UNISCI(a, b) VO_ESITO_UNISCI2(a, b)
 
-#define VO_VALORE_O(dichiarazione, espressione, ...)                                                                \
-    auto VO_ESITO_UNISCI(voEsito_, __LINE__) = (espressione);                                                         \
-    if (!VO_ESITO_UNISCI(voEsito_, __LINE__).ok()) {                                                                 \
-        QTest::qFail(qUtf8Printable(QStringLiteral(#espressione ": ")                                                \
-                                    + VO_ESITO_UNISCI(voEsito_, __LINE__).fault().text),                            \
-                     __FILE__, __LINE__);                                                                            \
-        return __VA_ARGS__;                                                                                          \
-    }                                                                                                                \
+#define VO_VALORE_O(dichiarazione, espressione, ...)                                                                   \
+    auto VO_ESITO_UNISCI(voEsito_, __LINE__) = (espressione);                                                          \
+    if (!VO_ESITO_UNISCI(voEsito_, __LINE__).ok()) {                                                                   \
+        QTest::qFail(qUtf8Printable(QStringLiteral(#espressione ": ")                                                  \
+                                    + VO_ESITO_UNISCI(voEsito_, __LINE__).fault().text),                               \
+                     __FILE__, __LINE__);                                                                              \
+        return __VA_ARGS__;                                                                                            \
+    }                                                                                                                  \
     dichiarazione = std::move(VO_ESITO_UNISCI(voEsito_, __LINE__)).value()
 
 #define VO_VALORE(dichiarazione, espressione) VO_VALORE_O(dichiarazione, espressione, )
