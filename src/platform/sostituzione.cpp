@@ -436,13 +436,15 @@ esito::Esito<void> removeTree(const QString& path, const QString& within)
 
 QString ownFolderOf(const QString& path)
 {
-    const QString cartella = QDir::cleanPath(programFolder());
+    QString cartella = QDir::cleanPath(programFolder());
     const QString pulito = QDir::cleanPath(path);
     if (!pulito.startsWith(cartella + QLatin1Char('/')))
         return cartella;
     const QString resto = pulito.mid(cartella.size() + 1);
     const qsizetype barra = resto.indexOf(QLatin1Char('/'));
-    return barra < 0 ? cartella : cartella + QLatin1Char('/') + resto.left(barra);
+    if (barra < 0)
+        return cartella;
+    return cartella + QLatin1Char('/') + resto.left(barra);
 }
 
 esito::Esito<void> removeFile(const QString& path, const QString& within)
