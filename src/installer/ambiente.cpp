@@ -1,6 +1,7 @@
 #include "installer/ambiente.h"
 
 #include "platform/shell.h"
+#include "platform/sostituzione.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,29 +29,6 @@ QString SistemaLinux::cartellaSistema() const { return QCoreApplication::applica
 
 namespace {
 
-// The names in the folder open as `fd` ("." and ".." left out). False when it cannot
-// be read.
-bool nomiIn(int fd, std::vector<QByteArray>* nomi)
-{
-    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    DIR* d = copia < 0 ? nullptr : ::fdopendir(copia);
-    if (!d) {
-        if (copia >= 0)
-            ::close(copia);
-        return false;
-    }
-    errno = 0;
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): a stream of this call's own
-    while (const dirent* voce = ::readdir(d)) {
-        const QByteArray nome(voce->d_name);
-        if (nome != "." && nome != "..")
-            nomi->push_back(nome);
-        errno = 0;
-    }
-    const bool letto = errno == 0;
-    ::closedir(d);
-    return letto;
-}
 
 // `nome` in the folder open as `base`, and everything below it when it is a folder: the
 // group, and group read/write (search and set-group-id for folders). Each entry is
@@ -82,7 +60,7 @@ bool concediSotto(int base, const char* nome, gid_t gid)
     if (S_ISDIR(st.st_mode)) {
         const int lettura = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::vector<QByteArray> nomi;
-        ok = lettura >= 0 && nomiIn(lettura, &nomi) && ok;
+        ok = lettura >= 0 && files::nomiIn(lettura, &nomi) && ok;
         for (const QByteArray& n : nomi)
             ok = concediSotto(lettura, n.constData(), gid) && ok;
         if (lettura >= 0)

@@ -214,34 +214,6 @@ bool eCollegamento(int base, const char* nome)
     return ::fstatat(base, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-// The names in the folder open as `fd` ("." and ".." left out), read through a
-// descriptor of its own. False, with errno, when it cannot be read.
-bool nomiIn(int fd, std::vector<QByteArray>* nomi)
-{
-    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copia < 0)
-        return false;
-    DIR* d = ::fdopendir(copia);
-    if (!d) {
-        const int e = errno;
-        ::close(copia);
-        errno = e;
-        return false;
-    }
-    ::rewinddir(d);
-    errno = 0;
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): a stream of this call's own
-    while (const dirent* voce = ::readdir(d)) {
-        const QByteArray nome(voce->d_name);
-        if (nome != "." && nome != "..")
-            nomi->push_back(nome);
-        errno = 0;
-    }
-    const int e = errno;
-    ::closedir(d);
-    errno = e;
-    return e == 0;
-}
 
 // Where a removal works: the folder that holds the path's last part, open, and that part.
 struct Posto {
@@ -405,6 +377,33 @@ esito::Fault guastoPosto(const Posto& p, const QString& path)
 }
 
 } // namespace
+
+bool nomiIn(int fd, std::vector<QByteArray>* nomi)
+{
+    const int copia = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copia < 0)
+        return false;
+    DIR* d = ::fdopendir(copia);
+    if (!d) {
+        const int e = errno;
+        ::close(copia);
+        errno = e;
+        return false;
+    }
+    ::rewinddir(d);
+    errno = 0;
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): a stream of this call's own
+    while (const dirent* voce = ::readdir(d)) {
+        const QByteArray nome(voce->d_name);
+        if (nome != "." && nome != "..")
+            nomi->push_back(nome);
+        errno = 0;
+    }
+    const int e = errno;
+    ::closedir(d);
+    errno = e;
+    return e == 0;
+}
 
 int removeOurTemporaries(const QString& folder, const QString& of, const QString& within)
 {

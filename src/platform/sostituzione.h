@@ -14,6 +14,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 #include <sys/types.h>
 
 namespace files {
@@ -52,6 +54,10 @@ esito::Esito<void> removeFile(const QString& path, const QString& within = QStri
 // program's data kept on another disk), and nothing below it is followed. The program
 // folder itself for a path directly in it, or outside it.
 QString ownFolderOf(const QString& path);
+// The names in the folder open as `fd` ("." and ".." left out), read through a
+// descriptor of its own, so `fd` keeps its place. False, with errno, when it cannot be
+// read.
+bool nomiIn(int fd, std::vector<QByteArray>* nomi);
 
 // A replacement in steps, for writers that produce a file by parts or need its path
 // (the PDF kit writes by name, the archive extraction by descriptor):
