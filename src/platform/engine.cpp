@@ -5,6 +5,7 @@
 
 #include "platform/engine_conn.h"
 #include "platform/engine_impl.h"
+#include "platform/engine_piano.h"
 #include "platform/engine_traccia.h"
 #include "platform/jetsql.h"
 
@@ -131,6 +132,33 @@ std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, cons
     return v;
 }
 
+std::optional<QStringList> DatabaseImpl::queryPlan(const QString& sqliteSql)
+{
+    if (!open())
+        return std::nullopt;
+    // An EXPLAIN is never checked against the structure again once prepared, and the
+    // connection keeps its statements: the text names the structure's version, so that a
+    // structure changed since, by any program, is planned anew.
+    const std::optional<QVariant> versione = nativeValue(QStringLiteral("PRAGMA schema_version"), {});
+    if (!versione)
+        return std::nullopt;
+    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN /* schema %1 */ ").arg(versione->toLongLong()) + sqliteSql;
+    detail::logStatement(sql, sql);
+    Fault e;
+    sqlite3_stmt* st = m_c->prepare(sql, &e);
+    if (!st)
+        return fail(e), std::nullopt;
+    StmtGuard g(st);
+    QStringList passi;
+    int rc = SQLITE_ROW;
+    while ((rc = step(st)) == SQLITE_ROW)
+        passi << detail::readValue(st, 3, 0).toString();
+    if (rc != SQLITE_DONE)
+        return fail(detail::sqliteError(m_c->h)), std::nullopt;
+    ok();
+    return passi;
+}
+
 std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
 {
     if (!open())
@@ -239,6 +267,12 @@ bool DatabaseImpl::checkIntegrity()
 }
 
 } // namespace detail
+
+std::optional<QStringList> queryPlan(Database& db, const QString& sqliteSql)
+{
+    auto* impl = dynamic_cast<detail::DatabaseImpl*>(&db);
+    return impl ? impl->queryPlan(sqliteSql) : std::nullopt;
+}
 
 void Database::setLogHook(LogHook hook) { detail::setHook(std::move(hook)); }
 void Database::setRuleHook(RuleHook hook) { detail::setRuleHook(std::move(hook)); }

@@ -41,6 +41,8 @@ public:
     bool executeNative(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QVariant> nativeValue(const QString& sqliteSql, const QVariantList& args) override;
     std::optional<QString> translate(const QString& jetSql) override;
+    // db::queryPlan (engine_piano.h).
+    std::optional<QStringList> queryPlan(const QString& sqliteSql);
     bool setTriggersEnabled(bool on) override
     {
         if (!open())
