@@ -4,6 +4,7 @@
 #include "core/modulomain.h"
 #include "platform/engine_scrittura.h"
 #include "platform/files.h"
+#include "search/comparativodiretto.h"
 #include "search/sqldiretta.h"
 
 #include <QRegularExpression>
@@ -22,6 +23,34 @@ void completaConteggio(db::Recordset& rs)
         rs.moveLast();
         rs.moveFirst();
     }
+}
+
+// The competitor search's own two statements.
+template <typename Esegui> void cercaComparativo(const CriteriSql& criteri, const Esegui& esegui)
+{
+    esegui(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
+    esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
+}
+
+// The direct form of a partial competitor code. A statement the database refuses
+// leaves nothing of the form behind: the own statements then run, as they would have.
+template <typename Esegui>
+void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::PrimoGuasto& g, const Esegui& esegui)
+{
+    const QVariantList modello{u'*' + codice + u'*'};
+    if (db.executeNative(diretta::sqlComparativoPerComparativo(), modello)
+        && db.executeNative(diretta::sqlComparativoPerProfilo(), modello))
+        return;
+    const db::Fault errore = db.lastFault();
+    if (guasti::eGuastoDelFile(errore)) {
+        g.nota(false, errore);
+        return;
+    }
+    qCInfo(lcSearch) << "the direct competitor search skipped:" << errore;
+    esegui(QStringLiteral("DELETE FROM RISRICERCA"));
+    CriteriSql criteri;
+    criteri.comparativo = codice;
+    cercaComparativo(criteri, esegui);
 }
 
 } // namespace
@@ -132,8 +161,10 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     const bool transazione = passo(db.beginTrans());
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty()) {
-        esegui(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
-        esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
+        if (!criteri.campoCompleto && !g.presente() && diretta::comparativoSostituibile(db))
+            cercaComparativoDiretto(db, criteri.comparativo, g, esegui);
+        else
+            cercaComparativo(criteri, esegui);
         // The removal of duplicates in one statement when the database takes it; a
         // statement per group otherwise, each skipped alone when refused.
         if (g.presente() || !diretta::abilitata() || !esegui(diretta::sqlEliminaDuplicati())) {

@@ -4,13 +4,17 @@
 // RISRICERCA in the same order, with the same count (and the same first page), whether
 // the window runs it, the direct statements or the search's own; the catalogue's
 // wildcards typed into a code, a brand or a make (* ? # [...]) are wildcards there, and a
-// "[" without its "]" is the character itself. After another program changed the
-// catalogue (its rows, its tables, its structure, its QDuplicati) the next search still
-// gives what the search's own statements give.
+// "[" without its "]" is the character itself. A partial competitor code runs in its
+// direct form there. After another program changed the catalogue (its rows, its tables,
+// its structure, an index, its QDuplicati or QCOMPARATIVI) the next search still gives
+// what the search's own statements give, the competitor code in its own statements
+// where its direct form could differ.
 
 #include "catalogo_prova.h"
+#include "core/shippedqueries.h"
 #include "core/strutturadb.h"
 #include "core/testi.h"
+#include "search/comparativodiretto.h"
 #include "search/risultati.h"
 #include "search/sqldiretta.h"
 #include "search/ui/ricerca.h"
@@ -69,9 +73,10 @@ struct Esito {
     QStringList righe;
     int conteggio = -1;
     QString pagina;
-    bool diretta = false;   // a direct statement ran
-    QStringList rifiutate;  // reference statements the database refused
-    int gruppiLasciati = 0; // duplicate groups whose statement failed (a Null or no ID)
+    bool diretta = false;     // a direct statement ran
+    bool comparativo = false; // the direct form of a partial competitor code ran
+    QStringList rifiutate;    // reference statements the database refused
+    int gruppiLasciati = 0;   // duplicate groups whose statement failed (a Null or no ID)
 };
 
 QStringList righe(db::Database& d)
@@ -115,6 +120,8 @@ Esito cerca(db::Database& d, const CriteriSql& c, bool diretta)
         if (jet.contains(QLatin1String("SELECT QCATEGORIECAT.PROFILO"))
             || jet.startsWith(QLatin1String("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN")))
             e.diretta = true;
+        if (jet == diretta::sqlComparativoPerComparativo())
+            e.comparativo = true;
     });
     auto rs = CercaProdotti(d, c);
     db::Database::setLogHook(nullptr);
@@ -338,13 +345,17 @@ class TestRicercaDiretta : public QObject {
     CatalogoProva* m_cat = nullptr;
 
     // The search's own statements and its direct ones against each other; with
-    // `riferimento`, both against the reference statements too.
-    static void confronta(db::Database& d, const CriteriSql& c, bool direttaAttesa = true, bool riferimento = false)
+    // `riferimento`, both against the reference statements too. `comparativo`: whether
+    // the direct form of a partial competitor code must have run (unchecked when none).
+    static void confronta(db::Database& d, const CriteriSql& c, bool direttaAttesa = true, bool riferimento = false,
+                          std::optional<bool> comparativo = std::nullopt)
     {
         const Esito proprio = cerca(d, c, false);
         const Esito veloce = cerca(d, c, true);
-        QVERIFY(!proprio.diretta);
+        QVERIFY(!proprio.diretta && !proprio.comparativo);
         QCOMPARE(veloce.diretta, direttaAttesa);
+        if (comparativo)
+            QCOMPARE(veloce.comparativo, *comparativo);
         QCOMPARE(veloce.righe, proprio.righe);
         QCOMPARE(veloce.conteggio, proprio.conteggio);
         QCOMPARE(veloce.pagina, proprio.pagina);
@@ -525,7 +536,7 @@ private slots:
     void criteri()
     {
         QFETCH(CriteriSql, c);
-        confronta(*m_cat->db, c, true, true);
+        confronta(*m_cat->db, c, true, true, !c.comparativo.isEmpty() && !c.campoCompleto);
     }
 
     // The wildcards find what a clerk expects: a row each search must list.
@@ -755,7 +766,8 @@ private slots:
         QTest::addColumn<QString>("caso");
         for (const char* c : {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
                               "column dropped by the merge", "QDuplicati keeps the last row", "null code",
-                              "QDuplicati with a Null ID", "QDuplicati without ID"})
+                              "QDuplicati with a Null ID", "QDuplicati without ID", "front rows without a number",
+                              "QCOMPARATIVI with a condition", "an index dropped"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -812,6 +824,9 @@ private slots:
             ::stampa(*d, c, true);
 
         bool rifiutate = false; // the search's own statements are refused afterwards
+        // Whether a partial competitor code still runs in its direct form: not where
+        // its rows could differ from the own statements'.
+        bool comparativoDiretto = true;
         if (caso == QLatin1String("renamed and deleted")) {
             QCOMPARE(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = 'RINOMINATO' WHERE PROFILO = 'AB3'")),
                      QStringLiteral("1"));
@@ -865,11 +880,13 @@ private slots:
                                                      "HAVING Count(IDRISRICERCA) > 1")));
             // Groups whose rows differ by their front picture now keep another one.
             QVERIFY(cerca(*d, comp, true).righe != primo.righe);
+            comparativoDiretto = false;
         } else if (caso == QLatin1String("QDuplicati with a Null ID")
                    || caso == QLatin1String("QDuplicati without ID")) {
             // The groups of category 1 get no number (or no group gets one): their
             // duplicates stay, as the statement per group leaves them; no group goes whole.
             const bool nullo = caso.contains(QLatin1String("Null"));
+            comparativoDiretto = false;
             const QString gruppo = QStringLiteral(" PROFILO, MARCA, IDCATEGORIACAT FROM RISRICERCA ");
             const QString coda = QStringLiteral(
                 "GROUP BY PROFILO, MARCA, IDCATEGORIACAT HAVING Count(IDRISRICERCA) > 1");
@@ -908,10 +925,34 @@ private slots:
             // The products without a code are listed under every one of those criteria.
             for (const CriteriSql& c : {novita, data, make})
                 QVERIFY(cerca(*d, c, true).righe.filter(QRegularExpression(QStringLiteral("^\\|"))).size() > 0);
+            comparativoDiretto = false;
+        } else if (caso == QLatin1String("front rows without a number")) {
+            // The own statements read front rows without a number by their other columns.
+            QVERIFY(scrive(QStringLiteral("UPDATE CORRISPONDENZE SET IDCORRISPONDENZA = NULL WHERE IDPROFILO IN "
+                                          "(SELECT IDPROFILO FROM CORRISPONDENZE WHERE FRONTALE >= 5000)"))
+                        .toInt()
+                    > 1);
+            comparativoDiretto = false;
+        } else if (caso == QLatin1String("QCOMPARATIVI with a condition")) {
+            const Esito primo = cerca(*d, comp, true);
+            QString sql;
+            for (const QuerySpedita& q : QuerySpedite())
+                if (q.nome == QLatin1String("QCOMPARATIVI"))
+                    sql = q.sql + QStringLiteral(" WHERE DITTE.DITTA <> 'ALTRO'");
+            QVERIFY(d->deleteQueryDef(QStringLiteral("QCOMPARATIVI")));
+            QVERIFY(d->createQueryDef(QStringLiteral("QCOMPARATIVI"), sql));
+            QVERIFY(cerca(*d, comp, true).righe != primo.righe);
+            comparativoDiretto = false;
+        } else if (caso == QLatin1String("an index dropped")) {
+            // The database reads the own statements in another order.
+            QVERIFY(d->deleteIndex(QStringLiteral("PUBBLICAZIONI"), QStringLiteral("IDPROFILOIDCATEGORIACAT")));
+            comparativoDiretto = false;
         }
 
         for (const CriteriSql& c : ricerche) {
-            confronta(*d, c, !rifiutate || !c.comparativo.isEmpty());
+            confronta(*d, c, !rifiutate || !c.comparativo.isEmpty(), false,
+                      !c.comparativo.isEmpty() && !c.campoCompleto ? std::optional<bool>(comparativoDiretto)
+                                                                   : std::nullopt);
             if (rifiutate && c.comparativo.isEmpty())
                 QCOMPARE(cerca(*d, c, true).conteggio, 0);
         }

@@ -1,0 +1,63 @@
+#pragma once
+// The competitor-code search for a partial code in the form the database answers
+// fastest: after the removal of duplicates, RISRICERCA holds exactly the rows, under
+// keys in exactly the order, that the search's own two statements (sqlricerca.h) and the
+// removal leave.
+//
+// The own statements join every published entry with each of its competitor codes
+// (QCOMPARATIVI), test the typed pattern on every joined row and write a row per
+// competitor code that matches; the second one writes again every entry whose own code
+// matches. At 20,000 profiles the code "1" writes 100,000 rows, of which the removal
+// deletes 77,000. The direct form tests the pattern once per code (PROFILI), writes each
+// published entry (front picture, brand, category) once when its profile has a
+// competitor code that matches, then each entry whose own code matches and whose profile
+// has a competitor code but none that matches; the removal of duplicates (QDuplicati,
+// as the catalogue holds it) does the rest.
+//
+// Which row of a group stays (its front picture, the letters' case of a code written
+// twice) and the order of the keys are the order in which the database hands out the
+// own statements' rows, which nothing in them fixes. The direct form writes its rows in
+// the order in which the plans the database makes for the own statements over the
+// shipped queries and indexes hand out each entry first (the front rows by their
+// number, then each one's brands by category), and stands in only when the database's
+// plan for them is one of those and no row it writes could differ from theirs otherwise
+// (comparativoSostituibile).
+
+#include "platform/engine.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ricerca::diretta {
+
+// The first steps of the database's plan for the own statements of a partial
+// competitor code over the shipped queries and indexes: QFRONTALI grouped, and so
+// sorted, by the front rows' numbers, then read in that order.
+extern const QStringList PianoFrontali;
+
+// Whether the database's plan for an own statement of a partial competitor code (the
+// steps EXPLAIN QUERY PLAN reports) hands out each entry first in the order the direct
+// form writes them: PianoFrontali, then each front row's profile, its brands by category
+// (the publications by category before them, or the brands read by category and the
+// publication after them), each brand's name and category, and its competitor codes,
+// each looked up by a key the steps before hold. The database chooses among such plans
+// by the catalogue's statistics.
+bool pianoAmmesso(const QStringList& piano);
+
+// Whether the direct form may stand in for the own statements of a partial competitor
+// code: the direct forms are on (abilitata()); QCOMPARATIVI, QCATEGORIECAT, QFRONTALI
+// and QDuplicati are the shipped texts; the database's plan for each own statement is
+// one pianoAmmesso takes; no published profile lacks its code and no brand its name (a group
+// with a Null keeps every row the own statements write, one per competitor code); every
+// front row has a number of its own (the plan reads them in that order); and RISRICERCA
+// is empty. Reads the file each time; keeps nothing.
+bool comparativoSostituibile(db::Database& db);
+
+// The two statements of the direct form, in the database's own dialect, to run in this
+// order with the pattern ("*" + the typed code + "*") bound as ?1: the entries with a
+// competitor code that matches, then those whose own code matches and that have only
+// competitor codes that do not.
+QString sqlComparativoPerComparativo();
+QString sqlComparativoPerProfilo();
+
+} // namespace ricerca::diretta
