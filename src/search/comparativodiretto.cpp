@@ -26,21 +26,35 @@ const QString Categoria = QStringLiteral(
     "SEARCH CATEGORIECAT USING COVERING INDEX CATEGORIECAT$PrimaryKey (IDCATEGORIACAT=?)");
 const QString Comparativi = QStringLiteral("SEARCH COMPARATIVI USING INDEX COMPARATIVI$IDPROFILO (IDPROFILO=?)");
 
-} // namespace
+// Whether the first steps of a plan are QFRONTALI grouped, and so sorted, by the front
+// rows' numbers, then read in that order.
+bool frontaliOrdinate(const QStringList& passi)
+{
+    // The grouping's own sort orders the rows by their number whichever table is read
+    // first to find them.
+    static const QList<QStringList> letture{
+        {QStringLiteral("SCAN CORRISPONDENZE USING INDEX CORRISPONDENZE$PrimaryKey"),
+         QStringLiteral("SEARCH PUBBLICAZIONI USING INDEX PUBBLICAZIONI$IDPROFILOIDCATEGORIACAT (IDPROFILO=?)")},
+        {QStringLiteral("SCAN PUBBLICAZIONI"),
+         QStringLiteral("SEARCH CORRISPONDENZE USING INDEX CORRISPONDENZE$IDPROFILO (IDPROFILO=?)")},
+    };
+    return passi.size() == 5 && passi.first() == QLatin1String("MATERIALIZE QFRONTALI")
+           && letture.contains(passi.mid(1, 2)) && passi.at(3) == QLatin1String("USE TEMP B-TREE FOR GROUP BY")
+           && passi.at(4) == QLatin1String("SCAN QFRONTALI");
+}
 
-const QStringList PianoFrontali{
-    QStringLiteral("MATERIALIZE QFRONTALI"),
-    QStringLiteral("SCAN CORRISPONDENZE USING INDEX CORRISPONDENZE$PrimaryKey"),
-    QStringLiteral("SEARCH PUBBLICAZIONI USING INDEX PUBBLICAZIONI$IDPROFILOIDCATEGORIACAT (IDPROFILO=?)"),
-    QStringLiteral("USE TEMP B-TREE FOR GROUP BY"),
-    QStringLiteral("SCAN QFRONTALI"),
-};
-
+// Whether the database's plan for an own statement of a partial competitor code hands
+// out each entry first in the order the direct form writes them: the front rows by
+// number, then each one's profile, its brands by category (the publications by category
+// before them, or the brands read by category and the publication after them), each
+// brand's name and category, and its competitor codes, each looked up by a key the
+// steps before hold. The database chooses among such plans by the catalogue's
+// statistics.
 bool pianoAmmesso(const QStringList& piano)
 {
-    if (piano.size() != PianoFrontali.size() + 7 || piano.mid(0, PianoFrontali.size()) != PianoFrontali)
+    if (piano.size() != 12 || !frontaliOrdinate(piano.mid(0, 5)))
         return false;
-    const QStringList resto = piano.mid(PianoFrontali.size());
+    const QStringList resto = piano.mid(5);
     // Every other step looks a row up by a key the steps before it hold: one row for a
     // unique key (profile, brand, category), or rows in the order of the index read.
     for (const QString& passo : resto)
@@ -61,8 +75,6 @@ bool pianoAmmesso(const QStringList& piano)
     const bool perMarca = pm1 >= 0 && pu1 > pm1 && pu < 0 && pm < 0;
     return (perCategoria || perMarca) && resto.indexOf(Marca) > std::max(pm, pm1);
 }
-
-namespace {
 
 // The stored text as the program compares it when it refreshes a query.
 QString normalizza(QString sql)

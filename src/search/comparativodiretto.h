@@ -30,27 +30,13 @@
 
 namespace ricerca::diretta {
 
-// The first steps of the database's plan for the own statements of a partial
-// competitor code over the shipped queries and indexes: QFRONTALI grouped, and so
-// sorted, by the front rows' numbers, then read in that order.
-extern const QStringList PianoFrontali;
-
-// Whether the database's plan for an own statement of a partial competitor code (the
-// steps EXPLAIN QUERY PLAN reports) hands out each entry first in the order the direct
-// form writes them: PianoFrontali, then each front row's profile, its brands by category
-// (the publications by category before them, or the brands read by category and the
-// publication after them), each brand's name and category, and its competitor codes,
-// each looked up by a key the steps before hold. The database chooses among such plans
-// by the catalogue's statistics.
-bool pianoAmmesso(const QStringList& piano);
-
 // Whether the direct form may stand in for the own statements of a partial competitor
 // code: the direct forms are on (abilitata()); QCOMPARATIVI, QCATEGORIECAT, QFRONTALI
-// and QDuplicati are the shipped texts; the database's plan for each own statement is
-// one pianoAmmesso takes; no published profile lacks its code and no brand its name (a group
-// with a Null keeps every row the own statements write, one per competitor code); every
-// front row has a number of its own (the plan reads them in that order); and RISRICERCA
-// is empty. Reads the file each time; keeps nothing.
+// and QDuplicati are the shipped texts; the database's plan for each own statement
+// hands out each entry first in that order; no published profile lacks its code and no
+// brand its name (a group with a Null keeps every row the own statements write, one per
+// competitor code); every front row has a number of its own (the plans read them in
+// that order); and RISRICERCA is empty. Reads the file each time; keeps nothing.
 bool comparativoSostituibile(db::Database& db);
 
 // The two statements of the direct form, in the database's own dialect, to run in this

@@ -767,7 +767,7 @@ private slots:
         for (const char* c : {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
                               "column dropped by the merge", "QDuplicati keeps the last row", "null code",
                               "QDuplicati with a Null ID", "QDuplicati without ID", "front rows without a number",
-                              "QCOMPARATIVI with a condition", "an index dropped"})
+                              "QCOMPARATIVI with a condition", "an index dropped", "statistics gathered"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -943,6 +943,10 @@ private slots:
             QVERIFY(d->createQueryDef(QStringLiteral("QCOMPARATIVI"), sql));
             QVERIFY(cerca(*d, comp, true).righe != primo.righe);
             comparativoDiretto = false;
+        } else if (caso == QLatin1String("statistics gathered")) {
+            // The database plans the own statements by the catalogue's statistics now, as
+            // on a catalogue the data package wrote.
+            QCOMPARE(scrive(QStringLiteral("ANALYZE")), QStringLiteral("0"));
         } else if (caso == QLatin1String("an index dropped")) {
             // The database reads the own statements in another order.
             QVERIFY(d->deleteIndex(QStringLiteral("PUBBLICAZIONI"), QStringLiteral("IDPROFILOIDCATEGORIACAT")));
