@@ -11,6 +11,10 @@
 //
 //   bench_ping [profiles] [folder]   (a folder is kept and reused when given)
 //
+// With BENCH_TRACCIA set, on standard error: every ping answered after more than 0.1 s,
+// and every statement the program's window thread starts, on one clock, to find what
+// holds the window.
+//
 // Skipped, saying why, where Xvfb or openbox is missing.
 
 #include "accessories/ui/registrazione.h"
@@ -26,6 +30,7 @@
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/registrazione.h"
 #include "platform/carattere.h"
+#include "platform/engine.h"
 #include "platform/engine_attesa.h"
 #include "platform/shell.h"
 #include "search/ui/registrazione.h"
@@ -44,6 +49,7 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <xcb/xcb.h>
@@ -64,6 +70,11 @@
 namespace {
 
 using Orologio = std::chrono::steady_clock;
+
+const bool traccia = qEnvironmentVariableIsSet("BENCH_TRACCIA");
+
+// Seconds on the clock every process of the machine shares.
+double secondi(Orologio::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); }
 
 // ---- The program, on the X server's display ------------------------------------------
 
@@ -166,6 +177,13 @@ int programma(int argc, char** argv, const QString& cartella)
     registraFinestreSincronia();
     if (!Main(cartella))
         return 4;
+    if (traccia) {
+        const Qt::HANDLE finestra = QThread::currentThreadId();
+        db::Database::setLogHook([finestra](const QString& jet, const QString&) {
+            if (QThread::currentThreadId() == finestra)
+                std::fprintf(stderr, "%12.3f window %s\n", secondi(Orologio::now()), qPrintable(jet.left(100)));
+        });
+    }
     Principale* p = Principale::istanza();
     finestre::avviaQuandoEsposta(p, [p] { dici(QStringLiteral("PRONTO 0x%1").arg(p->winId(), 0, 16)); });
     QSocketNotifier comandi(STDIN_FILENO, QSocketNotifier::Read);
@@ -265,7 +283,11 @@ public:
         for (size_t i = da; i < a; ++i) {
             const bool senza = risposte_[i] == Orologio::time_point();
             *mancate += senza ? 1 : 0;
-            peggio = std::max(peggio, (senza ? ora : risposte_[i]) - inviati_[i]);
+            const Orologio::duration attesa = (senza ? ora : risposte_[i]) - inviati_[i];
+            peggio = std::max(peggio, attesa);
+            if (traccia && attesa > std::chrono::milliseconds(100))
+                std::fprintf(stderr, "%12.3f ping answered after %.3f s\n", secondi(inviati_[i]),
+                             std::chrono::duration<double>(attesa).count());
         }
         return std::chrono::duration<double>(peggio).count();
     }
@@ -275,8 +297,9 @@ public:
 private:
     xcb_atom_t atomo(const char* nome)
     {
-        xcb_intern_atom_reply_t* r
-            = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, uint16_t(std::strlen(nome)), nome), nullptr);
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_,
+                                                           xcb_intern_atom(c_, 0, uint16_t(std::strlen(nome)), nome),
+                                                           nullptr);
         const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(r);
         return a;
@@ -404,7 +427,8 @@ int main(int argc, char** argv)
     if (argc > 2 && qstrcmp(argv[1], "--programma") == 0)
         return programma(argc, argv, QString::fromLocal8Bit(argv[2]));
 
-    const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")});
+    const QString manca = ServerX::mancante(
+        {QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xprop")});
     if (!manca.isEmpty()) {
         std::printf("skipped: %s is not installed (the ping needs a real X server and a window manager)\n",
                     qPrintable(manca));
@@ -454,8 +478,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 3; ++i) {
             const size_t da = ping.segno();
             programma.comanda(comando);
-            const QRegularExpressionMatch fine
-                = programma.attendi(QStringLiteral("^FINE %1( .*)?$").arg(QLatin1String(comando)));
+            const QRegularExpressionMatch fine = programma.attendi(
+                QStringLiteral("^FINE %1( .*)?$").arg(QLatin1String(comando)));
             if (!fine.hasMatch() || !fine.captured(1).isEmpty()) {
                 std::fprintf(stderr, "%s: the program did not finish%s\n", comando, qPrintable(fine.captured(1)));
                 completo = false;
