@@ -5,7 +5,8 @@
 // profiles (menu, print-layout dialog, run window), a CATALOGUE run of the personal list of
 // 15,000 entries (its button and run window), and a hook number typed into the list while
 // another program holds the catalogue (the wait set to 2 s instead of the program's 10;
-// the window runs its events the same way throughout). Each case runs three times; the
+// the window runs its events the same way throughout; the wait runs out, and the
+// program's message 1001, busy, is printed as it would be shown). Each case runs three times; the
 // worst reply of each run and their median are printed beside the goal of 0.2 s.
 // bench_finestra measures the same without a display (its event loop's longest gap).
 //
