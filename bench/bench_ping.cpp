@@ -58,9 +58,11 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -122,6 +124,7 @@ void esegui(const QString& comando)
             if (QAbstractButton* b = avantiVisibile()) {
                 avanti->stop();
                 avanti->deleteLater();
+                dici(QStringLiteral("AVANTI"));
                 b->click();
             }
         });
@@ -265,12 +268,13 @@ public:
         return inviati_.size();
     }
 
-    // The longest reply of the pings sent from `da` on, once each has its reply (or 10 s
-    // have passed: one still without is counted until then); `mancate` counts those.
-    double peggiore(size_t da, int* mancate)
+    // The longest reply of the pings sent from `da` on (up to `finoA`), once each has its
+    // reply (or 10 s have passed: one still without is counted until then); `mancate`
+    // counts those.
+    double peggiore(size_t da, int* mancate, size_t finoA = SIZE_MAX)
     {
         std::unique_lock<std::mutex> l(m_);
-        const size_t a = inviati_.size();
+        const size_t a = std::min(finoA, inviati_.size());
         const auto risposti = [&] {
             for (size_t i = da; i < a; ++i)
                 if (risposte_[i] == Orologio::time_point())
@@ -472,13 +476,28 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     bool completo = true;
-    // Three runs of `comando`, each timed from its command to its end.
-    const auto caso = [&](const char* nome, const char* comando) {
-        std::vector<double> peggiori;
+    // Three runs of `comando`, each timed from its command to its end; with `prima`, the
+    // program's words that start the run itself: what comes before them (a dialog that
+    // opens) is printed on a line of its own, `nomePrima`.
+    const auto caso = [&](const char* nome, const char* comando, const char* prima = nullptr,
+                          const char* nomePrima = nullptr) {
+        std::vector<double> peggiori, primi;
         int mancate = 0;
         for (int i = 0; i < 3; ++i) {
-            const size_t da = ping.segno();
+            size_t da = ping.segno();
             programma.comanda(comando);
+            int m = 0;
+            if (prima) {
+                if (!programma.attendi(QStringLiteral("^%1$").arg(QLatin1String(prima))).hasMatch()) {
+                    std::fprintf(stderr, "%s: the run did not start\n", comando);
+                    completo = false;
+                    return;
+                }
+                const size_t inizio = ping.segno();
+                primi.push_back(ping.peggiore(da, &m, inizio));
+                mancate += m;
+                da = inizio;
+            }
             const QRegularExpressionMatch fine = programma.attendi(
                 QStringLiteral("^FINE %1( .*)?$").arg(QLatin1String(comando)));
             if (!fine.hasMatch() || !fine.captured(1).isEmpty()) {
@@ -486,17 +505,18 @@ int main(int argc, char** argv)
                 completo = false;
                 return;
             }
-            int m = 0;
             peggiori.push_back(ping.peggiore(da, &m));
             mancate += m;
         }
+        if (prima)
+            banco::riga(nomePrima, "worst replies", primi);
         banco::riga(nome, "worst replies", peggiori);
         if (mancate > 0)
             std::printf("%-40s %d pings without a reply after 10 s\n", "", mancate);
         completo = completo && mancate == 0;
     };
 
-    caso("complete catalogue", "COMPLETO");
+    caso("complete catalogue (its run)", "COMPLETO", "AVANTI", "print-layout dialog (complete catalogue)");
     programma.comanda("APRILISTA");
     const QRegularExpressionMatch voci = programma.attendi(QStringLiteral("^VOCI (\\d+)$"));
     programma.attendi(QStringLiteral("^FINE APRILISTA$"));
