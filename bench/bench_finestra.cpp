@@ -10,7 +10,7 @@
 
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
-#include "dati/catalogo.h"
+#include "finestra_comune.h"
 #include "generator/generazione.h"
 #include "personal_list/listapersonale.h"
 #include "platform/engine.h"
@@ -23,13 +23,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,31 +33,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kObiettivo = 0.2; // seconds
-constexpr int kVoci = 15000;
-
-// The catalogue is written by a child process (its pictures drawn on many threads).
-bool prepara(const QString& cartella, int profili)
-{
-    if (QFileInfo::exists(dati::percorsoDatabase(cartella)))
-        return true;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        int argc = 1;
-        char nome[] = "bench_finestra";
-        char* argv[] = {nome, nullptr};
-        QGuiApplication app(argc, argv);
-        const db::Esito<void> fatto = dati::installa(cartella, profili, true);
-        if (!fatto.ok())
-            std::fprintf(stderr, "dati: %s\n", qPrintable(fatto.fault().text));
-        _exit(fatto.ok() ? 0 : 1);
-    }
-    int stato = 0;
-    waitpid(pid, &stato, 0);
-    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
-}
 
 // The window of a run: it lets the events run, as the generator's window does.
 struct Finestra : generator::AvanzamentoMuto {
@@ -107,25 +78,6 @@ void generazione(const QString& sql, const QString& sql2, const QString& sqlTran
     g.GeneraDocumento();
 }
 
-// The personal list: every row of the complete catalogue's work table, ticked, up to
-// kVoci entries. Returns the number of entries.
-int preparaLista()
-{
-    auto d = db::Database::open(PercorsoDB).value();
-    if (!d)
-        return 0;
-    d->execute(QStringLiteral("DELETE FROM LISTA"));
-    d->execute(QStringLiteral("UPDATE RISRICERCA SET SELEZIONATO = TRUE"));
-    d->execute(QStringLiteral("QAGGLISTA"));
-    auto rs = d->openRecordset(QStringLiteral("SELECT MIN(IDLISTA) FROM LISTA"), db::dbOpenSnapshot);
-    const qint64 primo = rs && !rs->eof() ? rs->value(0).toLongLong() : 0;
-    rs.reset();
-    d->execute(QStringLiteral("DELETE FROM LISTA WHERE IDLISTA >= %1").arg(primo + kVoci));
-    d->execute(QStringLiteral("UPDATE LISTA SET SELEZIONATO = TRUE"));
-    rs = d->openRecordset(QStringLiteral("SELECT COUNT(*) FROM LISTA"), db::dbOpenSnapshot);
-    return rs && !rs->eof() ? rs->value(0).toInt() : 0;
-}
-
 // The country with the most profiles.
 qint64 paeseMaggiore()
 {
@@ -140,14 +92,6 @@ qint64 paeseMaggiore()
     return paesi.isEmpty() ? 0 : paesi.front().id.toLongLong();
 }
 
-void riga(const char* caso, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    std::printf("%-40s worst gaps %.3f %.3f %.3f s, median %.3f s (goal <= %.1f s)%s\n", caso, v[0], v[1], v[2], v[1],
-                kObiettivo, v[1] <= kObiettivo ? "" : "  ** over the goal");
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -156,7 +100,7 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
     QDir().mkpath(cartella);
-    if (!prepara(cartella, profili)) {
+    if (!banco::preparaCatalogo(cartella, profili)) {
         std::fprintf(stderr, "could not build the catalogue\n");
         return 1;
     }
@@ -182,18 +126,18 @@ int main(int argc, char** argv)
             generazione(consegne::catalogoQuerySQL(), consegne::catalogoQuerySQL2(),
                         consegne::catalogoQuerySQL_Trans());
         }));
-    riga("complete catalogue", completo);
+    banco::riga("complete catalogue", "worst gaps", completo);
 
-    const int voci = preparaLista();
+    const int voci = banco::preparaLista(PercorsoDB);
     for (int i = 0; i < 3; ++i)
         lista.push_back(
             peggiorVuoto([] { generazione(listapers::stampaQuerySQL(), listapers::stampaQuerySQL2(), QString()); }));
-    riga(qPrintable(QStringLiteral("personal list of %1 entries").arg(voci)), lista);
+    banco::riga(qPrintable(QStringLiteral("personal list of %1 entries").arg(voci)), "worst gaps", lista);
 
     const ricerca::QueryStampa q = ricerca::queryPaese(paeseMaggiore());
     for (int i = 0; i < 3; ++i)
         paese.push_back(peggiorVuoto([&q] { generazione(q.QuerySQL, q.QuerySQL2, q.QuerySQL_Trans); }));
-    riga("country print", paese);
+    banco::riga("country print", "worst gaps", paese);
 
     // A hook number written while another program holds the catalogue, for as long as
     // the programs wait (10 s) would take three times; 2 s of it each.
@@ -209,6 +153,6 @@ int main(int argc, char** argv)
         QThread::msleep(1500);
         blocco.push_back(peggiorVuoto([&d] { d->execute(QStringLiteral("UPDATE LISTA SET CODICE = '77'")); }));
     }
-    riga("wait for another program's lock", blocco);
+    banco::riga("wait for another program's lock", "worst gaps", blocco);
     return 0;
 }

@@ -36,5 +36,5 @@ $SUDO "${APT[@]}" install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   qt6-base-dev libgl-dev libsqlite3-dev libhpdf-dev libzip-dev zlib1g-dev \
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra poppler-utils xdg-utils \
-  openssl qt6-translations-l10n xvfb openbox xdotool x11-utils \
+  openssl qt6-translations-l10n xvfb openbox xdotool x11-utils libxcb1-dev \
   clang-format-14 clang-tidy-14

@@ -122,7 +122,13 @@ void Generazione::GeneraDocumento()
     PaginaPerCategoria = true;
     ImmaginiRegistrate = false;
     Comparativi.reset();
-    GuidaAuto.reset();
+    // The earlier run's car guide holds a row for every model of the catalogue: freeing
+    // it held the window's thread still for about a tenth of a second (12,000 profiles),
+    // so it is freed on a thread of its own while the window's events run.
+    if (GuidaAuto) {
+        std::shared_ptr<DatiGuidaAuto> vecchia = std::move(GuidaAuto);
+        AParte(*this, [&vecchia] { vecchia.reset(); });
+    }
     Barre.reset();
 
     const bool soloTransponder = SoloTransponder;

@@ -72,7 +72,7 @@ class TestCorniceX : public QObject {
     Q_OBJECT
 
     ServerX server;
-    QProcess programma;
+    ProgrammaX programma;
 
     QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return server.esegui(prog, a); }
 
@@ -99,27 +99,14 @@ private slots:
         QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
     }
 
-    void cleanupTestCase()
-    {
-        if (programma.state() != QProcess::NotRunning) {
-            programma.terminate();
-            if (!programma.waitForFinished(3000))
-                programma.kill();
-            programma.waitForFinished(1000);
-        }
-    }
+    void cleanupTestCase() { programma.ferma(); }
 
     void corniceESortir()
     {
-        programma.setProcessEnvironment(server.env);
-        programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--finestra")});
-        QVERIFY(programma.waitForStarted(5000));
-        QString uscita;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (uscita += QString::fromLocal8Bit(programma.readAllStandardOutput())).contains(QLatin1String("SORTIR")),
-            20000);
-        const auto m = QRegularExpression(QStringLiteral("SORTIR (\\d+) (\\d+)")).match(uscita);
-        const QString pid = QString::number(programma.processId());
+        QVERIFY(programma.avvia(server, QStringLiteral("--finestra")));
+        const auto m = programma.attendi(QStringLiteral("^SORTIR (\\d+) (\\d+)$"));
+        QVERIFY2(m.hasMatch(), qPrintable(programma.uscita));
+        const QString pid = QString::number(programma.processo.processId());
         QString w;
         QTRY_VERIFY_WITH_TIMEOUT(!(w = x({QStringLiteral("search"), QStringLiteral("--pid"), pid,
                                           QStringLiteral("--name"), QStringLiteral("VOSTREL")})
@@ -137,10 +124,8 @@ private slots:
         // Stays so: once the program has run the events the restore brought it, and the
         // window manager has answered a request made after them, the size is measured
         // again.
-        programma.write("?\n");
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (uscita += QString::fromLocal8Bit(programma.readAllStandardOutput())).contains(QLatin1String("PRONTO")),
-            20000);
+        programma.scrivi("?\n");
+        QVERIFY2(programma.attendi(QStringLiteral("^PRONTO$")).hasMatch(), qPrintable(programma.uscita));
         x({QStringLiteral("windowactivate"), QStringLiteral("--sync"), w});
         QCOMPARE(cornice(w), QSize(796, 638));
 
@@ -148,9 +133,9 @@ private slots:
         x({QStringLiteral("mousemove"), m.captured(1), m.captured(2)});
         x({QStringLiteral("click"), QStringLiteral("1")});
         // No question asked, nothing awaited: the process ends by itself.
-        QVERIFY(programma.waitForFinished(30000));
-        QCOMPARE(programma.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(programma.exitCode(), 0);
+        QVERIFY(programma.processo.waitForFinished(30000));
+        QCOMPARE(programma.processo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(programma.processo.exitCode(), 0);
     }
 };
 

@@ -134,31 +134,10 @@ class TestCorseX : public QObject {
     Q_OBJECT
 
     ServerX server;
-    QProcess programma;
-    QString uscita;
+    ProgrammaX programma;
 
     QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return server.esegui(prog, a); }
 
-    // Waits for the program to print a line matching `schema`; returns its match.
-    QRegularExpressionMatch attendi(const QString& schema)
-    {
-        const QRegularExpression re(schema, QRegularExpression::MultilineOption);
-        QRegularExpressionMatch m;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 120000) {
-            uscita += QString::fromLocal8Bit(programma.readAllStandardOutput());
-            m = re.match(uscita);
-            if (m.hasMatch()) {
-                uscita = uscita.mid(m.capturedEnd());
-                return m;
-            }
-            if (programma.state() == QProcess::NotRunning)
-                break;
-            programma.waitForReadyRead(200);
-        }
-        return m;
-    }
 
     // The client area of window `w` on the screen.
     QRect area(const QString& w)
@@ -180,8 +159,8 @@ class TestCorseX : public QObject {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
-            programma.write("TESTO\n");
-            const auto m = attendi(QStringLiteral("^TESTO (\\S+) \\[(.*)\\]$"));
+            programma.scrivi("TESTO\n");
+            const auto m = programma.attendi(QStringLiteral("^TESTO (\\S+) \\[(.*)\\]$"));
             if (!m.hasMatch())
                 return false;
             *visto = m.captured(1) + u' ' + m.captured(2);
@@ -203,24 +182,13 @@ private slots:
         QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
     }
 
-    void cleanupTestCase()
-    {
-        if (programma.state() != QProcess::NotRunning) {
-            programma.terminate();
-            if (!programma.waitForFinished(3000))
-                programma.kill();
-            programma.waitForFinished(1000);
-        }
-    }
+    void cleanupTestCase() { programma.ferma(); }
 
     void tastieraDopoLeCorseEDialogoAlCentro()
     {
-        programma.setProcessEnvironment(server.env);
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--corse")});
-        QVERIFY(programma.waitForStarted(5000));
-        const auto pronto = attendi(QStringLiteral("^PRONTO (0x[0-9a-f]+) (\\d)$"));
-        QVERIFY2(pronto.hasMatch(), qPrintable(uscita));
+        QVERIFY(programma.avvia(server, QStringLiteral("--corse")));
+        const auto pronto = programma.attendi(QStringLiteral("^PRONTO (0x[0-9a-f]+) (\\d)$"));
+        QVERIFY2(pronto.hasMatch(), qPrintable(programma.uscita));
         QCOMPARE(pronto.captured(2), QStringLiteral("1"));
         const QString principale = QString::number(pronto.captured(1).toULongLong(nullptr, 16));
         const auto focoPrincipale = [&] { return x({QStringLiteral("getwindowfocus")}).trimmed() == principale; };
@@ -232,8 +200,8 @@ private slots:
         // focus, the keys reach the box that had it.
         int n = 0;
         for (const char* corsa : {"ACC", "MAC", "BIN"}) {
-            programma.write(QByteArray(corsa) + '\n');
-            QVERIFY2(attendi(QStringLiteral("^FINE %1$").arg(QLatin1String(corsa))).hasMatch(), corsa);
+            programma.scrivi(QByteArray(corsa) + '\n');
+            QVERIFY2(programma.attendi(QStringLiteral("^FINE %1$").arg(QLatin1String(corsa))).hasMatch(), corsa);
             QTRY_VERIFY_WITH_TIMEOUT(focoPrincipale(), 20000);
             QVERIFY2(scriviEVedi(QStringLiteral("k%1").arg(++n), &visto),
                      qPrintable(QLatin1String(corsa) + QStringLiteral(": the box shows ") + visto));
@@ -243,12 +211,12 @@ private slots:
         // main window's.
         QRect posti[2];
         for (QRect& posto : posti) {
-            programma.write("INFO\n");
-            const auto d = attendi(QStringLiteral("^DIALOGO (0x[0-9a-f]+)$"));
-            QVERIFY2(d.hasMatch(), qPrintable(uscita));
+            programma.scrivi("INFO\n");
+            const auto d = programma.attendi(QStringLiteral("^DIALOGO (0x[0-9a-f]+)$"));
+            QVERIFY2(d.hasMatch(), qPrintable(programma.uscita));
             posto = area(QString::number(d.captured(1).toULongLong(nullptr, 16)));
             x({QStringLiteral("key"), QStringLiteral("Escape")});
-            QVERIFY(attendi(QStringLiteral("^CHIUSO$")).hasMatch());
+            QVERIFY(programma.attendi(QStringLiteral("^CHIUSO$")).hasMatch());
         }
         QCOMPARE(posti[0], posti[1]);
         const QRect p = area(principale);

@@ -176,31 +176,10 @@ class TestInvioX : public QObject {
     Q_OBJECT
 
     ServerX server;
-    QProcess programma;
-    QString uscita;
+    ProgrammaX programma;
 
     QString x(const QStringList& a, const QString& prog = QStringLiteral("xdotool")) { return server.esegui(prog, a); }
 
-    // Waits for the program to print a line matching `schema`; returns its match.
-    QRegularExpressionMatch attendi(const QString& schema)
-    {
-        const QRegularExpression re(schema, QRegularExpression::MultilineOption);
-        QRegularExpressionMatch m;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000) {
-            uscita += QString::fromLocal8Bit(programma.readAllStandardOutput());
-            m = re.match(uscita);
-            if (m.hasMatch()) {
-                uscita = uscita.mid(m.capturedEnd());
-                return m;
-            }
-            if (programma.state() == QProcess::NotRunning)
-                break;
-            programma.waitForReadyRead(200);
-        }
-        return m;
-    }
 
 private slots:
     void initTestCase()
@@ -212,29 +191,18 @@ private slots:
         QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
     }
 
-    void cleanupTestCase()
-    {
-        if (programma.state() != QProcess::NotRunning) {
-            programma.terminate();
-            if (!programma.waitForFinished(3000))
-                programma.kill();
-            programma.waitForFinished(1000);
-        }
-    }
+    void cleanupTestCase() { programma.ferma(); }
 
     void invioEMinimizza()
     {
-        programma.setProcessEnvironment(server.env);
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--finestre")});
-        QVERIFY(programma.waitForStarted(5000));
+        QVERIFY(programma.avvia(server, QStringLiteral("--finestre")));
 
         int sincronie = 0;
         for (const Dialogo& d : kDialoghi) {
             const QString nome = QString::fromLatin1(d.nome);
-            const auto m = attendi(
+            const auto m = programma.attendi(
                 QStringLiteral("^PRONTO %1 (\\S+) (\\d) (\\d)$").arg(QRegularExpression::escape(nome)));
-            QVERIFY2(m.hasMatch(), qPrintable(nome + QStringLiteral(" did not open: ") + uscita));
+            QVERIFY2(m.hasMatch(), qPrintable(nome + QStringLiteral(" did not open: ") + programma.uscita));
             QVERIFY2(m.captured(2) == QLatin1String("1"),
                      qPrintable(nome + QStringLiteral(": no focus on its close button")));
             QVERIFY2(m.captured(3) == QLatin1String("0"), qPrintable(nome + QStringLiteral(": has a minimise button")));
@@ -244,15 +212,15 @@ private slots:
                 ++sincronie;
             }
             x({QStringLiteral("key"), QStringLiteral("Return")});
-            QVERIFY2(attendi(QStringLiteral("^CHIUSO %1$").arg(QRegularExpression::escape(nome))).hasMatch(),
+            QVERIFY2(programma.attendi(QStringLiteral("^CHIUSO %1$").arg(QRegularExpression::escape(nome))).hasMatch(),
                      qPrintable(nome + QStringLiteral(": Enter on its focused button did nothing")));
         }
         QCOMPARE(sincronie, 2);
 
         // The zoom: no minimise in what the window manager offers, and a minimise
         // request takes the main window along (or leaves it usable).
-        const auto z = attendi(QStringLiteral("^ZOOM (0x[0-9a-f]+) (0x[0-9a-f]+)$"));
-        QVERIFY2(z.hasMatch(), qPrintable(uscita));
+        const auto z = programma.attendi(QStringLiteral("^ZOOM (0x[0-9a-f]+) (0x[0-9a-f]+)$"));
+        QVERIFY2(z.hasMatch(), qPrintable(programma.uscita));
         const QString zoom = QString::number(z.captured(1).toULongLong(nullptr, 16));
         const QString principale = QString::number(z.captured(2).toULongLong(nullptr, 16));
         // Motif hints: flags, functions, decorations. Neither the minimise function
@@ -277,7 +245,7 @@ private slots:
         // When both went down: once the program has handled that (and so asked for
         // anything it does in answer), they still agree.
         if (stato(zoom).contains(QLatin1String("Iconic")))
-            QVERIFY2(attendi(QStringLiteral("^STATO 1 1$")).hasMatch(), qPrintable(uscita));
+            QVERIFY2(programma.attendi(QStringLiteral("^STATO 1 1$")).hasMatch(), qPrintable(programma.uscita));
         QCOMPARE(stato(zoom).contains(QLatin1String("Iconic")), stato(principale).contains(QLatin1String("Iconic")));
         qInfo() << "after the minimise request: zoom" << stato(zoom).simplified() << "main window"
                 << stato(principale).simplified();
@@ -286,7 +254,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stato(zoom).contains(QLatin1String("Normal")), 5000);
         x({QStringLiteral("windowactivate"), QStringLiteral("--sync"), zoom});
         x({QStringLiteral("key"), QStringLiteral("Escape")});
-        QVERIFY(attendi(QStringLiteral("^ZOOMCHIUSO$")).hasMatch());
+        QVERIFY(programma.attendi(QStringLiteral("^ZOOMCHIUSO$")).hasMatch());
     }
 };
 

@@ -130,31 +130,10 @@ class TestAttesaX : public QObject {
     Q_OBJECT
 
     ServerX server;
-    QProcess programma;
-    QString uscita;
+    ProgrammaX programma;
 
     QString x(const QStringList& a) { return server.esegui(QStringLiteral("xdotool"), a); }
 
-    // Waits for the program to print a line matching `schema`; returns its match.
-    QRegularExpressionMatch attendi(const QString& schema)
-    {
-        const QRegularExpression re(schema, QRegularExpression::MultilineOption);
-        QRegularExpressionMatch m;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 120000) {
-            uscita += QString::fromLocal8Bit(programma.readAllStandardOutput());
-            m = re.match(uscita);
-            if (m.hasMatch()) {
-                uscita = uscita.mid(m.capturedEnd());
-                return m;
-            }
-            if (programma.state() == QProcess::NotRunning)
-                break;
-            programma.waitForReadyRead(200);
-        }
-        return m;
-    }
 
     void scrivi(const char* tasti)
     {
@@ -169,8 +148,8 @@ class TestAttesaX : public QObject {
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 20000) {
-            programma.write("TESTO\n");
-            const auto m = attendi(QStringLiteral("^TESTO (\\S+) \\[(.*)\\]$"));
+            programma.scrivi("TESTO\n");
+            const auto m = programma.attendi(QStringLiteral("^TESTO (\\S+) \\[(.*)\\]$"));
             if (!m.hasMatch())
                 return QStringLiteral("(no answer)");
             visto = m.captured(1) + u' ' + m.captured(2);
@@ -183,8 +162,8 @@ class TestAttesaX : public QObject {
 
     QString codice()
     {
-        programma.write("CODICE\n");
-        return attendi(QStringLiteral("^CODICE \\[(.*)\\]$")).captured(1);
+        programma.scrivi("CODICE\n");
+        return programma.attendi(QStringLiteral("^CODICE \\[(.*)\\]$")).captured(1);
     }
 
 private slots:
@@ -198,24 +177,13 @@ private slots:
         QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
     }
 
-    void cleanupTestCase()
-    {
-        if (programma.state() != QProcess::NotRunning) {
-            programma.terminate();
-            if (!programma.waitForFinished(3000))
-                programma.kill();
-            programma.waitForFinished(1000);
-        }
-    }
+    void cleanupTestCase() { programma.ferma(); }
 
     void tastiDuranteLAttesa()
     {
-        programma.setProcessEnvironment(server.env);
-        programma.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        programma.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lista")});
-        QVERIFY(programma.waitForStarted(5000));
-        const auto pronto = attendi(QStringLiteral("^PRONTO (0x[0-9a-f]+) (\\d) (.+)$"));
-        QVERIFY2(pronto.hasMatch(), qPrintable(uscita));
+        QVERIFY(programma.avvia(server, QStringLiteral("--lista")));
+        const auto pronto = programma.attendi(QStringLiteral("^PRONTO (0x[0-9a-f]+) (\\d) (.+)$"));
+        QVERIFY2(pronto.hasMatch(), qPrintable(programma.uscita));
         QCOMPARE(pronto.captured(2), QStringLiteral("1"));
         const QString principale = QString::number(pronto.captured(1).toULongLong(nullptr, 16));
         const QString percorso = pronto.captured(3);
@@ -226,12 +194,13 @@ private slots:
             BloccoEsterno blocco(percorso);
             QVERIFY(blocco.attivo());
             scrivi("7");
-            QVERIFY2(attendi(QStringLiteral("^ATTESA$")).hasMatch(), qPrintable(uscita));
-            programma.write("PING\n");
-            QVERIFY2(attendi(QStringLiteral("^PONG$")).hasMatch(), "the program does not answer during the wait");
+            QVERIFY2(programma.attendi(QStringLiteral("^ATTESA$")).hasMatch(), qPrintable(programma.uscita));
+            programma.scrivi("PING\n");
+            QVERIFY2(programma.attendi(QStringLiteral("^PONG$")).hasMatch(),
+                     "the program does not answer during the wait");
             scrivi("7");
             blocco.rilascia();
-            QVERIFY(attendi(QStringLiteral("^FINE$")).hasMatch());
+            QVERIFY(programma.attendi(QStringLiteral("^FINE$")).hasMatch());
         }
         QCOMPARE(testo(QStringLiteral("CMag 77")), QStringLiteral("CMag 77"));
         QCOMPARE(codice(), QStringLiteral("77"));

@@ -4,9 +4,11 @@
 // (xdotool, xprop, xwininfo) run against it.
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -76,21 +78,28 @@ private:
 
     bool avviaManager()
     {
+        // openbox runs its start-up command once it has taken the screen: that command
+        // prints the window the manager names as its own.
         wm_.setProcessEnvironment(env);
         wm_.setProcessChannelMode(QProcess::MergedChannels);
-        wm_.start(QStringLiteral("openbox"), {});
+        wm_.start(QStringLiteral("openbox"),
+                  {QStringLiteral("--startup"), QStringLiteral("xprop -root _NET_SUPPORTING_WM_CHECK")});
+        QByteArray detto;
         for (;;) {
-            if (esegui(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains(QLatin1String("window id")))
-                return true;
-            if (wm_.state() == QProcess::NotRunning) {
-                diagnosi_ += QStringLiteral("openbox on %1 ended before it took the screen: %2\nXvfb: %3\n")
-                                 .arg(env.value(QStringLiteral("DISPLAY")), QString::fromLocal8Bit(wm_.readAll()),
-                                      QString::fromLocal8Bit(xvfb_.readAllStandardError()));
-                return false;
+            detto += wm_.readAll();
+            const qsizetype riga = detto.indexOf("_NET_SUPPORTING_WM_CHECK");
+            if (riga >= 0 && detto.indexOf('\n', riga) >= 0) {
+                if (detto.indexOf("window id", riga) >= 0)
+                    return true;
+                break;
             }
-            wm_.waitForFinished(100); // a pause between two looks, or its end
+            if (!wm_.waitForReadyRead(-1) && wm_.state() == QProcess::NotRunning)
+                break;
         }
+        diagnosi_ += QStringLiteral("openbox on %1 did not take the screen: %2\nXvfb: %3\n")
+                         .arg(env.value(QStringLiteral("DISPLAY")), QString::fromLocal8Bit(detto + wm_.readAll()),
+                              QString::fromLocal8Bit(xvfb_.readAllStandardError()));
+        return false;
     }
 
     void ferma()
@@ -107,4 +116,59 @@ private:
 
     QProcess xvfb_, wm_;
     QString diagnosi_;
+};
+
+// The test program run again on the server's display in one of its child modes (an
+// argument its main() knows), read line by line: the program says what it did, the test
+// waits for those words.
+class ProgrammaX {
+public:
+    ~ProgrammaX() { ferma(); }
+
+    // Starts `modo`; the program's standard error goes with the test's, unless
+    // `canali` says otherwise.
+    bool avvia(const ServerX& server, const QString& modo,
+               QProcess::ProcessChannelMode canali = QProcess::ForwardedErrorChannel)
+    {
+        processo.setProcessEnvironment(server.env);
+        processo.setProcessChannelMode(canali);
+        processo.start(QCoreApplication::applicationFilePath(), {modo});
+        return processo.waitForStarted(10000);
+    }
+
+    // Waits for the program to print a line matching `schema` (what came before it is
+    // passed over); its match, or none when the program ended or said nothing for
+    // `limite` ms. `uscita` keeps what came after the match.
+    QRegularExpressionMatch attendi(const QString& schema, int limite = 120000)
+    {
+        const QRegularExpression re(schema, QRegularExpression::MultilineOption);
+        const QDeadlineTimer scadenza(limite);
+        for (;;) {
+            uscita += QString::fromLocal8Bit(processo.readAllStandardOutput());
+            QRegularExpressionMatch m = re.match(uscita);
+            if (m.hasMatch()) {
+                uscita = uscita.mid(m.capturedEnd());
+                return m;
+            }
+            if (scadenza.hasExpired() || processo.state() == QProcess::NotRunning)
+                return m;
+            processo.waitForReadyRead(int(qMax<qint64>(1, scadenza.remainingTime())));
+        }
+    }
+
+    void scrivi(const QByteArray& riga) { processo.write(riga); }
+
+    // Ends the program if it still runs.
+    void ferma()
+    {
+        if (processo.state() != QProcess::NotRunning) {
+            processo.terminate();
+            if (!processo.waitForFinished(3000))
+                processo.kill();
+            processo.waitForFinished(1000);
+        }
+    }
+
+    QProcess processo;
+    QString uscita; // printed and not yet matched
 };
