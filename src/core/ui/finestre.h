@@ -46,9 +46,9 @@ protected:
     // so that the modal showing never waits for good.
     void avviaQuandoEsposta(std::function<void()> corsa);
     // The end of such a job: hides the window and hands the keyboard back to the
-    // window below it (its owner). The events a job that does not yield held up arrive only now, the
-    // window manager's focus among them, after the window is gone: left to them, the
-    // keyboard would stay with the hidden window.
+    // window below it (its owner). The events a job that does not yield held up arrive
+    // only now, the window manager's focus among them, after the window is gone: left to
+    // them, the keyboard would stay with the hidden window.
     void nascondiFineCorsa();
 };
 
