@@ -1,13 +1,15 @@
 // How long the program's window goes without handling its events during the long steps
 // of the catalogue: a CATALOGUE run of a 15,000-entry personal list, the complete
-// catalogue of 12,000 profiles, the print of one country, and a write that waits for
-// another program's lock. A timer of the window's thread ticks every 5 ms; the longest
-// gap between two ticks is the longest the window would leave the window manager's ping
-// (and its repaint) unanswered. Each case runs three times; the median of the worst gaps
-// is printed beside the goal of 0.2 s.
+// catalogue of 12,000 profiles, the print of one country, the car, cylinder and
+// transponder guides, the accessories catalogue and the catalogue of one key-cutting
+// machine, and a write that waits for another program's lock. A timer of the window's thread ticks every 5 ms; the
+// longest gap between two ticks is the longest the window would leave the window manager's ping (and its repaint)
+// unanswered. Each case runs three times; the median of the worst gaps is printed beside the goal of 0.2 s.
 //
 //   bench_finestra [profiles] [folder]   (a folder is kept and reused when given)
 
+#include "accessories/stampa.h"
+#include "accessories/ui/scduplicatrice.h"
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
 #include "finestra_comune.h"
@@ -66,16 +68,51 @@ double peggiorVuoto(const std::function<void()>& lavoro)
     return double(peggiore) / 1e9;
 }
 
-void generazione(const QString& sql, const QString& sql2, const QString& sqlTrans)
+void generazione(const QString& sql, const QString& sql2, const QString& sqlTrans, qint16 tipo = 0,
+                 bool soloTransponder = false)
 {
     Finestra finestra;
     generator::Generazione g;
     g.impostaAvanzamento(&finestra);
     g.NomePDF = QStringLiteral("RicercaZT.PDF");
+    g.TipoStampa = tipo;
+    g.SoloTransponder = soloTransponder;
     g.QuerySQL = sql;
     g.QuerySQL2 = sql2;
     g.QuerySQL_Trans = sqlTrans;
     g.GeneraDocumento();
+}
+
+// The accessories window: it lets the events run between the run's steps.
+struct FinestraAccessori : accessori::Avanzamento {
+    void messaggio(const QString&) override {}
+    void massimo(int) override {}
+    void passo() override {}
+    void eventi() override { QCoreApplication::processEvents(); }
+};
+
+bool catalogoAccessori(qint32 tipo, const QString& sql)
+{
+    FinestraAccessori finestra;
+    accessori::StampaAccessori s;
+    s.impostaAvanzamento(&finestra);
+    s.CatalogueType = tipo;
+    s.SQL = sql;
+    const accessori::EsitoStampa esito = s.GeneraCatalogo();
+    if (esito != accessori::EsitoStampa::Scritto)
+        std::fprintf(stderr, "accessories catalogue not written: %s\n", qPrintable(s.errore()));
+    return esito == accessori::EsitoStampa::Scritto;
+}
+
+// The machine with the most rows in the catalogue: the one-machine catalogue measured.
+qint64 macchinaMaggiore()
+{
+    auto d = db::Database::open(PercorsoDB).value();
+    auto rs = d ? d->openRecordset(QStringLiteral("SELECT IDDUPLICATRICE, COUNT(*) AS N FROM QGuidaVedozedadaa "
+                                                  "GROUP BY IDDUPLICATRICE ORDER BY COUNT(*) DESC, IDDUPLICATRICE"),
+                                   db::dbOpenForwardOnly)
+                : nullptr;
+    return rs && !rs->eof() ? rs->value(0).toLongLong() : 0;
 }
 
 // The country with the most profiles.
@@ -120,7 +157,7 @@ int main(int argc, char** argv)
         });
     }
 
-    std::vector<double> completo, lista, paese, blocco;
+    std::vector<double> completo, lista, paese, guida, cilindro, transponder, acc, macchina, blocco;
     for (int i = 0; i < 3; ++i)
         completo.push_back(peggiorVuoto([] {
             generazione(consegne::catalogoQuerySQL(), consegne::catalogoQuerySQL2(),
@@ -138,6 +175,31 @@ int main(int argc, char** argv)
     for (int i = 0; i < 3; ++i)
         paese.push_back(peggiorVuoto([&q] { generazione(q.QuerySQL, q.QuerySQL2, q.QuerySQL_Trans); }));
     banco::riga("country print", "worst gaps", paese);
+
+    for (int i = 0; i < 3; ++i)
+        guida.push_back(peggiorVuoto(
+            [] { generazione(consegne::guidaAutoQuerySQL(), consegne::guidaAutoQuerySQL2(), QString()); }));
+    banco::riga("car guide", "worst gaps", guida);
+    for (int i = 0; i < 3; ++i)
+        cilindro.push_back(
+            peggiorVuoto([] { generazione(consegne::guidaCilindroQuerySQL(), QString(), QString(), 2); }));
+    banco::riga("cylinder guide", "worst gaps", cilindro);
+    for (int i = 0; i < 3; ++i)
+        transponder.push_back(peggiorVuoto(
+            [] { generazione(QString(), QString(), consegne::guidaTransponderQuerySQL_Trans(), 0, true); }));
+    banco::riga("transponder guide", "worst gaps", transponder);
+
+    bool scritti = true;
+    for (int i = 0; i < 3; ++i)
+        acc.push_back(
+            peggiorVuoto([&scritti] { scritti = catalogoAccessori(0, consegne::accessoriSQL()) && scritti; }));
+    banco::riga("accessories catalogue", "worst gaps", acc);
+    const QString sqlMacchina = sqlCatalogoDuplicatrice(macchinaMaggiore());
+    for (int i = 0; i < 3; ++i)
+        macchina.push_back(peggiorVuoto([&] { scritti = catalogoAccessori(1, sqlMacchina) && scritti; }));
+    banco::riga("one key-cutting machine", "worst gaps", macchina);
+    if (!scritti)
+        return 1;
 
     // A hook number written while another program holds the catalogue, for as long as
     // the programs wait (10 s) would take three times; 2 s of it each.

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -207,6 +208,7 @@ struct Griglia {
         if (colonna >= numColonne) {
             colonna = 0;
             s.PDF().EndPage();
+            s.eventi();
             s.PDF().StartPage();
             ++pag;
             intestazione();
@@ -366,6 +368,7 @@ void StampaIndiceFrese(StampaAccessori& s, qint16& pag)
                         StampaTipoParte(s, tabella(), cima, limite, altezzaIntestazione, immagine);
                     IntestazioneIndiceFrese(s, pag);
                     s.PDF().EndPage();
+                    s.eventi();
                     s.PDF().StartPage();
                     ++pag;
                     cima = g.AltezzaFascia;
@@ -559,7 +562,9 @@ void StampaComparativi(StampaAccessori& s, qint16& pag, int codiceDitta, int num
     }
 }
 
-LetturaIndici::LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni)
+LetturaIndici::LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni,
+                             std::function<void()> eventi)
+    : eventi_(std::move(eventi))
 {
     const auto chiedi = [this](const QString& sql, bool comparativi) {
         Voce v;
@@ -696,7 +701,16 @@ LetturaIndici::Voce* LetturaIndici::attendi(const QString& sql, bool comparativi
     for (Voce& v : voci_) {
         if (v.presa || v.comparativi != comparativi || v.sql != sql)
             continue;
-        pronta_.wait(lock, [&v] { return v.pronta; });
+        const auto pronta = [&v] { return v.pronta; };
+        if (!eventi_)
+            pronta_.wait(lock, pronta);
+        // The window's events run between bounded waits, never under the lock (an event
+        // may not touch this reader, and `v` stays where it is: voci_ never grows).
+        while (eventi_ && !pronta_.wait_for(lock, std::chrono::milliseconds(20), pronta)) {
+            lock.unlock();
+            eventi_();
+            lock.lock();
+        }
         if (v.presa) // left unread
             return nullptr;
         v.presa = true;

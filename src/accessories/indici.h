@@ -27,6 +27,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -63,10 +64,12 @@ struct RigheComparativi {
 // nothing the drawing makes. They are read in the order of the sections, each handed
 // over once, with the fault that kept it from being read, to the section that runs the
 // same SQL text; a section that finds nothing read ahead reads its rows itself. A
-// section left unset in `sezioni` gets nothing.
+// section left unset in `sezioni` gets nothing. A section that has to wait for its rows
+// calls `eventi` (when set) about every 20 ms meanwhile, so that the window answers.
 class LetturaIndici {
 public:
-    LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni);
+    LetturaIndici(const QString& database, const clsDoc& doc, const SezioniIndice& sezioni,
+                  std::function<void()> eventi = nullptr);
     ~LetturaIndici(); // stops after the query being run
     LetturaIndici(const LetturaIndici&) = delete;
     LetturaIndici& operator=(const LetturaIndici&) = delete;
@@ -98,6 +101,7 @@ private:
     Voce* attendi(const QString& sql, bool comparativi, std::unique_lock<std::mutex>& lock);
 
     std::vector<Voce> voci_;
+    const std::function<void()> eventi_; // run on the caller's thread, without the lock
     std::mutex mutex_;
     std::condition_variable pronta_;
     bool basta_ = false;

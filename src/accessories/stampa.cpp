@@ -2,6 +2,7 @@
 #include "accessories/traccia.h"
 
 #include "accessories/indici.h"
+#include "core/aparte.h"
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
@@ -203,7 +204,7 @@ void StampaAccessori::CostruisciCatalogo()
     // The index sections' rows are read while the pictures are placed and the content
     // pages drawn (CreaPDF ends the reading). Not while the content's rows are read:
     // two readings side by side slow each other down.
-    lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
+    lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni, [this] { eventi(); });
 }
 
 void StampaAccessori::CostruisciCatalogoDuplicatrice()
@@ -216,12 +217,25 @@ void StampaAccessori::CostruisciCatalogoDuplicatrice()
 
 void StampaAccessori::CostruisciPagine()
 {
-    const std::vector<RigaAccessorio> righe = leggiRighe(SQL);
+    // Thousands of rows: read on a thread of their own while the window's events run.
+    std::vector<RigaAccessorio> righe;
+    aParte([this, &righe] { righe = leggiRighe(SQL); });
     accessori::CostruisciPagine(righe, geometria, cartelle, Documento, IndiceCodici, IndiceGruppi,
                                 [this](const QString& prefisso) { AggiungiPagineImmagine(prefisso); });
 }
 
 void StampaAccessori::PosizionaElementi() { accessori::PosizionaElementi(Documento, geometria); }
+
+void StampaAccessori::eventi()
+{
+    if (avanzamento_)
+        avanzamento_->eventi();
+}
+
+void StampaAccessori::aParte(const std::function<void()>& lavoro)
+{
+    aparte::esegui(lavoro, [this] { eventi(); });
+}
 
 bool StampaAccessori::fallisce(const QString& motivo)
 {
@@ -256,7 +270,7 @@ EsitoStampa StampaAccessori::CreaPDF()
     // The index sections' queries run while the content pages are drawn, when they
     // have not begun with the page list.
     if (!lettura_)
-        lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni);
+        lettura_ = std::make_unique<LetturaIndici>(PercorsoDB, Documento, sezioni, [this] { eventi(); });
     qint16 NumeroPagina = 0;
     for (std::size_t k = 0; k < Documento.Pag.size(); ++k) {
         const int i = int(k) + 1;
@@ -314,10 +328,15 @@ EsitoStampa StampaAccessori::CreaPDF()
         pdf.EndPage();
         if (avanzamento_)
             avanzamento_->passo();
+        eventi();
     }
     if (lettura_)
         lettura_->concludi(); // its thread ends while the document is written
-    if (!pdf.EndDoc()) {
+    // Writing and syncing hundreds of pages and pictures takes a while: the window's
+    // events run meanwhile, and the kit is touched by nothing else.
+    bool scritto = false;
+    aParte([&pdf, &scritto] { scritto = pdf.EndDoc(); });
+    if (!scritto) {
         fallisce(QStringLiteral("le document %1 ne peut pas être écrit").arg(QDir::toNativeSeparators(FilePDF)));
         return EsitoStampa::NonScritto;
     }

@@ -37,6 +37,9 @@ public:
     virtual void messaggio(const QString& testo) = 0; // LMsg, repainted at once
     virtual void massimo(int valore) = 0;             // PB1: value 0, this maximum
     virtual void passo() = 0;                         // PB1 + 1
+    // Lets the window's pending events run: between pages, and about every 20 ms while a
+    // step runs on a thread of its own.
+    virtual void eventi() {}
 };
 
 enum class EsitoStampa {
@@ -128,6 +131,9 @@ public:
     pdfkit::PdfKit& PDF() { return *kit_; }
     void impostaKit(std::unique_ptr<pdfkit::PdfKit> kit);
     void impostaAvanzamento(Avanzamento* a) { avanzamento_ = a; }
+    // Lets the window's pending events run (nothing without a window): the index
+    // sections call it between their pages.
+    void eventi();
     // The index sections' rows, read ahead from CostruisciCatalogo (or the start of
     // CreaPDF) to the end of CreaPDF; null outside.
     LetturaIndici* letturaIndici() { return lettura_.get(); }
@@ -142,6 +148,10 @@ public:
 
 private:
     bool fallisce(const QString& motivo);
+    // Runs `lavoro` on a thread of its own while the window's events run (a read of
+    // thousands of rows, the document's save); the run is touched by nothing else
+    // meanwhile.
+    void aParte(const std::function<void()>& lavoro);
 
     std::unique_ptr<pdfkit::PdfKit> kit_;
     Avanzamento* avanzamento_ = nullptr;

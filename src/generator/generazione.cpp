@@ -1,6 +1,7 @@
 #include "generator/generazione.h"
 #include "generator/traccia.h"
 
+#include "core/aparte.h"
 #include "core/controllipdf.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
@@ -10,11 +11,7 @@
 #include <QDir>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <limits>
-#include <mutex>
-#include <thread>
 
 namespace generator {
 
@@ -249,27 +246,7 @@ std::unique_ptr<db::Recordset> ApriLettura(db::Database& db, guasti::PrimoGuasto
 
 void AParte(Generazione& g, const std::function<void()>& lavoro)
 {
-    struct Fine {
-        std::mutex mutex;
-        std::condition_variable finita;
-        bool fatta = false;
-    } f;
-    std::thread filo([&f, &lavoro] {
-        lavoro();
-        const std::lock_guard<std::mutex> lock(f.mutex);
-        f.fatta = true;
-        f.finita.notify_one();
-    });
-    // The bound on one wait only lets the window's events run while the work goes on.
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(f.mutex);
-            if (f.finita.wait_for(lock, std::chrono::milliseconds(20), [&f] { return f.fatta; }))
-                break;
-        }
-        g.PB1().eventi();
-    }
-    filo.join();
+    aparte::esegui(lavoro, [&g] { g.PB1().eventi(); });
 }
 
 bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura)

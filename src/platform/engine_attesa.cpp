@@ -8,6 +8,7 @@
 #include "platform/engine_impl.h"
 #include "platform/engine_traccia.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -229,6 +230,13 @@ int step(sqlite3_stmt* st)
     if (avvisato)
         if (OtherProgramWaitNotice avviso = otherProgramWaitNotice.load())
             avviso(false);
+    // The user's input held back while the events ran is let go only when the event loop
+    // is next woken (Qt's X11 loop wakes for new events, not for those it held): woken
+    // now, the keys typed meanwhile reach their boxes at the next events, in their order,
+    // ahead of a message that would take them.
+    if (since.isValid())
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            d->wakeUp();
     a.respinta = nullptr;
     a.inCorso = fuori;
     a.rinviabile = rinviabileFuori;

@@ -13,9 +13,74 @@
 #include "support/pagina_guasta.h"
 
 #include <QFile>
+#include <QSet>
+#include <QThread>
 #include <QtTest>
 
+#include <condition_variable>
+#include <mutex>
+
 using namespace accessori;
+
+namespace {
+
+const QString kSqlCatalogo = QStringLiteral(
+    "SELECT * FROM QGuidaVedozedadaa WHERE ((FILTRO = 'T') OR (FILTRO = 'G')) ORDER BY ORDINE_CAT_ST_OPZ, "
+    "ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, IDKIT_OPZ, ORDINE_DUPLICATRICE, DUPLICATRICE");
+
+// The window of a run: counts the times it let its events run.
+struct FinestraContata : Avanzamento {
+    void messaggio(const QString&) override {}
+    void massimo(int) override {}
+    void passo() override {}
+    void eventi() override
+    {
+        QCoreApplication::processEvents();
+        const std::lock_guard<std::mutex> lock(mutex);
+        ++volte;
+        cambiato.notify_all();
+    }
+    int contate()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return volte;
+    }
+    std::mutex mutex;
+    std::condition_variable cambiato;
+    int volte = 0;
+};
+
+// A kit that notes how many times the window's events had run when each page began, and
+// whose save waits until they run meanwhile (when it runs on a thread of its own; on the
+// window's thread it could not), then ends as `riesce` says.
+class KitFinestra : public pdfkit::RecordingPdfKit {
+public:
+    KitFinestra(FinestraContata& finestra, bool riesce) : finestra_(finestra), riesce_(riesce) {}
+    bool StartPage() override
+    {
+        eventiAllePagine.push_back(finestra_.contate());
+        return RecordingPdfKit::StartPage();
+    }
+    bool EndDoc() override
+    {
+        const bool ok = RecordingPdfKit::EndDoc();
+        aParte = QThread::currentThread() != QCoreApplication::instance()->thread();
+        if (aParte) {
+            std::unique_lock<std::mutex> lock(finestra_.mutex);
+            const int prima = finestra_.volte;
+            finestra_.cambiato.wait(lock, [&] { return finestra_.volte > prima; });
+        }
+        return ok && riesce_;
+    }
+    bool aParte = false;
+    std::vector<int> eventiAllePagine; // the window's event runs before each page
+
+private:
+    FinestraContata& finestra_;
+    bool riesce_;
+};
+
+} // namespace
 
 class TestGuastiAccessori : public QObject {
     Q_OBJECT
@@ -103,10 +168,7 @@ private slots:
 
         StampaAccessori s;
         s.CatalogueType = tipo;
-        s.SQL = tipo == 0 ? QStringLiteral("SELECT * FROM QGuidaVedozedadaa WHERE ((FILTRO = 'T') OR (FILTRO = 'G')) "
-                                           "ORDER BY ORDINE_CAT_ST_OPZ, ORDINE_GR_CHIAVE, GR_CHIAVE, ORDINE_KIT_OPZ, "
-                                           "IDKIT_OPZ, ORDINE_DUPLICATRICE, DUPLICATRICE")
-                          : sqlCatalogoDuplicatrice(1);
+        s.SQL = tipo == 0 ? kSqlCatalogo : sqlCatalogoDuplicatrice(1);
         // The page the run was drawing when it stopped, by the progress it reported.
         struct Pagine : Avanzamento {
             int fatte = 0;
@@ -132,6 +194,56 @@ private slots:
         QVERIFY(s.guastoFile().none());
         QVERIFY(QFileInfo(s.FilePDF).size() > 0);
         QVERIFY(QFile::remove(s.FilePDF));
+    }
+
+    // The window answers throughout a run of either catalogue: the content rows are read
+    // on a connection and a thread of their own, the events run between every two pages
+    // (the index sections' own included) and while the document is saved on a thread of
+    // its own; a save that fails is still told, with no document.
+    void finestraViva_data()
+    {
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<bool>("riesce");
+        QTest::newRow("accessories, saved") << 0 << true;
+        QTest::newRow("accessories, not written") << 0 << false;
+        QTest::newRow("one machine, saved") << 1 << true;
+    }
+    void finestraViva()
+    {
+        QFETCH(int, tipo);
+        QFETCH(bool, riesce);
+        ImpostaPercorsi(cartella);
+        QVERIFY(QFile::remove(PercorsoDB) && QFile::copy(copiaIntatta, PercorsoDB));
+        QSet<bool> righeSulFiloFinestra;
+        std::mutex mutex;
+        const Qt::HANDLE finestraFilo = QThread::currentThreadId();
+        db::Database::setLogHook([&](const QString& jet, const QString&) {
+            if (jet.contains(QLatin1String("FROM QGuidaVedozedadaa WHERE"))) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                righeSulFiloFinestra.insert(QThread::currentThreadId() == finestraFilo);
+            }
+        });
+        auto senzaTraccia = qScopeGuard([] { db::Database::setLogHook(nullptr); });
+
+        FinestraContata finestra;
+        auto kit = std::make_unique<KitFinestra>(finestra, riesce);
+        KitFinestra* k = kit.get();
+        StampaAccessori s(std::move(kit));
+        s.impostaAvanzamento(&finestra);
+        s.CatalogueType = tipo;
+        s.SQL = tipo == 0 ? kSqlCatalogo : sqlCatalogoDuplicatrice(1);
+        QCOMPARE(s.GeneraCatalogo(), riesce ? EsitoStampa::Scritto : EsitoStampa::NonScritto);
+
+        QCOMPARE(righeSulFiloFinestra, QSet<bool>{false});
+        QVERIFY(k->aParte);
+        QVERIFY(k->eventiAllePagine.size() > 2);
+        for (std::size_t p = 1; p < k->eventiAllePagine.size(); ++p)
+            QVERIFY2(k->eventiAllePagine[p] > k->eventiAllePagine[p - 1],
+                     qPrintable(QStringLiteral("no events before page %1").arg(p + 1)));
+        if (!riesce) {
+            QVERIFY(s.errore().contains(QStringLiteral("ne peut pas être écrit")));
+            QVERIFY(k->lines().contains(QStringLiteral("AbandonDoc()")));
+        }
     }
 
     void initTestCase()

@@ -2,7 +2,9 @@
 // with a window manager (Xvfb, openbox, xdotool): a hook number typed then waits for the
 // lock with the window's events running (the program answers meanwhile), and a key
 // typed during the wait reaches the box once the lock is let go: "77" is shown and
-// stored. Skipped where those programs are missing.
+// stored. When the wait runs out instead, the key typed meanwhile reaches the box before
+// the fault's message is shown (the message would take it). Skipped where those programs
+// are missing.
 //
 // The test starts the X server and the window manager, then runs itself with "--lista"
 // on that display as the program would run: the main window with the personal list of
@@ -115,6 +117,19 @@ int lista(int argc, char** argv)
                 const auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
                 dici(QStringLiteral("TESTO %1 [%2]")
                          .arg(box ? box->objectName() : QStringLiteral("-"), box ? box->text() : QString()));
+            } else if (comando == QLatin1String("SCADI")) {
+                // The wait for the lock runs out now.
+                db::setOtherProgramLockWait(0);
+            } else if (comando == QLatin1String("MESSAGGIO")) {
+                // The message on screen (if any) and the hook number box's text.
+                auto* w = qobject_cast<ListaPers*>(finestre::figlia(QString::fromLatin1(finestre::ListaPers)));
+                const QWidget* m = QApplication::activeModalWidget();
+                dici(QStringLiteral("MESSAGGIO %1 [%2]")
+                         .arg(m ? QString::fromLatin1(m->metaObject()->className()) : QStringLiteral("-"),
+                              w && !w->CMag.isEmpty() ? w->CMag[0]->text() : QString()));
+            } else if (comando == QLatin1String("CHIUDI")) {
+                if (QWidget* m = QApplication::activeModalWidget())
+                    m->close();
             } else if (comando == QLatin1String("CODICE")) {
                 db::setOtherProgramLockWait(120000);
                 dici(QStringLiteral("CODICE [%1]").arg(codiceSalvato()));
@@ -204,6 +219,33 @@ private slots:
         }
         QCOMPARE(testo(QStringLiteral("CMag 77")), QStringLiteral("CMag 77"));
         QCOMPARE(codice(), QStringLiteral("77"));
+
+        // The wait runs out while the lock is held: the key typed during it is in the box
+        // when the fault's message shows, and stays there once the message is closed.
+        {
+            BloccoEsterno blocco(percorso);
+            QVERIFY(blocco.attivo());
+            scrivi("5");
+            QVERIFY2(attendi(QStringLiteral("^ATTESA$")).hasMatch(), qPrintable(uscita));
+            scrivi("5");
+            programma.write("SCADI\n");
+            QVERIFY(attendi(QStringLiteral("^FINE$")).hasMatch());
+            QString messaggio;
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 20000) {
+                programma.write("MESSAGGIO\n");
+                const auto m = attendi(QStringLiteral("^MESSAGGIO (\\S+) \\[(.*)\\]$"));
+                QVERIFY2(m.hasMatch(), qPrintable(uscita));
+                messaggio = m.captured(1) + u' ' + m.captured(2);
+                if (m.captured(1) != QLatin1String("-"))
+                    break;
+                QTest::qWait(100);
+            }
+            QCOMPARE(messaggio, QStringLiteral("QMessageBox 7755"));
+            programma.write("CHIUDI\n");
+            QCOMPARE(testo(QStringLiteral("CMag 7755")), QStringLiteral("CMag 7755"));
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/files.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -110,6 +111,8 @@ void FrmStampaAccessori::massimo(int valore)
     PB1->setMaximum(valore < 1 ? 1 : valore);
     PB1->setValue(0);
 }
+
+void FrmStampaAccessori::eventi() { QCoreApplication::processEvents(); }
 
 void FrmStampaAccessori::passo()
 {

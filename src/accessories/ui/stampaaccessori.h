@@ -1,8 +1,11 @@
 #pragma once
 // `frmStampaAccessori`: the accessories catalogue and the catalogue of one key-cutting
 // machine. The caller sets SQL and CatalogueType and shows the window modally; its
-// showing runs the whole generation without yielding (status line LMsg, progress bar
-// PB1), opens STAMPE/VedozedadaG.pdf in the PDF reader and hides the window.
+// showing runs the whole generation (status line LMsg, progress bar PB1), opens
+// STAMPE/VedozedadaG.pdf in the PDF reader and hides the window. The window's events run
+// between pages and while the rows are read and the document saved on a thread of
+// their own, so that it repaints and answers the window manager; it cannot be closed
+// (nor Escape take it away) before the run ends.
 //
 // When the run cannot write its document (the PDF kit does not start, the file cannot
 // be written...), it leaves no file behind, says why in a message box
@@ -35,6 +38,9 @@ public:
     // Activation: repaint, then the run.
     void Form_Activate();
 
+    // Escape does not hide the window while its run goes on.
+    void reject() override {}
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -44,6 +50,7 @@ private:
     void messaggio(const QString& testo) override;
     void massimo(int valore) override;
     void passo() override;
+    void eventi() override;
 
     accessori::StampaAccessori run_;
     bool daEseguire_ = false;
