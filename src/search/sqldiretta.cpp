@@ -239,7 +239,13 @@ bool comeSpedita(db::Database& db, const char* nome)
 
 bool frontaliDiretti(db::Database& db) { return g_abilitata && comeSpedita(db, "QFRONTALI"); }
 
-bool risultatiNellOrdineDellaChiave(db::Database& db) { return g_abilitata && comeSpedita(db, "QRISRICERCA"); }
+bool risultatiNellOrdineDellaChiave(db::Database& db)
+{
+    // The rows were sorted on QCATEGORIECAT's columns as they were written; the pages sort
+    // RISRICERCA's. Both are the same text columns, with the same text order, while the
+    // two queries are the catalogue's own.
+    return g_abilitata && comeSpedita(db, "QRISRICERCA") && comeSpedita(db, "QCATEGORIECAT");
+}
 
 QString sqlRisultatiNellOrdineDellaChiave()
 {

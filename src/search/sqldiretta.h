@@ -47,7 +47,8 @@ bool frontaliDiretti(db::Database& db);
 // The on-screen result of a normal search that the direct form filled in one statement,
 // whose keys therefore follow the order of the pages: the rows and order of
 // SqlRisultati, read in the order of the keys instead of sorted again. Only when the
-// catalogue's QRISRICERCA is the one it comes with (risultatiNellOrdineDellaChiave).
+// catalogue's QRISRICERCA and QCATEGORIECAT are the ones it comes with
+// (risultatiNellOrdineDellaChiave).
 QString sqlRisultatiNellOrdineDellaChiave();
 bool risultatiNellOrdineDellaChiave(db::Database& db);
 

@@ -775,7 +775,7 @@ private slots:
         for (const char* c :
              {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
               "column dropped by the merge", "QDuplicati keeps the last row", "null code", "QDuplicati with a Null ID",
-              "QDuplicati without ID", "QFRONTALI of its own", "QRISRICERCA of its own"})
+              "QDuplicati without ID", "QFRONTALI of its own", "QRISRICERCA of its own", "QCATEGORIECAT of its own"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -950,6 +950,24 @@ private slots:
             const Esito e = cerca(*d, tutto(), true);
             QVERIFY(e.conteggio > 0);
             QVERIFY2(e.schermo.first().endsWith(QLatin1String("|2|1|0")), qPrintable(e.schermo.first()));
+        } else if (caso == QLatin1String("QCATEGORIECAT of its own")) {
+            // The brands as an expression, sorted by their bytes: ÉLAN after ZETA_1 where
+            // the search wrote its rows, before it on the pages.
+            std::optional<db::QueryDef> q = d->queryDef(QStringLiteral("QCATEGORIECAT"));
+            QVERIFY(q && q->sql.contains(QLatin1String("MARCHE.MARCA,")));
+            q->sql.replace(QLatin1String("MARCHE.MARCA,"), QLatin1String("MARCHE.MARCA & '' AS MARCA,"));
+            QVERIFY(d->deleteQueryDef(QStringLiteral("QCATEGORIECAT")));
+            QVERIFY(d->createQueryDef(QStringLiteral("QCATEGORIECAT"), q->sql));
+            const QStringList righe = cerca(*d, categoria(1), true).righe;
+            const auto posto = [&](const QString& marca) {
+                for (qsizetype i = 0; i < righe.size(); ++i)
+                    if (righe[i].contains(u'|' + marca + u'|'))
+                        return i;
+                return qsizetype(-1);
+            };
+            const qsizetype elan = posto(QStringLiteral("ÉLAN"));
+            const qsizetype zeta = posto(QStringLiteral("ZETA_1"));
+            QVERIFY(elan >= 0 && zeta >= 0 && zeta < elan);
         } else if (caso == QLatin1String("null code")) {
             QVERIFY(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = NULL WHERE IDPROFILO IN (SELECT IDPROFILO "
                                           "FROM PUBBLICAZIONI WHERE NOVITA = TRUE AND IDCATEGORIACAT = 2)"))
