@@ -29,27 +29,32 @@ namespace db::detail {
 
 namespace {
 
+// The process-wide bookkeeping below is made once and never destroyed: a connection or
+// a lock's descriptor held by an object of static duration (the program's catalogue,
+// its instance lock) is let go while the process ends, after the statics made during
+// the run are already gone.
+
 // Guards the lock bookkeeping below: a catalogue run reads on a thread of its own
 // while the program's thread may begin or end transactions on the same file.
 QMutex& lockBookkeeping()
 {
-    static QMutex m;
-    return m;
+    static QMutex* const m = new QMutex;
+    return *m;
 }
 
 // Transactions open in this process, by database file: while one connection holds a
 // transaction, a write from another connection of the program waits for it.
 QHash<QString, int>& transactionsOpen()
 {
-    static QHash<QString, int> open;
-    return open;
+    static auto* const open = new QHash<QString, int>;
+    return *open;
 }
 
 // The connections that hold one of those transactions.
 QSet<const Conn*>& transactionHolders()
 {
-    static QSet<const Conn*> holders;
-    return holders;
+    static auto* const holders = new QSet<const Conn*>;
+    return *holders;
 }
 
 } // namespace
@@ -285,16 +290,17 @@ struct FileInUso {
 };
 using ChiaveFile = QPair<quint64, quint64>;
 
+// Never destroyed, as the bookkeeping of transactions above.
 QMutex& fileLock()
 {
-    static QMutex m;
-    return m;
+    static QMutex* const m = new QMutex;
+    return *m;
 }
 
 QHash<ChiaveFile, FileInUso>& fileInUso()
 {
-    static QHash<ChiaveFile, FileInUso> files;
-    return files;
+    static auto* const files = new QHash<ChiaveFile, FileInUso>;
+    return *files;
 }
 
 } // namespace

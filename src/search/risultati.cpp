@@ -57,7 +57,12 @@ void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::Pr
 
 std::unique_ptr<db::Recordset> apriRisultati(db::Database& db)
 {
-    auto rs = db.openRecordset(QLatin1String(SqlRisultati), db::dbOpenDynaset, db::dbInconsistent);
+    return apriRisultati(db, QLatin1String(SqlRisultati));
+}
+
+std::unique_ptr<db::Recordset> apriRisultati(db::Database& db, const QString& sql)
+{
+    auto rs = db.openRecordset(sql, db::dbOpenDynaset, db::dbInconsistent);
     if (rs)
         completaConteggio(*rs);
     return rs;
@@ -122,12 +127,14 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     guasti::PrimoGuasto nessuno;
     guasti::PrimoGuasto& g = guasto ? *guasto : nessuno;
     int saltate = 0;
+    bool intera = false; // the last statement run went through whole, in one piece
     const auto esegui = [&](const QString& sql) {
+        intera = false;
         // After a fault of the file the rest would only wait for it again.
         if (g.presente())
             return false;
         if (db.execute(sql))
-            return true;
+            return intera = true;
         const db::Fault errore = db.lastFault();
         // A work-table insert refused as a whole for one row: the others still count.
         if (!guasti::eGuastoDelFile(errore) && sql.startsWith(QLatin1String("INSERT INTO RISRICERCA"))) {
@@ -159,6 +166,7 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     // The step runs before its fault is read (the order of a call's arguments is not).
     const auto passo = [&g, &db](bool riuscito) { return g.nota(riuscito, db.lastFault()); };
     const bool transazione = passo(db.beginTrans());
+    bool nellOrdineDellaChiave = false;
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty()) {
         if (!criteri.campoCompleto && !g.presente() && diretta::comparativoSostituibile(db))
@@ -190,7 +198,14 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         }
     } else {
         const QString propria = sqlRicercaNormale(criteri);
-        esegui(!g.presente() && diretta::sostituibile(db, propria) ? diretta::sqlRicercaNormale(criteri) : propria);
+        if (!g.presente() && diretta::sostituibile(db, propria)) {
+            // Written in the order of the pages by one statement: the keys follow that
+            // order, and the on-screen result reads them so instead of sorting again.
+            esegui(diretta::sqlRicercaNormale(criteri, diretta::frontaliDiretti(db)));
+            nellOrdineDellaChiave = intera && diretta::risultatiNellOrdineDellaChiave(db);
+        } else {
+            esegui(propria);
+        }
     }
     // A search the file refused leaves the work table as it was.
     if (transazione && (g.presente() || !passo(db.commitTrans())))
@@ -200,7 +215,8 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         db.nativeValue(QStringLiteral("PRAGMA secure_delete = ") + QString::number(cancellazione->toLongLong()));
     if (g.presente())
         return nullptr;
-    auto rs = apriRisultati(db);
+    auto rs = nellOrdineDellaChiave ? apriRisultati(db, diretta::sqlRisultatiNellOrdineDellaChiave())
+                                    : apriRisultati(db);
     if (!rs)
         g.nota(false, db.lastFault());
     if (righeSaltate)

@@ -40,8 +40,10 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
 // read (a fault of the file is kept in `guasto`).
 int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuasto& guasto);
 
-// Opens the on-screen result (QRISRICERCA) and completes its row count.
+// Opens the on-screen result (QRISRICERCA) and completes its row count; the second form
+// with a text of the same rows and order (sqldiretta.h).
 std::unique_ptr<db::Recordset> apriRisultati(db::Database& db);
+std::unique_ptr<db::Recordset> apriRisultati(db::Database& db, const QString& sql);
 // Re-reads the on-screen result after a change made by SQL, keeping its row count complete.
 void rileggi(db::Recordset& risultati);
 

@@ -1,5 +1,6 @@
 #include "search/sqldiretta.h"
 
+#include "core/shippedqueries.h"
 #include "core/testi.h"
 #include "core/verificaquery.h"
 #include "platform/engine.h"
@@ -20,6 +21,14 @@ constexpr char Pubblicazioni[]
     = " FROM (QCATEGORIECAT INNER JOIN PUBBLICAZIONI ON (QCATEGORIECAT.IDCATEGORIACAT = PUBBLICAZIONI.IDCATEGORIACAT) "
       "AND (QCATEGORIECAT.IDPROFILO = PUBBLICAZIONI.IDPROFILO)) INNER JOIN QFRONTALI ON PUBBLICAZIONI.IDPROFILO = "
       "QFRONTALI.IDPROFILO";
+
+// The same publications with their front pictures read from CORRISPONDENZE: the rows of
+// the catalogue's own QFRONTALI for a profile that has a publication (one per front
+// picture of the profile).
+constexpr char PubblicazioniCorrispondenze[]
+    = " FROM (QCATEGORIECAT INNER JOIN PUBBLICAZIONI ON (QCATEGORIECAT.IDCATEGORIACAT = PUBBLICAZIONI.IDCATEGORIACAT) "
+      "AND (QCATEGORIECAT.IDPROFILO = PUBBLICAZIONI.IDPROFILO)) INNER JOIN CORRISPONDENZE ON PUBBLICAZIONI.IDPROFILO = "
+      "CORRISPONDENZE.IDPROFILO";
 
 // A vehicle application of the publication, as QRICERCA pairs them, meeting `condizioni`.
 QString conVeicolo(const QString& condizioni)
@@ -105,12 +114,15 @@ bool sostituibile(db::Database& db, const QString& propria)
                   .has_value();
 }
 
-QString sqlRicercaNormale(const CriteriSql& c)
+QString sqlRicercaNormale(const CriteriSql& c, bool corrispondenze)
 {
+    const QString frontale = corrispondenze ? QStringLiteral("CORRISPONDENZE.FRONTALE")
+                                            : QStringLiteral("QFRONTALI.FRONTALE");
     QString s = QStringLiteral("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
-                               "SELECT QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, QFRONTALI.FRONTALE, "
-                               "QCATEGORIECAT.IDCATEGORIACAT")
-                + QLatin1String(Pubblicazioni) + QStringLiteral(" WHERE");
+                               "SELECT QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, ")
+                + frontale + QStringLiteral(", QCATEGORIECAT.IDCATEGORIACAT")
+                + QLatin1String(corrispondenze ? PubblicazioniCorrispondenze : Pubblicazioni)
+                + QStringLiteral(" WHERE");
     if (c.categoriaAbilitata && haValore(c.idCategoria))
         s += QStringLiteral(" (QCATEGORIECAT.IDCATEGORIACAT = ") + numero(c.idCategoria) + QStringLiteral(") AND");
     if (c.vociMarcheAuto > 0 && c.testoMarcaAuto.toUpper() != QLatin1String(Tutte)) {
@@ -122,23 +134,26 @@ QString sqlRicercaNormale(const CriteriSql& c)
     if (c.novita)
         s += QStringLiteral(" (PUBBLICAZIONI.NOVITA = TRUE) AND");
     s += data(c.testoData);
-    const bool tutte = c.testoMarca.toUpper() == QLatin1String(Tutte);
-    if (!tutte)
+    // The brand and the own code are columns of the group: their conditions hold for
+    // each row of a group as for the group, so they are tested before the grouping, on
+    // the rows read, and rows they refuse are never sorted.
+    if (c.testoMarca.toUpper() != QLatin1String(Tutte))
         s += primaDelGruppo(QStringLiteral("QCATEGORIECAT.MARCA"), c.testoMarca);
-    rifila(s);
-    const QString marca = tutte ? QStringLiteral("'*'") : letteraleLike(c.testoMarca);
-    s += QStringLiteral(" GROUP BY QCATEGORIECAT.PROFILO, QCATEGORIECAT.MARCA, QFRONTALI.FRONTALE, "
-                        "QCATEGORIECAT.IDCATEGORIACAT HAVING (QCATEGORIECAT.MARCA LIKE ")
-         + marca + QStringLiteral(") ");
     if (!c.codice.isEmpty()) {
         if (c.campoCompleto)
-            s += QStringLiteral(" AND (QCATEGORIECAT.PROFILO = ") + letterale(c.codice) + u')';
+            s += QStringLiteral(" (QCATEGORIECAT.PROFILO = ") + letterale(c.codice) + QStringLiteral(") AND");
         else
-            s += QStringLiteral(" AND (QCATEGORIECAT.PROFILO LIKE ")
-                 + letteraleLike(c.codice, QStringLiteral("*"), QStringLiteral("*")) + u')';
+            s += QStringLiteral(" (QCATEGORIECAT.PROFILO LIKE ")
+                 + letteraleLike(c.codice, QStringLiteral("*"), QStringLiteral("*")) + QStringLiteral(") AND");
     }
-    s += QStringLiteral(" ORDER BY QCATEGORIECAT.IDCATEGORIACAT, QCATEGORIECAT.MARCA, QCATEGORIECAT.PROFILO ASC");
-    return s;
+    rifila(s);
+    // Grouped in the order of the pages, the front picture last: the one sort that makes
+    // the groups also gives their order. The front pictures of one code, brand and
+    // category follow each other by their number, as the search's own grouping hands
+    // them to its ordering.
+    const QString ordine = QStringLiteral(" QCATEGORIECAT.IDCATEGORIACAT, QCATEGORIECAT.MARCA, QCATEGORIECAT.PROFILO, ")
+                           + frontale;
+    return s + QStringLiteral(" GROUP BY") + ordine + QStringLiteral(" ORDER BY") + ordine;
 }
 
 QString sqlRisultatoStampa(const CriteriStampaSql& c)
@@ -204,6 +219,38 @@ QString sqlEliminaDuplicati()
                           "AND (R.MARCA = coalesce(D.MARCA, '')) "
                           "AND (R.IDCATEGORIACAT = D.IDCATEGORIACAT) "
                           "WHERE R.IDRISRICERCA <> D.ID)");
+}
+
+namespace {
+
+// Whether the catalogue's saved query `nome` is the text the catalogue comes with.
+bool comeSpedita(db::Database& db, const char* nome)
+{
+    const std::optional<db::QueryDef> q = db.queryDef(QLatin1String(nome));
+    if (!q)
+        return false;
+    for (const QuerySpedita& spedita : QuerySpedite())
+        if (spedita.nome == QLatin1String(nome))
+            return normalizza(q->sql) == spedita.sql;
+    return false;
+}
+
+} // namespace
+
+bool frontaliDiretti(db::Database& db) { return g_abilitata && comeSpedita(db, "QFRONTALI"); }
+
+bool risultatiNellOrdineDellaChiave(db::Database& db)
+{
+    // The rows were sorted on QCATEGORIECAT's columns as they were written; the pages sort
+    // RISRICERCA's. Both are the same text columns, with the same text order, while the
+    // two queries are the catalogue's own.
+    return g_abilitata && comeSpedita(db, "QRISRICERCA") && comeSpedita(db, "QCATEGORIECAT");
+}
+
+QString sqlRisultatiNellOrdineDellaChiave()
+{
+    return QStringLiteral("SELECT IDRISRICERCA, PROFILO, MARCA, FRONTALE, IDCATEGORIACAT, LISTA, SELEZIONATO "
+                          "FROM QRISRICERCA ORDER BY IDRISRICERCA");
 }
 
 } // namespace ricerca::diretta

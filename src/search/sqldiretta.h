@@ -34,8 +34,23 @@ namespace ricerca::diretta {
 // missing piece). Reads the file each time; keeps nothing.
 bool sostituibile(db::Database& db, const QString& propria);
 
-// The normal search: the rows and order of sqlRicercaNormale(c).
-QString sqlRicercaNormale(const CriteriSql& c);
+// The normal search: the rows of sqlRicercaNormale(c), inserted in its order, and, among
+// rows equal in that order, by their front picture (the order the search's own grouping
+// gives them). With `corrispondenze` the front pictures are read from CORRISPONDENZE,
+// which only frontaliDiretti() allows.
+QString sqlRicercaNormale(const CriteriSql& c, bool corrispondenze = false);
+
+// Whether the catalogue's QFRONTALI is the one it comes with: a published profile's rows
+// of it are then its rows of CORRISPONDENZE, which the normal search reads instead.
+bool frontaliDiretti(db::Database& db);
+
+// The on-screen result of a normal search that the direct form filled in one statement,
+// whose keys therefore follow the order of the pages: the rows and order of
+// SqlRisultati, read in the order of the keys instead of sorted again. Only when the
+// catalogue's QRISRICERCA and QCATEGORIECAT are the ones it comes with
+// (risultatiNellOrdineDellaChiave).
+QString sqlRisultatiNellOrdineDellaChiave();
+bool risultatiNellOrdineDellaChiave(db::Database& db);
 
 // The print selection's on-screen result: the rows, columns and order of
 // CostruisciQueryStampa(c).QuerySQL.

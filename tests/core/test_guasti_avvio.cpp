@@ -17,12 +17,16 @@
 #include "support/scripted_catalogo.h"
 #include "support/scripted_seams.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -331,7 +335,54 @@ private slots:
         QVERIFY(s.messaggi.numeri.isEmpty());
         QCOMPARE(istanza::Blocco(catalogo).stato(), istanza::Blocco::Stato::Occupato);
     }
+
+    // A process that started a catalogue and ends by returning from main, with the
+    // catalogue and its instance lock still held (as a tool or a benchmark does): both
+    // are let go while the process ends, and it ends cleanly.
+    void fineDelProcessoConIlCatalogoAperto()
+    {
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QTEST_DISABLE_STACK_DUMP"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("figlio"), c.percorso()});
+        QVERIFY(p.waitForFinished(120000));
+        const QString uscita = QString::fromLocal8Bit(p.readAll());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0, qPrintable(uscita));
+        QVERIFY2(uscita.contains(QLatin1String("started")), qPrintable(uscita));
+        // The lock went with the process.
+        QCOMPARE(istanza::Blocco(c.file(QStringLiteral("DB/CatalogoZT.xdb"))).stato(), istanza::Blocco::Stato::Preso);
+    }
 };
 
-QTEST_MAIN(TestGuastiAvvio)
+namespace {
+
+// The child run of fineDelProcessoConIlCatalogoAperto: starts the catalogue of the
+// folder and returns without closing it.
+int figlio(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    SeamsDiProva s;
+    if (AvvioDati(QString::fromLocal8Bit(argv[2])) != EsitoAvvio::Continua || !dbCatalogo)
+        return 2;
+    std::printf("started\n");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "figlio") == 0)
+        return figlio(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    TestGuastiAvvio t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "test_guasti_avvio.moc"

@@ -226,24 +226,24 @@ private slots:
             BloccoEsterno blocco(percorso);
             QVERIFY(blocco.attivo());
             scrivi("5");
-            QVERIFY2(attendi(QStringLiteral("^ATTESA$")).hasMatch(), qPrintable(uscita));
+            QVERIFY2(programma.attendi(QStringLiteral("^ATTESA$")).hasMatch(), qPrintable(programma.uscita));
             scrivi("5");
-            programma.write("SCADI\n");
-            QVERIFY(attendi(QStringLiteral("^FINE$")).hasMatch());
+            programma.scrivi("SCADI\n");
+            QVERIFY(programma.attendi(QStringLiteral("^FINE$")).hasMatch());
             QString messaggio;
             QElapsedTimer t;
             t.start();
             while (t.elapsed() < 20000) {
-                programma.write("MESSAGGIO\n");
-                const auto m = attendi(QStringLiteral("^MESSAGGIO (\\S+) \\[(.*)\\]$"));
-                QVERIFY2(m.hasMatch(), qPrintable(uscita));
+                programma.scrivi("MESSAGGIO\n");
+                const auto m = programma.attendi(QStringLiteral("^MESSAGGIO (\\S+) \\[(.*)\\]$"));
+                QVERIFY2(m.hasMatch(), qPrintable(programma.uscita));
                 messaggio = m.captured(1) + u' ' + m.captured(2);
                 if (m.captured(1) != QLatin1String("-"))
                     break;
                 QTest::qWait(100);
             }
             QCOMPARE(messaggio, QStringLiteral("QMessageBox 7755"));
-            programma.write("CHIUDI\n");
+            programma.scrivi("CHIUDI\n");
             QCOMPARE(testo(QStringLiteral("CMag 7755")), QStringLiteral("CMag 7755"));
         }
     }

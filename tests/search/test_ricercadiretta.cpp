@@ -73,6 +73,7 @@ struct Esito {
     QStringList righe;
     int conteggio = -1;
     QString pagina;
+    QStringList schermo;      // every row of the on-screen result, in the order of its pages
     bool diretta = false;     // a direct statement ran
     bool comparativo = false; // the direct form of a partial competitor code ran
     QStringList rifiutate;    // reference statements the database refused
@@ -89,6 +90,20 @@ QStringList righe(db::Database& d)
         out << QStringLiteral("%1|%2|%3|%4")
                    .arg(rs->value(0).toString(), rs->value(1).toString(), rs->value(2).toString(),
                         rs->value(3).toString());
+    return out;
+}
+
+// The on-screen result's rows as its pages show them, in order.
+QStringList schermo(db::Recordset& rs)
+{
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                   .arg(rs.value(QStringLiteral("PROFILO")).toString(), rs.value(QStringLiteral("MARCA")).toString(),
+                        rs.value(QStringLiteral("FRONTALE")).toString(),
+                        rs.value(QStringLiteral("IDCATEGORIACAT")).toString())
+                   .arg(rs.value(QStringLiteral("LISTA")).isNull())
+                   .arg(rs.value(QStringLiteral("SELEZIONATO")).toBool());
     return out;
 }
 
@@ -137,6 +152,7 @@ Esito cerca(db::Database& d, const CriteriSql& c, bool diretta)
             e.pagina
                 += QStringLiteral(" %1/%2/%3/%4").arg(r.profilo, r.marca, r.frontale.toString()).arg(r.idCategoria);
     }
+    e.schermo = schermo(*rs);
     return e;
 }
 
@@ -281,6 +297,7 @@ Esito perRiferimento(db::Database& d, const CriteriSql& c)
         if (!rs->eof())
             rs->moveLast();
         e.conteggio = rs->recordCount();
+        e.schermo = schermo(*rs);
     }
     return e;
 }
@@ -359,12 +376,14 @@ class TestRicercaDiretta : public QObject {
         QCOMPARE(veloce.righe, proprio.righe);
         QCOMPARE(veloce.conteggio, proprio.conteggio);
         QCOMPARE(veloce.pagina, proprio.pagina);
+        QCOMPARE(veloce.schermo, proprio.schermo);
         if (!riferimento)
             return;
         const Esito atteso = perRiferimento(d, c);
         QCOMPARE(atteso.rifiutate, QStringList());
         QCOMPARE(veloce.righe, atteso.righe);
         QCOMPARE(veloce.conteggio, atteso.conteggio);
+        QCOMPARE(veloce.schermo, atteso.schermo);
     }
 
 private slots:
@@ -767,7 +786,8 @@ private slots:
         for (const char* c : {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
                               "column dropped by the merge", "QDuplicati keeps the last row", "null code",
                               "QDuplicati with a Null ID", "QDuplicati without ID", "front rows without a number",
-                              "QCOMPARATIVI with a condition", "an index dropped", "statistics gathered"})
+                              "QCOMPARATIVI with a condition", "an index dropped", "statistics gathered",
+                              "QFRONTALI of its own", "QRISRICERCA of its own", "QCATEGORIECAT of its own"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -917,6 +937,54 @@ private slots:
                     QVERIFY2(!nullo || k.endsWith(QLatin1String("|1")), qPrintable(k));
                 }
             QVERIFY(doppi);
+        } else if (caso == QLatin1String("QFRONTALI of its own")) {
+            // Only the first front picture of each profile: the second ones (5000 and
+            // on) are no longer listed.
+            QVERIFY(d->deleteQueryDef(QStringLiteral("QFRONTALI")));
+            QVERIFY(d->createQueryDef(
+                QStringLiteral("QFRONTALI"),
+                QStringLiteral(
+                    "SELECT CORRISPONDENZE.IDPROFILO, Min(PUBBLICAZIONI.POSIZIONE) AS POSIZIONE, "
+                    "CORRISPONDENZE.FRONTALE, CORRISPONDENZE.PROFILO AS JPGPROFILO, "
+                    "CORRISPONDENZE.ORDINE AS ORDINEF FROM CORRISPONDENZE INNER JOIN PUBBLICAZIONI ON "
+                    "CORRISPONDENZE.IDPROFILO = PUBBLICAZIONI.IDPROFILO WHERE CORRISPONDENZE.FRONTALE < 5000 "
+                    "GROUP BY CORRISPONDENZE.IDCORRISPONDENZA, CORRISPONDENZE.IDPROFILO, "
+                    "CORRISPONDENZE.FRONTALE, CORRISPONDENZE.PROFILO, CORRISPONDENZE.ORDINE")));
+            const Esito e = cerca(*d, tutto(), true);
+            QVERIFY(e.conteggio > 0);
+            QCOMPARE(e.righe.filter(QRegularExpression(QStringLiteral("\\|5\\d\\d\\d\\|"))), QStringList());
+        } else if (caso == QLatin1String("QRISRICERCA of its own")) {
+            // The categories shown the other way round: the pages follow them, not the
+            // order in which the search wrote its rows.
+            QVERIFY(d->deleteQueryDef(QStringLiteral("QRISRICERCA")));
+            QVERIFY(d->createQueryDef(
+                QStringLiteral("QRISRICERCA"),
+                QStringLiteral("SELECT RISRICERCA.IDRISRICERCA, RISRICERCA.PROFILO, RISRICERCA.MARCA, "
+                               "RISRICERCA.FRONTALE, 10 - RISRICERCA.IDCATEGORIACAT AS IDCATEGORIACAT, "
+                               "RISRICERCA.SELEZIONATO, LISTA.IDLISTA AS LISTA FROM RISRICERCA LEFT JOIN LISTA ON "
+                               "(RISRICERCA.PROFILO = LISTA.PROFILO) AND (RISRICERCA.MARCA = LISTA.MARCA) AND "
+                               "(RISRICERCA.IDCATEGORIACAT = LISTA.IDCATEGORIACAT)")));
+            const Esito e = cerca(*d, tutto(), true);
+            QVERIFY(e.conteggio > 0);
+            QVERIFY2(e.schermo.first().endsWith(QLatin1String("|2|1|0")), qPrintable(e.schermo.first()));
+        } else if (caso == QLatin1String("QCATEGORIECAT of its own")) {
+            // The brands as an expression, sorted by their bytes: ÉLAN after ZETA_1 where
+            // the search wrote its rows, before it on the pages.
+            std::optional<db::QueryDef> q = d->queryDef(QStringLiteral("QCATEGORIECAT"));
+            QVERIFY(q && q->sql.contains(QLatin1String("MARCHE.MARCA,")));
+            q->sql.replace(QLatin1String("MARCHE.MARCA,"), QLatin1String("MARCHE.MARCA & '' AS MARCA,"));
+            QVERIFY(d->deleteQueryDef(QStringLiteral("QCATEGORIECAT")));
+            QVERIFY(d->createQueryDef(QStringLiteral("QCATEGORIECAT"), q->sql));
+            const QStringList righe = cerca(*d, categoria(1), true).righe;
+            const auto posto = [&](const QString& marca) {
+                for (qsizetype i = 0; i < righe.size(); ++i)
+                    if (righe[i].contains(u'|' + marca + u'|'))
+                        return i;
+                return qsizetype(-1);
+            };
+            const qsizetype elan = posto(QStringLiteral("ÉLAN"));
+            const qsizetype zeta = posto(QStringLiteral("ZETA_1"));
+            QVERIFY(elan >= 0 && zeta >= 0 && zeta < elan);
         } else if (caso == QLatin1String("null code")) {
             QVERIFY(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = NULL WHERE IDPROFILO IN (SELECT IDPROFILO "
                                           "FROM PUBBLICAZIONI WHERE NOVITA = TRUE AND IDCATEGORIACAT = 2)"))
