@@ -953,6 +953,7 @@ private slots:
             const Esito e = cerca(*d, tutto(), true);
             QVERIFY(e.conteggio > 0);
             QCOMPARE(e.righe.filter(QRegularExpression(QStringLiteral("\\|5\\d\\d\\d\\|"))), QStringList());
+            comparativoDiretto = false; // the competitor form reads the shipped QFRONTALI only
         } else if (caso == QLatin1String("QRISRICERCA of its own")) {
             // The categories shown the other way round: the pages follow them, not the
             // order in which the search wrote its rows.
@@ -985,6 +986,7 @@ private slots:
             const qsizetype elan = posto(QStringLiteral("ÉLAN"));
             const qsizetype zeta = posto(QStringLiteral("ZETA_1"));
             QVERIFY(elan >= 0 && zeta >= 0 && zeta < elan);
+            comparativoDiretto = false; // nor another QCATEGORIECAT
         } else if (caso == QLatin1String("null code")) {
             QVERIFY(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = NULL WHERE IDPROFILO IN (SELECT IDPROFILO "
                                           "FROM PUBBLICAZIONI WHERE NOVITA = TRUE AND IDCATEGORIACAT = 2)"))
