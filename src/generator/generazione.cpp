@@ -16,6 +16,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace generator {
 
 namespace {
@@ -75,6 +79,7 @@ void Generazione::AzzeraConsegna()
 
 void Generazione::GeneraDocumento()
 {
+    TrattieniPocaMemoria();
     Guasto = guasti::PrimoGuasto();
     CategorieEscluse.clear();
     RigheNonCopiate = 0;
@@ -163,6 +168,12 @@ void Generazione::GeneraDocumento()
         PB1().impostaMessaggio(TestoRisorsa(9));
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
+        // What the pages looked up (the car guide, the side and comparison columns) is of
+        // no use to the index and the save, while the document is at its largest.
+        Comparativi.reset();
+        GuidaAuto.reset();
+        Barre.reset();
+        RestituisciMemoria();
         if (dbRun) {
             // Thousands of pages' profiles: on a connection and a thread of their own
             // while the window's events run (no transaction of the run is open now).
@@ -264,6 +275,27 @@ void AParte(Generazione& g, const std::function<void()>& lavoro)
         g.PB1().eventi();
     }
     filo.join();
+    RestituisciMemoria();
+}
+
+void TrattieniPocaMemoria()
+{
+#if defined(__GLIBC__)
+    // A block of a quarter of a megabyte or more (a record set's rows, a read's copies, a
+    // page's content) comes from the system and goes back to it when freed. By default
+    // the C library raises that bound to the largest such block freed so far (megabytes,
+    // once the print rows are dropped); larger blocks are then carved from the heap of
+    // the thread that asked, and stay there as holes when freed.
+    static const bool fissato = ::mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    (void)fissato;
+#endif
+}
+
+void RestituisciMemoria()
+{
+#if defined(__GLIBC__)
+    (void)::malloc_trim(0);
+#endif
 }
 
 bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura)
