@@ -489,7 +489,6 @@ bool PreparaDatiCatalogo(Generazione& g)
     lavoro.reset();
     for (std::unique_ptr<RigheLette>& letta : sorgenti)
         letta.reset(); // copied: the work table holds them now
-    RestituisciMemoria();
 
     nota(db.execute(QStringLiteral("QAggIDDITTA")));
     ContaRecord(g);

@@ -173,7 +173,6 @@ void Generazione::GeneraDocumento()
         Comparativi.reset();
         GuidaAuto.reset();
         Barre.reset();
-        RestituisciMemoria();
         if (dbRun) {
             // Thousands of pages' profiles: on a connection and a thread of their own
             // while the window's events run (no transaction of the run is open now).
@@ -275,28 +274,21 @@ void AParte(Generazione& g, const std::function<void()>& lavoro)
         g.PB1().eventi();
     }
     filo.join();
-    RestituisciMemoria();
 }
 
 void TrattieniPocaMemoria()
 {
 #if defined(__GLIBC__)
-    // A block of a quarter of a megabyte or more (a record set's rows, a read's copies, a
-    // page's content) comes from the system and goes back to it when freed. By default
-    // the C library raises that bound to the largest such block freed so far (megabytes,
-    // once the print rows are dropped); larger blocks are then carved from the heap of
-    // the thread that asked, and stay there as holes when freed.
-    static const bool fissato = ::mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+    // Every thread allocates from the process's one arena. The C library would give each
+    // thread an arena of its own, and what a reading thread allocates (its connection's
+    // pages, the rows it hands over) is freed there, often by the window's thread, which
+    // never allocates there: the arena kept it for the rest of the run, megabytes per
+    // reading thread. Threads that allocate at the same moment take turns here.
+    static const bool fissato = ::mallopt(M_ARENA_MAX, 1) == 1;
     (void)fissato;
 #endif
 }
 
-void RestituisciMemoria()
-{
-#if defined(__GLIBC__)
-    (void)::malloc_trim(0);
-#endif
-}
 
 bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura)
 {

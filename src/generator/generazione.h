@@ -243,14 +243,9 @@ std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql);
 // window that refuses to close), never a record set or a connection of this thread.
 void AParte(Generazione& g, const std::function<void()>& lavoro);
 
-// The memory freed so far given back to the system. What a thread of AParte allocates
-// comes from a memory arena of its own, where the window's thread never allocates:
-// freed there (a reading connection's pages, rows copied and dropped), it would stay
-// with the process for the whole run. AParte gives it back once its thread has ended;
-// a caller gives back the copies it drops.
-void RestituisciMemoria();
-// Large blocks allocated from here on go back to the system when freed, whatever was
-// freed before (set once for the process, at a run's start).
+// From here on the threads allocate from the process's one memory arena (set once for
+// the process, at a run's start): a run frees on the window's thread what its reading
+// threads read.
 void TrattieniPocaMemoria();
 
 // Reads (or runs a statement) with a connection of its own on the file of g.dbGenera
