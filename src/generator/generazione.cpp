@@ -284,6 +284,9 @@ void TrattieniPocaMemoria()
     // pages, the rows it hands over) is freed there, often by the window's thread, which
     // never allocates there: the arena kept it for the rest of the run, megabytes per
     // reading thread. Threads that allocate at the same moment take turns here.
+    // Set once, before the run starts a thread; it sets a bound the library reads when a
+    // thread first allocates.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
     static const bool fissato = ::mallopt(M_ARENA_MAX, 1) == 1;
     (void)fissato;
 #endif
