@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace generator {
 
 namespace {
@@ -72,6 +76,7 @@ void Generazione::AzzeraConsegna()
 
 void Generazione::GeneraDocumento()
 {
+    TrattieniPocaMemoria();
     Guasto = guasti::PrimoGuasto();
     CategorieEscluse.clear();
     RigheNonCopiate = 0;
@@ -166,6 +171,11 @@ void Generazione::GeneraDocumento()
         PB1().impostaMessaggio(TestoRisorsa(9));
 
         stadi.GeneraPagineCatalogo(*this, NumPagina, !soloTransponder);
+        // What the pages looked up (the car guide, the side and comparison columns) is of
+        // no use to the index and the save, while the document is at its largest.
+        Comparativi.reset();
+        GuidaAuto.reset();
+        Barre.reset();
         if (dbRun) {
             // Thousands of pages' profiles: on a connection and a thread of their own
             // while the window's events run (no transaction of the run is open now).
@@ -248,6 +258,23 @@ void AParte(Generazione& g, const std::function<void()>& lavoro)
 {
     aparte::esegui(lavoro, [&g] { g.PB1().eventi(); });
 }
+
+void TrattieniPocaMemoria()
+{
+#if defined(__GLIBC__)
+    // Every thread allocates from the process's one arena. The C library would give each
+    // thread an arena of its own, and what a reading thread allocates (its connection's
+    // pages, the rows it hands over) is freed there, often by the window's thread, which
+    // never allocates there: the arena kept it for the rest of the run, megabytes per
+    // reading thread. Threads that allocate at the same moment take turns here.
+    // Set once, before the run starts a thread; it sets a bound the library reads when a
+    // thread first allocates.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe)
+    static const bool fissato = ::mallopt(M_ARENA_MAX, 1) == 1;
+    (void)fissato;
+#endif
+}
+
 
 bool LeggiAParte(Generazione& g, const std::function<void(db::Database&, guasti::PrimoGuasto&)>& lettura)
 {

@@ -243,6 +243,11 @@ std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql);
 // window that refuses to close), never a record set or a connection of this thread.
 void AParte(Generazione& g, const std::function<void()>& lavoro);
 
+// From here on the threads allocate from the process's one memory arena (set once for
+// the process, at a run's start): a run frees on the window's thread what its reading
+// threads read.
+void TrattieniPocaMemoria();
+
 // Reads (or runs a statement) with a connection of its own on the file of g.dbGenera
 // (PercorsoDB without one), opened, used and closed on a thread of its own (AParte), and
 // hands `lettura` a place for the faults it meets; the first fault of the catalogue file

@@ -9,17 +9,17 @@
 // JPEG files go into the document as they are, but not through libharu's memory
 // streams, which copy a byte at a time when loading and again when saving, and
 // not held in memory either: a catalogue's pictures are most of its size. At
-// DrawBitmapFile the kit reads only the file's beginning, up to its frame
-// header, and keeps the file's path and identity (size, modification time,
-// inode and device). The image dictionary libharu holds is an empty one whose
-// callbacks write its entries, as libharu's loader would have made them, and
-// then the file's bytes, read whole straight into the output buffer; libharu is
-// told how many bytes went past it, so the cross-reference offsets stay right.
-// A file whose identity changed since its drawing, or that vanished, fails
-// EndDoc, and the incomplete file never replaces the target. A file modified so
-// recently that a rewrite could keep its modification time (the file system's
-// clock ticks coarsely) is read whole at the drawing and its bytes' digest is
-// checked at EndDoc as well.
+// DrawBitmapFile the kit reads the file's beginning, up to its frame header, and
+// its end (a small file in one read, let go at once), and keeps the file's path
+// and identity (size, modification time, inode and device). The image dictionary
+// libharu holds is an empty one whose callbacks write its entries, as libharu's
+// loader would have made them, and then the file's bytes, read whole straight
+// into the output buffer; libharu is told how many bytes went past it, so the
+// cross-reference offsets stay right. A file whose identity changed since its
+// drawing, or that vanished, fails EndDoc, and the incomplete file never replaces
+// the target. A file modified so recently that a rewrite could keep its
+// modification time (the file system's clock ticks coarsely) is read whole at the
+// drawing and its bytes' digest is checked at EndDoc as well.
 //
 // libharu keeps what it builds for a document until the document is freed, so
 // what the kit can keep more compactly it keeps itself: the image dictionaries
@@ -31,7 +31,8 @@
 // Saving goes through a stream of ours too: libharu's file writer makes one
 // system call per 4 KB, ours gathers them into large writes, into the temporary of
 // a replacement (platform/sostituzione.h) that takes the target's name only when
-// complete and synced.
+// complete and synced. The disk is asked to start writing each written megabyte
+// at once, so the sync at the end waits for little more than the last one.
 
 #include "platform/files.h"
 #include "platform/pdfkit.h"
@@ -324,6 +325,7 @@ struct OutputFile {
     int fd = -1;
     HPDF_Stream stream = nullptr; // libharu's side of this file
     QByteArray pending;
+    qint64 written = 0, handedToDisk = 0;
     bool failed = false;
 
     explicit OutputFile(const QString& name) : file(name) {}
@@ -353,7 +355,14 @@ struct OutputFile {
     bool flush()
     {
         writeAll(pending.constData(), pending.size());
+        written += pending.size();
         pending.resize(0); // keeps its capacity
+        // The disk starts writing what is written while the rest is made, so the sync
+        // at the end waits for the last part only (a hint: the sync still decides).
+        if (!failed && written - handedToDisk >= kChunk) {
+            (void)::sync_file_range(fd, handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+            handedToDisk = written;
+        }
         return !failed;
     }
     bool commit()
@@ -363,7 +372,8 @@ struct OutputFile {
         fd = -1; // the replacement closes it
         return file.commit().ok();
     }
-    // Exactly `size` bytes of an open file, read into the output buffer.
+    // Exactly `size` bytes of an open file, read into the output buffer (and into
+    // `digest`, when there is one).
     bool appendFrom(int source, qint64 size, Digest* digest)
     {
         while (!failed && size > 0) {
@@ -378,7 +388,8 @@ struct OutputFile {
                 continue;
             if (n <= 0)
                 return false; // shorter than it was
-            digest->add(pending.constData() + at, size_t(n));
+            if (digest)
+                digest->add(pending.constData() + at, size_t(n));
             size -= n;
         }
         return !failed;
@@ -435,9 +446,10 @@ struct JpegFile {
             return false;
         Digest d;
         // The file the drawing measured, unchanged since: the same inode, size and
-        // modification time; and exactly its size read.
-        const bool same = sameAs(st) && out->appendFrom(fd, bytes, &d) && d.length() == quint64(bytes)
-                          && (!digested || d.value() == digest);
+        // modification time; and exactly its size read (and digested only when the
+        // drawing read it whole).
+        const bool same = sameAs(st) && out->appendFrom(fd, bytes, digested ? &d : nullptr)
+                          && (!digested || (d.length() == quint64(bytes) && d.value() == digest));
         ::close(fd);
         return same;
     }
@@ -554,14 +566,20 @@ public:
     ~PageCompressor() { stop(); }
     void add(PageContent* c)
     {
+        size_t queued = 0;
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             queue_.push_back(c);
+            queued = queue_.size();
         }
         if (threads_.empty())
             for (int i = 0; i < kThreads; ++i)
                 threads_.emplace_back([this] { run(); });
-        work_.notify_one();
+        // Waking a thread costs about as much as compressing a short page: a waiting
+        // thread is woken for a few pages at once (a busy one takes the next page
+        // without a wake, and stop() takes what is left).
+        if (queued >= kBatch)
+            work_.notify_one();
     }
     // Every page added so far compressed, and the threads ended.
     void stop()
@@ -596,6 +614,7 @@ private:
     }
 
     static constexpr int kThreads = 2;
+    static constexpr size_t kBatch = 4;
     std::mutex mutex_;
     std::condition_variable work_;
     std::deque<PageContent*> queue_;
@@ -699,6 +718,7 @@ private:
     HPDF_UINT textWidth(HPDF_Font f, bool bold, const char* text, qsizetype length);
     void writeLine(double leftPt, double topPt, const QString& text);
     QString canonicalFile(const QString& file);
+    static QString canonicalLink(const QString& file);
     HPDF_Image loadJpeg(const QString& path, const Picture& picture);
     HPDF_Image loadImage(const QByteArray& data);
 
@@ -1289,6 +1309,8 @@ struct Picture {
     struct stat st = {}; // taken before reading
     bool whole = false;
     bool complete = true; // false for a JPEG without its end marker
+    bool regular = false; // a regular file was opened under the name
+    bool link = false;    // the name is a symbolic link: nothing was read
 };
 
 // Bytes of an open file appended to `data` until it holds `upTo`; false when the
@@ -1323,22 +1345,32 @@ bool recentlyModified(const struct stat& st)
     return modified >= current - margin;
 }
 
-// A JPEG is read up to its frame header only (its bytes are copied at EndDoc);
-// any other picture, or a JPEG modified just now, whole.
+// A JPEG is read up to its frame header only (its bytes are copied at EndDoc), and
+// its end; a small one at once, whole. Any other picture, or a JPEG modified just
+// now, is read whole. A name that is a symbolic link is not followed: `link` says so.
 Picture readPicture(const QString& path)
 {
     constexpr qsizetype kHeaderRead = 4096; // the frame header of most JPEGs, else read on
+    // A picture up to this size is read in one call: its beginning and its end read
+    // apart would take two (a catalogue draws thousands of pictures of a few kilobytes).
+    constexpr qsizetype kSmallPicture = 64 * 1024;
+    constexpr qint64 kTail = 1024; // where a JPEG's end marker is looked for
     Picture p;
     // Never blocks on a FIFO that took the picture's name after it was looked at.
-    const int fd = files::openRegular(path, &p.st);
-    if (fd < 0)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+        p.link = errno == ELOOP;
         return p;
+    }
+    if (::fstat(fd, &p.st) != 0 || !S_ISREG(p.st.st_mode)) {
+        ::close(fd);
+        p.st = {};
+        return p;
+    }
+    p.regular = true;
     if (p.st.st_size > 0 && p.st.st_size < (qint64(1) << 31)) {
-        char tail[1024];
-        const qint64 tailSize = std::min<qint64>(p.st.st_size, qint64(sizeof tail));
-        const ssize_t got = ::pread(fd, tail, size_t(tailSize), p.st.st_size - tailSize);
         const qsizetype size = qsizetype(p.st.st_size);
-        qsizetype want = std::min(size, kHeaderRead);
+        qsizetype want = size <= kSmallPicture ? size : std::min(size, kHeaderRead);
         bool ended = false;
         for (;;) {
             ended = !readUpTo(fd, p.data, want);
@@ -1349,8 +1381,16 @@ Picture readPicture(const QString& path)
                 break;
             want = std::min(size, want * 4);
         }
-        if (isJpeg(p.data))
-            p.complete = got > 0 && jpegTailComplete(tail, qsizetype(got));
+        if (isJpeg(p.data)) {
+            const qint64 tailSize = std::min<qint64>(size, kTail);
+            if (p.data.size() == size) {
+                p.complete = jpegTailComplete(p.data.constData() + (size - tailSize), qsizetype(tailSize));
+            } else {
+                char tail[kTail];
+                const ssize_t got = ::pread(fd, tail, size_t(tailSize), size - tailSize);
+                p.complete = got > 0 && jpegTailComplete(tail, qsizetype(got));
+            }
+        }
         if (!p.frame.found || recentlyModified(p.st)) {
             // The rest, and whatever the file grew by since its status was taken.
             while (!ended)
@@ -1364,17 +1404,11 @@ Picture readPicture(const QString& path)
 
 QString HaruPdfKit::canonicalFile(const QString& file)
 {
-    // The canonical path of a regular file, without resolving every component of
-    // every picture: the folders' canonical paths are kept for the document.
-    struct stat st;
-    if (::lstat(QFile::encodeName(file).constData(), &st) != 0)
-        return QString();
-    if (S_ISLNK(st.st_mode)) {
-        const QFileInfo info(file);
-        return info.isFile() ? info.canonicalFilePath() : QString();
-    }
-    if (!S_ISREG(st.st_mode))
-        return QString();
+    // The file's name in its folder's canonical path, without resolving every
+    // component of every picture: the folders' canonical paths are kept for the
+    // document. Without a system call once the folder is known: the name itself,
+    // when it is a link, is found one when the picture is opened, and followed then
+    // (canonicalLink).
     const qsizetype slash = file.lastIndexOf(u'/');
     const QString dir = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : file.left(slash);
     auto it = canonicalDirs_.constFind(dir);
@@ -1384,6 +1418,12 @@ QString HaruPdfKit::canonicalFile(const QString& file)
         return QString();
     const QString name = file.mid(slash + 1);
     return it->endsWith(u'/') ? *it + name : *it + u'/' + name;
+}
+
+QString HaruPdfKit::canonicalLink(const QString& file)
+{
+    const QFileInfo info(file);
+    return info.isFile() ? info.canonicalFilePath() : QString();
 }
 
 HPDF_Image HaruPdfKit::loadJpeg(const QString& path, const Picture& picture)
@@ -1459,25 +1499,37 @@ int HaruPdfKit::DrawBitmapFile(int x, int y, int w, int h, const QString& file)
 {
     if (!doc_ || file.isEmpty())
         return 0;
-    const QString key = canonicalFile(file);
+    QString key = canonicalFile(file);
     if (key.isEmpty())
         return 0;
     int id = idByPath_.value(key, 0);
     if (id == 0) {
-        const Picture picture = readPicture(key);
-        // A picture cut short or of an absurd size is a missing one.
-        if (!picture.complete
-            || (picture.frame.found
-                && (picture.frame.width > kMaxPictureSide || picture.frame.height > kMaxPictureSide)))
-            return 0;
-        HPDF_Image img = picture.frame.found ? loadJpeg(key, picture) : nullptr;
-        if (!img)
-            img = loadImage(picture.whole ? picture.data : readFile(key));
-        if (!img)
-            return 0;
-        images_.push_back(img);
-        id = int(images_.size());
-        idByPath_.insert(key, id);
+        Picture picture = readPicture(key);
+        if (picture.link) {
+            // Known by the path of the file it leads to.
+            key = canonicalLink(file);
+            if (key.isEmpty())
+                return 0;
+            id = idByPath_.value(key, 0);
+            if (id == 0)
+                picture = readPicture(key);
+        }
+        if (id == 0) {
+            // No file, a link again (changed meanwhile), cut short or of an absurd
+            // size: a missing picture.
+            if (!picture.regular || !picture.complete
+                || (picture.frame.found
+                    && (picture.frame.width > kMaxPictureSide || picture.frame.height > kMaxPictureSide)))
+                return 0;
+            HPDF_Image img = picture.frame.found ? loadJpeg(key, picture) : nullptr;
+            if (!img)
+                img = loadImage(picture.whole ? picture.data : readFile(key));
+            if (!img)
+                return 0;
+            images_.push_back(img);
+            id = int(images_.size());
+            idByPath_.insert(key, id);
+        }
     }
     DrawBitmapClone(x, y, w, h, id);
     return id;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,10 +28,15 @@
 
 namespace {
 
-QByteArray jpeg(int w, int h)
+QByteArray jpeg(int w, int h, bool grain = false)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
+    // Grain makes a picture of some hundred kilobytes, which the kit reads in parts.
+    QRandomGenerator caso(7);
+    for (int y = 0; grain && y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, caso.generate() & 0xFFFFFF);
     QByteArray b;
     QBuffer buf(&b);
     buf.open(QIODevice::WriteOnly);
@@ -113,6 +119,11 @@ private slots:
         QTest::newRow("65535 x 65535") << "massima.jpg" << conDimensioni(buona, 65535, 65535) << QSize(0, 0);
         QTest::newRow("cut short") << "tronca.jpg" << buona.left(buona.size() * 6 / 10) << QSize(0, 0);
         QTest::newRow("header only") << "testata.jpg" << buona.left(200) << QSize(0, 0);
+        const QByteArray grande = jpeg(600, 450, true);
+        QVERIFY(grande.size() > 96 * 1024);
+        QTest::newRow("large JPEG") << "grande.jpg" << grande << QSize(600, 450);
+        QTest::newRow("large JPEG cut short")
+            << "grande_tronca.jpg" << grande.left(grande.size() - 2000) << QSize(0, 0);
     }
     void immagini()
     {

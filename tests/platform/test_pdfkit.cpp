@@ -502,6 +502,8 @@ private slots:
         const QString a = path(QStringLiteral("img/a.jpg")), b = path(QStringLiteral("img/b.jpg")),
                       c = path(QStringLiteral("img/c.jpg"));
         const QList<QByteArray> sources = {jpegFile(a, 120, 80, 1), jpegFile(b, 64, 64, 2), jpegFile(c, 30, 200, 3)};
+        QVERIFY(QFile::link(QStringLiteral("b.jpg"), path(QStringLiteral("img/to-b.jpg"))));
+        QVERIFY(QFile::link(QStringLiteral("nothing.jpg"), path(QStringLiteral("img/dangling.jpg"))));
         const QString file = path(QStringLiteral("pictures.pdf"));
         auto kit = begin(file);
         QVERIFY(kit);
@@ -510,8 +512,11 @@ private slots:
             QVERIFY(kit->StartPage());
             ids[0] = kit->DrawBitmapFile(10, 10, 120, 80, a);
             ids[1] = kit->DrawBitmapFile(200, 10, 64, 64, b);
-            // Another spelling of the same file is the same picture.
+            // Another spelling of the same file is the same picture, and so is a link to
+            // it (before or after the file itself was drawn); a link to nothing is none.
             QCOMPARE(kit->DrawBitmapFile(300, 10, 64, 64, path(QStringLiteral("img/../img/./b.jpg"))), ids[1]);
+            QCOMPARE(kit->DrawBitmapFile(300, 10, 64, 64, path(QStringLiteral("img/to-b.jpg"))), ids[1]);
+            QCOMPARE(kit->DrawBitmapFile(300, 10, 64, 64, path(QStringLiteral("img/dangling.jpg"))), 0);
             ids[2] = kit->DrawBitmapFile(400, 10, 30, 200, c);
             QVERIFY(kit->DrawBitmapClone(500, 10, 60, 40, ids[0]));
             QVERIFY(!kit->DrawBitmapClone(600, 10, 60, 40, 0));
@@ -536,7 +541,7 @@ private slots:
             QCOMPARE(f[8], QStringLiteral("jpeg"));
             objects.insert(f[10]);
         }
-        QCOMPARE(drawn, 15);
+        QCOMPARE(drawn, 18);
         QCOMPARE(objects.size(), 3);
 
         // Extracted as they are, every picture equals its file.
@@ -545,7 +550,7 @@ private slots:
         QCOMPARE(run(QStringLiteral("pdfimages"), {QStringLiteral("-j"), file, out + QStringLiteral("/x")}).exitCode,
                  0);
         const QStringList extracted = QDir(out).entryList({QStringLiteral("*.jpg")}, QDir::Files);
-        QCOMPARE(extracted.size(), 15);
+        QCOMPARE(extracted.size(), 18);
         for (const QString& name : extracted) {
             QFile f(out + u'/' + name);
             QVERIFY(f.open(QIODevice::ReadOnly));
