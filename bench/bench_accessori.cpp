@@ -19,6 +19,7 @@
 #include "core/modulomain.h"
 #include "core/ui/principale.h"
 #include "dati/catalogo.h"
+#include "finestra_comune.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/shell.h"
@@ -60,29 +61,6 @@ long picco()
     return u.ru_maxrss; // KiB
 }
 
-// The catalogue is written by a child process, so that drawing its pictures does not
-// count in this process's peak memory.
-bool prepara(const QString& cartella, int profili)
-{
-    if (QFileInfo::exists(dati::percorsoDatabase(cartella)))
-        return true;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        int argc = 1;
-        char nome[] = "bench_accessori";
-        char* argv[] = {nome, nullptr};
-        QGuiApplication app(argc, argv);
-        const db::Esito<void> fatto = dati::installa(cartella, profili, true);
-        const bool ok = fatto.ok();
-        if (!ok)
-            std::fprintf(stderr, "dati: %s\n", qPrintable(fatto.fault().text));
-        _exit(ok ? 0 : 1);
-    }
-    int stato = 0;
-    waitpid(pid, &stato, 0);
-    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
-}
 
 // The picture files the document embeds, from its page model.
 QStringList immaginiIncluse(const accessori::clsDoc& doc)
@@ -376,7 +354,9 @@ int main(int argc, char** argv)
     QTemporaryDir tmp;
     const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
     QDir().mkpath(cartella);
-    if (!prepara(cartella, profili)) {
+    // Written by a child process, so that drawing its pictures does not count in this
+    // process's peak memory.
+    if (!banco::preparaCatalogo(cartella, profili)) {
         std::fprintf(stderr, "could not build the catalogue\n");
         return 1;
     }

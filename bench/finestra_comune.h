@@ -1,7 +1,7 @@
 #pragma once
-// What the window benchmarks (bench_finestra offscreen, bench_ping under a real X server)
-// share: the catalogue they measure, the personal list made from it, the goal and the
-// line each case prints.
+// What the benchmarks share: the catalogue they measure, written by a child process;
+// for the window benchmarks (bench_finestra offscreen, bench_ping under a real X server)
+// also the personal list made from it, the goal and the line each case prints.
 
 #include "dati/catalogo.h"
 #include "platform/engine.h"
