@@ -20,8 +20,9 @@
 # (tools/build.sh, tools/bench.sh), not from this one.
 #
 # On a machine of two cores, from a clean clone and without a compiler cache, the whole
-# run took 35 minutes (measured; the sanitizer build 25.2 of them, its suite 4.4,
-# ThreadSanitizer 5.0; see docs/ARCHITECTURE.md, "Checks").
+# run took 43 minutes with the other cores partly busy (measured; the sanitizer build 25.9
+# of them, its suite 5.6, clang-tidy on 102 changed files 6.3, ThreadSanitizer 3.9; see
+# docs/ARCHITECTURE.md, "Checks").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 inizio=$SECONDS
