@@ -184,12 +184,8 @@ class TestAttesaX : public QObject {
 private slots:
     void initTestCase()
     {
-        const QString manca = ServerX::mancante({QStringLiteral("Xvfb"), QStringLiteral("openbox"),
-                                                 QStringLiteral("xdotool"), QStringLiteral("xwininfo"),
-                                                 QStringLiteral("xprop")});
-        if (!manca.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca)));
-        QVERIFY2(server.avvia(), qPrintable(server.diagnosi()));
+        VO_AVVIA_SERVER_X(server, QStringLiteral("Xvfb"), QStringLiteral("openbox"), QStringLiteral("xdotool"),
+                          QStringLiteral("xwininfo"), QStringLiteral("xprop"));
     }
 
     void cleanupTestCase() { programma.ferma(); }

@@ -118,6 +118,16 @@ private:
     QString diagnosi_;
 };
 
+// In a test's initTestCase: skips the test, naming what is missing, when one of the
+// programs (given as texts) is not installed; else starts `server` and waits for it.
+#define VO_AVVIA_SERVER_X(server, ...)                                                                                 \
+    do {                                                                                                               \
+        const QString manca_ = ServerX::mancante({__VA_ARGS__});                                                       \
+        if (!manca_.isEmpty())                                                                                         \
+            QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(manca_)));                                      \
+        QVERIFY2((server).avvia(), qPrintable((server).diagnosi()));                                                   \
+    } while (false)
+
 // The test program run again on the server's display in one of its child modes (an
 // argument its main() knows), read line by line: the program says what it did, the test
 // waits for those words.
