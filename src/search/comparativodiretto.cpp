@@ -173,4 +173,13 @@ QString sqlComparativoPerProfilo()
            + QStringLiteral(" AND K.PROFILO LIKE ?1)") + QLatin1String(Ordine);
 }
 
+bool perProfiloVuota(db::Database& db, const QString& codice)
+{
+    if (codice.isEmpty() || codice.count(u'*') != codice.size())
+        return false;
+    const std::optional<QVariant> senzaCodice = db.nativeValue(
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM PROFILI WHERE PROFILO IS NULL)"));
+    return senzaCodice && senzaCodice->isValid() && !senzaCodice->isNull() && senzaCodice->toLongLong() == 0;
+}
+
 } // namespace ricerca::diretta

@@ -46,4 +46,10 @@ bool comparativoSostituibile(db::Database& db);
 QString sqlComparativoPerComparativo();
 QString sqlComparativoPerProfilo();
 
+// Whether the second statement, for the code typed, can write no row: a code of '*'
+// alone matches every competitor code there is, so an entry that has one has one that
+// matches, unless some code is missing (a Null matches no pattern). False when that
+// cannot be read: the statement then runs.
+bool perProfiloVuota(db::Database& db, const QString& codice);
+
 } // namespace ricerca::diretta

@@ -39,7 +39,7 @@ void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::Pr
 {
     const QVariantList modello{u'*' + codice + u'*'};
     if (db.executeNative(diretta::sqlComparativoPerComparativo(), modello)
-        && db.executeNative(diretta::sqlComparativoPerProfilo(), modello))
+        && (diretta::perProfiloVuota(db, codice) || db.executeNative(diretta::sqlComparativoPerProfilo(), modello)))
         return;
     const db::Fault errore = db.lastFault();
     if (guasti::eGuastoDelFile(errore)) {

@@ -783,11 +783,12 @@ private slots:
     void cambiamenti_data()
     {
         QTest::addColumn<QString>("caso");
-        for (const char* c : {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
-                              "column dropped by the merge", "QDuplicati keeps the last row", "null code",
-                              "QDuplicati with a Null ID", "QDuplicati without ID", "front rows without a number",
-                              "QCOMPARATIVI with a condition", "an index dropped", "statistics gathered",
-                              "QFRONTALI of its own", "QRISRICERCA of its own", "QCATEGORIECAT of its own"})
+        for (const char* c :
+             {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
+              "column dropped by the merge", "QDuplicati keeps the last row", "null code", "QDuplicati with a Null ID",
+              "QDuplicati without ID", "front rows without a number", "a competitor without a code",
+              "QCOMPARATIVI with a condition", "an index dropped", "statistics gathered", "QFRONTALI of its own",
+              "QRISRICERCA of its own", "QCATEGORIECAT of its own"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -996,6 +997,17 @@ private slots:
             for (const CriteriSql& c : {novita, data, make})
                 QVERIFY(cerca(*d, c, true).righe.filter(QRegularExpression(QStringLiteral("^\\|"))).size() > 0);
             comparativoDiretto = false;
+        } else if (caso == QLatin1String("a competitor without a code")) {
+            // AB3's one competitor code goes missing: the code "*", which every code
+            // there is matches, now finds AB3 by its own code alone.
+            QVERIFY(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = NULL WHERE PROFILO = 'R1' "
+                                          "AND IDPROFILO IN (SELECT IDCOMPARATIVO FROM COMPARATIVI)"))
+                        .toInt()
+                    > 0);
+            CriteriSql tutti = tutto();
+            tutti.comparativo = QStringLiteral("*");
+            confronta(*d, tutti, true, false, true);
+            QVERIFY(!cerca(*d, tutti, true).righe.filter(QRegularExpression(QStringLiteral("^AB3\\|"))).isEmpty());
         } else if (caso == QLatin1String("front rows without a number")) {
             // The own statements read front rows without a number by their other columns.
             QVERIFY(scrive(QStringLiteral("UPDATE CORRISPONDENZE SET IDCORRISPONDENZA = NULL WHERE IDPROFILO IN "
