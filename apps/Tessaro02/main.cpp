@@ -7,6 +7,7 @@
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
 #include "finestre_programma.h"
+#include "generator/generazione.h"
 #include "platform/carattere.h"
 #include "platform/lingua.h"
 
@@ -15,6 +16,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread: the window system's own threads start with the application, and
+    // an arena one of them made would be shared later by a catalogue run's reading threads.
+    generator::TrattieniPocaMemoria();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessaro02"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARO02_VERSION));

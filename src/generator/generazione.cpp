@@ -267,8 +267,8 @@ void TrattieniPocaMemoria()
     // pages, the rows it hands over) is freed there, often by the window's thread, which
     // never allocates there: the arena kept it for the rest of the run, megabytes per
     // reading thread. Threads that allocate at the same moment take turns here.
-    // Set once, before the run starts a thread; it sets a bound the library reads when a
-    // thread first allocates.
+    // Set once, before a thread starts: it bounds the arenas the library makes from then
+    // on, and threads share the ones made before it.
     // NOLINTNEXTLINE(concurrency-mt-unsafe)
     static const bool fissato = ::mallopt(M_ARENA_MAX, 1) == 1;
     (void)fissato;

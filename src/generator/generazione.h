@@ -244,8 +244,9 @@ std::unique_ptr<db::Recordset> ApriLettura(Generazione& g, const QString& sql);
 void AParte(Generazione& g, const std::function<void()>& lavoro);
 
 // From here on the threads allocate from the process's one memory arena (set once for
-// the process, at a run's start): a run frees on the window's thread what its reading
-// threads read.
+// the process): a run frees on the window's thread what its reading threads read. The
+// catalogue program sets it before its first thread starts; a run sets it too, for a
+// program that did not.
 void TrattieniPocaMemoria();
 
 // Reads (or runs a statement) with a connection of its own on the file of g.dbGenera
