@@ -18,7 +18,6 @@
 //
 // Skipped, saying why, where Xvfb or openbox is missing.
 
-#include "accessories/ui/registrazione.h"
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/ui/avvio.h"
@@ -27,17 +26,14 @@
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
 #include "finestra_comune.h"
-#include "generator/ui/registrazione.h"
+#include "finestre_programma.h"
 #include "personal_list/ui/listapers.h"
-#include "personal_list/ui/registrazione.h"
 #include "platform/carattere.h"
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
 #include "platform/shell.h"
-#include "search/ui/registrazione.h"
 #include "support/blocco.h"
 #include "support/server_x.h"
-#include "sync/ui/registrazione.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -173,12 +169,7 @@ int programma(int argc, char** argv, const QString& cartella)
     seams::installa(&messaggi);
     // The document is handed to a reader that shows nothing.
     shell::setPdfReaderOverride(QStringLiteral("/usr/bin/true"));
-    registraFinestreCore();
-    registraFinestreRicerca();
-    registraFinestreGeneratore();
-    registraFinestreAccessori();
-    registraFinestreListaPers();
-    registraFinestreSincronia();
+    registraFinestreProgramma();
     if (!Main(cartella))
         return 4;
     if (traccia) {

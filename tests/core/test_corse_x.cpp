@@ -9,23 +9,19 @@
 // and its code box focused; each line read on standard input is a command (a run, a
 // dialog, or a question about the focused box), answered on standard output.
 
-#include "accessories/ui/registrazione.h"
 #include "accessories/ui/scduplicatrice.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
-#include "generator/ui/registrazione.h"
+#include "finestre_programma.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"
-#include "personal_list/ui/registrazione.h"
 #include "platform/carattere.h"
 #include "platform/shell.h"
-#include "search/ui/registrazione.h"
 #include "support/fixture.h"
 #include "support/server_x.h"
-#include "sync/ui/registrazione.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -97,12 +93,7 @@ int corse(int argc, char** argv)
     const QString cartella = buildFixture(dir, 30, false);
     if (cartella.isEmpty())
         return 3;
-    registraFinestreCore();
-    registraFinestreRicerca();
-    registraFinestreGeneratore();
-    registraFinestreAccessori();
-    registraFinestreListaPers();
-    registraFinestreSincronia();
+    registraFinestreProgramma();
     if (!Main(cartella))
         return 4;
     Principale* p = Principale::istanza();

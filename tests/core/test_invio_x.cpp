@@ -9,7 +9,6 @@
 // puts the focus on the dialog's close button and says so; the test presses Enter with
 // xdotool and waits for the dialog to close.
 
-#include "accessories/ui/registrazione.h"
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
@@ -17,16 +16,13 @@
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
 #include "core/ui/zoomprofilo.h"
-#include "generator/ui/registrazione.h"
+#include "finestre_programma.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/listapers.h"
-#include "personal_list/ui/registrazione.h"
 #include "platform/carattere.h"
 #include "platform/shell.h"
-#include "search/ui/registrazione.h"
 #include "support/fixture.h"
 #include "support/server_x.h"
-#include "sync/ui/registrazione.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -158,12 +154,7 @@ int finestre_(int argc, char** argv)
     const QString cartella = buildFixture(dir, 30, false);
     if (cartella.isEmpty())
         return 3;
-    registraFinestreCore();
-    registraFinestreRicerca();
-    registraFinestreGeneratore();
-    registraFinestreAccessori();
-    registraFinestreListaPers();
-    registraFinestreSincronia();
+    registraFinestreProgramma();
     if (!Main(cartella))
         return 4;
     QTimer::singleShot(500, qApp, [] { passo(0); });

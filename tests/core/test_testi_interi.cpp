@@ -2,24 +2,20 @@
 // program is walked window by window on the demonstration catalogue, and a label,
 // button, tick box or list entry wider than its control (by the font's metrics) fails.
 
-#include "accessories/ui/registrazione.h"
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
-#include "generator/ui/registrazione.h"
+#include "finestre_programma.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/listapers.h"
-#include "personal_list/ui/registrazione.h"
 #include "platform/carattere.h"
 #include "platform/shell.h"
-#include "search/ui/registrazione.h"
 #include "search/ui/ricerca.h"
 #include "search/ui/ricercastampa.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 #include "support/testi_interi.h"
-#include "sync/ui/registrazione.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,12 +54,7 @@ private slots:
         QTemporaryDir dir;
         const QString cartella = buildFixture(dir, 60, true);
         QVERIFY(!cartella.isEmpty());
-        registraFinestreCore();
-        registraFinestreRicerca();
-        registraFinestreGeneratore();
-        registraFinestreAccessori();
-        registraFinestreListaPers();
-        registraFinestreSincronia();
+        registraFinestreProgramma();
         QVERIFY(Main(cartella));
         Principale* p = Principale::istanza();
         QVERIFY(p);

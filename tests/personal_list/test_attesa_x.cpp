@@ -11,26 +11,22 @@
 // one entry and its hook number box focused; each line read on standard input is a
 // command, answered on standard output, and the wait's start and end are said.
 
-#include "accessories/ui/registrazione.h"
 #include "core/modulomain.h"
 #include "core/ui/avvio.h"
 #include "core/ui/finestre.h"
 #include "core/ui/principale.h"
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
-#include "generator/ui/registrazione.h"
+#include "finestre_programma.h"
 #include "personal_list/ui/listapers.h"
-#include "personal_list/ui/registrazione.h"
 #include "platform/carattere.h"
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
 #include "platform/shell.h"
-#include "search/ui/registrazione.h"
 #include "support/blocco.h"
 #include "support/esito_prova.h"
 #include "support/fixture.h"
 #include "support/server_x.h"
-#include "sync/ui/registrazione.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,12 +76,7 @@ int lista(int argc, char** argv)
                                           "VALUES ( 'X1', 'Fiat', 1, 0 )")))
             return 5;
     }
-    registraFinestreCore();
-    registraFinestreRicerca();
-    registraFinestreGeneratore();
-    registraFinestreAccessori();
-    registraFinestreListaPers();
-    registraFinestreSincronia();
+    registraFinestreProgramma();
     if (!Main(cartella))
         return 4;
     // The wait ends when the test lets the lock go.
