@@ -350,16 +350,12 @@ void stampaPagine(const char* nome, const accessori::StampaAccessori& run)
 
 int main(int argc, char** argv)
 {
-    const int profili = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir tmp;
-    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
-    QDir().mkpath(cartella);
     // Written by a child process, so that drawing its pictures does not count in this
     // process's peak memory.
-    if (!banco::preparaCatalogo(cartella, profili)) {
-        std::fprintf(stderr, "could not build the catalogue\n");
+    const auto [profili, cartella] = banco::catalogoDelBanco(argc, argv, 10000, tmp);
+    if (cartella.isEmpty())
         return 1;
-    }
     if (argc > 3 && qstrcmp(argv[3], "compare") == 0)
         return confronta(argc, argv, profili, cartella);
 

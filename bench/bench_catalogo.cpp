@@ -140,16 +140,12 @@ double leggiTutte(const QStringList& file, qint64* byte)
 
 int main(int argc, char** argv)
 {
-    const int profili = argc > 1 ? std::atoi(argv[1]) : 5000;
     QTemporaryDir tmp;
-    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
-    QDir().mkpath(cartella);
     // Written by a child process, so that drawing its pictures does not count in this
     // process's peak memory.
-    if (!banco::preparaCatalogo(cartella, profili)) {
-        std::fprintf(stderr, "could not build the catalogue\n");
+    const auto [profili, cartella] = banco::catalogoDelBanco(argc, argv, 5000, tmp);
+    if (cartella.isEmpty())
         return 1;
-    }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -133,14 +133,10 @@ qint64 paeseMaggiore()
 
 int main(int argc, char** argv)
 {
-    const int profili = argc > 1 ? std::atoi(argv[1]) : 12000;
     QTemporaryDir tmp;
-    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
-    QDir().mkpath(cartella);
-    if (!banco::preparaCatalogo(cartella, profili)) {
-        std::fprintf(stderr, "could not build the catalogue\n");
+    const auto [profili, cartella] = banco::catalogoDelBanco(argc, argv, 12000, tmp);
+    if (cartella.isEmpty())
         return 1;
-    }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -430,14 +430,10 @@ int main(int argc, char** argv)
                     qPrintable(manca));
         return 0;
     }
-    const int profili = argc > 1 ? std::atoi(argv[1]) : 12000;
     QTemporaryDir tmp;
-    const QString cartella = argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path();
-    QDir().mkpath(cartella);
-    if (!banco::preparaCatalogo(cartella, profili)) {
-        std::fprintf(stderr, "could not build the catalogue\n");
+    const auto [profili, cartella] = banco::catalogoDelBanco(argc, argv, 12000, tmp);
+    if (cartella.isEmpty())
         return 1;
-    }
 
     QCoreApplication app(argc, argv);
     ServerX server;

@@ -7,14 +7,17 @@
 #include "platform/engine.h"
 #include "platform/shell.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace banco {
@@ -43,6 +46,25 @@ inline bool preparaCatalogo(const QString& cartella, int profili)
     int stato = 0;
     waitpid(pid, &stato, 0);
     return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+// A run's catalogue: the first argument's number of profiles (else `predefiniti`), in
+// the folder the second argument names (else `tmp`'s), written by preparaCatalogo. The
+// folder is empty, and the reason said, when the catalogue could not be written.
+struct Catalogo {
+    int profili = 0;
+    QString cartella;
+};
+inline Catalogo catalogoDelBanco(int argc, char** argv, int predefiniti, const QTemporaryDir& tmp)
+{
+    Catalogo c{argc > 1 ? std::atoi(argv[1]) : predefiniti,
+               argc > 2 ? QDir(QString::fromLocal8Bit(argv[2])).absolutePath() : tmp.path()};
+    QDir().mkpath(c.cartella);
+    if (!preparaCatalogo(c.cartella, c.profili)) {
+        std::fprintf(stderr, "could not build the catalogue\n");
+        c.cartella.clear();
+    }
+    return c;
 }
 
 // The personal list: every row of the complete catalogue's work table (so a complete
