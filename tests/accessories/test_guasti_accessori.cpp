@@ -9,6 +9,7 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
+#include "support/fili_istruzioni.h"
 #include "support/fixture.h"
 #include "support/pagina_guasta.h"
 
@@ -214,16 +215,7 @@ private slots:
         QFETCH(bool, riesce);
         ImpostaPercorsi(cartella);
         QVERIFY(QFile::remove(PercorsoDB) && QFile::copy(copiaIntatta, PercorsoDB));
-        QSet<bool> righeSulFiloFinestra;
-        std::mutex mutex;
-        const Qt::HANDLE finestraFilo = QThread::currentThreadId();
-        db::Database::setLogHook([&](const QString& jet, const QString&) {
-            if (jet.contains(QLatin1String("FROM QGuidaVedozedadaa WHERE"))) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                righeSulFiloFinestra.insert(QThread::currentThreadId() == finestraFilo);
-            }
-        });
-        auto senzaTraccia = qScopeGuard([] { db::Database::setLogHook(nullptr); });
+        const FiliIstruzioni righe(QStringLiteral("FROM QGuidaVedozedadaa WHERE"));
 
         FinestraContata finestra;
         auto kit = std::make_unique<KitFinestra>(finestra, riesce);
@@ -234,7 +226,7 @@ private slots:
         s.SQL = tipo == 0 ? kSqlCatalogo : sqlCatalogoDuplicatrice(1);
         QCOMPARE(s.GeneraCatalogo(), riesce ? EsitoStampa::Scritto : EsitoStampa::NonScritto);
 
-        QCOMPARE(righeSulFiloFinestra, QSet<bool>{false});
+        QCOMPARE(righe.sulFiloFinestra(), QSet<bool>{false});
         QVERIFY(k->aParte);
         QVERIFY(k->eventiAllePagine.size() > 2);
         for (std::size_t p = 1; p < k->eventiAllePagine.size(); ++p)

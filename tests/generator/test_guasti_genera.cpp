@@ -11,6 +11,7 @@
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
 #include "support/esito_prova.h"
+#include "support/fili_istruzioni.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
 
@@ -277,16 +278,7 @@ private slots:
         documentoPrecedente(pdf);
         if (QTest::currentTestFailed())
             return;
-        QSet<bool> guidaSulFiloFinestra;
-        std::mutex mutex;
-        const Qt::HANDLE finestraFilo = QThread::currentThreadId();
-        db::Database::setLogHook([&](const QString& jet, const QString&) {
-            if (jet.contains(QLatin1String("QGuidaAuto"))) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                guidaSulFiloFinestra.insert(QThread::currentThreadId() == finestraFilo);
-            }
-        });
-        auto senzaTraccia = qScopeGuard([] { db::Database::setLogHook(nullptr); });
+        const FiliIstruzioni guida(QStringLiteral("QGuidaAuto"));
 
         FinestraContata finestra;
         auto kit = std::make_unique<KitSalvataggio>(finestra, riesce);
@@ -297,7 +289,7 @@ private slots:
         g.GeneraDocumento();
 
         QVERIFY(salvataggio->aParte);
-        QCOMPARE(guidaSulFiloFinestra, QSet<bool>{false});
+        QCOMPARE(guida.sulFiloFinestra(), QSet<bool>{false});
         if (riesce) {
             QVERIFY(s.messaggi.numeri.isEmpty());
             QCOMPARE(s.avviatore.documenti.size(), 1);
