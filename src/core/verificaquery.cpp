@@ -2,11 +2,7 @@
 
 #include <optional>
 
-namespace {
-
-// The stored text as the program compares it: each CR LF pair becomes one blank, then
-// blanks (spaces only: tabs and lone line ends stay) are cut from both ends.
-QString normalizza(QString sql)
+QString normalizzaQuery(QString sql)
 {
     sql.replace(QLatin1String("\r\n"), QLatin1String(" "));
     qsizetype inizio = 0;
@@ -17,6 +13,8 @@ QString normalizza(QString sql)
         --fine;
     return sql.mid(inizio, fine - inizio);
 }
+
+namespace {
 
 // Truly missing: a query that could not be read (a damaged page) may well be there.
 bool manca(const db::Database& d, const QString& nome)
@@ -35,7 +33,7 @@ void aggiornaQuery(db::Database& d, const QString& nome, const QString& testo)
             d.createQueryDef(nome, testo);
         return;
     }
-    if (normalizza(q->sql) == testo)
+    if (normalizzaQuery(q->sql) == testo)
         return;
     if (!d.deleteQueryDef(nome))
         return;

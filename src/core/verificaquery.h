@@ -130,6 +130,11 @@ inline constexpr char SqlQGuidaAuto_Comp[]
       "FROM (COMPARATIVI INNER JOIN PROFILI ON COMPARATIVI.IDPROFILO = PROFILI.IDPROFILO) INNER "
       "JOIN PROFILI AS PROFILI_1 ON COMPARATIVI.IDCOMPARATIVO = PROFILI_1.IDPROFILO";
 
+// A stored query's text as the program compares it with its own: each CR LF pair becomes
+// one blank, then blanks (spaces only: tabs and lone line ends stay) are cut from both
+// ends.
+QString normalizzaQuery(QString sql);
+
 // Ensures the six queries and six fields on `dbCatalogo`, in this order:
 // QRICERCA (refreshed), QGuidaAuto_OLD (created when missing), QGuidaAuto, QStampaLista,
 // QStampaListaAuto (refreshed), QGuidaAuto_Comp (created when missing), the reduced

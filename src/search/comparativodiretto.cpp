@@ -1,6 +1,5 @@
 #include "search/comparativodiretto.h"
 
-#include "core/shippedqueries.h"
 #include "platform/engine_piano.h"
 #include "search/sqldiretta.h"
 #include "search/sqlricerca.h"
@@ -76,26 +75,6 @@ bool pianoAmmesso(const QStringList& piano)
     return (perCategoria || perMarca) && resto.indexOf(Marca) > std::max(pm, pm1);
 }
 
-// The stored text as the program compares it when it refreshes a query.
-QString normalizza(QString sql)
-{
-    sql.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    return sql.trimmed();
-}
-
-// Whether the catalogue holds the saved query `nome` as it was shipped.
-bool spedita(db::Database& db, const char* nome)
-{
-    const QString n = QString::fromLatin1(nome);
-    const std::optional<db::QueryDef> q = db.queryDef(n);
-    if (!q)
-        return false;
-    for (const QuerySpedita& s : QuerySpedite())
-        if (s.nome == n)
-            return normalizza(q->sql) == s.sql;
-    return false;
-}
-
 // Whether the database plans the own statement `propria` as pianoAmmesso takes.
 bool pianificata(db::Database& db, const QString& propria)
 {
@@ -137,7 +116,7 @@ bool comparativoSostituibile(db::Database& db)
     if (!abilitata())
         return false;
     for (const char* q : {"QCOMPARATIVI", "QCATEGORIECAT", "QFRONTALI", "QDuplicati"})
-        if (!spedita(db, q))
+        if (!comeSpedita(db, q))
             return false;
     // The plan does not depend on the code typed (the pattern is a value to the engine's
     // LIKE): the own statements of an empty code stand for all.

@@ -78,19 +78,6 @@ void rifila(QString& s)
         s.chop(5);
 }
 
-// The stored text as the program compares it when it refreshes the query.
-QString normalizza(QString sql)
-{
-    sql.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    qsizetype inizio = 0;
-    qsizetype fine = sql.size();
-    while (inizio < fine && sql.at(inizio) == u' ')
-        ++inizio;
-    while (fine > inizio && sql.at(fine - 1) == u' ')
-        --fine;
-    return sql.mid(inizio, fine - inizio);
-}
-
 } // namespace
 
 void abilita(bool si) { g_abilitata = si; }
@@ -101,7 +88,7 @@ bool sostituibile(db::Database& db, const QString& propria)
     if (!g_abilitata)
         return false;
     const std::optional<db::QueryDef> q = db.queryDef(QStringLiteral("QRICERCA"));
-    if (!q || normalizza(q->sql) != QLatin1String(SqlQRICERCA))
+    if (!q || normalizzaQuery(q->sql) != QLatin1String(SqlQRICERCA))
         return false;
     // Prepared, never run: what the database would refuse of the search's own statement.
     // A prepared statement is kept by the connection and an EXPLAIN never looks at the
@@ -221,9 +208,6 @@ QString sqlEliminaDuplicati()
                           "WHERE R.IDRISRICERCA <> D.ID)");
 }
 
-namespace {
-
-// Whether the catalogue's saved query `nome` is the text the catalogue comes with.
 bool comeSpedita(db::Database& db, const char* nome)
 {
     const std::optional<db::QueryDef> q = db.queryDef(QLatin1String(nome));
@@ -231,11 +215,9 @@ bool comeSpedita(db::Database& db, const char* nome)
         return false;
     for (const QuerySpedita& spedita : QuerySpedite())
         if (spedita.nome == QLatin1String(nome))
-            return normalizza(q->sql) == spedita.sql;
+            return normalizzaQuery(q->sql) == spedita.sql;
     return false;
 }
-
-} // namespace
 
 bool frontaliDiretti(db::Database& db) { return g_abilitata && comeSpedita(db, "QFRONTALI"); }
 

@@ -66,6 +66,10 @@ std::unique_ptr<db::Recordset> apriRisultatoStampa(db::Database& db, const Crite
 // (sqlEliminaDuplicati) run for each of its rows leaves RISRICERCA.
 QString sqlEliminaDuplicati();
 
+// Whether the catalogue's saved query `nome` is the text the catalogue comes with, as
+// the program compares them when it refreshes a query.
+bool comeSpedita(db::Database& db, const char* nome);
+
 // Whether the search uses the direct forms (on by default). The benchmark and the
 // tests turn it off to run the search's own statements for comparison.
 void abilita(bool si);
