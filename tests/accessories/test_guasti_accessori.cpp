@@ -9,17 +9,15 @@
 #include "platform/engine.h"
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
+#include "support/eventi_contati.h"
 #include "support/fili_istruzioni.h"
 #include "support/fixture.h"
 #include "support/pagina_guasta.h"
 
 #include <QFile>
 #include <QSet>
-#include <QThread>
 #include <QtTest>
 
-#include <condition_variable>
-#include <mutex>
 
 using namespace accessori;
 
@@ -34,51 +32,20 @@ struct FinestraContata : Avanzamento {
     void messaggio(const QString&) override {}
     void massimo(int) override {}
     void passo() override {}
-    void eventi() override
-    {
-        QCoreApplication::processEvents();
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++volte;
-        cambiato.notify_all();
-    }
-    int contate()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return volte;
-    }
-    std::mutex mutex;
-    std::condition_variable cambiato;
-    int volte = 0;
+    void eventi() override { conteggio.lascia(); }
+    EventiContati conteggio;
 };
 
-// A kit that notes how many times the window's events had run when each page began, and
-// whose save waits until they run meanwhile (when it runs on a thread of its own; on the
-// window's thread it could not), then ends as `riesce` says.
-class KitFinestra : public pdfkit::RecordingPdfKit {
+// A kit that also notes how many times the window's events had run when each page began.
+class KitFinestra : public KitSalvataggio {
 public:
-    KitFinestra(FinestraContata& finestra, bool riesce) : finestra_(finestra), riesce_(riesce) {}
+    using KitSalvataggio::KitSalvataggio;
     bool StartPage() override
     {
-        eventiAllePagine.push_back(finestra_.contate());
-        return RecordingPdfKit::StartPage();
+        eventiAllePagine.push_back(eventi_.volte());
+        return KitSalvataggio::StartPage();
     }
-    bool EndDoc() override
-    {
-        const bool ok = RecordingPdfKit::EndDoc();
-        aParte = QThread::currentThread() != QCoreApplication::instance()->thread();
-        if (aParte) {
-            std::unique_lock<std::mutex> lock(finestra_.mutex);
-            const int prima = finestra_.volte;
-            finestra_.cambiato.wait(lock, [&] { return finestra_.volte > prima; });
-        }
-        return ok && riesce_;
-    }
-    bool aParte = false;
     std::vector<int> eventiAllePagine; // the window's event runs before each page
-
-private:
-    FinestraContata& finestra_;
-    bool riesce_;
 };
 
 } // namespace
@@ -218,7 +185,7 @@ private slots:
         const FiliIstruzioni righe(QStringLiteral("FROM QGuidaVedozedadaa WHERE"));
 
         FinestraContata finestra;
-        auto kit = std::make_unique<KitFinestra>(finestra, riesce);
+        auto kit = std::make_unique<KitFinestra>(finestra.conteggio, riesce);
         KitFinestra* k = kit.get();
         StampaAccessori s(std::move(kit));
         s.impostaAvanzamento(&finestra);

@@ -11,6 +11,7 @@
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
 #include "support/esito_prova.h"
+#include "support/eventi_contati.h"
 #include "support/fili_istruzioni.h"
 #include "support/fixture.h"
 #include "support/scripted_seams.h"
@@ -19,11 +20,8 @@
 #include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
-#include <condition_variable>
-#include <mutex>
 
 using generator::Generazione;
 
@@ -51,40 +49,8 @@ void documentoPrecedente(const QString& pdf)
 
 // The window of a run: counts the times it let events run.
 struct FinestraContata : generator::AvanzamentoMuto {
-    void eventi() override
-    {
-        QCoreApplication::processEvents();
-        const std::lock_guard<std::mutex> lock(mutex);
-        ++volte;
-        cambiato.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable cambiato;
-    int volte = 0;
-};
-
-// A kit whose save waits until the window has let its events run meanwhile (when the
-// save runs on a thread of its own; on the window's thread it could not), then ends as
-// `riesce` says.
-class KitSalvataggio : public pdfkit::RecordingPdfKit {
-public:
-    KitSalvataggio(FinestraContata& finestra, bool riesce) : finestra_(finestra), riesce_(riesce) {}
-    bool EndDoc() override
-    {
-        const bool ok = RecordingPdfKit::EndDoc();
-        aParte = QThread::currentThread() != QCoreApplication::instance()->thread();
-        if (aParte) {
-            std::unique_lock<std::mutex> lock(finestra_.mutex);
-            const int prima = finestra_.volte;
-            finestra_.cambiato.wait(lock, [&] { return finestra_.volte > prima; });
-        }
-        return ok && riesce_;
-    }
-    bool aParte = false;
-
-private:
-    FinestraContata& finestra_;
-    bool riesce_;
+    void eventi() override { conteggio.lascia(); }
+    EventiContati conteggio;
 };
 
 } // namespace
@@ -281,7 +247,7 @@ private slots:
         const FiliIstruzioni guida(QStringLiteral("QGuidaAuto"));
 
         FinestraContata finestra;
-        auto kit = std::make_unique<KitSalvataggio>(finestra, riesce);
+        auto kit = std::make_unique<KitSalvataggio>(finestra.conteggio, riesce);
         KitSalvataggio* salvataggio = kit.get();
         Generazione g(std::move(kit));
         g.impostaAvanzamento(&finestra);
