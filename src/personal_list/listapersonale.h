@@ -50,9 +50,6 @@ public:
     // Reads the list again from the database and counts its pages.
     bool rileggi();
 
-    db::Database* dbLista() const { return m_db.get(); }
-    db::Recordset* rsLista() const { return m_rs.get(); }
-
     const QVector<Voce>& voci() const { return m_voci; }
     bool vuota() const { return m_voci.isEmpty(); }
     // The first entry of each page: Segnalibri()[p - 1] opens page p.

@@ -116,8 +116,6 @@ public:
 
     // The download's target files; created empty on first use, so never null.
     SubFileCollection& SubFile();
-    // Replaces the collection.
-    void setSubFile(std::unique_ptr<SubFileCollection> c) { subFile_ = std::move(c); }
 
 private:
     std::unique_ptr<SubFileCollection> subFile_;

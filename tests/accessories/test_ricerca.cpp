@@ -3,7 +3,7 @@
 
 #include "accessories/risultatiaccessori.h"
 #include "accessories/ui/frmricercaaccessori.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "dati_prova.h"
 #include "support/scripted_seams.h"
 

@@ -9,7 +9,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/combocriterio.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "platform/files.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "platform/files.h"
 
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "core/ui/info.h"
 #include "core/ui/opzioni01.h"
 #include "core/ui/principale.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "platform/engine_attesa.h"
 
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 
 #include "core/testi.h"
 #include "core/ui/grafica.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,7 +5,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/traccia.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "platform/files.h"
 #include "platform/sostituzione.h"
 

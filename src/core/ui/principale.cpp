@@ -6,7 +6,7 @@
 #include "core/testi.h"
 #include "core/ui/finestre.h"
 #include "core/ui/grafica.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "platform/engine_misura.h"
 #include "platform/files.h"
 

@@ -1,6 +1,6 @@
 #include "core/ui/zoomprofilo.h"
 
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -6,7 +6,7 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "platform/files.h"
 
 #include <QCheckBox>

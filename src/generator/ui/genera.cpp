@@ -1,7 +1,7 @@
 #include "generator/ui/genera.h"
 
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

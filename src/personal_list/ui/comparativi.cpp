@@ -2,7 +2,7 @@
 
 #include "core/modulomain.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "personal_list/comparativi.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"

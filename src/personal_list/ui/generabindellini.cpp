@@ -5,7 +5,7 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "personal_list/margini.h"
 #include "personal_list/ui/comparativi.h"
 #include "personal_list/ui/etichette.h"

@@ -6,7 +6,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
 #include "personal_list/stampalista.h"
 #include "personal_list/ui/controlli.h"

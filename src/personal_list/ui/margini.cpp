@@ -4,7 +4,7 @@
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "personal_list/margini.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"

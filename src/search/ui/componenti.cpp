@@ -7,7 +7,7 @@
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
 #include "platform/files.h"
 

@@ -5,7 +5,7 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "search/geometria.h"
 #include "search/sqlricerca.h"
 

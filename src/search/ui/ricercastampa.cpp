@@ -7,7 +7,7 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "search/geometria.h"
 #include "search/querystampa.h"
 #include "search/risultati.h"

@@ -4,7 +4,7 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 #include "sync/impostazioni.h"
 #include "sync/protocollo.h"
 #include "sync/ui/psw.h"

@@ -2,7 +2,7 @@
 
 #include "core/testi.h"
 #include "core/ui/principale.h"
-#include "core/ui/twips.h"
+#include "platform/ui/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>
