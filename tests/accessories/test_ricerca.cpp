@@ -3,8 +3,8 @@
 
 #include "accessories/risultatiaccessori.h"
 #include "accessories/ui/frmricercaaccessori.h"
-#include "platform/ui/twips.h"
 #include "dati_prova.h"
+#include "platform/ui/twips.h"
 #include "support/scripted_seams.h"
 
 #include <QComboBox>

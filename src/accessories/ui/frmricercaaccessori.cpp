@@ -9,8 +9,8 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/combocriterio.h"
-#include "platform/ui/twips.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "platform/ui/twips.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QComboBox>
 #include <QLabel>

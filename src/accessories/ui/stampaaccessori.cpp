@@ -4,8 +4,8 @@
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
-#include "platform/ui/twips.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

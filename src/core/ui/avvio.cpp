@@ -5,8 +5,8 @@
 #include "core/ui/info.h"
 #include "core/ui/opzioni01.h"
 #include "core/ui/principale.h"
-#include "platform/ui/twips.h"
 #include "platform/engine_attesa.h"
+#include "platform/ui/twips.h"
 
 #include <QGuiApplication>
 

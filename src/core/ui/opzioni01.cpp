@@ -5,9 +5,9 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/traccia.h"
-#include "platform/ui/twips.h"
 #include "platform/files.h"
 #include "platform/sostituzione.h"
+#include "platform/ui/twips.h"
 
 #include <QDir>
 #include <QFileInfo>

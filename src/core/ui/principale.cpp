@@ -6,9 +6,9 @@
 #include "core/testi.h"
 #include "core/ui/finestre.h"
 #include "core/ui/grafica.h"
-#include "platform/ui/twips.h"
 #include "platform/engine_misura.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QAction>
 #include <QApplication>

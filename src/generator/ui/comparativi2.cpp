@@ -6,8 +6,8 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "platform/ui/twips.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QCheckBox>
 #include <QLabel>

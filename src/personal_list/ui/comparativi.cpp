@@ -2,11 +2,11 @@
 
 #include "core/modulomain.h"
 #include "core/testi.h"
-#include "platform/ui/twips.h"
 #include "personal_list/comparativi.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"
 #include "personal_list/ui/listapers.h"
+#include "platform/ui/twips.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -5,12 +5,12 @@
 #include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/testi.h"
-#include "platform/ui/twips.h"
 #include "personal_list/margini.h"
 #include "personal_list/ui/comparativi.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/listapers.h"
 #include "personal_list/ui/margini.h"
+#include "platform/ui/twips.h"
 
 #include <QDir>
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "core/seams.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
-#include "platform/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
 #include "personal_list/stampalista.h"
 #include "personal_list/ui/controlli.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

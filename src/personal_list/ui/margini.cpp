@@ -4,10 +4,10 @@
 #include "core/guasti.h"
 #include "core/modulomain.h"
 #include "core/testi.h"
-#include "platform/ui/twips.h"
 #include "personal_list/margini.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"
+#include "platform/ui/twips.h"
 
 #include <QFocusEvent>
 #include <QLabel>

@@ -7,9 +7,9 @@
 #include "core/modulomain.h"
 #include "core/testi.h"
 #include "core/ui/finestre.h"
-#include "platform/ui/twips.h"
 #include "core/ui/zoomprofilo.h"
 #include "platform/files.h"
+#include "platform/ui/twips.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
