@@ -270,6 +270,24 @@ function(vo_link_avvisi)
   endforeach()
 endfunction()
 
+# vo_filtro_tsan(): in a ThreadSanitizer build, every program carries tools/tsan_qt.cpp,
+# which leaves out the races of Qt's own code with itself; built once, not instrumented
+# (it runs inside the runtime's report). Other builds are left as they are.
+function(vo_filtro_tsan)
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=thread")
+    return()
+  endif()
+  add_library(vo_tsan_qt OBJECT ${PROJECT_SOURCE_DIR}/tools/tsan_qt.cpp)
+  target_compile_options(vo_tsan_qt PRIVATE -fno-sanitize=thread)
+  _vo_targets(${PROJECT_SOURCE_DIR} _targets)
+  foreach(t ${_targets})
+    get_target_property(_tipo ${t} TYPE)
+    if(_tipo STREQUAL "EXECUTABLE")
+      target_sources(${t} PRIVATE $<TARGET_OBJECTS:vo_tsan_qt>)
+    endif()
+  endforeach()
+endfunction()
+
 # vo_version_file(target major.minor.revision): the program's file version
 # major.minor.0.revision, carried inside the program file itself, as a Windows program
 # carried its version resource: a marked string in an ELF section of its own
