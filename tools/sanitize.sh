@@ -15,8 +15,9 @@
 # their own: page compression (the PDF kit), index read-ahead and picture prefetch (the
 # accessories catalogue), picture sizes (the work table), demonstration pictures (the
 # data package, whose test also runs the dati program: building the test builds it),
-# and the planted races (tests/platform/gara_piantata.cpp) that tools/tsan.supp must
-# still let through.
+# and the planted races (tests/platform/gara_piantata.cpp) that tools/tsan.supp and
+# tools/tsan_qt.cpp (built into every program of this build) must still let through.
+# The tests run with the address space's layout fixed (setarch -R, below).
 # Run it after any change that touches a thread.
 #   bash tools/sanitize.sh --thread
 #   bash tools/sanitize.sh --thread -R pdfkit
@@ -81,6 +82,20 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # A race report fails the test (exit code 66 from the process that saw it). A test that
 # starts a program (QProcess forks) after threads ran goes on: the child only execs.
-# Qt is not built with ThreadSanitizer; tools/tsan.supp lists what is Qt's own.
+# Qt is not built with ThreadSanitizer: tools/tsan_qt.cpp leaves out the races of its
+# code with itself, tools/tsan.supp the dynamic loader's.
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$PWD/tools/tsan.supp}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 900 "${SELECT[@]}" "$@"
+# ThreadSanitizer keeps its shadow memory at fixed addresses, and a randomised address
+# space can place a library or the heap there: its start then fails ("ThreadSanitizer
+# failed to allocate ... (errno: 12)") now and then, whatever the test. Under setarch -R
+# (util-linux, in every Debian) the layout is not randomised, for ctest and every process
+# it starts: a process inherits the setting.
+RUN=()
+if [ "$MODE" = thread ]; then
+    if setarch "$(uname -m)" -R true 2>/dev/null; then
+        RUN=(setarch "$(uname -m)" -R)
+    else
+        echo "sanitize.sh: setarch -R is not permitted here; the address space stays randomised" >&2
+    fi
+fi
+"${RUN[@]}" ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 900 "${SELECT[@]}" "$@"
