@@ -1412,6 +1412,25 @@ private slots:
     }
 
     // A field's name is put into its table's statement as it is, whatever it holds.
+    // A text literal reaches the statement whole, a zero character included (SQLite
+    // would end the statement's text there): it finds, writes and deletes that text.
+    void textLiteralHoldingAZero()
+    {
+        VO_VALORE(auto d, Database::create(freshPath()));
+        QVERIFY(make(*d, "T", {lng("ID"), text("T", 10)}));
+        const QString zero = QStringLiteral("a") + QChar(0) + QStringLiteral("'b");
+        QVERIFY(run(*d, "INSERT INTO T VALUES (1, " + sqlText(zero) + ")"));
+        QVERIFY(run(*d, "INSERT INTO T VALUES (2, 'a')"));
+        QCOMPARE(rows(*d, "SELECT ID FROM T WHERE T = " + sqlText(zero)), QStringList{"1"});
+        auto rs = d->openRecordset("SELECT T FROM T WHERE ID = 1");
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0).toString(), zero);
+        QVERIFY(rs->findFirst("T = " + sqlText(zero)) && !rs->noMatch());
+        QVERIFY(run(*d, "UPDATE T SET T = " + sqlText(zero + zero) + " WHERE T = " + sqlText(zero)));
+        QVERIFY(run(*d, "DELETE FROM T WHERE T = " + sqlText(zero + zero)));
+        QCOMPARE(rows(*d, "SELECT ID FROM T"), QStringList{"2"});
+    }
+
     void fieldNameHoldingAPlaceholder()
     {
         VO_VALORE(auto d, Database::create(freshPath()));
