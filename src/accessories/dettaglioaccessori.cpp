@@ -35,6 +35,8 @@ qint64 chiaveOrdine(const QString& id)
 
 } // namespace
 
+// Every value is filled in by one arg() call: a value from the catalogue holding "%1"
+// stays as it is, where a second call would fill it in.
 std::optional<QString> sqlDettaglio(const RichiestaDettaglio& r)
 {
     const auto id = numero(r.identificativo);
@@ -43,25 +45,21 @@ std::optional<QString> sqlDettaglio(const RichiestaDettaglio& r)
     if (!r.srcProfilo.isEmpty())
         return QStringLiteral("SELECT DISTINCT %1 FROM QRicercaAccessori WHERE (DUPLICATRICE = %2) AND (PROFILO = %3) "
                               "AND (IDMOD_SERR = %4)")
-            .arg(colonneChiave(), db::sqlText(r.srcDuplicatrice), db::sqlText(r.srcProfilo))
-            .arg(*id);
+            .arg(colonneChiave(), db::sqlText(r.srcDuplicatrice), db::sqlText(r.srcProfilo), QString::number(*id));
     if (r.generico) {
         if (!r.categoria)
             return std::nullopt;
         return QStringLiteral("SELECT DISTINCT %1, %2 FROM QRICERCAGENERICI WHERE (IDDUPLICATRICE = %3) AND "
                               "(IDCAT_ST_OPZ = %4)")
-            .arg(QLatin1String(kColonneKit), QLatin1String(kColonneGruppo))
-            .arg(*id)
-            .arg(*r.categoria);
+            .arg(QLatin1String(kColonneKit), QLatin1String(kColonneGruppo), QString::number(*id),
+                 QString::number(*r.categoria));
     }
     if (!r.categoria || !r.marca)
         return std::nullopt;
     return QStringLiteral("SELECT DISTINCT %1 FROM QRicercaAccessori WHERE (DUPLICATRICE = %2) AND (PROFILO = %3) "
                           "AND (IDCAT_ST_OPZ = %4) AND (IDMARCA = %5) AND (IDMOD_SERR = %6)")
-        .arg(colonneChiave(), db::sqlText(r.duplicatrice), db::sqlText(r.profilo))
-        .arg(*r.categoria)
-        .arg(*r.marca)
-        .arg(*id);
+        .arg(colonneChiave(), db::sqlText(r.duplicatrice), db::sqlText(r.profilo), QString::number(*r.categoria),
+             QString::number(*r.marca), QString::number(*id));
 }
 
 QVector<RigaDettaglio> leggiRighe(db::Database& db, const QString& sql)

@@ -35,7 +35,7 @@ QString inImmagini(const QString& nome)
 QString nomeCopertina(const QString& categoria, int n)
 {
     return n == 0 ? QStringLiteral("CATEGORIA_%1.JPG").arg(categoria)
-                  : QStringLiteral("CATEGORIA_%1_%2.JPG").arg(categoria).arg(n);
+                  : QStringLiteral("CATEGORIA_%1_%2.JPG").arg(categoria, QString::number(n));
 }
 
 void registra(Generazione& g, ImmagineFissa& voce, const QString& nome)

@@ -99,16 +99,26 @@ bool ListaPersonale::posiziona(int voce)
     return !m_rs->eof() && m_rs->absolutePosition() == voce;
 }
 
-bool ListaPersonale::salvaSelezione(int voce, bool selezionato)
+bool ListaPersonale::salvaCampo(int voce, const QString& campo, const QVariant& valore)
 {
     m_guasto = db::Fault();
     if (!posiziona(voce) || !m_rs->edit())
         return false;
-    if (!m_rs->setValue(QStringLiteral("SELEZIONATO"), selezionato) || !m_rs->update()) {
+    if (!m_rs->setValue(campo, valore) || !m_rs->update()) {
         m_guasto = m_rs->lastFault();
         m_rs->cancelUpdate();
+        // The entry is no longer what the list shows: what the list shows is read again.
+        if (m_guasto.kind == db::ErrorKind::Changed)
+            rileggi();
         return false;
     }
+    return true;
+}
+
+bool ListaPersonale::salvaSelezione(int voce, bool selezionato)
+{
+    if (!salvaCampo(voce, QStringLiteral("SELEZIONATO"), selezionato))
+        return false;
     m_voci[voce].selezionato = selezionato;
     return true;
 }
@@ -117,14 +127,8 @@ bool ListaPersonale::salvaCodice(int voce, const QString& testo)
 {
     if (testo.size() > LunghezzaCodice)
         return false;
-    m_guasto = db::Fault();
-    if (!posiziona(voce) || !m_rs->edit())
+    if (!salvaCampo(voce, QStringLiteral("CODICE"), testo))
         return false;
-    if (!m_rs->setValue(QStringLiteral("CODICE"), testo) || !m_rs->update()) {
-        m_guasto = m_rs->lastFault();
-        m_rs->cancelUpdate();
-        return false;
-    }
     m_voci[voce].codice = testo;
     return true;
 }

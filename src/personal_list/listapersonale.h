@@ -59,6 +59,9 @@ public:
     Pagina pagina(int p) const;
 
     // --- Changes of one entry, written through the updatable list ---
+    // An entry that another program changed or deleted since the list was read is not
+    // written, nor is any other (the fault's kind is Changed): the list is then read
+    // again, so that voci() and the pages show what LISTA holds now.
     // SELEZIONATO of entry `voce` (index in voci()).
     bool salvaSelezione(int voce, bool selezionato);
     // CODICE of entry `voce`; the empty text is stored as such. A text longer than 4
@@ -85,6 +88,8 @@ public:
 private:
     bool esegui(const QString& sql);
     bool posiziona(int voce);
+    // Writes `valore` into `campo` of entry `voce`; false, with the fault, when it failed.
+    bool salvaCampo(int voce, const QString& campo, const QVariant& valore);
     void carica();
 
     db::Fault m_guasto;

@@ -313,7 +313,10 @@ double toDaySerial(int year, int month, int day, int hour = 0, int minute = 0, d
 // A day serial written for SQL: at most 15 significant digits, a point as the decimal
 // sign whatever the locale ("41005.4166666667").
 QString daySerialLiteral(double serial);
-// A text value as a Jet literal: single quotes, each quote doubled.
+// A text value as a Jet literal: single quotes, each quote doubled. Every character
+// reaches the statement as it is, a zero one included (the translation writes such a
+// text in a form SQLite reads whole). Values from outside (a user, the catalogue, a
+// server) go into Jet statements through this function or as bound values.
 QString sqlText(const QString& value);
 
 // The kind of an SQLite extended result code.

@@ -2,7 +2,10 @@
 // statement stays active between calls and other connections can always write; a
 // result that passes the budget of engine_misura.h fails instead of filling memory.
 // Edits go straight to the base rows, found by the rowids that the translator carries
-// through each level of saved-query expansion.
+// through each level of saved-query expansion. A rowid alone does not make a row the
+// one that was read: another program may delete it and insert another under the same
+// rowid. So an edit or a deletion reaches its base row only while the row still holds
+// every value the set read from it, and fails (ErrorKind::Changed) otherwise.
 
 #include "platform/engine_conn.h"
 #include "platform/engine_misura.h"
@@ -435,48 +438,6 @@ private:
                 m_rows.v(i, c) = v;
         }
     }
-    // Value as the column will hold it (yes/no as bool, numbers by type).
-    static QVariant normalised(const QVariant& v, int type)
-    {
-        if (type == dbBoolean) {
-            if (v.isNull())
-                return QVariant(false);
-            if (v.typeId() == QMetaType::QString) {
-                const QString s = v.toString().trimmed();
-                bool okNum = false;
-                const double d = s.toDouble(&okNum);
-                return QVariant(okNum ? d != 0 : s.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
-            }
-            return QVariant(v.toDouble() != 0 || v.toBool());
-        }
-        if (v.isNull())
-            return QVariant();
-        switch (type) {
-        case dbText:
-        case dbMemo:
-            return QVariant(v.toString());
-        case dbByte:
-        case dbInteger:
-        case dbLong: {
-            bool okNum = false;
-            const qint64 x = v.toLongLong(&okNum);
-            if (okNum && v.typeId() != QMetaType::Double)
-                return x >= INT_MIN && x <= INT_MAX ? QVariant(int(x)) : QVariant(x);
-            return v;
-        }
-        case dbCurrency:
-        case dbSingle:
-        case dbDouble:
-        case dbDate: {
-            bool okNum = false;
-            const double d = v.toDouble(&okNum);
-            return okNum ? QVariant(d) : v;
-        }
-        default:
-            return v;
-        }
-    }
-
     std::shared_ptr<Conn> m_c;
     QString m_source;
     int m_type;
@@ -521,8 +482,24 @@ private:
     // The statements that write the fields `fields` (edited ones, of base table `t`) or
     // the set fields of a row added to base table `table`; `bound` receives the fields
     // to bind, in order.
-    QString editSql(const QVector<int>& fields, int t, QVector<int>& bound) const;
+    QString editSql(const QVector<int>& fields, int t, QVector<int>& bound, QVector<int>& checked) const;
     QString insertSql(int table, QVector<int>& bound) const;
+    // The condition that finds base row `t` of the current row only while it holds what
+    // the set read: its rowid (parameter `first`) and each column of that table the set
+    // shows, once (parameters from `first` + 1, the columns in `checked`).
+    QString sameRowSql(int t, int first, QVector<int>& checked) const;
+    // Binds the rowid and the values read of `checked` from parameter `first` on, the
+    // texts into m_text from `scratch` on. The row's values are already read (an added
+    // row's included: readIfAdded prepares a statement, which could evict `st`).
+    void bindSameRow(sqlite3_stmt* st, int row, int t, int first, const QVector<int>& checked, int scratch);
+    // The fault of an edit or a deletion that found its row changed or gone.
+    Fault rowChanged(const char* what, int t) const
+    {
+        return Fault::said(QStringLiteral("Cannot %1: the row of '%2' was changed or deleted elsewhere since it "
+                                          "was read.")
+                               .arg(QLatin1String(what), m_ridTables[t]),
+                           ErrorKind::Changed);
+    }
     quint32 m_nextSerial = 1;
     int m_pos = -1;
     bool m_bof = true, m_eof = true;
@@ -540,7 +517,8 @@ private:
     };
     QHash<quint64, InsertPlan> m_plans; // by the set of fields written
     struct EditPlan {
-        QVector<int> bound;
+        QVector<int> bound;   // the fields written, in order
+        QVector<int> checked; // the fields whose values read the row must still hold
         QString sql;
     };
     QHash<quint64, EditPlan> m_editPlans; // by the set of fields written (one base table each)
@@ -879,6 +857,7 @@ bool RecordsetImpl::saveEdit()
         if (!byTable[t].isEmpty() && m_rows.rid(row, t) == 0)
             return fail(QStringLiteral("Cannot update: the row of '%1' does not exist.").arg(m_ridTables[t]));
     const bool several = std::count_if(byTable.begin(), byTable.end(), [](const auto& v) { return !v.isEmpty(); }) > 1;
+    QHash<int, QVariant> stored; // by field written: the value its base column holds now
     if (several && execAll(c.h, "SAVEPOINT jetedit") != SQLITE_OK)
         return fail(sqliteError(c.h));
     for (int t = 0; t < byTable.size(); ++t) {
@@ -894,21 +873,36 @@ bool RecordsetImpl::saveEdit()
         EditPlan local;
         EditPlan* plan = cacheable ? &m_editPlans[mask] : &local;
         if (plan->sql.isEmpty())
-            plan->sql = editSql(byTable[t], t, plan->bound);
+            plan->sql = editSql(byTable[t], t, plan->bound, plan->checked);
         const QVector<int>& bound = plan->bound;
         const QString& sql = plan->sql;
         sqlite3_stmt* st = c.prepare(sql, &e);
         bool good = st != nullptr;
         if (st) {
             StmtGuard g(st);
-            if (m_text.size() < bound.size())
-                m_text.resize(bound.size());
+            if (m_text.size() < bound.size() + plan->checked.size())
+                m_text.resize(bound.size() + plan->checked.size());
             for (int b = 0; b < bound.size(); ++b)
                 bindValueNow(st, b + 1, std::as_const(m_buf)[bound[b]], m_cols[bound[b]].type, m_text[b]);
-            sqlite3_bind_int64(st, bound.size() + 1, m_rows.rid(row, t));
-            good = step(st) == SQLITE_DONE;
-            if (!good)
+            bindSameRow(st, row, t, int(bound.size()) + 1, plan->checked, int(bound.size()));
+            // The row as stored comes back (RETURNING): the set shows what a new read
+            // would, so that its next edit finds the row as it read it.
+            int rc = step(st);
+            if (rc == SQLITE_ROW) {
+                for (int b = 0; b < bound.size(); ++b)
+                    stored[bound[b]] = readValue(st, b, m_cols[bound[b]].type);
+                rc = step(st);
+                good = rc == SQLITE_DONE;
+                if (!good)
+                    e = sqliteError(c.h);
+            } else if (rc == SQLITE_DONE) {
+                // No row holds what was read any more: nothing was written.
+                good = false;
+                e = rowChanged("update", t);
+            } else {
+                good = false;
                 e = sqliteError(c.h);
+            }
         }
         if (!good) {
             if (several)
@@ -919,17 +913,27 @@ bool RecordsetImpl::saveEdit()
     if (several)
         execAll(c.h, "RELEASE jetedit");
     for (int t = 0; t < byTable.size(); ++t)
-        for (int k : std::as_const(byTable[t]))
-            spread(k, m_rows.rid(row, t), normalised(m_buf[k], m_cols[k].type));
+        for (int k : std::as_const(byTable[t])) {
+            // Each field written as its base column now holds it (two fields showing one
+            // column wrote the first one's value).
+            int shown = k;
+            for (int j : std::as_const(m_sameCell[k]))
+                if (stored.contains(j)) {
+                    shown = j;
+                    break;
+                }
+            spread(k, m_rows.rid(row, t), stored.value(shown));
+        }
     m_lastModified = m_rows.serial(row);
     m_hasLastModified = true;
     endEdit();
     return ok();
 }
 
-QString RecordsetImpl::editSql(const QVector<int>& fields, int t, QVector<int>& bound) const
+QString RecordsetImpl::editSql(const QVector<int>& fields, int t, QVector<int>& bound, QVector<int>& checked) const
 {
     QStringList sets;
+    QStringList back;
     QSet<QString> done;
     for (int k : fields) {
         const QString key = m_cols[k].baseColumn.toUpper();
@@ -937,11 +941,56 @@ QString RecordsetImpl::editSql(const QVector<int>& fields, int t, QVector<int>& 
             continue;
         done.insert(key);
         bound << k;
-        sets << QStringLiteral("%1 = ?%2").arg(quoteIdent(m_cols[k].baseColumn)).arg(bound.size());
+        // Joined, never filled in by a second arg(): a name holding "%1" stays as it is.
+        sets << quoteIdent(m_cols[k].baseColumn) + QStringLiteral(" = ?") + QString::number(bound.size());
+        back << quoteIdent(m_cols[k].baseColumn);
     }
-    return QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-        .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")))
-        .arg(bound.size() + 1);
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+        .arg(quoteIdent(m_ridTables[t]), sets.join(QStringLiteral(", ")), sameRowSql(t, int(bound.size()) + 1, checked),
+             back.join(QStringLiteral(", ")));
+}
+
+QString RecordsetImpl::sameRowSql(int t, int first, QVector<int>& checked) const
+{
+    QString where = QStringLiteral("rowid = ?") + QString::number(first);
+    QSet<QString> done;
+    for (int k = 0; k < m_cols.size(); ++k) {
+        const Column& col = m_cols[k];
+        if (col.rid != t || col.baseColumn.isEmpty() || done.contains(col.baseColumn.toUpper()))
+            continue;
+        done.insert(col.baseColumn.toUpper());
+        checked << k;
+        const QString name = quoteIdent(col.baseColumn);
+        // The column in the form the set read it (readValue): a yes/no stored as a
+        // number as true or false, any other value of a text field as text. The
+        // column's own comparison (its collation) decides what is equal.
+        QString term;
+        switch (col.type) {
+        case dbBoolean:
+            term = QStringLiteral(
+                       "(CASE WHEN %1 IS NULL OR typeof(%1) = 'text' THEN %1 ELSE CAST(%1 AS REAL) <> 0 END)")
+                       .arg(name);
+            break;
+        case dbText:
+        case dbMemo:
+        case dbGUID:
+            term = QStringLiteral("CAST(%1 AS TEXT)").arg(name);
+            break;
+        default:
+            term = name;
+            break;
+        }
+        where += QStringLiteral(" AND ") + term + QStringLiteral(" IS ?") + QString::number(first + checked.size());
+    }
+    return where;
+}
+
+void RecordsetImpl::bindSameRow(sqlite3_stmt* st, int row, int t, int first, const QVector<int>& checked, int scratch)
+{
+    sqlite3_bind_int64(st, first, m_rows.rid(row, t));
+    // Each value as it was read, whatever the field's type: what readValue gave.
+    for (int i = 0; i < checked.size(); ++i)
+        bindValueNow(st, first + 1 + i, m_rows.v(row, checked[i]), 0, m_text[scratch + i]);
 }
 
 bool RecordsetImpl::saveNew()
@@ -1078,14 +1127,24 @@ bool RecordsetImpl::deleteRow()
     if (t < 0)
         return fail(QStringLiteral("Cannot delete: no base row."));
     Fault e;
-    sqlite3_stmt* st = m_c->prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(quoteIdent(m_ridTables[t])),
-                                    &e);
+    // The values an added row's base row holds, read before the statement is prepared
+    // (reading them prepares one of their own).
+    readIfAdded(row);
+    QVector<int> checked;
+    const QString sql = QStringLiteral("DELETE FROM ") + quoteIdent(m_ridTables[t]) + QStringLiteral(" WHERE ")
+                        + sameRowSql(t, 1, checked);
+    sqlite3_stmt* st = m_c->prepare(sql, &e);
     if (!st)
         return fail(e);
     StmtGuard g(st);
-    sqlite3_bind_int64(st, 1, m_rows.rid(row, t));
+    if (m_text.size() < checked.size())
+        m_text.resize(checked.size());
+    bindSameRow(st, row, t, 1, checked, 0);
     if (step(st) != SQLITE_DONE)
         return fail(sqliteError(m_c->h));
+    // Only the row that was read is deleted: one that changed or went stays as it is.
+    if (sqlite3_changes(m_c->h) != 1)
+        return fail(rowChanged("delete", t));
     endEdit();
     m_rows.remove(m_pos);
     m_deletedCurrent = true;

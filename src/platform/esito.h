@@ -40,6 +40,8 @@ enum class ErrorKind {
     Refused,    // the engine refused a value or a statement (a value a field cannot take,
                 // the engine's own records written by a statement)
     Missing,    // a table, field, index or saved query of that name does not exist
+    Changed,    // the row a record set read was changed or deleted elsewhere since: an edit
+                // or deletion through the set would reach another row's content
     TooLarge,   // a result larger than the program reads into memory (db::recordsetBudget)
     Other,      // any other fault of the statement itself (SQL, a closed database)
 };

@@ -203,9 +203,18 @@ QString quoteIdent(const QString& name)
 
 QString quoteText(const QString& v)
 {
-    QString q = v;
-    q.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + q + u'\'';
+    const auto quoted = [](QString q) {
+        q.replace(u'\'', QStringLiteral("''"));
+        return u'\'' + q + u'\'';
+    };
+    if (!v.contains(QChar(0)))
+        return quoted(v);
+    // SQLite reads a statement's text up to its first zero character: a text that holds
+    // one goes in as its pieces joined by char(0), the same text whole.
+    QStringList pieces;
+    for (const QString& piece : v.split(QChar(0)))
+        pieces << quoted(piece);
+    return u'(' + pieces.join(QStringLiteral(" || char(0) || ")) + u')';
 }
 
 // #m/d/yyyy [h:mm[:ss]]# as a day serial.

@@ -79,6 +79,34 @@ private slots:
         QVERIFY(!l.regolaVerticale);
     }
 
+    // Codes from the catalogue reach the query as they are, "%1" included, and every
+    // number stands in its own place.
+    void codiciConSegnaposto_data()
+    {
+        QTest::addColumn<bool>("consegna"); // a pending hand-over rather than the selection
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("selection") << false
+                                   << QStringLiteral("(DUPLICATRICE = 'D%2') AND (PROFILO = 'AB%1') AND (IDCAT_ST_OPZ "
+                                                     "= 4) AND (IDMARCA = 5) AND (IDMOD_SERR = 7)");
+        QTest::newRow("hand-over") << true
+                                   << QStringLiteral("(DUPLICATRICE = 'D%2') AND (PROFILO = 'AB%1') AND "
+                                                     "(IDMOD_SERR = 7)");
+    }
+    void codiciConSegnaposto()
+    {
+        QFETCH(bool, consegna);
+        QFETCH(QString, atteso);
+        RichiestaDettaglio r;
+        r.identificativo = QStringLiteral("7");
+        r.categoria = 4;
+        r.marca = 5;
+        (consegna ? r.srcProfilo : r.profilo) = QStringLiteral("AB%1");
+        (consegna ? r.srcDuplicatrice : r.duplicatrice) = QStringLiteral("D%2");
+        const std::optional<QString> sql = sqlDettaglio(r);
+        QVERIFY(sql);
+        QVERIFY2(sql->endsWith(atteso), qPrintable(*sql));
+    }
+
     // Canvas and scroll bar: below the viewport's height no bar; 381 and more a bar.
     void tela_data()
     {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -225,6 +226,61 @@ private slots:
         w.PDx_Click();
         w.PSx_Click();
         QCOMPARE(w.CMag[2]->text(), atteso);
+    }
+
+    // Another program deletes an entry and adds another, which takes its place in LISTA
+    // (the next key after the last); or only deletes it. What the user then types or
+    // ticks in its cell is stored on no entry, the user is told, and the page shows the
+    // list read again, where the cell stores on the entry it now shows.
+    void voceCambiataAltrove_data()
+    {
+        QTest::addColumn<bool>("rimpiazzata");
+        QTest::addColumn<bool>("spunta"); // a tick instead of a hook number
+        QTest::newRow("hook number, entry replaced") << true << false;
+        QTest::newRow("hook number, entry deleted") << false << false;
+        QTest::newRow("tick, entry replaced") << true << true;
+    }
+    void voceCambiataAltrove()
+    {
+        QFETCH(bool, rimpiazzata);
+        QFETCH(bool, spunta);
+        SeamsDiProva s;
+        ListaProva f;
+        riempi(f);
+        f.voce(QStringLiteral("AU014"), QStringLiteral("Fiat"), 1);
+        const QVariant chiave = f.valore(QStringLiteral("AU014"), QStringLiteral("IDLISTA"));
+        ListaPers w;
+        w.show();
+        w.activate();
+        // Page 1: d'Artagnan A04 A05, Fiat A01 A02 A03 AU014 (cell 6).
+        QCOMPARE(w.lista().voci().at(5).profilo, QStringLiteral("AU014"));
+
+        f.esegui(QStringLiteral("DELETE FROM LISTA WHERE PROFILO = 'AU014'"));
+        if (rimpiazzata) {
+            f.voce(QStringLiteral("AU014R"), QStringLiteral("Fiat"), 1);
+            QCOMPARE(f.valore(QStringLiteral("AU014R"), QStringLiteral("IDLISTA")), chiave);
+        }
+        const QPointer<QLineEdit> box = w.CMag[5];
+        if (spunta)
+            QTest::mouseClick(w.Check[5], Qt::LeftButton);
+        else
+            QTest::keyClicks(w.CMag[5], QStringLiteral("78"));
+        QCOMPARE(f.conta(QStringLiteral("CODICE IS NULL")), f.conta());
+        QCOMPARE(f.conta(QStringLiteral("SELEZIONATO = TRUE")), 0);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1006});
+        QVERIFY2(s.messaggi.testi.value(0).contains(QLatin1String("changed or deleted elsewhere")),
+                 qPrintable(s.messaggi.testi.value(0)));
+        // The list was read again; the page is built anew once the handler is over.
+        QCOMPARE(w.lista().voci().size(), rimpiazzata ? 46 : 45);
+        QTRY_VERIFY(box.isNull());
+        const QString ora = rimpiazzata ? QStringLiteral("AU014R") : QStringLiteral("C01");
+        QCOMPARE(w.lista().voci().at(5).profilo, ora);
+        QCOMPARE(w.CMag[5]->text(), QString());
+        QVERIFY(!w.Check[5]->isChecked());
+        QTest::keyClicks(w.CMag[5], QStringLiteral("7"));
+        QCOMPARE(f.valore(ora, QStringLiteral("CODICE")).toString(), QStringLiteral("7"));
+        QCOMPARE(f.conta(QStringLiteral("CODICE IS NULL")), f.conta() - 1);
+        QCOMPARE(s.messaggi.numeri.size(), 1);
     }
 
     void codiceTroppoLungo()

@@ -5,8 +5,10 @@
 #include "support/esito_prova.h"
 #include "support/fixture.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -486,6 +488,131 @@ private slots:
         auto grouped = d->openRecordset("SELECT MARCA FROM RISRICERCA GROUP BY MARCA");
         QVERIFY(grouped);
         QVERIFY(!grouped->edit());
+    }
+
+    // An edit or a deletion through a set reaches the row it read, or nothing: another
+    // connection deleting the row, changing it, or putting another in its place (the
+    // next insert takes the rowid of a last row deleted) makes it fail as Changed, and no
+    // other row is written. Read again, the set edits what is there now.
+    void editsReachOnlyTheRowRead_data()
+    {
+        QTest::addColumn<QStringList>("elsewhere");
+        QTest::addColumn<QStringList>("after"); // LISTA once the other connection is done
+        QTest::newRow("deleted, another inserted under its rowid")
+            << QStringList{"DELETE FROM LISTA WHERE PROFILO = 'AU014'",
+                           "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT) VALUES ('AU014R', 'Abus', 1)"}
+            << QStringList{"AB1|Abus|NULL", "AU014R|Abus|NULL"};
+        QTest::newRow("deleted") << QStringList{"DELETE FROM LISTA WHERE PROFILO = 'AU014'"}
+                                 << QStringList{"AB1|Abus|NULL"};
+        QTest::newRow("changed") << QStringList{"UPDATE LISTA SET MARCA = 'Cisa' WHERE PROFILO = 'AU014'"}
+                                 << QStringList{"AB1|Abus|NULL", "AU014|Cisa|NULL"};
+        QTest::newRow("its code typed elsewhere")
+            << QStringList{"UPDATE LISTA SET CODICE = '12' WHERE PROFILO = 'AU014'"}
+            << QStringList{"AB1|Abus|NULL", "AU014|Abus|12"};
+    }
+
+    void editsReachOnlyTheRowRead()
+    {
+        QFETCH(QStringList, elsewhere);
+        QFETCH(QStringList, after);
+        QString path;
+        auto a = catalogue(&path);
+        QVERIFY(a);
+        QVERIFY(run(*a, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT) VALUES ('AB1', 'Abus', 1)"));
+        QVERIFY(run(*a, "INSERT INTO LISTA (PROFILO, MARCA, IDCATEGORIACAT) VALUES ('AU014', 'Abus', 1)"));
+        const QVariant rowid = a->nativeValue("SELECT rowid FROM LISTA WHERE PROFILO = 'AU014'").value();
+        // The list as the personal list reads it: joined with its category.
+        auto lista = a->openRecordset("SELECT * FROM QLISTA ORDER BY PROFILO", dbOpenDynaset);
+        QVERIFY2(lista, qPrintable(a->lastError()));
+        QVERIFY(lista->moveLast());
+        QCOMPARE(lista->value("PROFILO").toString(), QStringLiteral("AU014"));
+
+        VO_VALORE(auto b, Database::open(path));
+        for (const QString& sql : std::as_const(elsewhere))
+            QVERIFY(run(*b, sql));
+        if (after.contains("AU014R|Abus|NULL"))
+            QCOMPARE(b->nativeValue("SELECT rowid FROM LISTA WHERE PROFILO = 'AU014R'").value(), rowid);
+        const QString sqlLista = QStringLiteral("SELECT PROFILO, MARCA, CODICE FROM LISTA ORDER BY PROFILO");
+
+        QVERIFY(lista->edit());
+        QVERIFY(lista->setValue("CODICE", "7"));
+        QVERIFY(!lista->update());
+        QCOMPARE(lista->lastFault().kind, ErrorKind::Changed);
+        QVERIFY2(lista->lastError().contains("LISTA"), qPrintable(lista->lastError()));
+        lista->cancelUpdate();
+        QCOMPARE(rows(*a, sqlLista), after);
+        QVERIFY(!lista->deleteRow());
+        QCOMPARE(lista->lastFault().kind, ErrorKind::Changed);
+        QCOMPARE(rows(*a, sqlLista), after);
+        // An edit of both tables of the row writes neither.
+        QVERIFY(lista->edit());
+        QVERIFY(lista->setValue("CATEGORIACAT", "Cilindro") && lista->setValue("CODICE", "7"));
+        QVERIFY(!lista->update());
+        lista->cancelUpdate();
+        QCOMPARE(rows(*a, "SELECT CATEGORIACAT FROM CATEGORIECAT WHERE IDCATEGORIACAT = 1"), QStringList{"Cylinder"});
+        QCOMPARE(rows(*a, sqlLista), after);
+
+        // Read again, the set edits what LISTA holds now, and the other row was never touched.
+        QVERIFY(lista->requery());
+        QCOMPARE(lista->recordCount(), int(after.size()));
+        QVERIFY(lista->moveLast());
+        QVERIFY(lista->edit() && lista->setValue("CODICE", "9"));
+        QVERIFY2(lista->update(), qPrintable(lista->lastError()));
+        QString changed = after.last();
+        changed.replace(QRegularExpression("\\|[^|]*$"), "|9");
+        QCOMPARE(rows(*a, sqlLista), after.mid(0, after.size() - 1) << changed);
+        QVERIFY(lista->deleteRow());
+        QCOMPARE(rows(*a, sqlLista), after.mid(0, after.size() - 1));
+    }
+
+    // A set's own edits leave its rows as it would read them again: the same row edits
+    // and deletes again, whatever values it holds and however a written value is stored.
+    void editsAgainAfterItsOwnEdits()
+    {
+        VO_VALORE(auto d, Database::create(freshPath()));
+        QVERIFY(make(*d, "T",
+                     {counter("ID"),
+                      text("T", 10),
+                      {"M", dbMemo},
+                      lng("L"),
+                      {"R", dbDouble},
+                      {"D", dbDate},
+                      yesno("B"),
+                      {"X", dbLongBinary},
+                      text("N", 10)}));
+        QVERIFY(run(*d, "INSERT INTO T (T, L, R, D, B) VALUES ('a''b', 12, 0.1, 41005.5, TRUE)"));
+        QVERIFY(run(*d, "INSERT INTO T (T) VALUES (NULL)"));
+        auto rs = d->openRecordset("T");
+        QVERIFY(rs);
+        const QVector<std::pair<const char*, QVariant>> written = {
+            {"B", QStringLiteral("yes")},
+            {"T", 5},
+            {"L", QStringLiteral("40000")},
+            {"R", 1.0 / 3.0},
+            {"M", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b"))},
+            {"D", QDateTime(QDate(2012, 4, 6), QTime(10, 0))},
+            {"X", QByteArray("\x00\x01", 2)},
+            {"T", QStringLiteral("Straße")},
+            {"B", 0},
+            {"N", QStringLiteral("12")},
+            {"L", QVariant()},
+            {"M", QString(200, u'x')},
+        };
+        for (int r = 0; r < 2; ++r) {
+            QVERIFY(r == 0 ? rs->moveFirst() : rs->moveNext());
+            for (const auto& [field, value] : written) {
+                QVERIFY(rs->edit());
+                QVERIFY2(rs->setValue(field, value), qPrintable(rs->lastError()));
+                QVERIFY2(rs->update(), qPrintable(QStringLiteral("%1: %2").arg(field, rs->lastError())));
+            }
+        }
+        QCOMPARE(rs->value("B"), QVariant(false));
+        QCOMPARE(rows(*d, "SELECT ID, T, L, B, N FROM T ORDER BY ID"),
+                 (QStringList{"1|Straße|NULL|F|12", "2|Straße|NULL|F|12"}));
+        QVERIFY(rs->deleteRow());
+        QVERIFY(rs->moveFirst());
+        QVERIFY2(rs->deleteRow(), qPrintable(rs->lastError()));
+        QCOMPARE(rows(*d, "SELECT ID FROM T"), QStringList{});
     }
 
     void tableSetAddAndKeys()
@@ -1285,6 +1412,25 @@ private slots:
     }
 
     // A field's name is put into its table's statement as it is, whatever it holds.
+    // A text literal reaches the statement whole, a zero character included (SQLite
+    // would end the statement's text there): it finds, writes and deletes that text.
+    void textLiteralHoldingAZero()
+    {
+        VO_VALORE(auto d, Database::create(freshPath()));
+        QVERIFY(make(*d, "T", {lng("ID"), text("T", 10)}));
+        const QString zero = QStringLiteral("a") + QChar(0) + QStringLiteral("'b");
+        QVERIFY(run(*d, "INSERT INTO T VALUES (1, " + sqlText(zero) + ")"));
+        QVERIFY(run(*d, "INSERT INTO T VALUES (2, 'a')"));
+        QCOMPARE(rows(*d, "SELECT ID FROM T WHERE T = " + sqlText(zero)), QStringList{"1"});
+        auto rs = d->openRecordset("SELECT T FROM T WHERE ID = 1");
+        QVERIFY(rs);
+        QCOMPARE(rs->value(0).toString(), zero);
+        QVERIFY(rs->findFirst("T = " + sqlText(zero)) && !rs->noMatch());
+        QVERIFY(run(*d, "UPDATE T SET T = " + sqlText(zero + zero) + " WHERE T = " + sqlText(zero)));
+        QVERIFY(run(*d, "DELETE FROM T WHERE T = " + sqlText(zero + zero)));
+        QCOMPARE(rows(*d, "SELECT ID FROM T"), QStringList{"2"});
+    }
+
     void fieldNameHoldingAPlaceholder()
     {
         VO_VALORE(auto d, Database::create(freshPath()));
@@ -1295,6 +1441,12 @@ private slots:
         QVERIFY(!d->execute("INSERT INTO T VALUES ('abcdef', 'a')"));
         QVERIFY2(d->lastError().contains("A%2"), qPrintable(d->lastError()));
         QVERIFY(!d->execute("INSERT INTO T VALUES ('a', 'abcd')"));
+        // Written through a record set, each name stays as it is in the statement.
+        auto rs = d->openRecordset("T");
+        QVERIFY(rs && rs->edit());
+        QVERIFY(rs->setValue("A%2", "x") && rs->setValue("%1", "y"));
+        QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        QCOMPARE(rows(*d, "SELECT * FROM T"), QStringList{"x|y"});
     }
 
     // A table made or changed by a statement (the SQL tool's CREATE TABLE) keeps its

@@ -344,6 +344,35 @@ private slots:
         QVERIFY(nienteDiNuovo(w));
     }
 
+    // A name holding a zero character, which no file can carry, is not asked for and
+    // leaves the queue with its every stamp; the next run finds nothing new.
+    void nomeConZero()
+    {
+        Sincronia* w = prepara({});
+        QVERIFY(w);
+        bool servita = false;
+        servizio->gestore = [&servita](const QString& o) {
+            if (o.startsWith("Update.Asp"))
+                return ServizioFinto::testo(kNoUpdate);
+            if (o.startsWith("AggClient.asp?verifica=1&tabella=FOTOCOPY&"))
+                return ServizioFinto::testo(servita ? "0\r\n" : "2\r\n");
+            if (o.startsWith("AggClient.asp?tabella=FOTOCOPY&sezione=0&")) {
+                servita = true;
+                return ServizioFinto::testo(QByteArray("0\r\nFOTO=a") + '\0' + "b.jpg|TIPO=F|DATAMOD=41000|\r\nFOTO=a"
+                                            + '\0' + "b.jpg|TIPO=F|DATAMOD=41001|\r\n");
+            }
+            return ServizioFinto::testo("0\r\n");
+        };
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(mostrato(80), 20000);
+        QCOMPARE(s->messaggi.numeri, (QVector<int>{78, 80}));
+        QVERIFY(servita);
+        QVERIFY(richiesteImmagini().isEmpty());
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM FOTOCOPY"), QStringList{"0"});
+        s->messaggi.numeri.clear();
+        QVERIFY(nienteDiNuovo(w));
+    }
+
     // Replies that cannot become a picture keep the old one and their entries, as they
     // were; the later pictures still come and the run ends with text 35, never text 80.
     // An empty reply is a picture: an empty file, out of the queue.

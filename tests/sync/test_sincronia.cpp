@@ -818,6 +818,38 @@ private slots:
             QVERIFY2(!QFileInfo::exists(cliente->filePath(f)), qPrintable(f));
     }
 
+    // Values from the service holding a zero character reach the statements whole: a
+    // deletion entry naming such a table names none registered and goes without effect,
+    // a profile whose code holds one is deleted, and the next run finds nothing new.
+    void eliminazioniConZero()
+    {
+        QVector<ServizioFinto::Riga>& profili = servizio->tabelle["PROFILI"];
+        profili.push_back({41000.5, QByteArray("IDPROFILO=401|PROFILO=AB") + '\0' + "C|DATAMOD=41000.5|"});
+        profili.push_back({41000.5, "IDPROFILO=2|PROFILO=CD34|DATAMOD=41000.5|"});
+        Sincronia* w = preparaCliente();
+        QVERIFY(w);
+        corsaRiuscita(w);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO, PROFILO FROM PROFILI ORDER BY IDPROFILO"),
+                 (QStringList{"2|CD34", QStringLiteral("401|AB") + QChar(0) + u'C'}));
+        servizio->tabelle["ELIMINATI"]
+            = {{41001.5,
+                QByteArray("IDELIMINATO=1|TABELLA=PRO") + '\0' + "FILI|NOMECAMPO=IDPROFILO|ID=2|DATAMOD=41001.5|"},
+               {41001.5, "IDELIMINATO=2|TABELLA=PROFILI|NOMECAMPO=IDPROFILO|ID=401|DATAMOD=41001.5|"}};
+        w->close();
+        corsaRiuscita(w);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(righe(*dbCatalogo, "SELECT IDPROFILO FROM PROFILI"), QStringList{"2"});
+        QCOMPARE(righe(*dbCatalogo, "SELECT Count(*) FROM ELIMINATI"), QStringList{"0"});
+        w->close();
+        s->messaggi.numeri.clear();
+        avvia(w);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->messaggi.numeri.isEmpty(), 20000);
+        QCOMPARE(s->messaggi.numeri, QVector<int>{79});
+    }
+
     // Another program holds the catalogue when a run starts: the run says the catalogue
     // is busy, at its first statement (one wait for the lock), asks the service nothing
     // and never says there is nothing new; once the lock is gone a run goes on as usual.

@@ -231,6 +231,7 @@ void ListaPers::MostraPaginaLista()
 
 void ListaPers::ScaricaCelle()
 {
+    m_celleVecchie = false;
     // Cells from the highest number down, then category and brand headers.
     for (int k = NCelle(); k >= 1; --k) {
         delete Rettangolo.value(k - 1);
@@ -398,7 +399,7 @@ void ListaPers::AggiungiProfilo(int colonna, int riga, const Voce& voce)
 
 void ListaPers::Check_Click(int k)
 {
-    if (k < 1 || k > NCelle())
+    if (k < 1 || k > NCelle() || m_celleVecchie)
         return;
     if (!m_lista.salvaSelezione(voceCella(k), Check[k - 1]->isChecked()))
         segnalaGuasto();
@@ -406,7 +407,7 @@ void ListaPers::Check_Click(int k)
 
 void ListaPers::CMag_Change(int k)
 {
-    if (k < 1 || k > NCelle())
+    if (k < 1 || k > NCelle() || m_celleVecchie)
         return;
     // A text longer than a hook number is not stored; the box keeps it.
     if (!m_lista.salvaCodice(voceCella(k), CMag[k - 1]->text()))
@@ -521,9 +522,12 @@ void ListaPers::ImgP_DblClick(int k)
 
 void ListaPers::segnalaGuasto()
 {
-    if (!guasti::eGuastoDelFile(m_lista.ultimoGuasto()) || m_segnalando)
-        return;
     const db::Fault guasto = m_lista.ultimoGuasto();
+    const bool cambiata = guasto.kind == db::ErrorKind::Changed;
+    if (cambiata)
+        m_celleVecchie = true;
+    if ((!guasti::eGuastoDelFile(guasto) && !cambiata) || m_segnalando)
+        return;
     // What the user typed while the step waited for the catalogue is still queued: it
     // reaches its boxes now, as it would have after a step that succeeded, where the
     // message's window would take it away. A step it starts that fails too is told by
@@ -531,5 +535,20 @@ void ListaPers::segnalaGuasto()
     m_segnalando = true;
     QCoreApplication::processEvents();
     m_segnalando = false;
+    // An entry changed elsewhere is told in the engine's words.
     guasti::segnala(PercorsoDB, guasto);
+    // The page is built again once the handler that stored the cell is over: its box or
+    // tick cannot go while it is still being handled.
+    if (m_celleVecchie && !m_riletturaAttesa) {
+        m_riletturaAttesa = true;
+        QMetaObject::invokeMethod(this, &ListaPers::mostraListaRiletta, Qt::QueuedConnection);
+    }
+}
+
+void ListaPers::mostraListaRiletta()
+{
+    m_riletturaAttesa = false;
+    if (!m_celleVecchie)
+        return; // a command has built the page since
+    MostraPaginaLista();
 }

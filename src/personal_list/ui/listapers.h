@@ -97,8 +97,12 @@ public:
 
 private:
     // Tells the user about a fault of the catalogue file met by the last list step
-    // (busy, damaged, a write refused); other failures stay silent as before.
+    // (busy, damaged, a write refused), and about an entry changed elsewhere since the
+    // list was read (the list was read again: the page is shown anew once the step's
+    // handler is over); other failures stay silent as before.
     void segnalaGuasto();
+    // Shows the page again from the list as read again after an entry changed elsewhere.
+    void mostraListaRiletta();
     void Form_Load();
     void Didascalie();
     void AggiungiCategoria(int colonna, int riga, const QString& didascalia, const QVariant& idCategoria);
@@ -113,4 +117,8 @@ private:
     listapers::ListaPersonale m_lista;
     QVector<QString> m_fileImmagini;
     bool m_segnalando = false; // a fault is being told
+    // The cells on show stand for a list read before the last one: they store nothing
+    // until the page is built again (their cell numbers would reach other entries).
+    bool m_celleVecchie = false;
+    bool m_riletturaAttesa = false; // mostraListaRiletta is queued
 };
