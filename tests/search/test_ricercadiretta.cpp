@@ -558,6 +558,49 @@ private slots:
         confronta(*m_cat->db, c, true, true, !c.comparativo.isEmpty() && !c.campoCompleto);
     }
 
+    // Which brand columns keep the engine's text order, as the guard reads them: a table's
+    // text column shown unchanged, also through a query of a query; not one computed,
+    // a number, a query of several SELECTs or a column that is not there.
+    void ordineDelMotore_data()
+    {
+        QTest::addColumn<QString>("sql"); // a saved query's text, or empty for the catalogue's own
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<bool>("atteso");
+        QTest::newRow("QCATEGORIECAT's brand") << QString() << "QCATEGORIECAT.MARCA" << true;
+        QTest::newRow("QAUTO's make") << QString() << "QAUTO.MARCAAUTO" << true;
+        QTest::newRow("a query of a query") << "SELECT Q.MARCA FROM QCATEGORIECAT AS Q"
+                                            << "MARCA" << true;
+        QTest::newRow("renamed") << "SELECT MARCHE.MARCA AS NOME FROM MARCHE"
+                                 << "NOME" << true;
+        QTest::newRow("trimmed") << "SELECT Trim(MARCHE.MARCA) AS MARCA FROM MARCHE"
+                                 << "MARCA" << false;
+        QTest::newRow("joined to nothing") << "SELECT MARCHE.MARCA & '' AS MARCA FROM MARCHE"
+                                           << "MARCA" << false;
+        QTest::newRow("a number") << "SELECT MARCHE.IDMARCA AS MARCA FROM MARCHE"
+                                  << "MARCA" << false;
+        QTest::newRow("several SELECTs")
+            << "SELECT MARCHE.MARCA FROM MARCHE UNION SELECT MARCHEAUTO.MARCAAUTO FROM MARCHEAUTO"
+            << "MARCA" << false;
+        QTest::newRow("a missing column") << "SELECT MARCHE.MARCA FROM MARCHE"
+                                          << "ALTRA" << false;
+    }
+    void ordineDelMotore()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, colonna);
+        QFETCH(bool, atteso);
+        db::Database& d = *m_cat->db;
+        QString query = colonna.section(u'.', 0, 0);
+        if (!sql.isEmpty()) {
+            query = QStringLiteral("QPROVAORDINE");
+            d.deleteQueryDef(query);
+            QVERIFY(d.createQueryDef(query, sql));
+        }
+        QCOMPARE(diretta::nellOrdineDelMotore(d, query, colonna.section(u'.', -1)), atteso);
+        if (!sql.isEmpty())
+            QVERIFY(d.deleteQueryDef(query));
+    }
+
     // The wildcards find what a clerk expects: a row each search must list.
     void jolly_data()
     {
