@@ -845,7 +845,8 @@ private slots:
                               "QCATEGORIECAT of its own",
                               "QCATEGORIECAT's brand trimmed",
                               "QAUTO's make as an expression",
-                              "a brand without a name"})
+                              "a brand without a name",
+                              "two brands alike but for their letters"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -1092,6 +1093,9 @@ private slots:
             c.testoMarcaAuto = QStringLiteral("citroën");
             QVERIFY(!::stampa(*d, c, true).isEmpty());
             normaleDiretta = false;
+            riferita = true;
+        } else if (caso == QLatin1String("two brands alike but for their letters")) {
+            QVERIFY(scrive(QStringLiteral("UPDATE MARCHE SET MARCA = 'bora' WHERE MARCA = 'ZETA_1'")).toInt() > 0);
             riferita = true;
         } else if (caso == QLatin1String("a brand without a name")) {
             // Its products are left out with every brand, as LIKE '*' leaves out a Null.
