@@ -159,6 +159,46 @@ std::optional<QStringList> DatabaseImpl::queryPlan(const QString& sqliteSql)
     return passi;
 }
 
+std::optional<QVector<ColumnOrigin>> DatabaseImpl::columnOrigins(const QString& sqliteSql)
+{
+    if (!open())
+        return std::nullopt;
+    // A kept statement answers for the structure it was prepared on: the text names the
+    // structure's version, as for the plan.
+    const std::optional<QVariant> versione = nativeValue(QStringLiteral("PRAGMA schema_version"), {});
+    if (!versione)
+        return std::nullopt;
+    const QString sql = QStringLiteral("/* schema %1 */ ").arg(versione->toLongLong()) + sqliteSql;
+    detail::logStatement(sql, sql);
+    Fault e;
+    sqlite3_stmt* st = m_c->prepare(sql, &e);
+    if (!st)
+        return fail(e), std::nullopt;
+    StmtGuard g(st);
+    const auto testo = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
+    QVector<ColumnOrigin> colonne;
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        ColumnOrigin o;
+        const char* base = sqlite3_column_database_name(st, i);
+        const char* tabella = sqlite3_column_table_name(st, i);
+        const char* colonna = sqlite3_column_origin_name(st, i);
+        const char* tipo = nullptr;
+        const char* ordine = nullptr;
+        if (base && tabella && colonna) {
+            if (sqlite3_table_column_metadata(m_c->h, base, tabella, colonna, &tipo, &ordine, nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return fail(detail::sqliteError(m_c->h)), std::nullopt;
+            o.table = testo(tabella);
+            o.column = testo(colonna);
+            o.declaredType = testo(tipo);
+            o.collation = testo(ordine);
+        }
+        colonne << o;
+    }
+    ok();
+    return colonne;
+}
+
 std::optional<QString> DatabaseImpl::translate(const QString& jetSql)
 {
     if (!open())
@@ -272,6 +312,12 @@ std::optional<QStringList> queryPlan(Database& db, const QString& sqliteSql)
 {
     auto* impl = dynamic_cast<detail::DatabaseImpl*>(&db);
     return impl ? impl->queryPlan(sqliteSql) : std::nullopt;
+}
+
+std::optional<QVector<ColumnOrigin>> columnOrigins(Database& db, const QString& sqliteSql)
+{
+    auto* impl = dynamic_cast<detail::DatabaseImpl*>(&db);
+    return impl ? impl->columnOrigins(sqliteSql) : std::nullopt;
 }
 
 void Database::setLogHook(LogHook hook) { detail::setHook(std::move(hook)); }

@@ -6,6 +6,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine_conn.h"
+#include "platform/engine_piano.h"
 #include "platform/jetsql.h"
 
 #include <sqlite3.h>
@@ -43,6 +44,8 @@ public:
     std::optional<QString> translate(const QString& jetSql) override;
     // db::queryPlan (engine_piano.h).
     std::optional<QStringList> queryPlan(const QString& sqliteSql);
+    // db::columnOrigins (engine_piano.h).
+    std::optional<QVector<ColumnOrigin>> columnOrigins(const QString& sqliteSql);
     bool setTriggersEnabled(bool on) override
     {
         if (!open())

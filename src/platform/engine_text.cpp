@@ -117,6 +117,7 @@ bool matchFrom(const uint32_t* pat, int np, const uint32_t* val, int nv)
             return isDigitChar(c);
         }
         if (pc == '[') {
+            // The first "]" closes the set: Jet has no way to name "]" inside one.
             int j = pi + 1;
             bool negate = false;
             if (j < np && pat[j] == '!') {
@@ -124,9 +125,7 @@ bool matchFrom(const uint32_t* pat, int np, const uint32_t* val, int nv)
                 ++j;
             }
             bool found = false;
-            bool first = true;
-            while (j < np && (pat[j] != ']' || first)) {
-                first = false;
+            while (j < np && pat[j] != ']') {
                 uint32_t lo = pat[j];
                 if (j + 2 < np && pat[j + 1] == '-' && pat[j + 2] != ']') {
                     const uint32_t hi = pat[j + 2];
@@ -196,11 +195,46 @@ struct Pattern {
 
 bool isWildcard(uint32_t c) { return c == '*' || c == '?' || c == '#' || c == '['; }
 
+// Jet's "[]" stands for no character at all: the pattern reads as if it were not there.
+// Inside a set "[" is a character, and a "[" that no "]" closes is one too.
+QVector<uint32_t> withoutEmptySets(const QVector<uint32_t>& code)
+{
+    QVector<uint32_t> out;
+    out.reserve(code.size());
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        if (code[i] != '[') {
+            out.push_back(code[i]);
+            continue;
+        }
+        if (i + 1 < code.size() && code[i + 1] == ']') {
+            ++i;
+            continue;
+        }
+        // A whole set goes over as it is, up to its "]" (or to the end when none closes it).
+        qsizetype j = i + 1;
+        while (j < code.size() && code[j] != ']')
+            ++j;
+        if (j == code.size()) {
+            out.push_back(code[i]);
+            continue;
+        }
+        for (qsizetype k = i; k <= j; ++k)
+            out.push_back(code[k]);
+        i = j;
+    }
+    return out;
+}
+
 Pattern compile(const unsigned char* p, int n)
 {
     Pattern out;
-    out.code = codePoints(p, n);
+    out.code = withoutEmptySets(codePoints(p, n));
     const int np = out.code.size();
+    // The empty pattern matches the empty text alone, as a literal of no characters.
+    if (np == 0) {
+        out.kind = Pattern::Exact;
+        return out;
+    }
     int first = 0;
     while (first < np && out.code[first] == '*')
         ++first;

@@ -16,7 +16,10 @@ int compareUtf8(const char* a, int na, const char* b, int nb);
 int compare(const QString& a, const QString& b);
 
 // Jet LIKE: * any run, ? one character, # one digit, [abc] [a-z] [!abc] a set.
-// Letters match without regard to case, by the same rules as compare().
+// Letters match without regard to case, by the same rules as compare(). The empty pattern
+// matches the empty text alone, and a blank at the end counts. A set ends at its first
+// "]", so "[]" stands for no character and "[!]" for any one; a "[" that no "]" closes
+// is the character itself. In SQL a Null on either side gives Null.
 bool like(const QString& pattern, const QString& value);
 
 // The texts, in the order compare() gives, among which lie all the values the LIKE

@@ -4,7 +4,10 @@
 #include "core/testi.h"
 #include "core/verificaquery.h"
 #include "platform/engine.h"
+#include "platform/engine_piano.h"
 #include "platform/engine_text.h"
+
+#include <QRegularExpression>
 
 namespace ricerca::diretta {
 
@@ -83,12 +86,43 @@ void rifila(QString& s)
 void abilita(bool si) { g_abilitata = si; }
 bool abilitata() { return g_abilitata; }
 
+bool nellOrdineDelMotore(db::Database& db, const QString& query, const QString& colonna)
+{
+    const QString nome = QStringLiteral("[") + query + QStringLiteral("].[") + colonna + u']';
+    const std::optional<QString> sql = db.translate(QStringLiteral("SELECT ") + nome + QStringLiteral(" FROM [") + query
+                                                    + u']');
+    // A query of several SELECTs takes its columns' order from the first and names the
+    // origin of the last: it is not read further.
+    static const QRegularExpression composta(QStringLiteral("\\b(UNION|INTERSECT|EXCEPT)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (!sql || sql->contains(composta))
+        return false;
+    const std::optional<QVector<db::ColumnOrigin>> origini = db::columnOrigins(db, *sql);
+    if (!origini || origini->size() != 1)
+        return false;
+    const db::ColumnOrigin& o = origini->first();
+    // SQLite's rule for a column's kind of values: a declared type naming INT holds
+    // numbers, else one naming CHAR, CLOB or TEXT holds texts.
+    const QString tipo = o.declaredType.toUpper();
+    const bool testo = !tipo.contains(QLatin1String("INT"))
+                       && (tipo.contains(QLatin1String("CHAR")) || tipo.contains(QLatin1String("CLOB"))
+                           || tipo.contains(QLatin1String("TEXT")));
+    return !o.table.isEmpty() && testo && o.collation.compare(QLatin1String("JET"), Qt::CaseInsensitive) == 0;
+}
+
 bool sostituibile(db::Database& db, const QString& propria)
 {
     if (!g_abilitata)
         return false;
     const std::optional<db::QueryDef> q = db.queryDef(QStringLiteral("QRICERCA"));
     if (!q || normalizzaQuery(q->sql) != QLatin1String(SqlQRICERCA))
+        return false;
+    // A typed brand or make is also looked for in the range of the engine's text order
+    // that holds its matches: only a text column in that order keeps them all there. A
+    // brand given as an expression (Trim(MARCHE.MARCA), MARCHE.MARCA & '') compares by
+    // its bytes, and "alba" would find nothing.
+    if (!nellOrdineDelMotore(db, QStringLiteral("QCATEGORIECAT"), QStringLiteral("MARCA"))
+        || !nellOrdineDelMotore(db, QStringLiteral("QAUTO"), QStringLiteral("MARCAAUTO")))
         return false;
     // Prepared, never run: what the database would refuse of the search's own statement.
     // A prepared statement is kept by the connection and an EXPLAIN never looks at the
@@ -126,6 +160,8 @@ QString sqlRicercaNormale(const CriteriSql& c, bool corrispondenze)
     // the rows read, and rows they refuse are never sorted.
     if (c.testoMarca.toUpper() != QLatin1String(Tutte))
         s += primaDelGruppo(QStringLiteral("QCATEGORIECAT.MARCA"), c.testoMarca);
+    else
+        s += QStringLiteral(" (NOT QCATEGORIECAT.MARCA IS NULL) AND"); // what LIKE '*' leaves out
     if (!c.codice.isEmpty()) {
         if (c.campoCompleto)
             s += QStringLiteral(" (QCATEGORIECAT.PROFILO = ") + letterale(c.codice) + QStringLiteral(") AND");

@@ -28,11 +28,20 @@
 namespace ricerca::diretta {
 
 // Whether a direct form may stand in for `propria`, the search's own statement: the
-// catalogue's QRICERCA is the program's text (the forms are derived from it), and the
-// database accepts `propria` as it stands (a structure change that makes it refused
-// must leave the search refused too, even where the direct form would not read the
-// missing piece). Reads the file each time; keeps nothing.
+// catalogue's QRICERCA is the program's text (the forms are derived from it); the brand
+// of QCATEGORIECAT and the make of QAUTO are text columns in the engine's text order
+// (nellOrdineDelMotore: the forms look for a typed brand or make in a range of that
+// order); and the database accepts `propria` as it stands (a structure change that makes
+// it refused must leave the search refused too, even where the direct form would not
+// read the missing piece). Reads the file each time; keeps nothing. Every direct form of
+// the normal search and the print selection asks here first.
 bool sostituibile(db::Database& db, const QString& propria);
+
+// Whether the column `colonna` of the saved query `query`, as the catalogue holds it
+// now, shows a text column of a table unchanged: its values then compare and sort in the
+// engine's text order (letters in any case), and a condition on a range of that order
+// holds. Not for a column the query computes, a number, or a query of several SELECTs.
+bool nellOrdineDelMotore(db::Database& db, const QString& query, const QString& colonna);
 
 // The normal search: the rows of sqlRicercaNormale(c), inserted in its order, and, among
 // rows equal in that order, by their front picture (the order the search's own grouping

@@ -358,18 +358,31 @@ private slots:
         QTest::newRow("a set holding [") << "[[]*" << QStringList{"[", "[1]", "[1", "[!", "[a-"};
         QTest::newRow("] alone is itself") << "*]" << QStringList{"[1]"};
         QTest::newRow("# one digit") << "#" << QStringList{"1"};
-        QTest::newRow("* # *") << "*#*" << QStringList{"[1]", "[1", "a1", "1"};
+        QTest::newRow("* # *") << "*#*" << QStringList{"[1]", "[1", "a1", "1", "a1 "};
         QTest::newRow("? one character") << "?" << QStringList{"[", "*", "?", "#", "1"};
         QTest::newRow("a set naming *") << "A[*]B" << QStringList{"A*B"};
         // The plain forms a search writes, read without the general walk.
-        QTest::newRow("stars only") << "**" << QStringList{"[", "[1]", "[1",  "A[", "A[B", "a1", "*",
-                                                           "?", "#",   "A*B", "[!", "[a-", "1"};
+        QTest::newRow("stars only") << "**" << QStringList{"[", "[1]", "[1", "A[",  "A[B", "a1", "*",  "?",
+                                                           "#", "A*B", "[!", "[a-", "1",   "",   "a1 "};
         QTest::newRow("exact, any case") << "A1" << QStringList{"a1"};
-        QTest::newRow("prefix, any case") << "a*" << QStringList{"A[", "A[B", "a1", "A*B"};
+        QTest::newRow("prefix, any case") << "a*" << QStringList{"A[", "A[B", "a1", "A*B", "a1 "};
         QTest::newRow("suffix") << "*b" << QStringList{"A[B", "A*B"};
-        QTest::newRow("contained") << "**1*" << QStringList{"[1]", "[1", "a1", "1"};
+        QTest::newRow("contained") << "**1*" << QStringList{"[1]", "[1", "a1", "1", "a1 "};
         QTest::newRow("contained, longer than most values") << "*A[B*" << QStringList{"A[B"};
-        QTest::newRow("prefix ending in a digit") << "a1*" << QStringList{"a1"};
+        QTest::newRow("prefix ending in a digit") << "a1*" << QStringList{"a1", "a1 "};
+        // The edges of the dialect: the empty pattern is the empty text alone, a blank
+        // at the end counts, "[]" is no character at all and "[!]" any one.
+        QTest::newRow("empty") << "" << QStringList{""};
+        QTest::newRow("star matches the empty text")
+            << "*"
+            << QStringList{"[", "[1]", "[1", "A[", "A[B", "a1", "*", "?", "#", "A*B", "[!", "[a-", "1", "", "a1 "};
+        QTest::newRow("a blank at the end counts") << "a1 " << QStringList{"a1 "};
+        QTest::newRow("an empty set") << "a[]1" << QStringList{"a1"};
+        QTest::newRow("an empty set alone") << "[]" << QStringList{""};
+        QTest::newRow("[!] any one character") << "[!]" << QStringList{"[", "*", "?", "#", "1"};
+        QTest::newRow("a set closes at its first ]") << "[]1]" << QStringList{};
+        QTest::newRow("a range, any case") << "[A-B]1" << QStringList{"a1"};
+        QTest::newRow("a set naming # and ?") << "[#?]" << QStringList{"?", "#"};
     }
     void likePatterns()
     {
@@ -378,9 +391,13 @@ private slots:
         VO_VALORE(auto d, Database::create(freshPath()));
         QVERIFY(d);
         QVERIFY(make(*d, "T", {lng("ID"), text("V")}));
-        const QStringList values{"[", "[1]", "[1", "A[", "A[B", "a1", "*", "?", "#", "A*B", "[!", "[a-", "1"};
+        const QStringList values{"[", "[1]", "[1", "A[",  "A[B", "a1", "*",  "?",
+                                 "#", "A*B", "[!", "[a-", "1",   "",   "a1 "};
         for (int i = 0; i < values.size(); ++i)
             QVERIFY(run(*d, QStringLiteral("INSERT INTO T VALUES (%1, %2)").arg(i).arg(sqlText(values[i]))));
+        // A Null matches no pattern, and is not refused by one either: Null LIKE x is Null.
+        QVERIFY(run(*d, "INSERT INTO T VALUES (99, Null)"));
+        QCOMPARE(rows(*d, "SELECT ID FROM T WHERE (V LIKE " + sqlText(pattern) + ") IS NULL"), QStringList{"99"});
         QCOMPARE(rows(*d, "SELECT V FROM T WHERE V LIKE " + sqlText(pattern) + " ORDER BY ID"), expected);
         // The range of the text order a literal start gives holds every value matched.
         if (const auto r = jetLikeRange(pattern)) {

@@ -558,6 +558,49 @@ private slots:
         confronta(*m_cat->db, c, true, true, !c.comparativo.isEmpty() && !c.campoCompleto);
     }
 
+    // Which brand columns keep the engine's text order, as the guard reads them: a table's
+    // text column shown unchanged, also through a query of a query; not one computed,
+    // a number, a query of several SELECTs or a column that is not there.
+    void ordineDelMotore_data()
+    {
+        QTest::addColumn<QString>("sql"); // a saved query's text, or empty for the catalogue's own
+        QTest::addColumn<QString>("colonna");
+        QTest::addColumn<bool>("atteso");
+        QTest::newRow("QCATEGORIECAT's brand") << QString() << "QCATEGORIECAT.MARCA" << true;
+        QTest::newRow("QAUTO's make") << QString() << "QAUTO.MARCAAUTO" << true;
+        QTest::newRow("a query of a query") << "SELECT Q.MARCA FROM QCATEGORIECAT AS Q"
+                                            << "MARCA" << true;
+        QTest::newRow("renamed") << "SELECT MARCHE.MARCA AS NOME FROM MARCHE"
+                                 << "NOME" << true;
+        QTest::newRow("trimmed") << "SELECT Trim(MARCHE.MARCA) AS MARCA FROM MARCHE"
+                                 << "MARCA" << false;
+        QTest::newRow("joined to nothing") << "SELECT MARCHE.MARCA & '' AS MARCA FROM MARCHE"
+                                           << "MARCA" << false;
+        QTest::newRow("a number") << "SELECT MARCHE.IDMARCA AS MARCA FROM MARCHE"
+                                  << "MARCA" << false;
+        QTest::newRow("several SELECTs")
+            << "SELECT MARCHE.MARCA FROM MARCHE UNION SELECT MARCHEAUTO.MARCAAUTO FROM MARCHEAUTO"
+            << "MARCA" << false;
+        QTest::newRow("a missing column") << "SELECT MARCHE.MARCA FROM MARCHE"
+                                          << "ALTRA" << false;
+    }
+    void ordineDelMotore()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, colonna);
+        QFETCH(bool, atteso);
+        db::Database& d = *m_cat->db;
+        QString query = colonna.section(u'.', 0, 0);
+        if (!sql.isEmpty()) {
+            query = QStringLiteral("QPROVAORDINE");
+            d.deleteQueryDef(query);
+            QVERIFY(d.createQueryDef(query, sql));
+        }
+        QCOMPARE(diretta::nellOrdineDelMotore(d, query, colonna.section(u'.', -1)), atteso);
+        if (!sql.isEmpty())
+            QVERIFY(d.deleteQueryDef(query));
+    }
+
     // The wildcards find what a clerk expects: a row each search must list.
     void jolly_data()
     {
@@ -783,12 +826,27 @@ private slots:
     void cambiamenti_data()
     {
         QTest::addColumn<QString>("caso");
-        for (const char* c :
-             {"renamed and deleted", "aliased whole delete", "autocommit write", "table re-created",
-              "column dropped by the merge", "QDuplicati keeps the last row", "null code", "QDuplicati with a Null ID",
-              "QDuplicati without ID", "front rows without a number", "a competitor without a code",
-              "QCOMPARATIVI with a condition", "an index dropped", "statistics gathered", "QFRONTALI of its own",
-              "QRISRICERCA of its own", "QCATEGORIECAT of its own"})
+        for (const char* c : {"renamed and deleted",
+                              "aliased whole delete",
+                              "autocommit write",
+                              "table re-created",
+                              "column dropped by the merge",
+                              "QDuplicati keeps the last row",
+                              "null code",
+                              "QDuplicati with a Null ID",
+                              "QDuplicati without ID",
+                              "front rows without a number",
+                              "a competitor without a code",
+                              "QCOMPARATIVI with a condition",
+                              "an index dropped",
+                              "statistics gathered",
+                              "QFRONTALI of its own",
+                              "QRISRICERCA of its own",
+                              "QCATEGORIECAT of its own",
+                              "QCATEGORIECAT's brand trimmed",
+                              "QAUTO's make as an expression",
+                              "a brand without a name",
+                              "two brands alike but for their letters"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
 
@@ -827,7 +885,18 @@ private slots:
         CriteriSql compIntero = comp;
         compIntero.comparativo = QStringLiteral("R2");
         compIntero.campoCompleto = true;
-        const QList<CriteriSql> ricerche{tutto(), categoria(2), make, novita, data, codice, comp, compIntero};
+        // Brands typed in other letters and as patterns, where the category's brands hold them.
+        QList<CriteriSql> marche;
+        for (const char* m : {"aquila", "a*", "Aq?ila", "[a-c]*", "bora"}) {
+            CriteriSql c = categoria(1);
+            c.testoMarca = QString::fromUtf8(m);
+            marche << c;
+        }
+        CriteriSql makeMinuscola = make;
+        makeMinuscola.testoMarcaAuto = QStringLiteral("citroën");
+        const QList<CriteriSql> ricerche = QList<CriteriSql>{tutto(), categoria(2), make, makeMinuscola, novita,
+                                                             data,    codice,       comp, compIntero}
+                                           + marche;
         CriteriStampaSql paese = stampaTutto();
         paese.testoPaese = QStringLiteral("ITALIA");
         paese.idPaese = 1;
@@ -836,7 +905,17 @@ private slots:
         transponder.idCategoria = 2;
         transponder.testoMarcaAuto = QStringLiteral("CITROËN");
         transponder.transponder = true;
-        const QList<CriteriStampaSql> stampe{stampaTutto(), paese, transponder};
+        QList<CriteriStampaSql> stampe{stampaTutto(), paese, transponder};
+        for (const char* m : {"aquila", "a*", "[a-c]*"}) {
+            CriteriStampaSql c = stampaTutto();
+            c.testoMarca = QString::fromUtf8(m);
+            stampe << c;
+        }
+        for (const char* m : {"citroën", "c*", "f?at"}) {
+            CriteriStampaSql c = stampaCategoria(2);
+            c.testoMarcaAuto = QString::fromUtf8(m);
+            stampe << c;
+        }
 
         // Every search once before the change, as a clerk would have.
         for (const CriteriSql& c : ricerche)
@@ -845,6 +924,18 @@ private slots:
             ::stampa(*d, c, true);
 
         bool rifiutate = false; // the search's own statements are refused afterwards
+        // Whether the normal search still runs in its direct form; and whether each search
+        // is also held against the reference statements written out here.
+        bool normaleDiretta = true;
+        bool riferita = false;
+        // A saved query's text with one piece of it written another way.
+        const auto riscrivi = [&](const char* nome, const char* da, const char* a) {
+            std::optional<db::QueryDef> q = d->queryDef(QLatin1String(nome));
+            QVERIFY(q && q->sql.contains(QLatin1String(da)));
+            q->sql.replace(QLatin1String(da), QLatin1String(a));
+            QVERIFY(d->deleteQueryDef(QLatin1String(nome)));
+            QVERIFY(d->createQueryDef(QLatin1String(nome), q->sql));
+        };
         // Whether a partial competitor code still runs in its direct form: not where
         // its rows could differ from the own statements'.
         bool comparativoDiretto = true;
@@ -972,11 +1063,7 @@ private slots:
         } else if (caso == QLatin1String("QCATEGORIECAT of its own")) {
             // The brands as an expression, sorted by their bytes: ÉLAN after ZETA_1 where
             // the search wrote its rows, before it on the pages.
-            std::optional<db::QueryDef> q = d->queryDef(QStringLiteral("QCATEGORIECAT"));
-            QVERIFY(q && q->sql.contains(QLatin1String("MARCHE.MARCA,")));
-            q->sql.replace(QLatin1String("MARCHE.MARCA,"), QLatin1String("MARCHE.MARCA & '' AS MARCA,"));
-            QVERIFY(d->deleteQueryDef(QStringLiteral("QCATEGORIECAT")));
-            QVERIFY(d->createQueryDef(QStringLiteral("QCATEGORIECAT"), q->sql));
+            riscrivi("QCATEGORIECAT", "MARCHE.MARCA,", "MARCHE.MARCA & '' AS MARCA,");
             const QStringList righe = cerca(*d, categoria(1), true).righe;
             const auto posto = [&](const QString& marca) {
                 for (qsizetype i = 0; i < righe.size(); ++i)
@@ -988,6 +1075,36 @@ private slots:
             const qsizetype zeta = posto(QStringLiteral("ZETA_1"));
             QVERIFY(elan >= 0 && zeta >= 0 && zeta < elan);
             comparativoDiretto = false; // nor another QCATEGORIECAT
+            // The brand no longer keeps the engine's text order: a brand typed in small
+            // letters lies outside the range of it that the direct form would add.
+            normaleDiretta = false;
+            riferita = true;
+        } else if (caso == QLatin1String("QCATEGORIECAT's brand trimmed")) {
+            riscrivi("QCATEGORIECAT", "MARCHE.MARCA,", "Trim(MARCHE.MARCA) AS MARCA,");
+            CriteriSql c = categoria(1);
+            c.testoMarca = QStringLiteral("aquila");
+            QVERIFY(cerca(*d, c, true).conteggio > 0);
+            comparativoDiretto = false;
+            normaleDiretta = false;
+            riferita = true;
+        } else if (caso == QLatin1String("QAUTO's make as an expression")) {
+            riscrivi("QAUTO", "MARCHEAUTO.MARCAAUTO,", "MARCHEAUTO.MARCAAUTO & '' AS MARCAAUTO,");
+            CriteriStampaSql c = stampaCategoria(2);
+            c.testoMarcaAuto = QStringLiteral("citroën");
+            QVERIFY(!::stampa(*d, c, true).isEmpty());
+            normaleDiretta = false;
+            riferita = true;
+        } else if (caso == QLatin1String("two brands alike but for their letters")) {
+            QVERIFY(scrive(QStringLiteral("UPDATE MARCHE SET MARCA = 'bora' WHERE MARCA = 'ZETA_1'")).toInt() > 0);
+            riferita = true;
+        } else if (caso == QLatin1String("a brand without a name")) {
+            // Its products are left out with every brand, as LIKE '*' leaves out a Null.
+            QVERIFY(scrive(QStringLiteral("UPDATE MARCHE SET MARCA = NULL WHERE MARCA = 'BORA'")).toInt() > 0);
+            const Esito e = cerca(*d, tutto(), true);
+            QVERIFY(e.diretta && e.conteggio > 0);
+            QCOMPARE(e.righe.filter(QRegularExpression(QStringLiteral("^[^|]*\\|\\|"))), QStringList());
+            comparativoDiretto = false;
+            riferita = true;
         } else if (caso == QLatin1String("null code")) {
             QVERIFY(scrive(QStringLiteral("UPDATE PROFILI SET PROFILO = NULL WHERE IDPROFILO IN (SELECT IDPROFILO "
                                           "FROM PUBBLICAZIONI WHERE NOVITA = TRUE AND IDCATEGORIACAT = 2)"))
@@ -1036,7 +1153,7 @@ private slots:
         }
 
         for (const CriteriSql& c : ricerche) {
-            confronta(*d, c, !rifiutate || !c.comparativo.isEmpty(), false,
+            confronta(*d, c, (!rifiutate && normaleDiretta) || !c.comparativo.isEmpty(), riferita,
                       !c.comparativo.isEmpty() && !c.campoCompleto ? std::optional<bool>(comparativoDiretto)
                                                                    : std::nullopt);
             if (rifiutate && c.comparativo.isEmpty())
