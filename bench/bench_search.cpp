@@ -15,8 +15,10 @@
 // writes a row of the catalogue and the window searches again: the first search after
 // a change, timed and compared in the same way.
 //
-// Also printed: how much the program's peak memory grew during the searches, the
-// catalogue file's size and the share of it the indexes on the search's join keys take.
+// Also printed: the processor time the window's thread used for the search (a loaded
+// machine inflates the wall clock, less so this), how much the program's peak memory
+// grew during the searches, the catalogue file's size and the share of it the indexes on
+// the search's join keys take.
 //
 // The goal of each search: its first page on screen within 0.3 s, every criterion of
 // both windows (category, brand, make, model, date, novelty, own and competitor code,
@@ -63,6 +65,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -239,6 +242,16 @@ struct Carico {
         fili.clear();
     }
 };
+
+// The processor time the calling thread used, in ms: beside the wall clock it says how
+// much of a search's time was the search's own work and how much was waiting (for the
+// disk, or for a core the machine gave to others).
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 long piccoMb()
 {
@@ -502,8 +515,8 @@ int main(int argc, char** argv)
                                  .arg(primoProfilo(PercorsoDB))});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    std::printf("%-40s %6s %10s %10s %7s %10s %7s %5s  %s\n", "search", "rows", "window ms", "sqlite ms", "ratio",
-                "changed ms", "ratio", "goal", "form");
+    std::printf("%-40s %6s %10s %7s %10s %7s %10s %7s %5s  %s\n", "search", "rows", "window ms", "cpu ms", "sqlite ms",
+                "ratio", "changed ms", "ratio", "goal", "form");
     double peggiore = 0;
     double peggioreDopo = 0;
     double lentezza = 0;
@@ -517,7 +530,7 @@ int main(int argc, char** argv)
         ++numero;
         if (!scelte.isEmpty() && !scelte.contains(numero < 10 ? QChar(u'0' + numero) : QChar(u'a' + numero - 10)))
             continue;
-        std::vector<double> finestra, diretto, dopo;
+        std::vector<double> finestra, diretto, dopo, processore;
         int righe = 0;
         // Every form a timed search ran in, the first search after a change included.
         QSet<unsigned> forme;
@@ -539,11 +552,13 @@ int main(int argc, char** argv)
             f.reset();
             s.criteri();
             QElapsedTimer t;
+            const double cpu0 = cpuMs();
             t.start();
             orologio.start();
             traccia = g == giri - 1 && qEnvironmentVariableIsSet("BENCH_TRACCIA");
             f.cerca();
             finestra.push_back(t.nsecsElapsed() / 1e6);
+            processore.push_back(cpuMs() - cpu0);
             forme.insert(ricerca::forma::ultima());
             if (traccia)
                 std::fprintf(stderr, "%8.2f ms  end\n", orologio.nsecsElapsed() / 1e6);
@@ -599,8 +614,9 @@ int main(int argc, char** argv)
             ++fuoriForma;
             nomiForme << QStringLiteral("EXPECTED ") + ricerca::forma::descrivi(s.forma);
         }
-        std::printf("%-40s %6d %10.1f %10.1f %6.2fx %10.1f %6.2fx %5s  %s\n", s.nome, righe, mf, md, mf / md, mc,
-                    mc / md, lenta ? "SLOW" : "ok", qPrintable(nomiForme.join(QStringLiteral(" / "))));
+        std::printf("%-40s %6d %10.1f %7.1f %10.1f %6.2fx %10.1f %6.2fx %5s  %s\n", s.nome, righe, mf,
+                    mediana(processore), md, mf / md, mc, mc / md, lenta ? "SLOW" : "ok",
+                    qPrintable(nomiForme.join(QStringLiteral(" / "))));
         std::fflush(stdout);
     }
     std::printf("slowest search %.1f ms to its first page (goal: at most %.0f ms each, median of %d runs); "

@@ -146,15 +146,15 @@ private slots:
         m_db = std::move(aperto).value();
         db::Database& d = *m_db;
         m_marca = valore(d, QStringLiteral("SELECT MARCA FROM QCATEGORIECAT WHERE IDCATEGORIACAT = 1 ORDER BY MARCA"));
-        m_marcaAuto = valore(
-            d, QStringLiteral("SELECT MARCAAUTO FROM QAUTO WHERE IDCATEGORIACAT = 2 ORDER BY MARCAAUTO"));
+        m_marcaAuto = valore(d,
+                             QStringLiteral("SELECT MARCAAUTO FROM QAUTO WHERE IDCATEGORIACAT = 2 ORDER BY MARCAAUTO"));
         m_modello = valore(d, QStringLiteral("SELECT IDMODAUTO FROM QAUTO WHERE IDCATEGORIACAT = 2 AND MARCAAUTO = ")
                                   + db::sqlText(m_marcaAuto) + QStringLiteral(" ORDER BY IDMODAUTO"));
         m_codice = valore(d, QStringLiteral("SELECT PROFILO FROM QCATEGORIECAT ORDER BY IDPROFILO"));
         m_comparativo = valore(d, QStringLiteral("SELECT COMPARATIVO FROM QCOMPARATIVI ORDER BY COMPARATIVO"));
         m_paese = valore(d, QStringLiteral("SELECT IDPAESE FROM QPAESI ORDER BY IDPAESE"));
-        for (const QString& v : {m_marca, m_marcaAuto, m_modello.toString(), m_codice, m_comparativo,
-                                 m_paese.toString()})
+        for (const QString& v :
+             {m_marca, m_marcaAuto, m_modello.toString(), m_codice, m_comparativo, m_paese.toString()})
             QVERIFY(!v.isEmpty());
     }
 
