@@ -15,19 +15,30 @@
 // writes a row of the catalogue and the window searches again: the first search after
 // a change, timed and compared in the same way.
 //
-// Also printed: how much the program's peak memory grew during the searches, the
-// catalogue file's size and the share of it the indexes on the search's join keys take.
+// Also printed: the processor time the window's thread used for the search (a loaded
+// machine inflates the wall clock, less so this), how much the program's peak memory
+// grew during the searches, the catalogue file's size and the share of it the indexes on
+// the search's join keys take.
 //
-// The goal of each search: its first page on screen within 0.3 s; the ratio to its own
-// statements is printed beside it.
+// The goal of each search: its first page on screen within 0.3 s, every criterion of
+// both windows (category, brand, make, model, date, novelty, own and competitor code,
+// country, transponder); the ratio to its own statements is printed beside it.
 //
-//   bench_search [profiles=20000] [runs=9] [searches=123456789ab (the searches to run)]
+// Beside each search the form it ran in (search/forma.h): the benchmark fails when a
+// search missed its goal (the median of its runs, also the first search after a
+// change), when its rows differ from the own statements', or when a direct form stepped
+// aside on this catalogue, which is the shipped one.
+//
+// BENCH_CARICO=n: n threads keep cores busy during the searches (2 unless told).
+//
+//   bench_search [profiles=20000] [runs=3] [searches=1..9a..n (the searches to run; all)]
 
 #include "core/modulomain.h"
 #include "core/schema.h"
 #include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_text.h"
+#include "search/forma.h"
 #include "search/sqldiretta.h"
 #include "search/ui/ricerca.h"
 #include "search/ui/ricercastampa.h"
@@ -40,16 +51,21 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -113,6 +129,22 @@ QStringList righeLavoro(const QString& file)
                        .arg(sqlite3_column_int64(st, 2))
                        .arg(sqlite3_column_int64(st, 3));
     sqlite3_finalize(st);
+    sqlite3_close(h);
+    return out;
+}
+
+// The first value of a statement's first row, as text; empty when there is none.
+QString valore(const QString& file, const char* sql)
+{
+    QString out;
+    sqlite3* h = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        db::text::registerOn(h);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            out = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
     sqlite3_close(h);
     return out;
 }
@@ -187,6 +219,40 @@ double byteIndiciChiavi(const QString& file)
     return byte;
 }
 
+// Threads that keep cores busy while the searches run: the goal holds on a loaded
+// machine, not only on a quiet one.
+struct Carico {
+    std::atomic<bool> attivo{false};
+    std::vector<std::thread> fili;
+    void avvia(int n)
+    {
+        attivo = n > 0;
+        for (int i = 0; i < n; ++i)
+            fili.emplace_back([this] {
+                volatile std::uint64_t x = 0;
+                while (attivo.load(std::memory_order_relaxed))
+                    x = x + 1;
+            });
+    }
+    void ferma()
+    {
+        attivo = false;
+        for (std::thread& f : fili)
+            f.join();
+        fili.clear();
+    }
+};
+
+// The processor time the calling thread used, in ms: beside the wall clock it says how
+// much of a search's time was the search's own work and how much was waiting (for the
+// disk, or for a core the machine gave to others).
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 long piccoMb()
 {
     rusage u{};
@@ -205,6 +271,7 @@ struct Scenario {
     const char* nome;
     Finestra* finestra;
     std::function<void()> criteri;
+    unsigned forma; // the forms the search runs in on the shipped catalogue (search/forma.h)
 };
 
 QStringList pagina(const std::array<QLabel*, 5>& marche, const std::array<QLabel*, 5>& codici)
@@ -223,8 +290,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int profili = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int giri = argc > 2 ? std::atoi(argv[2]) : 9;
-    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("123456789ab");
+    const int giri = argc > 2 ? std::atoi(argv[2]) : 3;
+    const QString scelte = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QTemporaryDir dir;
     dir.setAutoRemove(!qEnvironmentVariableIsSet("BENCH_TENERE"));
@@ -299,40 +366,132 @@ int main(int argc, char** argv)
                             }
                         return out;
                     }};
+    // A code of the brand's first blank, and the first competitor code of a blank.
+    const QString codiceProprio = valore(PercorsoDB, "SELECT PROFILO FROM PROFILI ORDER BY IDPROFILO LIMIT 1");
+    const QString codiceConcorrente = valore(PercorsoDB,
+                                             "SELECT K.PROFILO FROM COMPARATIVI AS C INNER JOIN PROFILI AS K "
+                                             "ON K.IDPROFILO = C.IDCOMPARATIVO ORDER BY C.IDCOMPARAZIONE LIMIT 1");
+    // The first vehicle category of the list, and the first entry after " TOUTES" / " TOUS".
+    const auto primoVeicolo = [](ListaCriterio& categorie) {
+        for (int i = 0; i < categorie.voci.size(); ++i)
+            if (ricerca::eVeicolo(categorie.dati[i]))
+                return i;
+        return 0;
+    };
+    const auto secondo = [](const ListaCriterio& l) { return std::min<int>(1, int(l.voci.size()) - 1); };
+    // A text typed a character at a time, as the user types it: the first character
+    // switches the window into the field's exclusive state.
+    const auto digita = [](const std::function<void(const QString&)>& campo, const QString& testo) {
+        for (int i = 1; i <= testo.size(); ++i)
+            campo(testo.left(i));
+    };
+    const auto data = [&](auto& criteri, const char* testo) {
+        digita([&](const QString& t) { criteri.impostaData(t); }, QLatin1String(testo));
+    };
+    const auto codice = [&](const QString& testo) {
+        digita([&](const QString& t) { r.criteri.impostaCodice(t); }, testo);
+    };
+    const auto comparativo = [&](const QString& testo) {
+        digita([&](const QString& t) { r.criteri.impostaComparativo(t); }, testo);
+    };
+    using ricerca::forma::Passo;
+    // What the direct forms run on the shipped catalogue.
+    constexpr unsigned Normale = Passo::Normale | Passo::Corrispondenze | Passo::OrdineChiave;
+    constexpr unsigned Comparativo = Passo::Comparativo | Passo::DuplicatiInUno;
+    constexpr unsigned Stampa = Passo::Stampa;
     const Scenario scenari[] = {
-        {"first category (as after a reset)", &chiavi, [] {}},
+        {"first category (as after a reset)", &chiavi, [] {}, Normale},
         {"category and brand", &chiavi,
          [&] {
              r.criteri.selezionaCategoria(0, true);
-             r.criteri.selezionaMarca(std::min<int>(1, int(r.criteri.marche.voci.size()) - 1));
-         }},
-        {"partial own code \"1\" (all categories)", &chiavi, [&] { r.criteri.impostaCodice(QStringLiteral("1")); }},
-        {"partial competitor code \"1\"", &chiavi, [&] { r.criteri.impostaComparativo(QStringLiteral("1")); }},
-        {"partial competitor code \"*\"", &chiavi, [&] { r.criteri.impostaComparativo(QStringLiteral("*")); }},
-        {"partial own code \"*\"", &chiavi, [&] { r.criteri.impostaCodice(QStringLiteral("*")); }},
+             r.criteri.selezionaMarca(secondo(r.criteri.marche));
+         },
+         Normale},
+        {"partial own code \"1\" (all categories)", &chiavi, [&] { codice(QStringLiteral("1")); }, Normale},
+        {"partial competitor code \"1\"", &chiavi, [&] { comparativo(QStringLiteral("1")); }, Comparativo},
+        {"partial competitor code \"*\"", &chiavi, [&] { comparativo(QStringLiteral("*")); },
+         Comparativo | Passo::SenzaSecondo},
+        {"partial own code \"*\"", &chiavi, [&] { codice(QStringLiteral("*")); }, Normale},
         {"vehicle category and make", &chiavi,
          [&] {
-             for (int i = 0; i < r.criteri.categorie.voci.size(); ++i)
-                 if (ricerca::eVeicolo(r.criteri.categorie.dati[i])) {
-                     r.criteri.selezionaCategoria(i, true);
-                     break;
-                 }
-             r.criteri.selezionaMarcaAuto(std::min<int>(1, int(r.criteri.marcheAuto.voci.size()) - 1), true);
-         }},
+             r.criteri.selezionaCategoria(primoVeicolo(r.criteri.categorie), true);
+             r.criteri.selezionaMarcaAuto(secondo(r.criteri.marcheAuto), true);
+         },
+         Normale},
         {"typed brand pattern \"A*\"", &chiavi,
          [&] {
              r.criteri.selezionaCategoria(0, true);
              r.criteri.digita(r.criteri.marche, QStringLiteral("A*"));
-         }},
-        {"print selection: first category", &stampa, [] {}},
+         },
+         Normale},
+        {"print selection: first category", &stampa, [] {}, Stampa},
         {"print selection: category and brand", &stampa,
          [&] {
              st.criteri.selezionaCategoria(0, true);
-             st.criteri.selezionaMarca(std::min<int>(1, int(st.criteri.marche.voci.size()) - 1));
-         }},
+             st.criteri.selezionaMarca(secondo(st.criteri.marche));
+         },
+         Stampa},
+        {"date \"1/1/00\" (every publication)", &chiavi, [&] { data(r.criteri, "1/1/00"); }, Normale},
+        {"date \"1/7/11\"", &chiavi, [&] { data(r.criteri, "1/7/11"); }, Normale},
+        {"novelties", &chiavi, [&] { r.criteri.impostaNovita(true); }, Normale},
+        {"vehicle make and model", &chiavi,
+         [&] {
+             r.criteri.selezionaCategoria(primoVeicolo(r.criteri.categorie), true);
+             r.criteri.selezionaMarcaAuto(secondo(r.criteri.marcheAuto), true);
+             r.criteri.selezionaModello(secondo(r.criteri.modelli));
+         },
+         Normale},
+        {"partial competitor code \"1*\"", &chiavi, [&] { comparativo(QStringLiteral("1*")); }, Comparativo},
+        {"whole own code", &chiavi,
+         [&] {
+             codice(codiceProprio.left(1));
+             r.criteri.selezionaOpzione(true);
+             codice(codiceProprio);
+         },
+         Normale},
+        {"whole competitor code", &chiavi,
+         [&] {
+             comparativo(codiceConcorrente.left(1));
+             r.criteri.selezionaOpzione(true);
+             comparativo(codiceConcorrente);
+         },
+         Passo::Propria | Passo::DuplicatiInUno},
+        {"print selection: date \"1/1/00\"", &stampa, [&] { data(st.criteri, "1/1/00"); }, Stampa},
+        {"print selection: novelties", &stampa, [&] { st.criteri.impostaNovita(true); }, Stampa},
+        {"print selection: country", &stampa,
+         [&] {
+             st.criteri.selezionaCategoria(0, true);
+             st.criteri.selezionaPaese(secondo(st.criteri.paesi));
+         },
+         Stampa},
+        {"print selection: vehicle make", &stampa,
+         [&] {
+             st.criteri.selezionaCategoria(primoVeicolo(st.criteri.categorie), true);
+             st.criteri.selezionaMarcaAuto(secondo(st.criteri.marcheAuto), true);
+         },
+         Stampa},
+        {"print selection: every transponder", &stampa,
+         [&] {
+             st.criteri.selezionaCategoria(primoVeicolo(st.criteri.categorie), true);
+             st.criteri.impostaTransponder(true);
+         },
+         Stampa},
+        {"print selection: one transponder", &stampa,
+         [&] {
+             st.criteri.selezionaCategoria(primoVeicolo(st.criteri.categorie), true);
+             st.criteri.impostaTransponder(true);
+             st.criteri.selezionaTipoTransponder(secondo(st.criteri.tipiTransponder));
+         },
+         Stampa},
     };
 
     const long piccoPrima = piccoMb();
+
+    // BENCH_CARICO=n keeps n cores busy meanwhile (2 unless told).
+    Carico carico;
+    const int fili = qEnvironmentVariableIsSet("BENCH_CARICO") ? qEnvironmentVariableIntValue("BENCH_CARICO") : 2;
+    carico.avvia(fili);
+    std::printf("%d threads keep cores busy during the searches\n", fili);
 
     bool registra = false;
     QStringList istruzioni;
@@ -342,7 +501,8 @@ int main(int argc, char** argv)
         if (registra)
             istruzioni << sqlite;
         if (traccia)
-            std::fprintf(stderr, "%8.2f ms  %s\n", orologio.nsecsElapsed() / 1e6, qPrintable(sqlite.left(70)));
+            std::fprintf(stderr, "%8.2f ms  %s\n", orologio.nsecsElapsed() / 1e6,
+                         qPrintable(qEnvironmentVariableIntValue("BENCH_TRACCIA") > 1 ? sqlite : sqlite.left(70)));
     });
 
     // Another program writes one row of the catalogue: a product's date of change.
@@ -355,23 +515,27 @@ int main(int argc, char** argv)
                                  .arg(primoProfilo(PercorsoDB))});
         return p.waitForFinished(60000) && p.exitCode() == 0;
     };
-    std::printf("%-40s %6s %12s %12s %7s %12s %7s %5s\n", "search", "rows", "window ms", "sqlite ms", "ratio",
-                "changed ms", "ratio", "goal");
+    std::printf("%-40s %6s %10s %7s %10s %7s %10s %7s %5s  %s\n", "search", "rows", "window ms", "cpu ms", "sqlite ms",
+                "ratio", "changed ms", "ratio", "goal", "form");
     double peggiore = 0;
     double peggioreDopo = 0;
     double lentezza = 0;
     constexpr double ObiettivoMs = 300;
     int numero = 0;
     bool uguali = true;
+    int lente = 0;
+    int fuoriForma = 0;
+    const bool solo = qEnvironmentVariableIsSet("BENCH_SOLO");
     for (const Scenario& s : scenari) {
         ++numero;
-        if (!scelte.contains(numero < 10 ? QChar(u'0' + numero) : QChar(u'a' + numero - 10)))
+        if (!scelte.isEmpty() && !scelte.contains(numero < 10 ? QChar(u'0' + numero) : QChar(u'a' + numero - 10)))
             continue;
-        std::vector<double> finestra, diretto, dopo;
+        std::vector<double> finestra, diretto, dopo, processore;
         int righe = 0;
+        // Every form a timed search ran in, the first search after a change included.
+        QSet<unsigned> forme;
         for (int g = 0; g < giri; ++g) {
             // The search's own statements, as the window issues them without its tables.
-            const bool solo = qEnvironmentVariableIsSet("BENCH_SOLO");
             Finestra& f = *s.finestra;
             ricerca::diretta::abilita(solo);
             f.reset();
@@ -388,11 +552,14 @@ int main(int argc, char** argv)
             f.reset();
             s.criteri();
             QElapsedTimer t;
+            const double cpu0 = cpuMs();
             t.start();
             orologio.start();
             traccia = g == giri - 1 && qEnvironmentVariableIsSet("BENCH_TRACCIA");
             f.cerca();
             finestra.push_back(t.nsecsElapsed() / 1e6);
+            processore.push_back(cpuMs() - cpu0);
+            forme.insert(ricerca::forma::ultima());
             if (traccia)
                 std::fprintf(stderr, "%8.2f ms  end\n", orologio.nsecsElapsed() / 1e6);
             traccia = false;
@@ -414,6 +581,7 @@ int main(int argc, char** argv)
             c.start();
             f.cerca();
             dopo.push_back(c.nsecsElapsed() / 1e6);
+            forme.insert(ricerca::forma::ultima());
             if (!solo && (f.righe() != righeProprie || f.contenuto() != attese)) {
                 uguali = false;
                 std::printf("%s: after a change NOT the same rows as the search's own statements (%d against %d)\n",
@@ -430,12 +598,31 @@ int main(int argc, char** argv)
         const double mc = mediana(dopo);
         peggiore = std::max(peggiore, mf / md);
         peggioreDopo = std::max(peggioreDopo, mc / md);
-        lentezza = std::max(lentezza, mf);
-        std::printf("%-40s %6d %12.1f %12.1f %6.2fx %12.1f %6.2fx %5s\n", s.nome, righe, mf, md, mf / md, mc, mc / md,
-                    mf <= ObiettivoMs ? "ok" : "SLOW");
+        lentezza = std::max({lentezza, mf, mc});
+        // Both the search and the first search after a change have the goal.
+        const bool lenta = mf > ObiettivoMs || mc > ObiettivoMs;
+        lente += lenta ? 1 : 0;
+        // A direct form that stepped aside on the shipped catalogue is a fault of the
+        // program, however fast the search still was.
+        QStringList nomiForme;
+        bool attesa = true;
+        for (const unsigned f : std::as_const(forme)) {
+            nomiForme << ricerca::forma::descrivi(f);
+            attesa = attesa && (solo || f == s.forma);
+        }
+        if (!attesa) {
+            ++fuoriForma;
+            nomiForme << QStringLiteral("EXPECTED ") + ricerca::forma::descrivi(s.forma);
+        }
+        std::printf("%-40s %6d %10.1f %7.1f %10.1f %6.2fx %10.1f %6.2fx %5s  %s\n", s.nome, righe, mf,
+                    mediana(processore), md, mf / md, mc, mc / md, lenta ? "SLOW" : "ok",
+                    qPrintable(nomiForme.join(QStringLiteral(" / "))));
         std::fflush(stdout);
     }
-    std::printf("slowest search %.1f ms to its first page (goal: at most %.0f ms each)\n", lentezza, ObiettivoMs);
+    std::printf("slowest search %.1f ms to its first page (goal: at most %.0f ms each, median of %d runs); "
+                "%d searches missed it\n",
+                lentezza, ObiettivoMs, giri, lente);
+    std::printf("%d searches did not run in their direct form\n", fuoriForma);
     std::printf("worst ratio %.2fx (goal: at most 1.0x)\n", peggiore);
     std::printf("worst ratio of the first search after a change %.2fx (goal: at most 1.0x)\n", peggioreDopo);
     const double file = double(QFileInfo(PercorsoDB).size());
@@ -447,5 +634,7 @@ int main(int argc, char** argv)
     db::Database::setLogHook(nullptr);
     st.deactivate();
     r.deactivate();
-    return uguali ? 0 : 1;
+    if (carico.attivo)
+        carico.ferma();
+    return uguali && lente == 0 && fuoriForma == 0 ? 0 : 1;
 }

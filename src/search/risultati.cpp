@@ -5,6 +5,7 @@
 #include "platform/engine_scrittura.h"
 #include "platform/files.h"
 #include "search/comparativodiretto.h"
+#include "search/forma.h"
 #include "search/sqldiretta.h"
 
 #include <QRegularExpression>
@@ -28,6 +29,7 @@ void completaConteggio(db::Recordset& rs)
 // The competitor search's own two statements.
 template <typename Esegui> void cercaComparativo(const CriteriSql& criteri, const Esegui& esegui)
 {
+    forma::nota(forma::Propria);
     esegui(sqlComparativoPerComparativo(criteri.comparativo, criteri.campoCompleto));
     esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
 }
@@ -38,9 +40,13 @@ template <typename Esegui>
 void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::PrimoGuasto& g, const Esegui& esegui)
 {
     const QVariantList modello{u'*' + codice + u'*'};
-    if (db.executeNative(diretta::sqlComparativoPerComparativo(), modello)
-        && (diretta::perProfiloVuota(db, codice) || db.executeNative(diretta::sqlComparativoPerProfilo(), modello)))
-        return;
+    if (db.executeNative(diretta::sqlComparativoPerComparativo(), modello)) {
+        const bool vuota = diretta::perProfiloVuota(db, codice);
+        if (vuota || db.executeNative(diretta::sqlComparativoPerProfilo(), modello)) {
+            forma::nota(vuota ? forma::Passo(forma::Comparativo | forma::SenzaSecondo) : forma::Comparativo);
+            return;
+        }
+    }
     const db::Fault errore = db.lastFault();
     if (guasti::eGuastoDelFile(errore)) {
         g.nota(false, errore);
@@ -124,6 +130,7 @@ int copiaRigaPerRiga(db::Database& db, const QString& insert, guasti::PrimoGuast
 std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql& criteri, guasti::PrimoGuasto* guasto,
                                              int* righeSaltate)
 {
+    forma::inizia();
     guasti::PrimoGuasto nessuno;
     guasti::PrimoGuasto& g = guasto ? *guasto : nessuno;
     int saltate = 0;
@@ -175,7 +182,10 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
             cercaComparativo(criteri, esegui);
         // The removal of duplicates in one statement when the database takes it; a
         // statement per group otherwise, each skipped alone when refused.
-        if (g.presente() || !diretta::abilitata() || !esegui(diretta::sqlEliminaDuplicati())) {
+        const bool inUno = !g.presente() && diretta::abilitata() && esegui(diretta::sqlEliminaDuplicati());
+        if (inUno) {
+            forma::nota(forma::DuplicatiInUno);
+        } else {
             if (auto dup = db.openRecordset(QStringLiteral("QDuplicati"), db::dbOpenDynaset)) {
                 for (; !dup->eof(); dup->moveNext()) {
                     // A group whose number is missing or Null keeps its duplicates.
@@ -201,9 +211,12 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         if (!g.presente() && diretta::sostituibile(db, propria)) {
             // Written in the order of the pages by one statement: the keys follow that
             // order, and the on-screen result reads them so instead of sorting again.
-            esegui(diretta::sqlRicercaNormale(criteri, diretta::frontaliDiretti(db)));
+            const bool corrispondenze = diretta::frontaliDiretti(db);
+            esegui(diretta::sqlRicercaNormale(criteri, corrispondenze));
             nellOrdineDellaChiave = intera && diretta::risultatiNellOrdineDellaChiave(db);
+            forma::nota(corrispondenze ? forma::Passo(forma::Normale | forma::Corrispondenze) : forma::Normale);
         } else {
+            forma::nota(forma::Propria);
             esegui(propria);
         }
     }
@@ -215,6 +228,8 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
         db.nativeValue(QStringLiteral("PRAGMA secure_delete = ") + QString::number(cancellazione->toLongLong()));
     if (g.presente())
         return nullptr;
+    if (nellOrdineDellaChiave)
+        forma::nota(forma::OrdineChiave);
     auto rs = nellOrdineDellaChiave ? apriRisultati(db, diretta::sqlRisultatiNellOrdineDellaChiave())
                                     : apriRisultati(db);
     if (!rs)

@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/engine_piano.h"
 #include "platform/engine_text.h"
+#include "search/forma.h"
 
 #include <QRegularExpression>
 
@@ -48,10 +49,15 @@ QString conPaese(const QString& condizioni)
            + condizioni + QStringLiteral(") AND");
 }
 
+// The date read on each publication as it is scanned ("+": not through the index on
+// DATAPUB). A date that keeps most of the catalogue, the usual case, read through that
+// index visits the publications in the order of their dates and looks every other
+// table up out of order: four times the work of reading them in their own order, where
+// the dates a criterion leaves out cost a comparison each.
 QString data(const QString& testo)
 {
     if (const auto d = leggiData(testo))
-        return QStringLiteral("(PUBBLICAZIONI.DATAPUB >= ")
+        return QStringLiteral("(+PUBBLICAZIONI.DATAPUB >= ")
                + db::daySerialLiteral(db::toDaySerial(d->year(), d->month(), d->day())) + QStringLiteral(") AND");
     return {};
 }
@@ -222,11 +228,14 @@ QString sqlRisultatoStampa(const CriteriStampaSql& c)
 
 std::unique_ptr<db::Recordset> apriRisultatoStampa(db::Database& db, const CriteriStampaSql& c, const QString& querySql)
 {
+    forma::inizia();
     std::unique_ptr<db::Recordset> rs;
-    if (sostituibile(db, querySql))
-        rs = db.openRecordset(sqlRisultatoStampa(c), db::dbOpenDynaset);
-    if (!rs)
+    if (sostituibile(db, querySql) && (rs = db.openRecordset(sqlRisultatoStampa(c), db::dbOpenDynaset)))
+        forma::nota(forma::Stampa);
+    if (!rs) {
+        forma::nota(forma::Propria);
         rs = db.openRecordset(querySql, db::dbOpenDynaset);
+    }
     return rs;
 }
 
