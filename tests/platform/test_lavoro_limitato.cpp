@@ -106,18 +106,16 @@ private slots:
             << qint64(0);
         QTest::newRow("sorted by the program, existence check")
             << QStringLiteral("SELECT * FROM QOSTILE ORDER BY X") << "exists" << poca;
-        QTest::newRow("grouped, measured")
-            << QStringLiteral("SELECT A.TESTO & B.ID & C.ID AS X, Count(*) AS N") + da
-                   + QStringLiteral(" GROUP BY A.TESTO & B.ID & C.ID")
-            << "measured" << poca;
+        QTest::newRow("grouped, measured") << QStringLiteral("SELECT A.TESTO & B.ID & C.ID AS X, Count(*) AS N") + da
+                                                  + QStringLiteral(" GROUP BY A.TESTO & B.ID & C.ID")
+                                           << "measured" << poca;
         QTest::newRow("distinct, counted")
             << QStringLiteral("SELECT Count(*) AS N FROM (SELECT DISTINCT A.TESTO & B.ID & C.ID AS X") + da
                    + QStringLiteral(")")
             << "exists" << poca;
-        QTest::newRow("union, record set")
-            << QStringLiteral("SELECT A.TESTO & B.ID & C.ID AS X") + da
-                   + QStringLiteral(" UNION SELECT A.TESTO & C.ID & B.ID") + da
-            << "record set" << poca;
+        QTest::newRow("union, record set") << QStringLiteral("SELECT A.TESTO & B.ID & C.ID AS X") + da
+                                                  + QStringLiteral(" UNION SELECT A.TESTO & C.ID & B.ID") + da
+                                           << "record set" << poca;
     }
     void oltreLaMemoria()
     {
@@ -226,9 +224,16 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<bool>("perNome");
         QTest::addColumn<bool>("conferma");
-        const char* const testi[] = {"COMMIT",          "END",         "COMMIT TRANSACTION;", "ROLLBACK",
-                                     "BEGIN",           "BEGIN IMMEDIATE", "SAVEPOINT jettrans0", "RELEASE jettrans0",
-                                     "ROLLBACK TO jetdef", "RELEASE SAVEPOINT x"};
+        const char* const testi[] = {"COMMIT",
+                                     "END",
+                                     "COMMIT TRANSACTION;",
+                                     "ROLLBACK",
+                                     "BEGIN",
+                                     "BEGIN IMMEDIATE",
+                                     "SAVEPOINT jettrans0",
+                                     "RELEASE jettrans0",
+                                     "ROLLBACK TO jetdef",
+                                     "RELEASE SAVEPOINT x"};
         for (const char* testo : testi)
             for (const bool perNome : {false, true})
                 QTest::addRow("%s%s", testo, perNome ? ", saved query" : "")
