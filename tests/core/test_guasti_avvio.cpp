@@ -20,15 +20,56 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
+#include <fcntl.h>
+
 #include <unistd.h>
+
+namespace {
+
+// A file system without locks, as SQLite meets it: below `cartellaSenzaBlocchi` every
+// lock SQLite asks fails with ENOLCK, as on a network share mounted without its lock
+// service. Put in place of SQLite's own fcntl (the VFS's hook for its system calls)
+// before the engine opens anything, so the engine watches it as it watches the real one.
+sqlite3_syscall_ptr fcntlVero = nullptr;
+QByteArray cartellaSenzaBlocchi;
+
+int fcntlSenzaBlocchi(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    if ((cmd == F_SETLK || cmd == F_SETLKW || cmd == F_GETLK) && !cartellaSenzaBlocchi.isEmpty()) {
+        char percorso[4096] = {};
+        const QByteArray collegamento = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = readlink(collegamento.constData(), percorso, sizeof percorso - 1);
+        if (n > 0 && QByteArray(percorso, int(n)).startsWith(cartellaSenzaBlocchi)) {
+            errno = ENOLCK;
+            return -1;
+        }
+    }
+    return reinterpret_cast<int (*)(int, int, ...)>(fcntlVero)(fd, cmd, arg);
+}
+
+void simulaFileSystemSenzaBlocchi()
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    fcntlVero = vfs->xGetSystemCall(vfs, "fcntl");
+    vfs->xSetSystemCall(vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&fcntlSenzaBlocchi));
+}
+
+} // namespace
 
 class TestGuastiAvvio : public QObject {
     Q_OBJECT
@@ -85,6 +126,31 @@ private slots:
         QVERIFY(Main(c.percorso()));
         QVERIFY(dbCatalogo);
         QVERIFY(rsOpzioni);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+    }
+
+    // A catalogue on a file system without locks: said at once as its own cause (text
+    // 1006 with the engine's words), with no wait for a lock and not as a busy file.
+    // The same catalogue where locks work starts.
+    void fileSystemSenzaBlocchi()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        cartellaSenzaBlocchi = QFile::encodeName(QFileInfo(c.percorso()).canonicalFilePath() + u'/');
+        const auto ripristina = qScopeGuard([] { cartellaSenzaBlocchi.clear(); });
+        const int attese = db::otherProgramLockWaitsRunOut();
+        QVERIFY(!Main(c.percorso()));
+        QCOMPARE(db::otherProgramLockWaitsRunOut(), attese);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1006});
+        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("does not support locks")),
+                 qPrintable(s.messaggi.testi.value(0)));
+        QVERIFY(!Principale::istanza());
+        QVERIFY(!dbCatalogo);
+        cartellaSenzaBlocchi.clear();
+        s.messaggi.numeri.clear();
+        QVERIFY(Main(c.percorso()));
+        QVERIFY(dbCatalogo);
         QVERIFY(s.messaggi.numeri.isEmpty());
     }
 
@@ -484,6 +550,7 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "figlio") == 0)
         return figlio(argc, argv);
+    simulaFileSystemSenzaBlocchi();
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     TestGuastiAvvio t;
