@@ -112,8 +112,9 @@ QString quoteIdent(const QString& name)
 namespace db {
 QString engineWords(const Fault& fault)
 {
-    // SQLite says a lock the file system refuses as a busy file ("database is locked").
-    if (fault.kind == ErrorKind::NoLocks)
+    // A lock the file system refuses: SQLite's own words ("disk I/O error") would not say
+    // why, and the cause is the file system, not the file.
+    if (fault.code == SQLITE_IOERR_LOCK)
         return QStringLiteral("the file system holding the file does not support locks, so the file cannot be "
                               "shared safely (a network share mounted without its lock service)");
     return fault.code == 0 ? QString() : QString::fromUtf8(sqlite3_errstr(fault.code));
@@ -145,9 +146,10 @@ Fault sqliteError(sqlite3* h)
     if (Fault stopped; budgetFault(h, code, &stopped))
         return stopped;
     // SQLite takes a lock the file system refuses (ENOLCK) for a busy file, or an
-    // input/output error: waiting or trying again never helps.
+    // input/output error: waiting or trying again never helps. It is a fault of the
+    // file's access, said as a refused lock (its code) in the engine's words.
     if (((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_IOERR) && lastLockRefusedByFileSystem())
-        return Fault{ErrorKind::NoLocks, code,
+        return Fault{ErrorKind::Io, SQLITE_IOERR_LOCK,
                      QStringLiteral("The file system holding the database does not support locks.")};
     const ErrorKind kind = kindOfCode(code);
     QString msg = QString::fromUtf8(sqlite3_errmsg(h));

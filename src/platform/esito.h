@@ -36,8 +36,6 @@ enum class ErrorKind {
     ReadOnly,   // the file or its folder cannot be written (readonly, perm, auth)
     DiskFull,   // the disk has no room left (full)
     Io,         // the file could not be read or written, or opened (ioerr, cantopen)
-    NoLocks,    // the file system holding the file refuses every lock (a network share
-                // mounted without its lock service): the file cannot be shared safely
     Constraint, // a row broke a rule of its table (a key, a field's size or type)
     Refused,    // the engine refused a value or a statement (a value a field cannot take,
                 // the engine's own records written by a statement)
@@ -50,7 +48,7 @@ enum class ErrorKind {
 inline bool isFileFault(ErrorKind k)
 {
     return k == ErrorKind::Busy || k == ErrorKind::Damaged || k == ErrorKind::ReadOnly || k == ErrorKind::DiskFull
-           || k == ErrorKind::Io || k == ErrorKind::NoLocks;
+           || k == ErrorKind::Io;
 }
 
 // One fault: its kind, the refusing library's code (SQLite's extended result code; 0
