@@ -76,10 +76,26 @@ struct MisuraFilo {
     QString parole;
 };
 
+// A connection held by an object of static duration is closed while the process ends,
+// after the main thread's thread-local objects are gone: the pointer below outlives
+// them (it has no destructor), and a closing met after its holder went gets a new one.
+thread_local MisuraFilo* t_misura = nullptr;
+struct CustodeMisura {
+    ~CustodeMisura()
+    {
+        delete t_misura;
+        t_misura = nullptr;
+    }
+};
+thread_local CustodeMisura t_custode;
+
 MisuraFilo& misura()
 {
-    static thread_local MisuraFilo m;
-    return m;
+    if (!t_misura) {
+        t_misura = new MisuraFilo;
+        (void)&t_custode; // made on the thread's first use, so that it frees the record
+    }
+    return *t_misura;
 }
 
 qint64 passiDi(sqlite3_stmt* st) { return qint64(quint32(sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0))); }
