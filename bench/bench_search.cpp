@@ -28,8 +28,8 @@
 #include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "platform/engine_misura.h"
-#include "platform/jetsql.h"
 #include "platform/engine_text.h"
+#include "platform/jetsql.h"
 #include "search/sqldiretta.h"
 #include "search/ui/ricerca.h"
 #include "search/ui/ricercastampa.h"
@@ -456,8 +456,7 @@ int main(int argc, char** argv)
                     static_cast<long long>(limite.steps / 1000000));
         if (const std::optional<QString> scritta = dbCatalogo->translate(QStringLiteral("SELECT * FROM QRICERCA")))
             std::printf("QRICERCA with its saved queries written out: %lld characters (limit %lld)\n",
-                        static_cast<long long>(scritta->size()),
-                        static_cast<long long>(db::jetsql::kMaxExpandedText));
+                        static_cast<long long>(scritta->size()), static_cast<long long>(db::jetsql::kMaxExpandedText));
     }
     db::Database::setLogHook(nullptr);
     st.deactivate();
