@@ -11,6 +11,7 @@
 #include "finestra_comune.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
+#include "platform/engine_misura.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "support/scripted_seams.h"
@@ -246,5 +247,14 @@ int main(int argc, char** argv)
     std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0,
                 2 * dimensione / 1048576.0);
     std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);
+    {
+        // What the largest statement made SQLite do, against what one may (engine_misura.h).
+        const db::StatementBudget picco = db::statementWorkPeak();
+        const db::StatementBudget limite = db::statementBudget();
+        std::printf("largest statement: %.1f MB of SQLite's memory (limit %lld MB), %.1f million steps (limit for "
+                    "unattended ones %lld million)\n",
+                    picco.memory / 1048576.0, static_cast<long long>(limite.memory >> 20), picco.steps / 1e6,
+                    static_cast<long long>(limite.steps / 1000000));
+    }
     return dimensione > 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // a three-level saved-query join. Prints "name: ratio x (goal <= N)" lines.
 
 #include "platform/engine.h"
+#include "platform/engine_misura.h"
 
 #include <sqlite3.h>
 
@@ -269,6 +270,15 @@ int main(int argc, char** argv)
         if (n1 != n2)
             std::printf("row counts differ: layer %d, raw %d\n", n1, n2);
         report("read a three-level saved-query join vs the same join written by hand", layer, raw, 1.2);
+    }
+    {
+        // What the largest statement made SQLite do, against what one may (engine_misura.h).
+        const db::StatementBudget picco = db::statementWorkPeak();
+        const db::StatementBudget limite = db::statementBudget();
+        std::printf("largest statement: %.1f MB of SQLite's memory (limit %lld MB), %.1f million steps (limit for "
+                    "unattended ones %lld million)\n",
+                    picco.memory / 1048576.0, static_cast<long long>(limite.memory >> 20), picco.steps / 1e6,
+                    static_cast<long long>(limite.steps / 1000000));
     }
     return 0;
 }

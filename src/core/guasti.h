@@ -17,7 +17,8 @@ bool eGuastoDelFile(const db::Fault& guasto);
 
 // Shows the message for a fault of the database at `percorso`, by its kind: busy (text 1001),
 // damaged (1002), a write refused or the disk full (1003), a result too large to be read
-// (1032), anything else (1006).
+// (1032), anything else (1006: a file system without locks among them, said in the
+// engine's words).
 void segnala(const QString& percorso, const db::Fault& guasto);
 
 // Shows that the structure of the template database at `percorso` was not merged into

@@ -320,6 +320,9 @@ void provaQuery(Scrittura& w, db::Database& dest, const QVector<db::QueryDef>& q
         if (w.interrotta())
             return;
         // By its text: a name the engine kept for something else reads that instead.
+        // Nobody waits for the check (start-up, the updater): its steps are bounded too,
+        // so a query that would run for ever fails as too large.
+        const db::UnattendedStatements nonAttesa;
         const db::Esito<void> letta = db::fitsRecordset(dest, q.sql);
         if (letta.ok())
             continue;

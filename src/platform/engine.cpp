@@ -290,12 +290,14 @@ bool DatabaseImpl::checkIntegrity()
     }
     QStringList faults;
     int rc;
+    const EngineUpkeep upkeep; // its work follows the size of the file
     while ((rc = step(st)) == SQLITE_ROW) {
         const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         if (line != QLatin1String("ok"))
             faults << line;
     }
     const Fault stepError = rc == SQLITE_DONE ? Fault() : detail::sqliteError(m_c->h);
+    statementFinalized(st);
     sqlite3_finalize(st);
     if (!stepError.none())
         return fail(stepError);

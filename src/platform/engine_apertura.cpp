@@ -77,6 +77,9 @@ bool configure(sqlite3* h, Fault* err, const Conn* conn = nullptr)
     // A damaged page is found when it is read and fails the statement, instead of
     // being read as fewer rows or worse.
     execAll(h, "PRAGMA cell_size_check = ON");
+    // Every statement's work is bounded where SQLite does it (engine_misura.h): a sort
+    // or a grouping is kept in memory (above) and would otherwise grow without end.
+    detail::boundStatements(h);
     return true;
 }
 
@@ -151,6 +154,7 @@ void stampCollation(Conn& c, bool created)
         if (rc == SQLITE_ROW)
             stamped = sqlite3_column_int(st, 0);
         const Fault unread = rc == SQLITE_ROW || rc == SQLITE_DONE ? Fault() : detail::sqliteError(c.h);
+        detail::statementFinalized(st);
         sqlite3_finalize(st);
         if (!unread.none()) {
             qCInfo(lcEngine) << "the text indexes of" << c.path << "are left for the next opening:" << unread;
@@ -162,6 +166,8 @@ void stampCollation(Conn& c, bool created)
     QByteArray sql = "SAVEPOINT jetcoll; CREATE TABLE IF NOT EXISTS main._jet_meta (key TEXT PRIMARY KEY, value); ";
     if (!created)
         sql += "REINDEX JET; ";
+    // Its work follows the size of the file's indexes.
+    const detail::EngineUpkeep upkeep;
     sql += "INSERT OR REPLACE INTO main._jet_meta (key, value) VALUES ('collation', "
            + QByteArray::number(text::kCollationVersion) + "); RELEASE jetcoll;";
     if (execAll(c.h, sql.constData()) != SQLITE_OK) {
@@ -183,6 +189,7 @@ std::shared_ptr<Conn> connect(const QString& path, bool create, Fault* err)
     c->path = path;
     const QByteArray p = QFile::encodeName(path);
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    detail::watchLocks();
     if (sqlite3_open_v2(p.constData(), &c->h, flags, nullptr) != SQLITE_OK) {
         if (err)
             *err = openFault(path, detail::sqliteError(c->h));
@@ -308,6 +315,7 @@ Esito<void> Database::compact(const QString& src, const QString& dst)
         return Fault::said(QStringLiteral("Database '%1' already exists.").arg(dst));
     sqlite3* h = nullptr;
     const QByteArray p = QFile::encodeName(src);
+    detail::watchLocks();
     if (sqlite3_open_v2(p.constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const Fault e = detail::sqliteError(h);
         sqlite3_close_v2(h);
@@ -317,6 +325,7 @@ Esito<void> Database::compact(const QString& src, const QString& dst)
     Fault e;
     bool ok = configure(h, &e);
     if (ok) {
+        const detail::EngineUpkeep upkeep; // a copy of the whole file
         sqlite3_stmt* st = nullptr;
         ok = sqlite3_prepare_v2(h, "VACUUM INTO ?1", -1, &st, nullptr) == SQLITE_OK;
         if (ok) {

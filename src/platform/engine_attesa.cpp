@@ -22,6 +22,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,7 +127,51 @@ AttesaPropria& attesaPropria()
     return a;
 }
 
+// The file system call SQLite locks with, as the VFS had it before the engine watched it.
+sqlite3_syscall_ptr fcntlSotto = nullptr;
+
+// Whether the last lock asked on this thread was refused for want of locks.
+thread_local bool t_senzaBlocchi = false;
+
+bool chiedeBlocco(int cmd)
+{
+    return cmd == F_SETLK || cmd == F_SETLKW || cmd == F_GETLK || cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW
+           || cmd == F_OFD_GETLK;
+}
+
+// SQLite's fcntl: the call as it was, noting whether a lock was refused for want of locks.
+int fcntlOsservato(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*); // as the C library's own fcntl reads it
+    va_end(ap);
+    const int rc = reinterpret_cast<int (*)(int, int, ...)>(fcntlSotto)(fd, cmd, arg);
+    if (chiedeBlocco(cmd)) {
+        const int e = errno;
+        t_senzaBlocchi = rc != 0 && e == ENOLCK;
+        errno = e;
+    }
+    return rc;
+}
+
 } // namespace
+
+void watchLocks()
+{
+    static std::once_flag una;
+    std::call_once(una, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            return;
+        fcntlSotto = vfs->xGetSystemCall(vfs, "fcntl");
+        if (fcntlSotto
+            && vfs->xSetSystemCall(vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&fcntlOsservato)) != SQLITE_OK)
+            fcntlSotto = nullptr;
+    });
+}
+
+bool lastLockRefusedByFileSystem() { return t_senzaBlocchi; }
 
 // The wait when another connection holds the file. When a connection of this program
 // holds a transaction on it, that transaction ends only when the program's events run
@@ -147,6 +195,11 @@ int busyWait(void* context, int attempt)
     if (attempt == 0)
         since.start();
     AttesaPropria& a = attesaPropria();
+    // A file system without locks refuses every lock: no wait would ever end otherwise.
+    if (t_senzaBlocchi) {
+        qCInfo(lcEngine) << "the file system refuses locks:" << c->path;
+        return 0;
+    }
     // Only a transaction of another connection of the program can be what this one waits
     // for: its own transaction never blocks it, so then the holder is another program.
     QMutexLocker lock(&lockBookkeeping());
@@ -192,6 +245,8 @@ int step(sqlite3_stmt* st)
     // Only a statement not yet stepped is run again: one that handed out rows would
     // hand them out twice.
     const bool nuovo = !sqlite3_stmt_busy(st);
+    if (nuovo)
+        statementStarts(st);
     ++a.passi;
     a.respinta = nullptr;
     sqlite3_stmt* const fuori = std::exchange(a.inCorso, st);
@@ -242,6 +297,10 @@ int step(sqlite3_stmt* st)
     if (since.isValid())
         if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
             d->wakeUp();
+    if (rc == SQLITE_ROW)
+        statementRowOut(st);
+    else
+        statementEnds(st);
     a.respinta = nullptr;
     a.inCorso = fuori;
     a.rinviabile = rinviabileFuori;
@@ -268,9 +327,11 @@ int execAll(sqlite3* h, const char* sql)
         while ((rc = step(st)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) {
+            statementFinalized(st);
             sqlite3_finalize(st);
             return rc;
         }
+        statementFinalized(st);
         rc = sqlite3_finalize(st);
         if (rc != SQLITE_OK)
             return rc;

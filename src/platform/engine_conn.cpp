@@ -112,6 +112,11 @@ QString quoteIdent(const QString& name)
 namespace db {
 QString engineWords(const Fault& fault)
 {
+    // A lock the file system refuses: SQLite's own words ("disk I/O error") would not say
+    // why, and the cause is the file system, not the file.
+    if (fault.code == SQLITE_IOERR_LOCK)
+        return QStringLiteral("the file system holding the file does not support locks, so the file cannot be "
+                              "shared safely (a network share mounted without its lock service)");
     return fault.code == 0 ? QString() : QString::fromUtf8(sqlite3_errstr(fault.code));
 }
 } // namespace db
@@ -138,6 +143,14 @@ Fault sqliteError(sqlite3* h)
     const int code = sqlite3_extended_errcode(h);
     if ((code & 0xff) == SQLITE_AUTH && t_rifiuto.h == h && !t_rifiuto.parole.isEmpty())
         return Fault{ErrorKind::Refused, code, t_rifiuto.parole};
+    if (Fault stopped; budgetFault(h, code, &stopped))
+        return stopped;
+    // SQLite takes a lock the file system refuses (ENOLCK) for a busy file, or an
+    // input/output error: waiting or trying again never helps. It is a fault of the
+    // file's access, said as a refused lock (its code) in the engine's words.
+    if (((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_IOERR) && lastLockRefusedByFileSystem())
+        return Fault{ErrorKind::Io, SQLITE_IOERR_LOCK,
+                     QStringLiteral("The file system holding the database does not support locks.")};
     const ErrorKind kind = kindOfCode(code);
     QString msg = QString::fromUtf8(sqlite3_errmsg(h));
     // The size check of a text field: say it the way Jet did, naming the field.
@@ -163,8 +176,10 @@ void Conn::close()
 {
     if (h)
         checkUse();
-    for (sqlite3_stmt* st : std::as_const(m_cache))
+    for (sqlite3_stmt* st : std::as_const(m_cache)) {
+        statementFinalized(st);
         sqlite3_finalize(st);
+    }
     m_cache.clear();
     m_definizioni.clear();
     m_leggonoControlli.clear();
@@ -317,6 +332,19 @@ Rinomina renamedTo(const QString& sql)
 bool engineName(const char* name) { return name && qstrnicmp(name, "_jet_", 5) == 0; }
 bool engineName(const QString& name) { return name.startsWith(QLatin1String("_jet_"), Qt::CaseInsensitive); }
 
+// Refuses a statement that would write in the engine's transaction after SQLite ended
+// it (Conn::transactionLost): false, with the fault in *err.
+bool writesAfterLostTransaction(const Conn& c, sqlite3_stmt* st, Fault* err)
+{
+    if (!c.transactionLost() || sqlite3_stmt_readonly(st))
+        return false;
+    qCInfo(lcEngine) << "a write refused: the transaction was ended by an earlier failure";
+    if (err)
+        *err = Fault::said(QStringLiteral("The transaction was ended by the failure of an earlier statement: nothing "
+                                          "more is written in it until it is rolled back."));
+    return true;
+}
+
 QString readOnlyWords(const QString& name)
 {
     return QStringLiteral("'%1' belongs to the database engine's own records and is read-only to statements.")
@@ -341,7 +369,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
             askedWhileStepped();
         sqlite3_reset(it.value());
         sqlite3_clear_bindings(it.value());
-        return it.value();
+        return writesAfterLostTransaction(*this, it.value(), err) ? nullptr : it.value();
     }
     refusal.clear();
     if (fromCaller && copiesIntoAnotherFile(sql)) {
@@ -393,6 +421,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
             } else {
                 m_definizioni.remove(i.value());
                 m_leggonoControlli.remove(i.value());
+                statementFinalized(i.value());
                 sqlite3_finalize(i.value());
                 i = m_cache.erase(i);
             }
@@ -404,7 +433,7 @@ sqlite3_stmt* Conn::prepare(const QString& sql, Fault* err, bool fromCaller)
     if (m_controllo)
         m_leggonoControlli.insert(st);
     m_cache.insert(key, st);
-    return st;
+    return writesAfterLostTransaction(*this, st, err) ? nullptr : st;
 }
 
 namespace {
@@ -579,6 +608,16 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         if (named(a2, "fts3_tokenizer") || named(a2, "load_extension"))
             return deny(c, functionWords(a2));
         return SQLITE_OK;
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        // Transactions are the engine's own (BeginTrans, CommitTrans, Rollback and the
+        // savepoints of its steps): a statement that ended one half-way would leave the
+        // rest of the engine's work committed alone, or undone without a word.
+        if (caller)
+            return deny(c, QStringLiteral("A statement may not begin, end or mark a transaction (%1): transactions "
+                                          "belong to the database engine.")
+                               .arg(QString::fromUtf8(a1 ? a1 : "")));
+        return SQLITE_OK;
     case SQLITE_ATTACH:
         // A statement works on this file only. The engine's own compaction in place
         // attaches a temporary database without a name; a copy into another file
@@ -713,6 +752,10 @@ Esito<jetsql::Translation> translateWith(Conn& c, const QString& jet, bool withR
     jetsql::Translation tr = jetsql::translate(jet, lookup, withRowids);
     if (!guasto.none())
         return guasto;
+    // Past what a statement may grow to, the statement is too large to run, as a result
+    // past what a record set may hold is too large to read.
+    if (tr.tooLong)
+        return Fault{ErrorKind::TooLarge, 0, tr.error};
     return tr;
 }
 } // namespace

@@ -73,6 +73,13 @@ public:
     }
     // Set while a statement of this connection waits for a transaction of this program.
     bool waitingInStep = false;
+    // The transactions the engine has begun on this connection (BeginTrans nests).
+    int transactions = 0;
+    // Whether SQLite ended the engine's transaction behind its back: a statement that
+    // failed on a full disk, an input/output error or past its budget (see
+    // engine_misura.h) rolls the whole transaction back. Until the engine's own rollback
+    // ends it, nothing more is written, since it would be committed alone.
+    bool transactionLost() const { return transactions > 0 && h && sqlite3_get_autocommit(h); }
     // Changes whenever cached statements are finalised, so holders of a statement
     // pointer know when to ask again.
     quint64 generation = 0;
@@ -183,6 +190,35 @@ bool refuseUnsafeFunctions(sqlite3* h);
 int step(sqlite3_stmt* st);
 // sqlite3_exec without a callback: each statement of `sql` stepped by step().
 int execAll(sqlite3* h, const char* sql);
+
+// The bound of a statement's work (engine_misura.h): installed on every connection, it
+// looks at the statement step() is stepping every few thousand of SQLite's steps.
+void boundStatements(sqlite3* h);
+// Called by step(): a statement starts a run (it was not being stepped), a run has
+// handed out a row, a run has ended (done or failed).
+void statementStarts(sqlite3_stmt* st);
+void statementRowOut(sqlite3_stmt* st);
+void statementEnds(sqlite3_stmt* st);
+// A statement is finalised: whatever was kept of its run goes.
+void statementFinalized(sqlite3_stmt* st);
+// The fault of the last statement of `h` stopped past its budget, when the code is the
+// stop's (SQLITE_INTERRUPT) and the stop was the budget's.
+bool budgetFault(sqlite3* h, int code, Fault* fault);
+// While one lives, statements started on its thread are the engine's upkeep, not bounded.
+class EngineUpkeep {
+public:
+    EngineUpkeep();
+    ~EngineUpkeep();
+    EngineUpkeep(const EngineUpkeep&) = delete;
+    EngineUpkeep& operator=(const EngineUpkeep&) = delete;
+};
+
+// Watches the locks SQLite takes (its file system calls, through the VFS's own hook for
+// them): whether the last lock asked on this thread was refused because the file
+// system has no locks (ENOLCK), which SQLite reports as a busy file. Set up once,
+// before the first connection.
+void watchLocks();
+bool lastLockRefusedByFileSystem();
 
 // Reports a broken rule of a connection: to the hook when one is set, else fatally in a
 // debug build or when the environment says VO_DB_RULES=fatal (the tests run so), else

@@ -302,6 +302,7 @@ bool DatabaseImpl::runDefinition(sqlite3_stmt* st, const Conn::Definizione& defi
             existed = rc == SQLITE_ROW;
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 *e = sqliteError(m_c->h);
+            statementFinalized(q);
             sqlite3_finalize(q);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 return false;

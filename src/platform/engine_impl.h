@@ -33,7 +33,7 @@ public:
     {
         if (m_depth > 0)
             noteTransaction(m_c.get(), -1);
-        m_depth = 0;
+        setDepth(0);
         m_c->close();
     }
     Fault lastFault() const override { return m_err; }
@@ -63,6 +63,7 @@ public:
             return false;
         if (m_depth > 0 || !sqlite3_get_autocommit(m_c->h))
             return fail(QStringLiteral("Cannot compact a database inside a transaction."));
+        const EngineUpkeep upkeep; // its work follows the size of the file
         if (execAll(m_c->h, "VACUUM") != SQLITE_OK)
             return fail(detail::sqliteError(m_c->h));
         return ok();
@@ -74,11 +75,13 @@ public:
     // Transactions nest as under Jet: the outer one is SQLite's, inner ones savepoints.
     bool beginTrans() override
     {
+        if (m_c->transactionLost())
+            return fail(lostTransaction());
         if (!simple(m_depth == 0 ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT jettrans%1").arg(m_depth)))
             return false;
         if (m_depth == 0)
             noteTransaction(m_c.get(), +1);
-        ++m_depth;
+        setDepth(m_depth + 1);
         return true;
     }
     bool commitTrans() override
@@ -86,9 +89,15 @@ public:
         if (m_depth == 0)
             return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
         const int level = m_depth - 1;
+        // Nothing is left to commit of a transaction SQLite ended: the caller learns at
+        // each level that its work was not kept.
+        if (m_c->transactionLost()) {
+            leaveLost(level);
+            return fail(lostTransaction());
+        }
         if (!simple(level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE jettrans%1").arg(level)))
             return false;
-        m_depth = level;
+        setDepth(level);
         if (level == 0)
             noteTransaction(m_c.get(), -1);
         return true;
@@ -98,15 +107,20 @@ public:
         if (m_depth == 0)
             return fail(QStringLiteral("Commit or Rollback without BeginTrans."));
         const int level = m_depth - 1;
+        // SQLite already rolled back the whole transaction: what was asked is done.
+        if (m_c->transactionLost()) {
+            leaveLost(level);
+            return ok();
+        }
         const bool done = level == 0 ? simple(QStringLiteral("ROLLBACK"))
                                      : simple(QStringLiteral("ROLLBACK TO jettrans%1").arg(level))
                                            && simple(QStringLiteral("RELEASE jettrans%1").arg(level));
         if (done || sqlite3_get_autocommit(m_c->h)) {
             if (sqlite3_get_autocommit(m_c->h) && m_depth > 0) {
                 noteTransaction(m_c.get(), -1);
-                m_depth = 0;
+                setDepth(0);
             } else {
-                m_depth = level;
+                setDepth(level);
             }
         }
         return done;
@@ -168,6 +182,9 @@ private:
     {
         if (!open())
             return false;
+        // Its savepoint would begin a transaction of its own, committed on release.
+        if (m_c->transactionLost())
+            return fail(lostTransaction());
         Fault e;
         if (execAll(m_c->h, "SAVEPOINT jetdef") != SQLITE_OK)
             return fail(detail::sqliteError(m_c->h));
@@ -226,6 +243,24 @@ private:
     // Runs a caller's statement that makes or changes a table of the file (`st`, from
     // the cache, not yet stepped) with the field records of what it made, as one.
     bool runDefinition(sqlite3_stmt* st, const Conn::Definizione& definition);
+
+    void setDepth(int depth)
+    {
+        m_depth = depth;
+        m_c->transactions = depth;
+    }
+    // One level of a transaction SQLite ended is left (see Conn::transactionLost).
+    void leaveLost(int level)
+    {
+        setDepth(level);
+        if (level == 0)
+            noteTransaction(m_c.get(), -1);
+    }
+    static Fault lostTransaction()
+    {
+        return Fault::said(QStringLiteral("The transaction was ended by the failure of an earlier statement: its "
+                                          "work is not kept."));
+    }
 
     std::shared_ptr<Conn> m_c;
     mutable Fault m_err;

@@ -848,8 +848,8 @@ struct Frame {
 
 class Translator {
 public:
-    Translator(const QueryLookup& lookup, QSet<QString>* expanding, int level)
-        : m_lookup(lookup), m_expanding(expanding), m_level(level)
+    Translator(const QueryLookup& lookup, QSet<QString>* expanding, int level, qsizetype* expanded, int* expansions)
+        : m_lookup(lookup), m_expanding(expanding), m_level(level), m_expanded(expanded), m_expansions(expansions)
     {
     }
 
@@ -884,6 +884,7 @@ public:
     }
 
     QString m_error;
+    bool m_tooLong = false;
 
 private:
     // The statement in the form the token walk takes: "&" joins as "||", no closing
@@ -1268,11 +1269,33 @@ private:
                 return false;
             }
             m_expanding->insert(key);
-            Translator sub(m_lookup, m_expanding, m_level + 1);
+            Translator sub(m_lookup, m_expanding, m_level + 1, m_expanded, m_expansions);
             Translation tr = sub.run(toks, rowids);
             m_expanding->remove(key);
             if (!tr.ok) {
-                m_error = QStringLiteral("Saved query '%1': %2").arg(it.name, tr.error);
+                // The bound is said once, in its own words, however deep it was met.
+                m_error = m_tooLong || sub.m_tooLong ? tr.error
+                                                     : QStringLiteral("Saved query '%1': %2").arg(it.name, tr.error);
+                m_tooLong = m_tooLong || sub.m_tooLong;
+                return false;
+            }
+            // Every expansion is counted where it is written, so the work of a
+            // translation is bounded as its text is.
+            *m_expanded += tr.sql.size();
+            if (++*m_expansions > kMaxExpansions) {
+                m_tooLong = true;
+                m_error = QStringLiteral("The saved queries this statement names would be expanded more than %1 "
+                                         "times ('%2' and the queries it names): a saved query may name another "
+                                         "many times over.")
+                              .arg(QString::number(kMaxExpansions), it.name);
+                return false;
+            }
+            if (*m_expanded > kMaxExpandedText) {
+                m_tooLong = true;
+                m_error = QStringLiteral("The saved queries this statement names would make it longer than %1 "
+                                         "characters ('%2' and the queries it names): a saved query may name "
+                                         "another many times over.")
+                              .arg(QString::number(kMaxExpandedText), it.name);
                 return false;
             }
             m_pieces[it.piece] = (it.piece == 0 ? QString() : QStringLiteral(" ")) + u'(' + tr.sql + u')';
@@ -1311,6 +1334,8 @@ private:
     const QueryLookup& m_lookup;
     QSet<QString>* m_expanding;
     int m_level;
+    qsizetype* m_expanded; // characters written by the expansions of the whole statement
+    int* m_expansions;     // and how many they were
     QVector<Frame> m_frames;
     QStringList m_pieces;
     bool m_glue = false;
@@ -1332,8 +1357,12 @@ Translation translate(const QString& jet, const QueryLookup& lookup, bool withRo
         return tr;
     }
     QSet<QString> expanding;
-    Translator t(lookup, &expanding, 0);
-    return t.run(toks, withRowids);
+    qsizetype expanded = 0;
+    int expansions = 0;
+    Translator t(lookup, &expanding, 0, &expanded, &expansions);
+    Translation tr = t.run(toks, withRowids);
+    tr.tooLong = !tr.ok && t.m_tooLong;
+    return tr;
 }
 
 Translation translateCriteria(const QString& jet, const QStringList& fieldNames, QStringList* names)
@@ -1384,7 +1413,9 @@ Translation translateCriteria(const QString& jet, const QStringList& fieldNames,
     }
     QSet<QString> expanding;
     QueryLookup none;
-    Translator tx(none, &expanding, 0);
+    qsizetype expanded = 0;
+    int expansions = 0;
+    Translator tx(none, &expanding, 0, &expanded, &expansions);
     return tx.run(out, false);
 }
 

@@ -24,10 +24,23 @@ struct Translation {
     bool ok = false;
     QString sql; // SQLite text
     QString error;
+    // The error is the bound below: the saved queries would make the text too long.
+    bool tooLong = false;
     QStringList rowidTables; // base tables whose "__rid_<TABLE>" column the top select carries (upper case)
 };
 
 inline const char* hiddenPrefix() { return "__rid_"; }
+
+// How long the saved queries of one statement may make its text, in characters, all the
+// expansions counted as they are written (a query that names another twice, which names
+// a third twice..., doubles at each step: 32 such queries of a few words would take
+// longer to write than anyone waits). The longest text of the catalogue's own statements
+// is far below it (see jetsql.cpp).
+constexpr qsizetype kMaxExpandedText = qsizetype(1) << 20;
+// How many times the saved queries of one statement may be expanded in all: each costs
+// the translation of its text, which a chain of short queries repeats without growing
+// much. The catalogue's own statements expand a few dozen.
+constexpr int kMaxExpansions = 1000;
 
 Translation translate(const QString& jet, const QueryLookup& lookup, bool withRowids = false);
 

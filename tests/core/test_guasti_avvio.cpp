@@ -20,15 +20,56 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 
+#include <fcntl.h>
+
 #include <unistd.h>
+
+namespace {
+
+// A file system without locks, as SQLite meets it: below `cartellaSenzaBlocchi` every
+// lock SQLite asks fails with ENOLCK, as on a network share mounted without its lock
+// service. Put in place of SQLite's own fcntl (the VFS's hook for its system calls)
+// before the engine opens anything, so the engine watches it as it watches the real one.
+sqlite3_syscall_ptr fcntlVero = nullptr;
+QByteArray cartellaSenzaBlocchi;
+
+int fcntlSenzaBlocchi(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    if ((cmd == F_SETLK || cmd == F_SETLKW || cmd == F_GETLK) && !cartellaSenzaBlocchi.isEmpty()) {
+        char percorso[4096] = {};
+        const QByteArray collegamento = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = readlink(collegamento.constData(), percorso, sizeof percorso - 1);
+        if (n > 0 && QByteArray(percorso, int(n)).startsWith(cartellaSenzaBlocchi)) {
+            errno = ENOLCK;
+            return -1;
+        }
+    }
+    return reinterpret_cast<int (*)(int, int, ...)>(fcntlVero)(fd, cmd, arg);
+}
+
+void simulaFileSystemSenzaBlocchi()
+{
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    fcntlVero = vfs->xGetSystemCall(vfs, "fcntl");
+    vfs->xSetSystemCall(vfs, "fcntl", reinterpret_cast<sqlite3_syscall_ptr>(&fcntlSenzaBlocchi));
+}
+
+} // namespace
 
 class TestGuastiAvvio : public QObject {
     Q_OBJECT
@@ -85,6 +126,31 @@ private slots:
         QVERIFY(Main(c.percorso()));
         QVERIFY(dbCatalogo);
         QVERIFY(rsOpzioni);
+        QVERIFY(s.messaggi.numeri.isEmpty());
+    }
+
+    // A catalogue on a file system without locks: said at once as its own cause (text
+    // 1006 with the engine's words), with no wait for a lock and not as a busy file.
+    // The same catalogue where locks work starts.
+    void fileSystemSenzaBlocchi()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        cartellaSenzaBlocchi = QFile::encodeName(QFileInfo(c.percorso()).canonicalFilePath() + u'/');
+        const auto ripristina = qScopeGuard([] { cartellaSenzaBlocchi.clear(); });
+        const int attese = db::otherProgramLockWaitsRunOut();
+        QVERIFY(!Main(c.percorso()));
+        QCOMPARE(db::otherProgramLockWaitsRunOut(), attese);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1006});
+        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("does not support locks")),
+                 qPrintable(s.messaggi.testi.value(0)));
+        QVERIFY(!Principale::istanza());
+        QVERIFY(!dbCatalogo);
+        cartellaSenzaBlocchi.clear();
+        s.messaggi.numeri.clear();
+        QVERIFY(Main(c.percorso()));
+        QVERIFY(dbCatalogo);
         QVERIFY(s.messaggi.numeri.isEmpty());
     }
 
@@ -234,6 +300,119 @@ private slots:
         }
     }
 
+    // Accessory queries that make SQLite work without end before their first row: a
+    // sort, a grouping, a duplicate check over 20 rows of PARTI joined five times (3.2
+    // million rows), a count over six (64 million), a chain of 32 saved queries each
+    // naming the next twice. In the catalogue, start-up's check of the accessory query
+    // stops and the program starts; in a template, the merge's check stops, the user is
+    // told (1016, with the engine's words) and DBAux.xdb stays.
+    void queryOstili_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("parole");
+        QTest::addColumn<bool>("nelModello");
+        const QString cinque = QStringLiteral(" FROM PARTI AS P1, PARTI AS P2, PARTI AS P3, PARTI AS P4, PARTI AS P5");
+        // One number for each of the 3.2 million rows.
+        const QString chiavi = QStringLiteral("P1.IDPARTE * 160000 + P2.IDPARTE * 8000 + P3.IDPARTE * 400 + "
+                                              "P4.IDPARTE * 20 + P5.IDPARTE");
+        const struct {
+            const char* nome;
+            QString testo;
+            const char* parole;
+        } casi[] = {
+            {"sorted",
+             QStringLiteral("SELECT P1.IDPARTE AS ID, ") + chiavi + QStringLiteral(" AS PROFILO") + cinque
+                 + QStringLiteral(" ORDER BY 2"),
+             "MB of memory"},
+            {"grouped",
+             QStringLiteral("SELECT Count(*) AS ID, ") + chiavi + QStringLiteral(" AS PROFILO") + cinque
+                 + QStringLiteral(" GROUP BY ") + chiavi,
+             "MB of memory"},
+            {"distinct",
+             QStringLiteral("SELECT Count(*) AS ID, 'x' AS PROFILO FROM (SELECT DISTINCT ") + chiavi
+                 + QStringLiteral(" AS K") + cinque + QStringLiteral(")"),
+             "MB of memory"},
+            {"counted",
+             QStringLiteral("SELECT Count(*) AS ID, 'x' AS PROFILO") + cinque + QStringLiteral(", PARTI AS P6"),
+             "million steps"},
+            {"chain", QStringLiteral("SELECT A.ID, A.PROFILO FROM QC1 AS A, QC1 AS B WHERE A.ID = B.ID"),
+             "many times over"},
+        };
+        for (const auto& caso : casi)
+            for (const bool nelModello : {false, true})
+                QTest::addRow("%s%s", caso.nome, nelModello ? ", template" : ", catalogue")
+                    << caso.testo << QString::fromLatin1(caso.parole) << nelModello;
+    }
+    void queryOstili()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, parole);
+        QFETCH(bool, nelModello);
+        const QString propria = QStringLiteral("SELECT * FROM ACCESSORI_PROVA");
+        const auto scriviQuery = [&](const QString& percorso) {
+            VO_VALORE_O(auto d, db::Database::open(percorso), false);
+            for (int i = 1; i <= 32 && testo.contains(QLatin1String("QC1")); ++i)
+                if (!d->createQueryDef(QStringLiteral("QC%1").arg(i),
+                                       QStringLiteral("SELECT A.ID, A.PROFILO FROM QC%1 AS A, QC%1 AS B WHERE A.ID = "
+                                                      "B.ID")
+                                           .arg(i + 1)))
+                    return false;
+            return d->createQueryDef(QStringLiteral("QC33"), propria)
+                   && d->deleteQueryDef(QStringLiteral("QRicercaAccessori"))
+                   && d->createQueryDef(QStringLiteral("QRicercaAccessori"), testo);
+        };
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        {
+            auto d = c.apri();
+            for (int i = 1; i <= 20; ++i)
+                QVERIFY(d->execute(QStringLiteral("INSERT INTO PARTI (IDPARTE, ART_PARTE) VALUES (%1, 'A%1')").arg(i)));
+        }
+        // Smaller than the programs' budgets, so that the test is short.
+        db::setStatementBudget({qint64(16) << 20, 10'000'000});
+        const auto predefinito = qScopeGuard([] { db::setStatementBudget({}); });
+        QByteArray modello;
+        if (nelModello) {
+            QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+            ChiudiDati();
+            QVERIFY(c.scrivi(QStringLiteral("DBAux.xdb"), c.leggi(QStringLiteral("DB/CatalogoZT.xdb"))));
+            QVERIFY(scriviQuery(c.file(QStringLiteral("DBAux.xdb"))));
+            modello = c.leggi(QStringLiteral("DBAux.xdb"));
+        } else {
+            QVERIFY(scriviQuery(c.file(QStringLiteral("DB/CatalogoZT.xdb"))));
+        }
+        s.messaggi.numeri.clear();
+        s.messaggi.testi.clear();
+        QVERIFY(Main(c.percorso()));
+        QVERIFY(Principale::istanza());
+        // The check could not say: the accessory commands stay enabled.
+        QVERIFY(Principale::istanza()->MRicercaAccessori->isEnabled());
+        QVERIFY(dbCatalogo);
+        if (nelModello) {
+            QCOMPARE(s.messaggi.numeri, QVector<int>{1016});
+            // Nobody waits for the merge: its bound of steps may come before memory's.
+            const QString testoMessaggio = s.messaggi.testi.value(0);
+            QVERIFY2(testoMessaggio.contains(parole)
+                         || (parole.contains(QLatin1String("memory"))
+                             && testoMessaggio.contains(QLatin1String("million steps"))),
+                     qPrintable(testoMessaggio));
+            QCOMPARE(c.leggi(QStringLiteral("DBAux.xdb")), modello);
+            QCOMPARE(dbCatalogo->queryDef(QStringLiteral("QRicercaAccessori"))->sql, propria);
+        } else {
+            QVERIFY(s.messaggi.numeri.isEmpty());
+            QCOMPARE(dbCatalogo->queryDef(QStringLiteral("QRicercaAccessori"))->sql, testo);
+            // Read whole where someone waits for it (a window), it fails as too large,
+            // but for the count, which needs no memory and has no bound of steps there.
+            if (!parole.contains(QLatin1String("steps"))) {
+                QVERIFY(!dbCatalogo->openRecordset(QStringLiteral("QRicercaAccessori")));
+                QCOMPARE(int(dbCatalogo->lastFault().kind), int(db::ErrorKind::TooLarge));
+                QVERIFY2(dbCatalogo->lastError().contains(parole), qPrintable(dbCatalogo->lastError()));
+            }
+        }
+        QVERIFY(dbCatalogo->checkIntegrity());
+    }
+
     // One instance per catalogue: a second start says the program runs and ends. The
     // other program is a lock of another open file of the catalogue, as a second
     // process would hold it.
@@ -378,6 +557,7 @@ int main(int argc, char** argv)
 {
     if (argc > 2 && qstrcmp(argv[1], "figlio") == 0)
         return figlio(argc, argv);
+    simulaFileSystemSenzaBlocchi();
     QApplication app(argc, argv);
     QApplication::setAttribute(Qt::AA_Use96Dpi, true);
     TestGuastiAvvio t;

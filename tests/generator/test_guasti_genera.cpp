@@ -7,6 +7,7 @@
 #include "core/ui/principale.h"
 #include "generator/generazione.h"
 #include "platform/engine.h"
+#include "platform/engine_misura.h"
 #include "platform/files.h"
 #include "platform/pdfkit_recording.h"
 #include "support/blocco.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -180,6 +182,55 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
         QCOMPARE(QDir(dir.path() + QStringLiteral("/STAMPE")).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("CatalogoZT.PDF")});
+    }
+
+    // The firm query of the run (QAggIDDITTA, an action query run by name inside the
+    // run's transaction) made to harm: an update whose condition sorts a join without a
+    // condition is stopped past its memory, taking the run's transaction with it; the
+    // run keeps no document, puts the earlier one back and says so (1032). (A text that
+    // ends or marks the transaction is refused by the engine: test_lavoro_limitato.)
+    void queryDellaDittaOstile()
+    {
+        const QString testo = QStringLiteral(
+            "UPDATE RISRICERCA SET IDDITTA = 1 WHERE PROFILO IN (SELECT A.PROFILO & B.PROFILO & "
+            "C.PROFILO & D.PROFILO FROM PROFILI AS A, PROFILI AS B, PROFILI AS C, PROFILI AS D ORDER BY 1)");
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        documentoPrecedente(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        const auto scrivi = [](const QString& sql) {
+            VO_VALORE_O(auto d, db::Database::open(PercorsoDB), false);
+            return d->deleteQueryDef(QStringLiteral("QAggIDDITTA"))
+                   && d->createQueryDef(QStringLiteral("QAggIDDITTA"), sql);
+        };
+        QString propria;
+        {
+            auto d = db::Database::open(PercorsoDB).value();
+            propria = d->queryDef(QStringLiteral("QAggIDDITTA"))->sql;
+        }
+        QVERIFY(scrivi(testo));
+        db::setStatementBudget({qint64(32) << 20, 0}); // small, so that the test is short
+        const auto ripristina = qScopeGuard([&] {
+            db::setStatementBudget({});
+            QVERIFY(scrivi(propria));
+        });
+
+        auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
+        pdfkit::RecordingPdfKit* traccia = kit.get();
+        Generazione g(std::move(kit));
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1032});
+        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("MB of memory")),
+                 qPrintable(s.messaggi.testi.value(0)));
+        QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));
+        QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
+        QVERIFY(s.avviatore.documenti.isEmpty());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
     }
 
     // Each section drawn from the catalogue while the pages are made (car guide, side

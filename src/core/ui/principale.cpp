@@ -250,6 +250,9 @@ void Principale::MDIForm_Load()
     // more than memory holds.
     bool accessori = true;
     if (dbCatalogo) {
+        // Nobody waits for it: bounded in steps too (a count over a join without a
+        // condition would keep the window from ever showing).
+        const db::UnattendedStatements nonAttesa;
         if (const db::Esito<bool> righe = db::hasRows(*dbCatalogo, QStringLiteral("SELECT * FROM QRicercaAccessori"));
             righe.ok())
             accessori = righe.value();
