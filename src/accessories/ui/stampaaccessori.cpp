@@ -1,5 +1,6 @@
 #include "accessories/ui/stampaaccessori.h"
 
+#include "core/aparte.h"
 #include "core/controllipdf.h"
 #include "core/guasti.h"
 #include "core/modulomain.h"
@@ -8,7 +9,6 @@
 #include "platform/files.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -78,6 +78,7 @@ void FrmStampaAccessori::Form_Activate()
     run_.SQL = SQL;
     run_.CatalogueType = CatalogueType;
     const accessori::EsitoStampa esito = run_.GeneraCatalogo();
+    aparte::riprendiInput();
     if (esito == accessori::EsitoStampa::Scritto) {
         controllipdf::scartaPrecedente(run_.FilePDF);
         ApriDocumento(run_.FilePDF);
@@ -112,7 +113,8 @@ void FrmStampaAccessori::massimo(int valore)
     PB1->setValue(0);
 }
 
-void FrmStampaAccessori::eventi() { QCoreApplication::processEvents(); }
+// The run's events: what the user does meanwhile waits for its end.
+void FrmStampaAccessori::eventi() { aparte::eventiSenzaInput(); }
 
 void FrmStampaAccessori::passo()
 {
