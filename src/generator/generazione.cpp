@@ -194,8 +194,12 @@ void Generazione::GeneraDocumento()
         // Only a document that was written is opened: an older file of the same name
         // must never be shown in its place.
         if (salva(kit)) {
-            controllipdf::scartaPrecedente(percorso);
-            ApriDocumento(percorso);
+            // Removing the earlier document (tens of megabytes) and starting the reader (a
+            // fork of this process) take a tenth of a second: on a thread, the events running.
+            AParte(*this, [&percorso] {
+                controllipdf::scartaPrecedente(percorso);
+                ApriDocumento(percorso);
+            });
         } else {
             documentoNonScritto(percorso);
         }

@@ -80,8 +80,17 @@ void FrmStampaAccessori::Form_Activate()
     const accessori::EsitoStampa esito = run_.GeneraCatalogo();
     aparte::riprendiInput();
     if (esito == accessori::EsitoStampa::Scritto) {
-        controllipdf::scartaPrecedente(run_.FilePDF);
-        ApriDocumento(run_.FilePDF);
+        // Removing the earlier document (tens of megabytes) and starting the reader (a
+        // fork of this process) take a tenth of a second: on a thread, while the events
+        // run and the user's input still waits.
+        const QString documento = run_.FilePDF;
+        aparte::esegui(
+            [&documento] {
+                controllipdf::scartaPrecedente(documento);
+                ApriDocumento(documento);
+            },
+            [this] { eventi(); });
+        aparte::riprendiInput();
         nascondiFineCorsa();
         return;
     }

@@ -126,8 +126,16 @@ void GeneraBindellini::PCrea_Click()
     // this run, is put back, and the user is told what failed.
     switch (esito) {
     case listapers::EsitoBindellini::Scritto:
-        controllipdf::scartaPrecedente(documento);
-        ApriDocumento(documento);
+        // Removing the earlier sheet (tens of megabytes) and starting the reader (a fork
+        // of this process) take a tenth of a second: on a thread, while the events run
+        // and the user's input still waits.
+        aparte::esegui(
+            [&documento] {
+                controllipdf::scartaPrecedente(documento);
+                ApriDocumento(documento);
+            },
+            [this] { eventi(); });
+        aparte::riprendiInput();
         break;
     case listapers::EsitoBindellini::DatiIlleggibili:
         controllipdf::ripristinaDocumento(documento);
