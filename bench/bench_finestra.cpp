@@ -1,5 +1,5 @@
 // How long the program's window goes without handling its events during the long steps
-// of the catalogue: a CATALOGUE run of a 15,000-entry personal list, the complete
+// of the catalogue: a CATALOGUE run of a 15,000-entry personal list and its key labels, the complete
 // catalogue of 12,000 profiles, the print of one country, the car, cylinder and
 // transponder guides, the accessories catalogue and the catalogue of one key-cutting
 // machine, and a write that waits for another program's lock. A timer of the window's thread ticks every 5 ms; the
@@ -7,6 +7,10 @@
 // unanswered. Each case runs three times; the median of the worst gaps is printed beside the goal of 0.2 s.
 //
 //   bench_finestra [profiles] [folder]   (a folder is kept and reused when given)
+//
+// BENCH_CASI=etichette,accessori runs only the cases named (completo, lista, etichette,
+// paese, guida, cilindro, transponder, accessori, macchina, blocco); the list and its
+// labels are made from the complete catalogue's work table, which a kept folder keeps.
 
 #include "accessories/stampa.h"
 #include "accessories/ui/scduplicatrice.h"
@@ -14,6 +18,7 @@
 #include "core/ui/principale.h"
 #include "finestra_comune.h"
 #include "generator/generazione.h"
+#include "personal_list/bindellini.h"
 #include "personal_list/listapersonale.h"
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
@@ -104,6 +109,27 @@ bool catalogoAccessori(qint32 tipo, const QString& sql)
     return esito == accessori::EsitoStampa::Scritto;
 }
 
+// The key labels of the personal list's ticked entries, with two chosen firms and
+// margins of 10 and 5 mm, as the margins dialog hands them over.
+struct FinestraEtichette : listapers::AvanzamentoBindellini {
+    void impostaMassimo(int) override {}
+    void passo() override {}
+    void eventi() override { QCoreApplication::processEvents(); }
+};
+
+bool etichette()
+{
+    FinestraEtichette finestra;
+    listapers::Bindellini b;
+    b.impostaAvanzamento(&finestra);
+    b.NCmp = 2;
+    b.ImpostaMargini(QStringLiteral("10"), QStringLiteral("5"));
+    const listapers::EsitoBindellini esito = b.Genera({QStringLiteral("SILCA"), QStringLiteral("J M A")});
+    if (esito != listapers::EsitoBindellini::Scritto)
+        std::fprintf(stderr, "key labels not written: %d\n", int(esito));
+    return esito == listapers::EsitoBindellini::Scritto;
+}
+
 // The machine with the most rows in the catalogue: the one-machine catalogue measured.
 qint64 macchinaMaggiore()
 {
@@ -153,52 +179,53 @@ int main(int argc, char** argv)
         });
     }
 
-    std::vector<double> completo, lista, paese, guida, cilindro, transponder, acc, macchina, blocco;
-    for (int i = 0; i < 3; ++i)
-        completo.push_back(peggiorVuoto([] {
-            generazione(consegne::catalogoQuerySQL(), consegne::catalogoQuerySQL2(),
-                        consegne::catalogoQuerySQL_Trans());
-        }));
-    banco::riga("complete catalogue", "worst gaps", completo);
+    // One case, three runs, its line; only the cases BENCH_CASI names when it is set.
+    bool scritti = true;
+    const QStringList scelti = qEnvironmentVariable("BENCH_CASI").split(u',', Qt::SkipEmptyParts);
+    const auto vuole = [&scelti](const char* chiave) {
+        return scelti.isEmpty() || scelti.contains(QLatin1String(chiave));
+    };
+    const auto caso = [&vuole](const char* chiave, const QString& nome, const std::function<void()>& lavoro) {
+        if (!vuole(chiave))
+            return;
+        std::vector<double> peggiori;
+        for (int i = 0; i < 3; ++i)
+            peggiori.push_back(peggiorVuoto(lavoro));
+        banco::riga(qPrintable(nome), "worst gaps", peggiori);
+    };
 
+    caso("completo", QStringLiteral("complete catalogue"), [] {
+        generazione(consegne::catalogoQuerySQL(), consegne::catalogoQuerySQL2(), consegne::catalogoQuerySQL_Trans());
+    });
+
+    // The list is made from the complete catalogue's work table (a kept folder keeps it).
     const int voci = banco::preparaLista(PercorsoDB);
-    for (int i = 0; i < 3; ++i)
-        lista.push_back(
-            peggiorVuoto([] { generazione(listapers::stampaQuerySQL(), listapers::stampaQuerySQL2(), QString()); }));
-    banco::riga(qPrintable(QStringLiteral("personal list of %1 entries").arg(voci)), "worst gaps", lista);
+    caso("lista", QStringLiteral("personal list of %1 entries").arg(voci),
+         [] { generazione(listapers::stampaQuerySQL(), listapers::stampaQuerySQL2(), QString()); });
+    caso("etichette", QStringLiteral("key labels of %1 entries").arg(voci),
+         [&scritti] { scritti = etichette() && scritti; });
 
     const ricerca::QueryStampa q = ricerca::queryPaese(paeseMaggiore());
-    for (int i = 0; i < 3; ++i)
-        paese.push_back(peggiorVuoto([&q] { generazione(q.QuerySQL, q.QuerySQL2, q.QuerySQL_Trans); }));
-    banco::riga("country print", "worst gaps", paese);
-
-    for (int i = 0; i < 3; ++i)
-        guida.push_back(peggiorVuoto(
-            [] { generazione(consegne::guidaAutoQuerySQL(), consegne::guidaAutoQuerySQL2(), QString()); }));
-    banco::riga("car guide", "worst gaps", guida);
-    for (int i = 0; i < 3; ++i)
-        cilindro.push_back(
-            peggiorVuoto([] { generazione(consegne::guidaCilindroQuerySQL(), QString(), QString(), 2); }));
-    banco::riga("cylinder guide", "worst gaps", cilindro);
-    for (int i = 0; i < 3; ++i)
-        transponder.push_back(peggiorVuoto(
-            [] { generazione(QString(), QString(), consegne::guidaTransponderQuerySQL_Trans(), 0, true); }));
-    banco::riga("transponder guide", "worst gaps", transponder);
-
-    bool scritti = true;
-    for (int i = 0; i < 3; ++i)
-        acc.push_back(
-            peggiorVuoto([&scritti] { scritti = catalogoAccessori(0, consegne::accessoriSQL()) && scritti; }));
-    banco::riga("accessories catalogue", "worst gaps", acc);
+    caso("paese", QStringLiteral("country print"), [&q] { generazione(q.QuerySQL, q.QuerySQL2, q.QuerySQL_Trans); });
+    caso("guida", QStringLiteral("car guide"),
+         [] { generazione(consegne::guidaAutoQuerySQL(), consegne::guidaAutoQuerySQL2(), QString()); });
+    caso("cilindro", QStringLiteral("cylinder guide"),
+         [] { generazione(consegne::guidaCilindroQuerySQL(), QString(), QString(), 2); });
+    caso("transponder", QStringLiteral("transponder guide"),
+         [] { generazione(QString(), QString(), consegne::guidaTransponderQuerySQL_Trans(), 0, true); });
+    caso("accessori", QStringLiteral("accessories catalogue"),
+         [&scritti] { scritti = catalogoAccessori(0, consegne::accessoriSQL()) && scritti; });
     const QString sqlMacchina = sqlCatalogoDuplicatrice(macchinaMaggiore());
-    for (int i = 0; i < 3; ++i)
-        macchina.push_back(peggiorVuoto([&] { scritti = catalogoAccessori(1, sqlMacchina) && scritti; }));
-    banco::riga("one key-cutting machine", "worst gaps", macchina);
+    caso("macchina", QStringLiteral("one key-cutting machine"),
+         [&] { scritti = catalogoAccessori(1, sqlMacchina) && scritti; });
     if (!scritti)
         return 1;
 
     // A hook number written while another program holds the catalogue, for as long as
     // the programs wait (10 s) would take three times; 2 s of it each.
+    if (!vuole("blocco"))
+        return 0;
+    std::vector<double> blocco;
     for (int i = 0; i < 3; ++i) {
         auto d = db::Database::open(PercorsoDB).value();
         BloccoEsterno esterno(PercorsoDB);

@@ -3,7 +3,8 @@
 // of ours sends `_NET_WM_PING` to its main window every 10 ms, the way a window manager
 // does, and times each reply on the root window. Cases: the complete catalogue of the
 // profiles (menu, print-layout dialog, run window), a CATALOGUE run of the personal list of
-// 15,000 entries (its button and run window), and a hook number typed into the list while
+// 15,000 entries (its button and run window), the key labels of those entries (the
+// competitor choice, the margins and the label sheet's run window), and a hook number typed into the list while
 // another program holds the catalogue (the wait set to 2 s instead of the program's 10;
 // the window runs its events the same way throughout; the wait runs out, and the
 // program's message 1001, busy, is printed as it would be shown). Each case runs three times; the
@@ -11,6 +12,10 @@
 // bench_finestra measures the same without a display (its event loop's longest gap).
 //
 //   bench_ping [profiles] [folder]   (a folder is kept and reused when given)
+//
+// BENCH_CASI=COMPLETO,ETICHETTE runs only the cases named by their commands (COMPLETO,
+// LISTA, ETICHETTE, BLOCCO); the list is made from the complete catalogue's work table,
+// which a kept folder keeps.
 //
 // With BENCH_TRACCIA set, on standard error: every ping answered after more than 0.1 s,
 // and every statement the program's window thread starts, on one clock, to find what
@@ -27,7 +32,10 @@
 #include "core/ui/tastoinvio.h"
 #include "finestra_comune.h"
 #include "finestre_programma.h"
+#include "personal_list/ui/comparativi.h"
+#include "personal_list/ui/etichette.h"
 #include "personal_list/ui/listapers.h"
+#include "personal_list/ui/margini.h"
 #include "platform/carattere.h"
 #include "platform/engine.h"
 #include "platform/engine_attesa.h"
@@ -41,6 +49,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -133,6 +142,44 @@ void esegui(const QString& comando)
     } else if (comando == QLatin1String("LISTA")) {
         if (ListaPers* w = listaPers())
             w->PStampa->click();
+    } else if (comando == QLatin1String("ETICHETTE")) {
+        // The list's key labels, as a user makes them: two firms ticked in the
+        // competitor choice, margins of 10 and 5 mm, "print"; the sheet's run follows.
+        ListaPers* w = listaPers();
+        auto* scelta = qobject_cast<Comparativi*>(finestre::modale(QString::fromLatin1(listapers::Comparativi)));
+        auto* margini = qobject_cast<Margini*>(finestre::modale(QString::fromLatin1(etichette::Margini)));
+        if (!w || !scelta || !margini) {
+            dici(QStringLiteral("FINE ETICHETTE (no personal list or label dialogs)"));
+            return;
+        }
+        // One timer per dialog: each button opens the next dialog inside its click.
+        auto* stampa = new QTimer(p);
+        QObject::connect(stampa, &QTimer::timeout, p, [stampa, margini] {
+            if (!margini->isVisible())
+                return;
+            stampa->stop();
+            stampa->deleteLater();
+            margini->MargineSx->setText(QStringLiteral("10"));
+            margini->MargineSup->setText(QStringLiteral("5"));
+            dici(QStringLiteral("AVANTI"));
+            margini->PStampa->click();
+        });
+        auto* avanti = new QTimer(p);
+        QObject::connect(avanti, &QTimer::timeout, p, [avanti, stampa, scelta] {
+            if (!scelta->isVisible())
+                return;
+            avanti->stop();
+            avanti->deleteLater();
+            for (int i = 0; i < scelta->LComp->count(); ++i) {
+                QListWidgetItem* voce = scelta->LComp->item(i);
+                const bool scelta2 = voce->text() == QLatin1String("SILCA") || voce->text() == QLatin1String("J M A");
+                voce->setCheckState(scelta2 ? Qt::Checked : Qt::Unchecked);
+            }
+            stampa->start(20);
+            scelta->PAvanti->click();
+        });
+        avanti->start(20);
+        w->PBindellini->click();
     } else if (comando == QLatin1String("BLOCCO")) {
         // A hook number typed while another program holds the catalogue; a wait that ran
         // out makes the statements of the next second fail at once, so the lock is taken
@@ -466,8 +513,12 @@ int main(int argc, char** argv)
     // Three runs of `comando`, each timed from its command to its end; with `prima`, the
     // program's words that start the run itself: what comes before them (a dialog that
     // opens) is printed on a line of its own, `nomePrima`.
+    // Only the cases BENCH_CASI names (their commands, e.g. COMPLETO,ETICHETTE) when it is set.
+    const QStringList scelti = qEnvironmentVariable("BENCH_CASI").split(u',', Qt::SkipEmptyParts);
     const auto caso = [&](const char* nome, const char* comando, const char* prima = nullptr,
                           const char* nomePrima = nullptr) {
+        if (!scelti.isEmpty() && !scelti.contains(QLatin1String(comando)))
+            return;
         std::vector<double> peggiori, primi;
         int mancate = 0;
         for (int i = 0; i < 3; ++i) {
@@ -508,6 +559,8 @@ int main(int argc, char** argv)
     const QRegularExpressionMatch voci = programma.attendi(QStringLiteral("^VOCI (\\d+)$"));
     programma.attendi(QStringLiteral("^FINE APRILISTA$"));
     caso(qPrintable(QStringLiteral("personal list of %1 entries").arg(voci.captured(1))), "LISTA");
+    caso(qPrintable(QStringLiteral("key labels of %1 entries (their run)").arg(voci.captured(1))), "ETICHETTE",
+         "AVANTI", "key labels' dialogs");
     caso("wait for another program's lock", "BLOCCO");
     if (ping.guasto()) {
         std::fprintf(stderr, "the connection to the X server broke\n");

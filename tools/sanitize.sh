@@ -27,7 +27,8 @@ JOBS=${JOBS:-$(nproc)}
 
 THREADED=(platform_test_pdfkit accessories_test_catalogo_pdf accessories_test_indici
           accessories_test_guasti_accessori generator_test_pagine generator_test_barra
-          generator_test_guasti_genera generator_test_guidaauto core_test_dati)
+          generator_test_guasti_genera generator_test_guidaauto core_test_dati
+          personal_list_test_bindellini personal_list_test_bindellini_pdf)
 PLATFORM=()
 for t in tests/platform/test_*.cpp; do
     n=$(basename "$t" .cpp)

@@ -1,5 +1,8 @@
 #include "core/aparte.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -29,4 +32,12 @@ void aparte::esegui(const std::function<void()>& lavoro, const std::function<voi
             eventi();
     }
     filo.join();
+}
+
+void aparte::eventiSenzaInput() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+void aparte::riprendiInput()
+{
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
 }

@@ -84,18 +84,29 @@ void Generazione::GeneraDocumento()
     // for this run: put back if the run fails or the program is ended half-way.
     controllipdf::iniziaScrittura(PercorsoDocumento());
 
-    // The run's own connection: it empties the index table now and fills it after
-    // the pages are drawn. A catalogue that cannot be opened or written is a fault of
-    // the run: it writes no document and says why.
-    auto aperto = db::Database::open(PercorsoDB);
-    const db::Fault guastoApertura = aperto.fault();
-    std::unique_ptr<db::Database> dbRun = aperto.ok() ? std::move(aperto).value() : nullptr;
-    if (dbRun) {
-        // The statement runs before its fault is read (the order of a call's arguments is not).
-        const bool svuotato = dbRun->execute(QStringLiteral("DELETE FROM INDICE"));
-        Guasto.nota(svuotato, dbRun->lastFault());
-    } else
-        Guasto.nota(false, guastoApertura);
+    // The run's own connection empties the index table now (it is filled after the
+    // pages are drawn): opened, used and closed on a thread of its own while the window's
+    // events run, as opening and closing a connection hold a thread still for a while on a
+    // large catalogue. A catalogue that cannot be opened or written is a fault of the run:
+    // it writes no document and says why.
+    bool catalogoAperto = false; // the run could open the catalogue
+    {
+        guasti::PrimoGuasto guasto;
+        AParte(*this, [&guasto, &catalogoAperto, percorso = PercorsoDB] {
+            auto aperto = db::Database::open(percorso);
+            if (!aperto.ok()) {
+                guasto.nota(false, aperto.fault());
+                return;
+            }
+            catalogoAperto = true;
+            const std::unique_ptr<db::Database> connessione = std::move(aperto).value();
+            // The statement runs before its fault is read (the order of a call's arguments is not).
+            const bool svuotato = connessione->execute(QStringLiteral("DELETE FROM INDICE"));
+            guasto.nota(svuotato, connessione->lastFault());
+        });
+        if (guasto.presente())
+            Guasto.nota(false, guasto.guasto());
+    }
     if (Guasto.presente()) {
         // The catalogue is busy or unreadable: no document is begun, the earlier one
         // stays, and the rest of the run would only wait for the file again.
@@ -176,7 +187,7 @@ void Generazione::GeneraDocumento()
         Comparativi.reset();
         GuidaAuto.reset();
         Barre.reset();
-        if (dbRun) {
+        if (catalogoAperto) {
             // Thousands of pages' profiles: on a connection and a thread of their own
             // while the window's events run (no transaction of the run is open now).
             const bool aperta = LeggiAParte(*this, [](db::Database& db, guasti::PrimoGuasto& guasto) {
@@ -194,8 +205,12 @@ void Generazione::GeneraDocumento()
         // Only a document that was written is opened: an older file of the same name
         // must never be shown in its place.
         if (salva(kit)) {
-            controllipdf::scartaPrecedente(percorso);
-            ApriDocumento(percorso);
+            // Removing the earlier document (tens of megabytes) and starting the reader (a
+            // fork of this process) take a tenth of a second: on a thread, the events running.
+            AParte(*this, [&percorso] {
+                controllipdf::scartaPrecedente(percorso);
+                ApriDocumento(percorso);
+            });
         } else {
             documentoNonScritto(percorso);
         }

@@ -1,17 +1,21 @@
 #include "personal_list/bindellini.h"
 #include "personal_list/traccia.h"
 
+#include "core/aparte.h"
 #include "core/modulomain.h"
 #include "generator/dimensioni.h"
+#include "generator/generazione.h"
 #include "generator/primitives.h"
 #include "personal_list/margini.h"
 #include "platform/files.h"
 #include "platform/textmetrics.h"
 
+#include <QElapsedTimer>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace listapers {
 
@@ -23,6 +27,65 @@ constexpr int OffsetIniziale = 43;
 constexpr double LimiteCoordinate = 1e9;
 
 QString testoDi(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// One label as the reading thread hands it over: what its key's first row says, each
+// chosen firm's code from the key's rows (slots 1..4, "" where the firm has none), and
+// the number of the key's rows.
+struct EtichettaLetta {
+    QString codice;
+    QString nomeImmagine;
+    QVariant frontale;
+    QString marca;
+    std::array<QString, 5> codici;
+    int righe = 0;
+};
+
+struct LetturaEtichette {
+    bool letta = false; // the query ran; otherwise `guasto` says why
+    db::Fault guasto;
+    std::vector<EtichettaLetta> etichette;
+    int righe = 0;
+};
+
+// The label rows, read with a connection of its own on `percorso` and grouped into
+// labels; `ditte` are the chosen firms by slot. Runs on the reading thread.
+LetturaEtichette leggiEtichette(const QString& percorso, const std::array<QString, 5>& ditte)
+{
+    LetturaEtichette l;
+    auto aperto = db::Database::open(percorso);
+    if (!aperto.ok()) {
+        l.guasto = aperto.fault();
+        return l;
+    }
+    const std::unique_ptr<db::Database> dbBindellini = std::move(aperto).value();
+    std::unique_ptr<db::Recordset> rs = dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset);
+    if (!rs) {
+        l.guasto = dbBindellini->lastFault();
+        return l;
+    }
+    l.letta = true;
+    while (!rs->eof()) {
+        EtichettaLetta e;
+        e.codice = testoDi(rs->value(QStringLiteral("CODICE")));
+        e.nomeImmagine = testoDi(rs->value(QStringLiteral("JPGPROFILO")));
+        e.frontale = rs->value(QStringLiteral("FRONTALE"));
+        e.marca = testoDi(rs->value(QStringLiteral("MARCA")));
+        // The key's rows: every row with the same profile picture, its first row always
+        // (a Null picture name groups as an empty one). A firm's later row replaces its
+        // earlier code.
+        do {
+            const QString ditta = testoDi(rs->value(QStringLiteral("DITTA"))).toUpper();
+            for (int k = 1; k <= 4; ++k)
+                if (!ditte[k].isEmpty() && ditte[k] == ditta)
+                    e.codici[k] = testoDi(rs->value(QStringLiteral("COMPARATIVO")));
+            rs->moveNext();
+            ++e.righe;
+        } while (!rs->eof() && testoDi(rs->value(QStringLiteral("JPGPROFILO"))) == e.nomeImmagine);
+        l.righe += e.righe;
+        l.etichette.push_back(std::move(e));
+    }
+    return l;
+}
 
 } // namespace
 
@@ -202,8 +265,21 @@ void Bindellini::DisegnaBindellino(int X, int Y, const QString& nomeImmagine, co
     pdf.LineTo(X0, Yb - 30);
 }
 
+void Bindellini::eventi()
+{
+    if (avanzamento_)
+        avanzamento_->eventi();
+}
+
+void Bindellini::aParte(const std::function<void()>& lavoro)
+{
+    aparte::esegui(lavoro, [this] { eventi(); });
+}
+
 EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
 {
+    // The rows are read on a thread and freed on this one.
+    generator::TrattieniPocaMemoria();
     pdfkit::PdfKit& pdf = PDF();
     const int larghezza = vicino(LarghezzaFoglio);
     const int altezza = vicino(AltezzaFoglio);
@@ -217,50 +293,41 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
 
     CopiaDitte(ditteScelte);
 
-    // Without the label rows there is nothing to put on a sheet: no document is written,
-    // rather than an empty one that would look like a list without labels.
-    std::unique_ptr<db::Recordset> rs = dbBindellini ? dbBindellini->openRecordset(sqlBindellini(), db::dbOpenDynaset)
-                                                     : nullptr;
-    if (!rs) {
-        if (dbBindellini)
-            ErroreDati = dbBindellini->lastFault();
+    // Thousands of rows: read on a thread of their own, with a connection of their own,
+    // while the window's events run. Without the label rows there is nothing to put on a
+    // sheet: no document is written, rather than an empty one that would look like a
+    // list without labels.
+    std::array<QString, 5> ditte;
+    for (int k = 1; k <= 4; ++k)
+        ditte[k] = Confronti[k].Ditta;
+    LetturaEtichette lettura;
+    aParte([&lettura, &ditte, percorso = PercorsoDB] { lettura = leggiEtichette(percorso, ditte); });
+    if (!lettura.letta) {
+        ErroreDati = lettura.guasto;
         return EsitoBindellini::DatiIlleggibili;
     }
-    int righe = 0;
-    if (!rs->eof()) {
-        rs->moveLast();
-        righe = rs->recordCount();
-        rs->moveFirst();
-    }
     if (avanzamento_)
-        avanzamento_->impostaMassimo(righe);
+        avanzamento_->impostaMassimo(lettura.righe);
 
     if (!pdf.BeginDoc(percorsoBindellini(), 0))
         return EsitoBindellini::NonScritto;
 
+    // The window's events run between labels, about every 20 ms.
+    QElapsedTimer daEventi;
+    daEventi.start();
     int c = 0, r = 0;
     bool paginaAperta = pdf.StartPageEx(larghezza, altezza, 0);
-    while (!rs->eof()) {
+    const size_t etichette = lettura.etichette.size();
+    for (size_t i = 0; i < etichette; ++i) {
+        const EtichettaLetta& e = lettura.etichette[i];
         for (int k = 1; k <= 4; ++k)
-            Confronti[k].CodiceComp.clear();
-        const QString codice = testoDi(rs->value(QStringLiteral("CODICE")));
-        const QString nomeImmagine = testoDi(rs->value(QStringLiteral("JPGPROFILO")));
-        const QVariant frontale = rs->value(QStringLiteral("FRONTALE"));
-        const QString marca = testoDi(rs->value(QStringLiteral("MARCA")));
-
-        // The key's rows: every row with the same profile picture, its first row always
-        // (a Null picture name groups as an empty one).
-        do {
-            const QString ditta = testoDi(rs->value(QStringLiteral("DITTA"))).toUpper();
-            for (int k = 1; k <= 4; ++k)
-                if (!Confronti[k].Ditta.isEmpty() && Confronti[k].Ditta == ditta)
-                    Confronti[k].CodiceComp = testoDi(rs->value(QStringLiteral("COMPARATIVO")));
-            rs->moveNext();
-            if (avanzamento_)
+            Confronti[k].CodiceComp = e.codici[k];
+        if (avanzamento_)
+            for (int riga = 0; riga < e.righe; ++riga)
                 avanzamento_->passo();
-        } while (!rs->eof() && testoDi(rs->value(QStringLiteral("JPGPROFILO"))) == nomeImmagine);
 
-        DisegnaBindellino(c * LarghezzaBindellino, r * AltezzaBindellino, nomeImmagine, marca, frontale, codice);
+        DisegnaBindellino(c * LarghezzaBindellino, r * AltezzaBindellino, e.nomeImmagine, e.marca, e.frontale,
+                          e.codice);
 
         if (++c > ColonneFoglio - 1) {
             c = 0;
@@ -270,13 +337,21 @@ EsitoBindellini Bindellini::Genera(const QStringList& ditteScelte)
             r = 0;
             pdf.EndPage();
             paginaAperta = false;
-            if (!rs->eof())
+            if (i + 1 < etichette)
                 paginaAperta = pdf.StartPageEx(larghezza, altezza, 0);
+        }
+        if (daEventi.elapsed() >= 20) {
+            eventi();
+            daEventi.restart();
         }
     }
     if (paginaAperta)
         pdf.EndPage();
-    return pdf.EndDoc() ? EsitoBindellini::Scritto : EsitoBindellini::NonScritto;
+    // Writing and syncing a sheet of thousands of labels takes a while: on a thread of
+    // its own, the kit touched by nothing else meanwhile.
+    bool scritto = false;
+    aParte([&pdf, &scritto] { scritto = pdf.EndDoc(); });
+    return scritto ? EsitoBindellini::Scritto : EsitoBindellini::NonScritto;
 }
 
 } // namespace listapers

@@ -14,7 +14,9 @@
 // drawing units while its pictures are centred from X0 / 1.015).
 //
 // The window GeneraBindellini (ui/generabindellini.h) is thin: it hands the chosen
-// firms and the margin texts over and calls Genera() once per showing.
+// firms and the margin texts over and calls Genera() once per showing. The run reads
+// the label rows and saves the document on threads of its own, and draws the labels on
+// the caller's thread, letting the window's events run meanwhile (AvanzamentoBindellini).
 
 #include "platform/engine.h"
 #include "platform/pdfkit.h"
@@ -68,6 +70,10 @@ public:
     virtual void impostaMassimo(int massimo) = 0;
     // One row read; a value past the maximum leaves the bar full.
     virtual void passo() = 0;
+    // Lets the window's events run (about every 20 ms of the run): it repaints and
+    // answers the window manager while the rows are read, the labels drawn and the
+    // document saved.
+    virtual void eventi() {}
 };
 
 // How a run ended.
@@ -92,9 +98,10 @@ public:
     double MargineSupPx = 0; // top margin (pixels)
 
     // --- Reset by every run --------------------------------------------------------
-    std::array<Confronto, 5> Confronti;         // slots 1..4; element 0 unused
-    qint16 NMarchi = 0;                         // firms copied into Confronti
-    std::unique_ptr<db::Database> dbBindellini; // opened at every activation
+    std::array<Confronto, 5> Confronti; // slots 1..4; element 0 unused
+    qint16 NMarchi = 0;                 // firms copied into Confronti
+    // The label query runs on `dbBindellini`, a connection to PercorsoDB that every run
+    // opens, reads and closes on its reading thread.
 
     // The margins from the dialog's texts (millimetres, decimal comma); a text that is
     // not a number, or a margin that would leave the sheet without labels, leaves its
@@ -105,7 +112,9 @@ public:
     void CopiaDitte(const QStringList& ticked);
 
     // One sheet: page size, engine, firms, query, pages of labels, document end. The
-    // caller opens the document when it was written.
+    // caller opens the document when it was written. The rows are read and the document
+    // saved on a thread of their own (nothing else touches the kit meanwhile); the
+    // window's events run throughout.
     EsitoBindellini Genera(const QStringList& ditteScelte);
     // Why the label rows could not be read (DatiIlleggibili): the engine's fault.
     db::Fault ErroreDati;
@@ -129,6 +138,10 @@ public:
     std::function<QSize(const QString&)> misuraImmagine = dimensioneImmagine;
 
 private:
+    void eventi();
+    // Runs `lavoro` on a thread of its own while the window's events run.
+    void aParte(const std::function<void()>& lavoro);
+
     std::unique_ptr<pdfkit::PdfKit> kit_;
     AvanzamentoBindellini* avanzamento_ = nullptr;
 };

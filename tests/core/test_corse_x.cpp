@@ -2,7 +2,10 @@
 // manager (Xvfb, openbox, xdotool): after the accessories catalogue, the one-machine
 // catalogue and the key-label sheet, keys typed at once reach the box that had the
 // focus before; and a dialog opens at the same place, centred on the main window, on
-// its first and its second showing. Skipped where those programs are missing.
+// its first and its second showing. While a run waits for its thread (the generator's,
+// held in its data stage), keys, a click and the window manager's close reach no
+// window: the run's events answer the window manager's ping, but the user's input waits
+// for the run's end. Skipped where those programs are missing.
 //
 // The test starts the X server and the window manager, then runs itself with "--corse"
 // on that display as the program would run: the main window with the accessory search
@@ -16,11 +19,14 @@
 #include "core/ui/seams_ui.h"
 #include "core/ui/tastoinvio.h"
 #include "finestre_programma.h"
+#include "generator/generazione.h"
+#include "generator/ui/genera.h"
 #include "personal_list/ui/etichette.h"
 #include "personal_list/ui/generabindellini.h"
 #include "platform/carattere.h"
 #include "platform/shell.h"
 #include "support/fixture.h"
+#include "support/ping_x.h"
 #include "support/server_x.h"
 
 #include <QApplication>
@@ -33,7 +39,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -44,9 +52,76 @@ void dici(const QString& riga)
     std::fflush(stdout);
 }
 
+// The generator's run held in its data stage (ATTESA) until the test lets it go (VIA);
+// the user's input that reaches a widget meanwhile is counted and said.
+struct Attesa {
+    std::mutex mutex;
+    std::condition_variable lasciata;
+    bool via = false;
+    bool inCorso = false;
+    int ingressi = 0;
+};
+Attesa& attesa()
+{
+    static Attesa a;
+    return a;
+}
+
+class Ingressi : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::Close:
+            if (attesa().inCorso && o->isWidgetType()) {
+                ++attesa().ingressi;
+                dici(QStringLiteral("INGRESSO %1 %2").arg(int(e->type())).arg(o->objectName()));
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
 // One command of the test, run from the event loop.
 void esegui(const QString& comando)
 {
+    if (comando == QLatin1String("ATTESA")) {
+        auto* g = qobject_cast<Genera*>(finestre::genera());
+        if (!g) {
+            dici(QStringLiteral("FINE ATTESA -1"));
+            return;
+        }
+        g->generazione().stadi.PreparaDatiCatalogo = [g](generator::Generazione& run) {
+            attesa().inCorso = true;
+            dici(QStringLiteral("IN ATTESA 0x%1").arg(g->winId(), 0, 16));
+            generator::AParte(run, [] {
+                std::unique_lock<std::mutex> l(attesa().mutex);
+                attesa().lasciata.wait(l, [] { return attesa().via; });
+            });
+            attesa().inCorso = false;
+            return false;
+        };
+        g->NomePDF = QStringLiteral("Attesa.PDF");
+        g->OpenForm(0);
+        g->generazione().stadi = generator::Stadi::predefiniti();
+        dici(QStringLiteral("FINE ATTESA %1").arg(attesa().ingressi));
+        return;
+    }
+    if (comando == QLatin1String("VIA")) {
+        {
+            const std::lock_guard<std::mutex> l(attesa().mutex);
+            attesa().via = true;
+        }
+        attesa().lasciata.notify_all();
+        return;
+    }
     if (comando == QLatin1String("TESTO")) {
         QCoreApplication::processEvents();
         const auto* box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
@@ -96,6 +171,8 @@ int corse(int argc, char** argv)
     registraFinestreProgramma();
     if (!Main(cartella))
         return 4;
+    Ingressi ingressi;
+    app.installEventFilter(&ingressi);
     Principale* p = Principale::istanza();
     QTimer::singleShot(300, p, [p] {
         finestre::mostraFiglia(QString::fromLatin1(finestre::RicercaAccessori));
@@ -217,6 +294,38 @@ private slots:
                                 .arg(p.y())
                                 .arg(p.width())
                                 .arg(p.height())));
+    }
+
+    // Keys, Escape, a click and the window manager's close sent to the generator's
+    // window while its run waits for a thread: once the window manager's ping sent
+    // after them is answered, the program has taken each of them off its queue, and none
+    // has reached a window.
+    void nessunIngressoDuranteLAttesa()
+    {
+        programma.ferma();
+        programma.uscita.clear();
+        QVERIFY(programma.avvia(server, QStringLiteral("--corse")));
+        const auto pronto = programma.attendi(QStringLiteral("^PRONTO (0x[0-9a-f]+) (\\d)$"));
+        QVERIFY2(pronto.hasMatch(), qPrintable(programma.uscita));
+        const auto principale = xcb_window_t(pronto.captured(1).toULongLong(nullptr, 16));
+        PingX ping;
+        QVERIFY(ping.apri(server.env.value(QStringLiteral("DISPLAY")).toLocal8Bit()));
+
+        programma.scrivi("ATTESA\n");
+        const auto inAttesa = programma.attendi(QStringLiteral("^IN ATTESA (0x[0-9a-f]+)$"));
+        QVERIFY2(inAttesa.hasMatch(), qPrintable(programma.uscita));
+        const QString finestra = QString::number(inAttesa.captured(1).toULongLong(nullptr, 16));
+        QTRY_VERIFY_WITH_TIMEOUT(x({QStringLiteral("getwindowfocus")}).trimmed() == finestra, 20000);
+        x({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("abc")});
+        x({QStringLiteral("key"), QStringLiteral("Escape")});
+        x({QStringLiteral("mousemove"), QStringLiteral("--window"), finestra, QStringLiteral("20"),
+           QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")});
+        x({QStringLiteral("key"), QStringLiteral("alt+F4")}); // openbox's close
+        QVERIFY(ping.pinga(principale));
+        programma.scrivi("VIA\n");
+        const auto fine = programma.attendi(QStringLiteral("^FINE ATTESA (-?\\d+)$"));
+        QVERIFY2(fine.hasMatch(), qPrintable(programma.uscita));
+        QCOMPARE(fine.captured(1), QStringLiteral("0"));
     }
 };
 

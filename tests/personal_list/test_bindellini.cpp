@@ -1,5 +1,6 @@
 // The key-label sheet's layout on the recording kit: one label call by call, the code
-// layouts, the pages of a sheet, the grouping of a key's rows and the margins.
+// layouts, the pages of a sheet, the grouping of a key's rows and the margins; its
+// window, which cannot be closed while the run goes on.
 
 #include "core/modulomain.h"
 #include "core/ui/finestre.h"
@@ -19,7 +20,11 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
 
 using listapers::Bindellini;
 using listapers::EsitoBindellini;
@@ -68,6 +73,38 @@ public:
 
     QTemporaryDir dir;
     std::unique_ptr<db::Database> db;
+};
+
+// A recording kit whose document is saved only once the test lets it: the run then
+// waits in its save, with the window's events running.
+class KitTrattenuto : public pdfkit::RecordingPdfKit {
+public:
+    bool EndDoc() override
+    {
+        std::unique_lock<std::mutex> l(m_);
+        inSalvataggio_ = true;
+        lasciato_.wait(l, [this] { return via_; });
+        return RecordingPdfKit::EndDoc();
+    }
+    bool inSalvataggio()
+    {
+        const std::lock_guard<std::mutex> l(m_);
+        return inSalvataggio_;
+    }
+    void lascia()
+    {
+        {
+            const std::lock_guard<std::mutex> l(m_);
+            via_ = true;
+        }
+        lasciato_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable lasciato_;
+    bool inSalvataggio_ = false;
+    bool via_ = false;
 };
 
 // A sheet writer on a recording kit whose pictures all exist: every front picture is
@@ -243,7 +280,6 @@ private slots:
             f.riga(prof, QStringLiteral("abus"), QString(), QStringLiteral("Silca"), QStringLiteral("S%1").arg(i));
         }
         Prova p;
-        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         const QStringList l = p.kit->lines();
@@ -288,7 +324,6 @@ private slots:
             QStringLiteral("INSERT INTO RIGHE VALUES (3, 'abus', 'X3', NULL, '../../Front/100', NULL, NULL, NULL)"));
         f.db->execute(QStringLiteral("INSERT INTO RIGHE VALUES (2, NULL, 'X2', NULL, NULL, NULL, NULL, NULL)"));
         Prova p;
-        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         p.b.NCmp = 1;
         QCOMPARE(p.b.Genera({QStringLiteral("SILCA")}), EsitoBindellini::Scritto);
         QCOMPARE(p.righe(QStringLiteral("TextOut")),
@@ -316,12 +351,10 @@ private slots:
         QVERIFY(qAbs(p.b.MargineSupPx - 59.885) < 1e-9);
 
         p.kit->setStartEngineResult(false);
-        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         QCOMPARE(p.b.Genera({}), EsitoBindellini::MotoreFermo);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
         p.kit->setStartEngineResult(true);
         f.db->deleteQueryDef(QStringLiteral("QBINDELLINI"));
-        VO_VALORE(p.b.dbBindellini, db::Database::open(PercorsoDB));
         QCOMPARE(p.b.Genera({}), EsitoBindellini::DatiIlleggibili);
         QVERIFY(p.righe(QStringLiteral("BeginDoc")).isEmpty());
     }
@@ -363,12 +396,14 @@ private slots:
         auto* m = qobject_cast<Margini*>(finestre::modale(QString::fromLatin1(etichette::Margini)));
         m->MargineSx->setText(QStringLiteral("10"));
         m->MargineSup->setText(QStringLiteral("5"));
-        s.modali.azioni.insert(QStringLiteral("GeneraBindellini"), [kit](QDialog* d) {
+        s.modali.azioni.insert(QStringLiteral("GeneraBindellini"), [kit, caso](QDialog* d) {
             d->show();
-            // The run starts once the window is on screen and does not yield: once the
-            // engine was asked to start, the run has ended, and only queued events may
-            // follow.
-            QTRY_VERIFY_WITH_TIMEOUT(kit->lines().contains(QStringLiteral("StartEngine(\"\")")), 10000);
+            // The run starts once the window is on screen; it ends by hiding the window,
+            // or, when the engine does not start, at once with the window shown.
+            if (caso == QLatin1String("motore"))
+                QTRY_VERIFY_WITH_TIMEOUT(kit->lines().contains(QStringLiteral("StartEngine(\"\")")), 10000);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 10000);
             eseguiEventiInCoda();
         });
         g->mostraModale();
@@ -391,6 +426,44 @@ private slots:
             QVERIFY(g->close());
             QVERIFY(!g->isVisible());
         }
+        finestre::azzera();
+    }
+
+    // While the run saves its sheet (on a thread of its own, the window's events
+    // running), neither the window manager's close nor Escape takes the window away;
+    // the run then ends as usual and hides it.
+    void nonSiChiudeDuranteLaCorsa()
+    {
+        SeamsDiProva s;
+        Foglio f;
+        etichette::registraFinestreEtichette();
+        f.riga(QStringLiteral("A1"), QStringLiteral("abus"), QStringLiteral("1"));
+        GeneraBindellini* g = etichette::generaBindellini();
+        QVERIFY(g);
+        auto k = std::make_unique<KitTrattenuto>();
+        auto* kit = k.get();
+        g->bindellini().impostaKit(std::move(k));
+        bool visibile = false;
+        QTimer prova;
+        QObject::connect(&prova, &QTimer::timeout, g, [&] {
+            if (!kit->inSalvataggio())
+                return;
+            prova.stop();
+            g->close();
+            QTest::keyClick(g, Qt::Key_Escape);
+            visibile = g->isVisible();
+            kit->lascia();
+        });
+        s.modali.azioni.insert(QStringLiteral("GeneraBindellini"), [&prova](QDialog* d) {
+            d->show();
+            prova.start(1);
+            QTRY_VERIFY_WITH_TIMEOUT(!prova.isActive() && !d->isVisible(), 20000);
+        });
+        g->mostraModale();
+        QVERIFY(visibile);
+        QVERIFY(!g->isVisible());
+        QCOMPARE(kit->lines().last(), QStringLiteral("EndDoc()"));
+        QCOMPARE(s.avviatore.documenti.size(), 1);
         finestre::azzera();
     }
 };

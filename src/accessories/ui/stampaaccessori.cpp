@@ -1,5 +1,6 @@
 #include "accessories/ui/stampaaccessori.h"
 
+#include "core/aparte.h"
 #include "core/controllipdf.h"
 #include "core/guasti.h"
 #include "core/modulomain.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/twips.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -78,9 +78,19 @@ void FrmStampaAccessori::Form_Activate()
     run_.SQL = SQL;
     run_.CatalogueType = CatalogueType;
     const accessori::EsitoStampa esito = run_.GeneraCatalogo();
+    aparte::riprendiInput();
     if (esito == accessori::EsitoStampa::Scritto) {
-        controllipdf::scartaPrecedente(run_.FilePDF);
-        ApriDocumento(run_.FilePDF);
+        // Removing the earlier document (tens of megabytes) and starting the reader (a
+        // fork of this process) take a tenth of a second: on a thread, while the events
+        // run and the user's input still waits.
+        const QString documento = run_.FilePDF;
+        aparte::esegui(
+            [&documento] {
+                controllipdf::scartaPrecedente(documento);
+                ApriDocumento(documento);
+            },
+            [this] { eventi(); });
+        aparte::riprendiInput();
         nascondiFineCorsa();
         return;
     }
@@ -112,7 +122,8 @@ void FrmStampaAccessori::massimo(int valore)
     PB1->setValue(0);
 }
 
-void FrmStampaAccessori::eventi() { QCoreApplication::processEvents(); }
+// The run's events: what the user does meanwhile waits for its end.
+void FrmStampaAccessori::eventi() { aparte::eventiSenzaInput(); }
 
 void FrmStampaAccessori::passo()
 {

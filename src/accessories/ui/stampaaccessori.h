@@ -4,8 +4,8 @@
 // showing runs the whole generation (status line LMsg, progress bar PB1), opens
 // STAMPE/VedozedadaG.pdf in the PDF reader and hides the window. The window's events run
 // between pages and while the rows are read and the document saved on a thread of
-// their own, so that it repaints and answers the window manager; it cannot be closed
-// (nor Escape take it away) before the run ends.
+// their own, so that it repaints and answers the window manager; the user's input waits
+// for the run's end, and the window cannot be closed (nor Escape take it away) before.
 //
 // When the run cannot write its document (the PDF kit does not start, the file cannot
 // be written...), it leaves no file behind, says why in a message box

@@ -39,16 +39,16 @@ public:
 
 protected:
     // For a window whose showing runs one job (the accessories catalogue, the key-label
-    // sheet, which does not yield); called from its showEvent. `corsa` runs once the
+    // sheet); called from its showEvent. `corsa` runs once the
     // window is on screen with its texts painted and has the focus: right after its
     // exposure has been painted and it became the active window, or, when that does not
     // come (a window manager that keeps it unmapped or unfocused), after a few seconds,
     // so that the modal showing never waits for good.
     void avviaQuandoEsposta(std::function<void()> corsa);
     // The end of such a job: hides the window and hands the keyboard back to the
-    // window below it (its owner). The events a job that does not yield held up arrive
-    // only now, the window manager's focus among them, after the window is gone: left to
-    // them, the keyboard would stay with the hidden window.
+    // window below it (its owner), so that the keys typed next reach it and not the hidden
+    // window. The user's input the job held up (its events exclude it) arrives only
+    // after the window is gone.
     void nascondiFineCorsa();
 };
 

@@ -1,11 +1,11 @@
 #include "generator/ui/genera.h"
 
+#include "core/aparte.h"
 #include "core/testi.h"
 #include "platform/ui/twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -100,6 +100,7 @@ void Genera::esegui()
     run_.QuerySQL_Trans = QuerySQL_Trans;
 
     run_.GeneraDocumento();
+    aparte::riprendiInput();
 
     Carb = run_.Carb;
     NomePDF = run_.NomePDF;
@@ -134,4 +135,5 @@ void Genera::impostaValore(int v)
 
 int Genera::valore() const { return PB1->value(); }
 
-void Genera::eventi() { QCoreApplication::processEvents(); }
+// The run's events: what the user does meanwhile waits for its end.
+void Genera::eventi() { aparte::eventiSenzaInput(); }

@@ -2,8 +2,9 @@
 // `Genera`: the generator's progress window. OpenForm shows it modally; half a second
 // later its timer runs the whole generation once (generator/generazione.h), as soon as
 // the window is on screen, and the window hides itself, which ends the modal show. The
-// stages let the window's events run throughout, so that it answers meanwhile. Every request to close it is
-// refused: it is hidden only by the end of a run.
+// stages let the window's events run throughout, so that it answers meanwhile; the user's
+// input waits for the run's end. Every request to close it is refused: it is hidden only
+// by the end of a run.
 
 #include "core/ui/finestre.h"
 #include "generator/generazione.h"

@@ -1,5 +1,6 @@
 #include "personal_list/ui/generabindellini.h"
 
+#include "core/aparte.h"
 #include "core/controllipdf.h"
 #include "core/guasti.h"
 #include "core/modulomain.h"
@@ -12,6 +13,7 @@
 #include "personal_list/ui/margini.h"
 #include "platform/ui/twips.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,9 +90,7 @@ void GeneraBindellini::hideEvent(QHideEvent* e)
 
 void GeneraBindellini::Form_Activate()
 {
-    auto aperto = db::Database::open(PercorsoDB);
-    run_.ErroreDati = aperto.fault();
-    run_.dbBindellini = aperto.ok() ? std::move(aperto).value() : nullptr;
+    // The run opens its own connection, on the thread that reads the label rows.
     PB1->setValue(0);
     repaint();
 
@@ -111,8 +111,11 @@ void GeneraBindellini::PCrea_Click()
     // ends: put back if it fails or the program is ended half-way.
     const QString documento = listapers::percorsoBindellini();
     controllipdf::iniziaScrittura(documento);
-    // The run does not yield: only the bar is repainted as it goes.
+    // The window's events run meanwhile; what the user does waits for the run's end.
+    inCorsa_ = true;
     const listapers::EsitoBindellini esito = run_.Genera(ditte);
+    inCorsa_ = false;
+    aparte::riprendiInput();
     if (esito == listapers::EsitoBindellini::MotoreFermo) {
         // No sheet, no message: the window stays until the user closes it.
         controllipdf::ripristinaDocumento(documento);
@@ -123,8 +126,16 @@ void GeneraBindellini::PCrea_Click()
     // this run, is put back, and the user is told what failed.
     switch (esito) {
     case listapers::EsitoBindellini::Scritto:
-        controllipdf::scartaPrecedente(documento);
-        ApriDocumento(documento);
+        // Removing the earlier sheet (tens of megabytes) and starting the reader (a fork
+        // of this process) take a tenth of a second: on a thread, while the events run
+        // and the user's input still waits.
+        aparte::esegui(
+            [&documento] {
+                controllipdf::scartaPrecedente(documento);
+                ApriDocumento(documento);
+            },
+            [this] { eventi(); });
+        aparte::riprendiInput();
         break;
     case listapers::EsitoBindellini::DatiIlleggibili:
         controllipdf::ripristinaDocumento(documento);
@@ -146,8 +157,25 @@ void GeneraBindellini::impostaMassimo(int massimo)
 
 void GeneraBindellini::passo()
 {
-    if (PB1->value() < PB1->maximum()) {
+    // Painted at the run's next events.
+    if (PB1->value() < PB1->maximum())
         PB1->setValue(PB1->value() + 1);
-        PB1->repaint();
-    }
+}
+
+void GeneraBindellini::eventi() { aparte::eventiSenzaInput(); }
+
+void GeneraBindellini::reject()
+{
+    if (!inCorsa_)
+        FinestraModale::reject();
+}
+
+void GeneraBindellini::closeEvent(QCloseEvent* e)
+{
+    // Hidden only by the run's end; afterwards (a kit that did not start) the user
+    // closes it.
+    if (inCorsa_)
+        e->ignore();
+    else
+        FinestraModale::closeEvent(e);
 }
