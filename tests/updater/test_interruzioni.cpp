@@ -1185,6 +1185,10 @@ void TestInterruzioni::catalogoDiUnAltraCartella()
     } else {
         QVERIFY(!avvioUpdater());
         QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(27)});
+        // Nor does this folder's catalogue play it back: it is the same catalogue file.
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::GiaAperto);
+        QCOMPARE(seams->messaggi.numeri, QVector<int>{1004});
+        ChiudiDati();
         // The journal waits, with its copies, for a start that can undo it.
         giornale::Giornale g;
         QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Letta);
