@@ -182,7 +182,9 @@ void ripristinaInterrotti(const QString& cartella)
 {
     // A document is saved into a temporary beside it that takes its name only once
     // whole: a save killed before that leaves the temporary, as large as the document.
-    files::removeOurTemporaries(cartella);
+    // STAMPE may be a link the shop made (the documents kept on another disk): the
+    // program writes its documents there all the same, and its temporaries go from there.
+    files::removeOurTemporariesThrough(cartella);
     // A command ended before its run began (the program was closed at its question):
     // the document it deleted stays deleted.
     for (const Copia& c : copie(cartella, kEliminato))

@@ -42,7 +42,8 @@ void scartaPrecedente(const QString& percorso);
 // before the run was, is put back under its name (dropped when a new document has
 // taken the name since, as the run would have dropped it); a document deleted by a
 // command that never reached its run stays deleted; the temporaries of a save that was
-// killed (files::isOurTemporary) are removed. Nothing else is touched, whatever its name.
+// killed (files::isOurTemporary) are removed, also when `cartella` is a link the shop
+// made (files::removeOurTemporariesThrough). Nothing else is touched, whatever its name.
 void ripristinaInterrotti(const QString& cartella);
 
 // In this order: the earlier document at `percorsoPdf` deleted (else text 22), a PDF

@@ -1,5 +1,6 @@
 #include "core/giornaleaggiornamento.h"
 
+#include "core/istanza.h"
 #include "core/traccia.h"
 
 #include "platform/files.h"
@@ -49,14 +50,26 @@ bool relativoValido(const QString& p)
 }
 
 // The program's own folders a shop may keep elsewhere through a symbolic link in the
-// program folder (data on another disk, a shared catalogue): the only links a journal's
-// paths may pass through.
+// program folder (data on another disk, a shared catalogue) and the updater keeps as
+// they are: the only links a journal's paths may pass through. Temp and Backup are not
+// among them: the updater removes a link in their place (a run starts with a new Temp,
+// a backup copy makes a new Backup), so a path through one could not be undone.
 bool cartellaSpostabile(const QString& nome)
 {
-    static const QStringList nomi = {QStringLiteral("DB"),     QStringLiteral("IMG"), QStringLiteral("IMMAGINI"),
-                                     QStringLiteral("STAMPE"), QStringLiteral("DLL"), QStringLiteral("BACKUP"),
-                                     QStringLiteral("TEMP")};
+    static const QStringList nomi = {QStringLiteral("DB"), QStringLiteral("IMG"), QStringLiteral("IMMAGINI"),
+                                     QStringLiteral("STAMPE"), QStringLiteral("DLL")};
     return nomi.contains(nome, Qt::CaseInsensitive);
+}
+
+// The install's own files, which no target may be nor lie below: the journal, and the
+// copies' folder with what is in it (in any letter case, as the folder's names are
+// matched).
+bool dellInstallazione(const QStringList& parti)
+{
+    if (parti.at(0).compare(nomeGiornale(), Qt::CaseInsensitive) == 0)
+        return true;
+    return parti.size() > 1 && parti.at(0).compare(QLatin1String("Temp"), Qt::CaseInsensitive) == 0
+           && parti.at(1).compare(QLatin1String(".ripristino"), Qt::CaseInsensitive) == 0;
 }
 
 // The first `quante` parts of `parti`, walked from the program folder without following
@@ -80,6 +93,34 @@ bool camminoAmmesso(const QString& cartella, const QStringList& parti, qsizetype
             return false;
     }
     return true;
+}
+
+// The whole of the regular file at `p`, opened without following a link (one there is
+// refused, not followed); nullopt when it cannot be read or holds more than `limite`.
+std::optional<QByteArray> leggiSenzaCollegamento(const QString& p, qint64 limite)
+{
+    const int fd = ::open(nomeFs(p).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    std::optional<QByteArray> letto;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limite) {
+        QByteArray dati;
+        char pezzo[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, pezzo, sizeof pezzo);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || dati.size() + n > limite) {
+                if (n == 0)
+                    letto = dati;
+                break;
+            }
+            dati.append(pezzo, n);
+        }
+    }
+    ::close(fd);
+    return letto;
 }
 
 // The copy's name the plan gives: its number, from 1.
@@ -233,14 +274,16 @@ bool percorsoAmmesso(const QString& cartella, const QString& relativo)
     if (!relativoValido(relativo))
         return false;
     const QStringList parti = relativo.split(QLatin1Char('/'));
-    return camminoAmmesso(cartella, parti, parti.size() - 1);
+    return !dellInstallazione(parti) && camminoAmmesso(cartella, parti, parti.size() - 1);
 }
 
 bool copieAmmesse(const QString& cartella, const QString& copie)
 {
+    if (!relativoValido(copie))
+        return false;
     const QStringList parti = copie.split(QLatin1Char('/'));
     return parti.size() == 2 && parti.at(0).compare(QLatin1String("Temp"), Qt::CaseInsensitive) == 0
-           && parti.at(1) == QLatin1String(".ripristino") && percorsoAmmesso(cartella, copie);
+           && parti.at(1) == QLatin1String(".ripristino") && camminoAmmesso(cartella, parti, 1);
 }
 
 bool scrivi(const QString& cartella, const Giornale& g)
@@ -281,7 +324,8 @@ Lettura leggi(const QString& cartella, Giornale* g)
     const QString p = percorso(cartella);
     if (!QFileInfo::exists(p) && !QFileInfo(p).isSymLink())
         return Lettura::Assente;
-    const std::optional<QByteArray> contenuto = files::readRegular(p, qint64(64) << 20);
+    // The journal is the file scrivi renamed into place, never what a link there leads to.
+    const std::optional<QByteArray> contenuto = leggiSenzaCollegamento(p, qint64(64) << 20);
     if (!contenuto)
         return Lettura::Illeggibile;
     const QList<QByteArray> righe = contenuto->split('\n');
@@ -309,13 +353,15 @@ Lettura leggi(const QString& cartella, Giornale* g)
     const std::optional<QString> copie = valore(2, "Copies");
     if (!copie || !copieAmmesse(cartella, *copie))
         return Lettura::Illeggibile;
+    // The copies are read from the folder the install made, never through a link in its
+    // place (the undo would take its copies from wherever that leads, and the end of the
+    // journal remove them there). The install removes such a link before its first copy.
+    struct stat st;
+    if (::lstat(nomeFs(unisci(cartella, *copie)).constData(), &st) == 0 ? !S_ISDIR(st.st_mode) : errno != ENOENT)
+        return Lettura::Illeggibile;
     r.copie = *copie;
-    // A path the plan could have written: below the folder by the rule of
-    // percorsoAmmesso, neither the journal nor among the copies.
-    auto ammesso = [&](const QString& v) {
-        return percorsoAmmesso(cartella, v) && v.compare(nomeGiornale(), Qt::CaseInsensitive) != 0
-               && !v.startsWith(r.copie + QLatin1Char('/')) && v != r.copie;
-    };
+    // A path the plan could have written: the plan's own rule.
+    auto ammesso = [&](const QString& v) { return percorsoAmmesso(cartella, v); };
     QSet<QString> copieViste;
     qsizetype i = 3;
     const qsizetype fine = righe.size() - 2;
@@ -464,7 +510,22 @@ int spazzaTemp(const QString& cartella)
     return tolti;
 }
 
-Ripresa riprendi(const QString& cartella)
+QStringList fileDaRimettere(const QString& cartella, const Giornale& g)
+{
+    QStringList r;
+    for (const Voce& v : g.voci) {
+        // What the engine keeps beside a database is covered by the database's lock, and
+        // never opened here (its locks there are the engine's).
+        const bool accantoDb = v.percorso.endsWith(QLatin1String("-journal"))
+                               || v.percorso.endsWith(QLatin1String("-wal"))
+                               || v.percorso.endsWith(QLatin1String("-shm"));
+        if (!accantoDb)
+            r << unisci(cartella, v.percorso);
+    }
+    return r;
+}
+
+Ripresa riprendi(const QString& cartella, const std::function<bool(const QStringList&)>& prendiFile)
 {
     // A journal's first write cut off half-way left only its temporary; an unpacking cut
     // off half-way left its own in Temp.
@@ -486,6 +547,12 @@ Ripresa riprendi(const QString& cartella)
             return Ripresa::NonCompletata;
         return Ripresa::Completata;
     }
+    // A catalogue that has one of them open (through a link from another program folder)
+    // would go on with a file taken from under it: nothing is done while one does.
+    if (!prendiFile(fileDaRimettere(cartella, g))) {
+        qCInfo(lcCore) << "an interrupted update not undone now: a file it puts back is open in a catalogue";
+        return Ripresa::FileInUso;
+    }
     switch (annulla(cartella, g)) {
     case Annullamento::Riuscito:
         return chiudi(cartella, g) ? Ripresa::Annullata : Ripresa::NonRiuscita;
@@ -499,11 +566,13 @@ Ripresa riprendi(const QString& cartella)
     return Ripresa::NonRiuscita;
 }
 
-Ripresa riprendiAllAvvio(const QString& cartella, BloccoCartella* blocco)
+Ripresa riprendiAllAvvio(const QString& cartella, BloccoCartella* blocco, const istanza::Blocco* proprio)
 {
     using Modo = BloccoCartella::Modo;
     if (blocco->prendi(Modo::Esclusivo)) {
-        const Ripresa r = riprendi(cartella);
+        istanza::Blocchi file;
+        const Ripresa r = riprendi(cartella,
+                                   [&file, proprio](const QStringList& f) { return file.prendi(f, proprio); });
         if (!blocco->prendi(Modo::Condiviso))
             return Ripresa::Occupata; // an install took the folder in between
         return r;

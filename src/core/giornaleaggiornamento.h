@@ -22,7 +22,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
+
+namespace istanza {
+class Blocco;
+}
 
 namespace giornale {
 
@@ -100,22 +105,25 @@ bool scrivi(const QString& cartella, const Giornale& g);
 // The one rule for the paths of a journal, kept by the plan that writes it (an update
 // whose paths break it is refused before anything changes) and by every reading of it:
 // a path is relative text below the program folder (no empty, "." or ".." part, no
-// control character), and the folders on its way, taken without following links, are
+// control character), neither the journal nor the copies' folder or anything in it (in
+// any letter case), and the folders on its way, taken without following links, are
 // folders of the program folder, with one exception: the first one may be a symbolic
 // link to a folder when it is one of the program's own folders a shop may keep elsewhere
-// (DB, Img, IMMAGINI, STAMPE, DLL, Backup, Temp, in any letter case). The last part of a
-// path is never followed: a link there is replaced or removed as a link.
+// and the updater keeps as they are (DB, Img, IMMAGINI, STAMPE, DLL, in any letter case;
+// not Temp or Backup, whose links the updater removes). The last part of a path is never
+// followed: a link there is replaced or removed as a link.
 bool percorsoAmmesso(const QString& cartella, const QString& relativo);
 // The copies' folder is the install's own: "Temp/.ripristino" (Temp in the spelling the
-// folder holds it under), by the rule above.
+// folder holds it under, a real folder). The install removes a link in its place before
+// its first copy; a reader takes none there.
 bool copieAmmesse(const QString& cartella, const QString& copie);
 
 enum class Lettura { Assente, Illeggibile, Letta };
 // Reads the journal of `cartella`. Illeggibile, with nothing done, for anything scrivi
-// would not have written: a line cut short or out of its place, a state or a key file's
-// content it cannot read (an empty one included), a copies' folder other than the
-// install's own, a copy's name other than its number, a path percorsoAmmesso refuses,
-// the journal itself or a path among the copies.
+// would not have written: the journal a link, a line cut short or out of its place, a
+// state or a key file's content it cannot read (an empty one included), a copies' folder
+// other than the install's own (copieAmmesse) or that is a link, a copy's name other than
+// its number, a path percorsoAmmesso refuses.
 Lettura leggi(const QString& cartella, Giornale* g);
 
 // Keeps `da` as `copia` before the install changes it, and syncs it to disk. With
@@ -165,15 +173,26 @@ enum class Ripresa {
     CopiaPerduta,  // a copy for the undo is gone: everything else is back, the journal is ended
                    // (nothing more could ever be done with it); the folder mixes the releases
     Illeggibile,   // a journal that cannot be read or names paths outside the folder: left as it is
+    FileInUso,     // a file the undo would put back or remove is open in a catalogue (of this
+                   // folder or of another, through a link): nothing done, the journal waits
 };
+// The files the undo of `g` puts back or removes (every file it names but those the
+// database engine keeps beside a database), as paths below `cartella`.
+QStringList fileDaRimettere(const QString& cartella, const Giornale& g);
 // Sweeps the temporaries of a killed journal write and of Temp (spazzaGiornale,
 // spazzaTemp), then undoes or finishes what the journal of `cartella` describes. The
-// caller holds the folder alone (BloccoCartella, Esclusivo).
-Ripresa riprendi(const QString& cartella);
+// caller holds the folder alone (BloccoCartella, Esclusivo); before an undo changes
+// anything, `prendiFile` is handed the files it changes (fileDaRimettere) to lock them
+// as a catalogue locks its file (istanza::Blocchi) and keep them until the caller lets
+// them go: FileInUso when it cannot.
+Ripresa riprendi(const QString& cartella, const std::function<bool(const QStringList&)>& prendiFile);
 // The catalogue's start: takes `blocco` (on `cartella`) alone, plays back a journal,
 // then keeps it shared for the catalogue's life. Occupata, with nothing held, when an
 // install holds the folder, or when a journal waits and another program holds it too.
-Ripresa riprendiAllAvvio(const QString& cartella, BloccoCartella* blocco);
+// The files an undo changes are locked for it, but for the one `proprio` (this
+// catalogue's own lock, when taken) holds already; FileInUso, with the folder still held
+// shared, when another catalogue has one open.
+Ripresa riprendiAllAvvio(const QString& cartella, BloccoCartella* blocco, const istanza::Blocco* proprio = nullptr);
 
 // A test's stopping point. When the environment variable VOSTREL_PROVA_INTERRUZIONE
 // names `punto` ("giornale", "file:3" ...), the process ends here as a kill would end it

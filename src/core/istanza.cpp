@@ -65,4 +65,31 @@ bool Blocco::su(const QString& file) const
            && st.st_ino == nodo_;
 }
 
+bool Blocchi::prendi(const QStringList& file, const Blocco* giaNostro)
+{
+    for (const QString& f : file) {
+        struct stat st {};
+        // Only a regular file: the path is never opened for anything else (a FIFO or a
+        // device under a file's name).
+        if (::stat(QFile::encodeName(f).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (tiene(f) || (giaNostro && giaNostro->su(f)))
+            continue;
+        auto b = std::make_unique<Blocco>(f);
+        if (b->stato() == Blocco::Stato::Occupato)
+            return false;
+        if (b->stato() == Blocco::Stato::Preso)
+            blocchi_.push_back(std::move(b));
+    }
+    return true;
+}
+
+bool Blocchi::tiene(const QString& file) const
+{
+    for (const auto& b : blocchi_)
+        if (b->su(file))
+            return true;
+    return false;
+}
+
 } // namespace istanza

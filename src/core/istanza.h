@@ -15,6 +15,10 @@
 // process has the file open (db::closeWhenUnused).
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -44,6 +48,31 @@ private:
     Stato stato_ = Stato::NonProvato;
     dev_t dispositivo_ = 0;
     ino_t nodo_ = 0;
+};
+
+// The instance locks of the catalogue files a program replaces, merges or removes (an
+// update's install and its undo, the data package), so that no catalogue runs on one
+// meanwhile, from this program folder or from another that reaches the file through a
+// link, and none starts on one. Each file is the one its path leads to, through any link.
+class Blocchi {
+public:
+    Blocchi() = default;
+    Blocchi(const Blocchi&) = delete;
+    Blocchi& operator=(const Blocchi&) = delete;
+
+    // Locks each file of `file` that is there (a regular file) and not held yet, by this
+    // set or by `giaNostro` (the catalogue's own lock of this process). False when
+    // another program holds one: the rest stay as they are, held or not, for a later try.
+    // A file that cannot be opened for writing here is not locked, and no failure (no
+    // catalogue can run on it either).
+    bool prendi(const QStringList& file, const Blocco* giaNostro = nullptr);
+    // Whether `file` names a file this set holds.
+    bool tiene(const QString& file) const;
+    // Every lock let go (their descriptors as Blocco lets them go).
+    void lascia() { blocchi_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<Blocco>> blocchi_;
 };
 
 } // namespace istanza

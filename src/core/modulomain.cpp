@@ -315,6 +315,13 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     }
 
     if (!unicaIstanza()) {
+        // An update's install of this folder holds the catalogue file too, with the
+        // folder: that is what is said then.
+        if (giornale::BloccoCartella cartella(CartellaProgramma);
+            !cartella.prendi(giornale::BloccoCartella::Modo::Condiviso)) {
+            seams::messaggi().messaggio(1015, seams::Icona::Informazione);
+            return EsitoAvvio::InAggiornamento;
+        }
         seams::messaggi().messaggio(1004, seams::Icona::Informazione);
         return EsitoAvvio::GiaAperto;
     }
@@ -331,10 +338,17 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
     // a key file, a program file): swept only while no other program works there.
     if (cartellaInUso->prendi(giornale::BloccoCartella::Modo::Esclusivo))
         spazzaTemporanei();
-    const giornale::Ripresa ripresa = giornale::riprendiAllAvvio(CartellaProgramma, cartellaInUso.get());
+    const giornale::Ripresa ripresa = giornale::riprendiAllAvvio(CartellaProgramma, cartellaInUso.get(),
+                                                                 bloccoIstanza.get());
     switch (ripresa) {
     case giornale::Ripresa::Nulla:
         break;
+    case giornale::Ripresa::FileInUso:
+        // A catalogue of another program folder has a file the undo puts back open (the
+        // same catalogue file, through a link): as with this folder's own catalogue.
+        seams::messaggi().messaggio(1004, seams::Icona::Informazione);
+        lasciaBlocchi();
+        return EsitoAvvio::GiaAperto;
     case giornale::Ripresa::Occupata:
         seams::messaggi().messaggio(1015, seams::Icona::Informazione);
         lasciaBlocchi();

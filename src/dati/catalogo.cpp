@@ -1,6 +1,7 @@
 #include "dati/catalogo.h"
 
 #include "core/giornaleaggiornamento.h"
+#include "core/istanza.h"
 #include "core/schema.h"
 #include "dati/immagini.h"
 #include "dati/modello.h"
@@ -1276,6 +1277,16 @@ db::Esito<void> installa(const Opzioni& opzioni)
     if (QFileInfo::exists(percorso) && !opzioni.sovrascrivi) {
         return db::Fault::said(
             QStringLiteral("%1 exists already; use --force to replace it").arg(QDir::toNativeSeparators(percorso)));
+    }
+    // The catalogue replaced is locked as a running catalogue locks it, through any link:
+    // one running on it (from this program folder, or from another whose DB leads here)
+    // would go on with a file taken from under it. Held until the new one is in place.
+    istanza::Blocchi catalogoInUso;
+    if (!catalogoInUso.prendi({percorso})) {
+        return db::Fault::said(QStringLiteral(
+                                   "%1 is open in a running catalogue; close the catalogue and run dati again")
+                                   .arg(QDir::toNativeSeparators(percorso)),
+                               db::ErrorKind::Busy);
     }
     if (!QDir().mkpath(QFileInfo(percorso).absolutePath()) || !QDir().mkpath(cartella + QStringLiteral("/STAMPE"))) {
         return cartelle(QStringLiteral("cannot create the folders below %1").arg(QDir::toNativeSeparators(cartella)));

@@ -330,6 +330,19 @@ int svuotaCartella(int fd)
     return primo;
 }
 
+// One of our temporaries, or a file a database engine keeps beside a database it writes
+// under such a name (the data package's catalogue is written so): a killed writer leaves
+// them together, and the one is no use without the other.
+bool nostroOAccanto(const QString& nome)
+{
+    if (isOurTemporary(nome))
+        return true;
+    for (const QLatin1String accanto : {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")})
+        if (nome.endsWith(accanto) && isOurTemporary(nome.chopped(accanto.size())))
+            return true;
+    return false;
+}
+
 // Removes our regular temporaries in the folder open as `fd` (only those of `of`'s
 // replacements when `prefisso` is not empty), and with `sotto` in every folder below.
 int spazzaIn(int fd, const QString& prefisso, bool sotto)
@@ -350,7 +363,7 @@ int spazzaIn(int fd, const QString& prefisso, bool sotto)
         const QString nome = QFile::decodeName(n);
         // Only regular files: a link or anything else under such a name was not made
         // here. (Swapped for a link since, the link itself would go: never its target.)
-        if (S_ISREG(st.st_mode) && isOurTemporary(nome) && nome.startsWith(prefisso)
+        if (S_ISREG(st.st_mode) && nostroOAccanto(nome) && nome.startsWith(prefisso)
             && ::unlinkat(fd, n.constData(), 0) == 0)
             ++tolti;
     }
@@ -412,6 +425,12 @@ int removeOurTemporaries(const QString& folder, const QString& of, const QString
                                  : QFileInfo(QFile::decodeName(prefissoTemporaneo(folder + u'/' + of))).fileName();
     const Descrittore d = apriDaSpazzare(folder, within);
     return d ? spazzaIn(d.fd(), prefisso, false) : 0;
+}
+
+int removeOurTemporariesThrough(const QString& folder)
+{
+    const Descrittore d(::open(nomeFs(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return d ? spazzaIn(d.fd(), QString(), false) : 0;
 }
 
 int removeOurTemporariesBelow(const QString& folder)

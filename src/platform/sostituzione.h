@@ -28,11 +28,17 @@ inline constexpr char kMarcaTemporaneo[] = ".vostrel-nuovo-";
 bool isOurTemporary(const QString& fileName);
 
 // Removes the temporaries a killed replacement left in `folder` (not below it), only
-// those of the file named `of` when one is given; any other file stays whatever its
-// name, and only regular files go (a link or a FIFO under such a name was not made
-// here). A folder that is a link is not swept; with `within` (a folder `folder` lies
-// below) neither is one reached through a link below `within`. How many were removed.
+// those of the file named `of` when one is given, with the files a database engine keeps
+// beside a database written under such a name (its "-journal", "-wal", "-shm"); any other
+// file stays whatever its name, and only regular files go (a link or a FIFO under such a
+// name was not made here). A folder that is a link is not swept; with `within` (a folder
+// `folder` lies below) neither is one reached through a link below `within`. How many
+// were removed.
 int removeOurTemporaries(const QString& folder, const QString& of = QString(), const QString& within = QString());
+// The same in a program folder the shop may keep elsewhere through a link at `folder`
+// (STAMPE): `folder` is opened as the system finds it, a link there followed, and only
+// what is in it is swept, through that descriptor (a link in it is never followed).
+int removeOurTemporariesThrough(const QString& folder);
 // The same in `folder` and every folder below it, never entering a link.
 int removeOurTemporariesBelow(const QString& folder);
 

@@ -2,6 +2,7 @@
 #include "updater/traccia.h"
 
 #include "core/giornaleaggiornamento.h"
+#include "core/istanza.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/sostituzione.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace updater {
@@ -123,39 +125,71 @@ namespace {
 std::unique_ptr<giornale::BloccoCartella> cartellaPerInstallare;
 bool attendeCatalogo = false;
 
+// Never destroyed: a run that ends without letting them go (the kernel does then) must
+// not reach the engine's bookkeeping while the process's statics go.
+istanza::Blocchi& fileBloccati()
+{
+    static auto* const blocchi = new istanza::Blocchi;
+    return *blocchi;
+}
+
 bool provaCartellaPerInstallare()
 {
     if (!cartellaPerInstallare)
         cartellaPerInstallare = std::make_unique<giornale::BloccoCartella>(files::programFolder());
     return cartellaPerInstallare->prendi(giornale::BloccoCartella::Modo::Esclusivo);
 }
-} // namespace
 
-bool PrendiCartellaPerInstallare()
+// Tries `prova` until it succeeds, waiting up to AttesaCatalogo each time, then asking
+// the user (text 27, Retry / Cancel). False on Cancel.
+bool attendiCatalogo(const std::function<bool()>& prova, const char* perche)
 {
     for (;;) {
         QDeadlineTimer scadenza(AttesaCatalogo);
-        while (!provaCartellaPerInstallare()) {
-            if (scadenza.hasExpired())
-                break;
+        bool preso = prova();
+        while (!preso && !scadenza.hasExpired()) {
             // The window repaints and answers the window manager while it waits; what
             // the user does waits with the install (and the window stays open).
             attendeCatalogo = true;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
             attendeCatalogo = false;
             QThread::msleep(20);
+            preso = prova();
         }
-        if (cartellaPerInstallare->modo() == giornale::BloccoCartella::Modo::Esclusivo)
+        if (preso)
             return true;
-        qCInfo(lcUpdater) << "the program folder is in use by a catalogue: the install waits";
-        if (!avvisi().riprova(TestoUpdate(27), TestoUpdate(1))) {
-            cartellaPerInstallare.reset();
+        qCInfo(lcUpdater) << perche;
+        if (!avvisi().riprova(TestoUpdate(27), TestoUpdate(1)))
             return false;
-        }
     }
 }
+} // namespace
 
-void LasciaCartellaPerInstallare() { cartellaPerInstallare.reset(); }
+bool PrendiCartellaPerInstallare()
+{
+    if (attendiCatalogo(provaCartellaPerInstallare, "the program folder is in use by a catalogue: the install waits"))
+        return true;
+    cartellaPerInstallare.reset();
+    return false;
+}
+
+bool PrendiFilePerInstallare(const QStringList& file)
+{
+    return attendiCatalogo([&file] { return fileBloccati().prendi(file); },
+                           "a catalogue file the install changes is open in a catalogue: the install waits");
+}
+
+void TieniAncheFile(const QString& file)
+{
+    if (!fileBloccati().prendi({file}))
+        qCInfo(lcUpdater) << "a file the install put in place is already open in a catalogue:" << file;
+}
+
+void LasciaCartellaPerInstallare()
+{
+    fileBloccati().lascia();
+    cartellaPerInstallare.reset();
+}
 
 bool AttendeCatalogo() { return attendeCatalogo; }
 
@@ -174,12 +208,16 @@ bool RiprendiInterrotto()
     }
     if (!PrendiCartellaPerInstallare())
         return false;
-    const giornale::Ripresa ripresa = giornale::riprendi(files::programFolder());
+    // The files the playback puts back or removes: none while a catalogue, of this
+    // folder or of another through a link, has it open.
+    const giornale::Ripresa ripresa = giornale::riprendi(files::programFolder(), PrendiFilePerInstallare);
     LasciaCartellaPerInstallare();
     switch (ripresa) {
     case giornale::Ripresa::Nulla:
     case giornale::Ripresa::Occupata:
         return true;
+    case giornale::Ripresa::FileInUso:
+        return false; // cancelled at text 27: nothing done, the journal waits
     case giornale::Ripresa::Annullata:
         avvisi().messaggio(TestoUpdate(22), IconaAvviso::Esclamazione, TestoUpdate(1));
         return true;

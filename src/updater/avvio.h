@@ -52,6 +52,17 @@ void RilasciaCartella();
 // tries again on Retry, until the folder is free (true) or the user cancels (false:
 // nothing may be changed). Held until LasciaCartellaPerInstallare.
 bool PrendiCartellaPerInstallare();
+// The files an install or its undo replaces, merges or removes (`file`), each locked as
+// a running catalogue locks its catalogue file (core/istanza.h), through any link: no
+// catalogue runs on one meanwhile, whether of this program folder or of another whose
+// DB reaches the same file, and none starts on one. Waits and asks as
+// PrendiCartellaPerInstallare does (text 27, Retry / Cancel); false on Cancel. Held,
+// with those TieniAncheFile adds, until LasciaCartellaPerInstallare.
+bool PrendiFilePerInstallare(const QStringList& file);
+// The file now at `file` held too: the new file an install has just put in place, so
+// that no catalogue starts on what an undo may still take away.
+void TieniAncheFile(const QString& file);
+// Lets go of the folder and of the files.
 void LasciaCartellaPerInstallare();
 // True while PrendiCartellaPerInstallare lets the window's events run as it waits.
 bool AttendeCatalogo();

@@ -276,6 +276,17 @@ bool decomprimiTutti(qint64 espansioneMassima, bool* spazio)
         if (f->FileType != QLatin1String("ZIP"))
             continue;
         const QString cartella = Installazione::CartellaArchivio(*f);
+        // Unpacked only where the journal's rule could name what it holds: never through
+        // a link (Temp, or the archive's folder, leading elsewhere) nor into the copies'
+        // folder. Checked before anything is created.
+        const QString dentro = relativo(files::programFolder(), cartella);
+        if (!cartella.isEmpty()
+            && (dentro.isEmpty()
+                || !giornale::percorsoAmmesso(files::programFolder(), dentro + QStringLiteral("/x")))) {
+            qCInfo(lcUpdater) << "an archive not unpacked: its folder is reached through a link or is the install's own"
+                              << cartella;
+            return false;
+        }
         const qint64 libero = QStorageInfo(PercorsoTemp).bytesAvailable();
         qint64 limite = espansioneMassima * qMax<qint64>(QFileInfo(PercorsoTemp + f->FileName).size(), 1);
         const bool limiteDaSpazio = libero >= 0 && libero < limite;
@@ -454,6 +465,8 @@ bool Applica(const PianoInstallazione& piano, Installazione* inst)
     for (size_t k = 0; k < piano.passi.size(); ++k) {
         if (!inst->Esegui(piano.passi[k]))
             return false;
+        // The new file is held too: no catalogue starts on what an undo may yet put back.
+        TieniAncheFile(piano.passi[k].destinazione);
         giornale::puntoDiProva(QStringLiteral("file:%1").arg(k + 1));
     }
     return true;
@@ -540,7 +553,16 @@ EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima)
         return esito;
     togliCollegamentoBackup();
     PianoInstallazione piano;
-    if (!Pianifica(&piano) || !ConservaCopie(piano, &esito.spazio))
+    if (!Pianifica(&piano))
+        return esito;
+    // Every file the install (or its undo) changes, locked as a catalogue locks its file:
+    // a catalogue of another program folder may have this folder's database open through
+    // a link. Held until the caller lets the folder go.
+    if (!PrendiFilePerInstallare(giornale::fileDaRimettere(files::programFolder(), piano.giornale))) {
+        esito.tipo = Tipo::InUso;
+        return esito;
+    }
+    if (!ConservaCopie(piano, &esito.spazio))
         return esito;
     Installazione inst;
     const bool applicato = Applica(piano, &inst);
@@ -572,6 +594,8 @@ QString TestoEsito(const EsitoInstallazione& esito)
     case Tipo::NonInstallato:
         numero = 30;
         break;
+    case Tipo::InUso:
+        return QString(); // the question (text 27) said it; nothing changed
     case Tipo::NonRipristinato:
         numero = 24;
         break;

@@ -12,7 +12,9 @@
 // Annulla undoes everything from the journal; when the process is killed, the next
 // start of the updater or of the catalogue does. So the folder is always one whole
 // release, the old or the new. The caller holds the program folder alone
-// (PrendiCartellaPerInstallare): no catalogue runs meanwhile.
+// (PrendiCartellaPerInstallare): no catalogue runs meanwhile; and before the first copy
+// the install locks every file it changes as a catalogue locks its own, so that no
+// catalogue of another program folder (whose DB is a link to this one's) runs on them.
 
 #include "core/giornaleaggiornamento.h"
 #include "platform/sostituzione.h"
@@ -92,6 +94,9 @@ struct EsitoInstallazione {
         DaCompletare,    // every target in place and confirmed, the key file not written:
                          // the journal stays for the next start to write it
         NonInstallato,   // refused or failed before the first change: nothing to restore
+        InUso,           // a file it changes is open in a catalogue (of another program
+                         // folder, through a link) and the user cancelled (text 27):
+                         // nothing changed
     };
     Tipo tipo = Tipo::NonInstallato;
     bool spazio = false; // a step failed for lack of room on the disk
@@ -131,12 +136,15 @@ EsitoInstallazione::Tipo Annulla(const PianoInstallazione& piano);
 // free space; a failure shows the library's code), installs every target of ElencoFile
 // under the journal and records the new release in the key file. Targets in the Windows
 // system folders are skipped; an update that installs nothing did not succeed. The
-// caller holds the program folder (PrendiCartella).
+// caller holds the program folder (PrendiCartellaPerInstallare); the install locks the
+// files it changes (PrendiFilePerInstallare: a catalogue of another folder may have one
+// open through a link), and the caller lets them go with the folder.
 EsitoInstallazione InstallaAggiornamento(qint64 espansioneMassima);
 
 // What the window says of it: text 4; text 29 (installed, the key file to be written);
 // text 20; text 24 (the folder could not be put back); or text 28 (a copy was gone).
-// Text 21 goes beside 20, 24 or 28 when the disk was full.
+// Text 21 goes beside 20, 24 or 28 when the disk was full. Nothing after InUso (the
+// question said it).
 QString TestoEsito(const EsitoInstallazione& esito);
 
 } // namespace updater

@@ -1,6 +1,7 @@
 // The data package: the same options give the same catalogue, an existing catalogue is
 // never overwritten unasked, and every picture the rows name is there.
 
+#include "core/istanza.h"
 #include "dati/catalogo.h"
 #include "platform/engine.h"
 #include "support/esito_prova.h"
@@ -76,6 +77,7 @@ private slots:
     void nonSovrascrive();
     void programmaRifiutaSenzaForce();
     void immaginiDiOgniRiga();
+    void catalogoApertoAltrove();
 };
 
 // Two runs of the program with the same options write the same files, byte for byte.
@@ -246,6 +248,48 @@ void TestDati::immaginiDiOgniRiga()
     QVERIFY(guida.open(QIODevice::ReadOnly));
     QVERIFY(guida.read(5) == "%PDF-");
     QVERIFY(QFileInfo(cartella + "/STAMPE").isDir());
+}
+
+// Two program folders share one catalogue (this one's DB is a link to the other's), and
+// a catalogue of the other folder runs on it: `dati --force` here refuses and says so,
+// the catalogue's file untouched; once that catalogue has ended, it replaces it.
+void TestDati::catalogoApertoAltrove()
+{
+    const QString programma = QCoreApplication::applicationDirPath() + QStringLiteral("/dati");
+    if (!QFile::exists(programma))
+        QSKIP("the dati program is not built next to the tests");
+    QTemporaryDir altra, questa;
+    QVERIFY(!buildFixture(altra, 20, false).isEmpty());
+    QVERIFY(QFile::link(altra.filePath("DB"), questa.filePath("DB")));
+    const QString catalogo = fixtureDatabase(altra.path());
+    auto blocco = std::make_unique<istanza::Blocco>(catalogo);
+    QCOMPARE(blocco->stato(), istanza::Blocco::Stato::Preso);
+    VO_VALORE(auto connessione, db::Database::open(catalogo));
+    QVERIFY(connessione);
+    QFile f(catalogo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+
+    QProcess p;
+    const QStringList argomenti = {"--folder", questa.path(), "--profiles", "25", "--no-pictures", "--force"};
+    p.start(programma, argomenti);
+    QVERIFY(p.waitForFinished(-1));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardError().contains("is open in a running catalogue"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), prima);
+    f.close();
+    QCOMPARE(QDir(altra.filePath("DB")).entryList(QDir::Files | QDir::Hidden), QStringList{"CatalogoZT.xdb"});
+    QCOMPARE(valori(catalogo, "SELECT Count(*) FROM PROFILI WHERE IDDITTA IN (1, 14)"), QStringList{"20"});
+
+    connessione.reset();
+    blocco.reset();
+    p.start(programma, argomenti);
+    QVERIFY(p.waitForFinished(-1));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(valori(catalogo, "SELECT Count(*) FROM PROFILI WHERE IDDITTA IN (1, 14)"), QStringList{"25"});
+    QVERIFY(QFileInfo(questa.filePath("DB")).isSymLink());
 }
 
 QTEST_MAIN(TestDati)

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 
@@ -152,8 +153,18 @@ private slots:
                                     QStringLiteral(".Vostrel.cfg.vostrel-nuovo-zz9ZZ9")};
         for (const QString& n : nostri)
             QVERIFY(c.scrivi(n, QByteArray(8192, 'x')));
-        const QStringList utente = {QStringLiteral("DB/.CatalogoZT.xdb.bak"), QStringLiteral("DB/CatalogoZT.xdb.old"),
-                                    QStringLiteral(".Vostrel.cfg.vostrel-nuovo-")};
+        // What the engine kept beside the data package's catalogue under its temporary name.
+        QStringList accanto;
+        for (const char* a : {"-journal", "-wal", "-shm"})
+            accanto << nostri[0] + QLatin1String(a);
+        for (const QString& n : accanto)
+            QVERIFY(c.scrivi(n, QByteArray(512, 'j')));
+        const QStringList utente = {QStringLiteral("DB/.CatalogoZT.xdb.bak"),
+                                    QStringLiteral("DB/CatalogoZT.xdb.old"),
+                                    QStringLiteral(".Vostrel.cfg.vostrel-nuovo-"),
+                                    QStringLiteral("DB/Altro.xdb-journal"),
+                                    QStringLiteral("DB/.CatalogoZT.xdb.vostrel-nuovo-Ab12Cd-journal.bak"),
+                                    QStringLiteral("DB/.CatalogoZT.xdb.vostrel-nuovo-Ab12-wal")};
         for (const QString& n : utente)
             QVERIFY(c.scrivi(n, "mine"));
         QVERIFY(c.scrivi(QStringLiteral("Mie/fuori.txt"), "outside"));
@@ -169,6 +180,8 @@ private slots:
 
         QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
         QCOMPARE(QFileInfo::exists(c.file(nostri[0])), caso != "alone");
+        for (const QString& n : accanto)
+            QVERIFY2(QFileInfo::exists(c.file(n)) == (caso != "alone"), qPrintable(n));
         QCOMPARE(QFileInfo::exists(c.file(nostri[1])), caso == "held");
         for (const QString& n : utente)
             QCOMPARE(c.leggi(n), QByteArray("mine"));
@@ -428,6 +441,35 @@ private slots:
             if (!n.startsWith(u'.'))
                 QCOMPARE(c.leggi(QStringLiteral("STAMPE/") + n), QByteArray("%PDF mine"));
         QCOMPARE(c.leggi(QStringLiteral("fuori.pdf")), QByteArray("outside"));
+    }
+
+    // STAMPE kept elsewhere through a link the shop made: a killed save's temporary
+    // there goes too (only it: a user's file and a link under our form stay).
+    void linkedStampeSwept()
+    {
+        SeamsDiProva s;
+        CartellaDiProva c;
+        QVERIFY(c.creaCatalogo());
+        QTemporaryDir altrove;
+        const QString vera = altrove.filePath(QStringLiteral("STAMPE"));
+        QVERIFY(QDir().mkpath(vera));
+        QDir(c.file(QStringLiteral("STAMPE"))).removeRecursively();
+        QVERIFY(QFile::link(vera, c.file(QStringLiteral("STAMPE"))));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/.CatalogoZT.PDF.vostrel-nuovo-a1B2c3"), QByteArray(4096, 'x')));
+        QVERIFY(c.scrivi(QStringLiteral("STAMPE/Listino.pdf"), "%PDF mine"));
+        QVERIFY(c.scrivi(QStringLiteral("fuori.pdf"), "outside"));
+        QVERIFY(
+            QFile::link(c.file(QStringLiteral("fuori.pdf")), vera + QStringLiteral("/.Link.pdf.vostrel-nuovo-abcdef")));
+
+        QCOMPARE(AvvioDati(c.percorso()), EsitoAvvio::Continua);
+        const QStringList attesi = {QStringLiteral(".Link.pdf.vostrel-nuovo-abcdef"), QStringLiteral("Listino.pdf")};
+        QCOMPARE(QDir(vera).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name),
+                 attesi);
+        QVERIFY(QFileInfo(c.file(QStringLiteral("STAMPE"))).isSymLink());
+        QCOMPARE(c.leggi(QStringLiteral("STAMPE/Listino.pdf")), QByteArray("%PDF mine"));
+        QCOMPARE(c.leggi(QStringLiteral("fuori.pdf")), QByteArray("outside"));
+        ChiudiDati();
     }
 
     void noPdfReader()

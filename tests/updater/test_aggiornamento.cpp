@@ -862,6 +862,12 @@ void TestAggiornamento::fallimenti_data()
     QTest::newRow("drive after the token") << qint64(0) << sub("x.txt", "<AppPath>\\C:\\x.txt") << nonInstallata;
     QTest::newRow("name leaving the archive") << qint64(0) << sub("..\\x.txt", "<AppPath>\\x.txt") << nonInstallata;
     QTest::newRow("not in the archive") << qint64(0) << sub("manca.txt", "<AppPath>\\manca.txt") << nonInstallata;
+    // The install's own files, which its journal would not name.
+    QTest::newRow("the journal") << qint64(0) << sub("x.txt", "<AppPath>\\Update.jnl") << nonInstallata;
+    QTest::newRow("the journal, other letters") << qint64(0) << sub("x.txt", "<AppPath>\\UPDATE.jnl") << nonInstallata;
+    QTest::newRow("a copy for undoing") << qint64(0) << sub("x.txt", "<AppPath>\\Temp\\.ripristino\\1")
+                                        << nonInstallata;
+    QTest::newRow("the copies' folder") << qint64(0) << sub("x.txt", "<AppPath>\\Temp\\.ripristino\\") << nonInstallata;
     QTest::newRow("archive unpacks far beyond its size")
         << qint64(0) << sub("zeri.bin", "<AppPath>\\zeri.bin")
         << QStringList{QString::number(unzip::kTroppoGrande), TestoUpdate(30)};

@@ -202,6 +202,10 @@ private slots:
     void programmaRimesso();
     void temporaneiDiTemp_data();
     void temporaneiDiTemp();
+    void catalogoDiUnAltraCartella_data();
+    void catalogoDiUnAltraCartella();
+    void collegamentiDelGiornale_data();
+    void collegamentiDelGiornale();
 
 private:
     QString p(const QString& rel) const { return tmp->filePath(rel); }
@@ -958,6 +962,9 @@ void TestInterruzioni::cartelleCollegate()
         QCOMPARE(installa.exitStatus(), QProcess::NormalExit);
         QVERIFY(!QFileInfo::exists(giornale::percorso(tmp->path())));
         QVERIFY(QFileInfo(p(cartella)).isSymLink());
+        // Refused before the archive was unpacked: nothing was made where the link leads.
+        QCOMPARE(QDir(vera).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 (QStringList{"Dati.zip", "Update.txt"}));
         vecchia(true);
         return;
     }
@@ -1107,6 +1114,138 @@ void TestInterruzioni::temporaneiDiTemp()
     QCOMPARE(leggi(p("Temp/Dati/.vostrel-nuovo-ab")), QByteArray("user"));
     QVERIFY(QFileInfo(p("Temp/.x.vostrel-nuovo-abcdef")).isSymLink());
     QVERIFY(QFileInfo::exists(p("Temp/Dati.zip")));
+}
+
+namespace {
+
+// A catalogue running in another program folder on `file`: its instance lock, and its
+// connection to the file, as the catalogue holds them for its run.
+struct CatalogoAltrove {
+    explicit CatalogoAltrove(const QString& file) : blocco(std::make_unique<istanza::Blocco>(file))
+    {
+        if (blocco->stato() == istanza::Blocco::Stato::Preso)
+            if (auto aperto = db::Database::open(file); aperto.ok())
+                connessione = std::move(aperto).value();
+    }
+    // Ended: the connection first, then its lock (as the catalogue ends).
+    void chiudi()
+    {
+        connessione.reset();
+        blocco.reset();
+    }
+    std::unique_ptr<istanza::Blocco> blocco;
+    std::unique_ptr<db::Database> connessione;
+};
+
+} // namespace
+
+void TestInterruzioni::catalogoDiUnAltraCartella_data()
+{
+    QTest::addColumn<QString>("punto"); // empty: the install itself; else where it was killed first
+    QTest::newRow("the install") << QString();
+    QTest::newRow("the undo of an install killed after the merge") << QString("file:%1").arg(kPassoUnione);
+}
+
+void TestInterruzioni::catalogoDiUnAltraCartella()
+{
+    // Two program folders share one catalogue: this one's DB is a link to the other's. A
+    // catalogue of the other folder runs on it: the install (or the undo) of this folder
+    // asks (text 27) and, cancelled, changes nothing; once it has ended, all goes through.
+    QFETCH(QString, punto);
+    QTemporaryDir altra;
+    QVERIFY(QDir().rename(p("DB"), altra.filePath("DB")));
+    QVERIFY(QFile::link(altra.filePath("DB"), p("DB")));
+    const QString catalogo = altra.filePath("DB/CatalogoZT.xdb");
+    const int attesaPrima = AttesaCatalogo;
+    AttesaCatalogo = 0;
+    auto attesa = qScopeGuard([attesaPrima] { AttesaCatalogo = attesaPrima; });
+    QProcess installa;
+    QByteArray dbUnito;
+    if (!punto.isEmpty()) {
+        avvia(installa, punto);
+        QVERIFY(installa.waitForFinished(120000));
+        QCOMPARE(installa.exitStatus(), QProcess::CrashExit);
+        dbUnito = leggi(catalogo);
+        QVERIFY(dbUnito != dbPrima);
+    }
+    CatalogoAltrove altro(catalogo);
+    QCOMPARE(altro.blocco->stato(), istanza::Blocco::Stato::Preso);
+    QVERIFY(altro.connessione);
+    struct stat primaSt {};
+    QCOMPARE(::stat(QFile::encodeName(catalogo).constData(), &primaSt), 0);
+    const QByteArray dbAperto = leggi(catalogo);
+
+    if (punto.isEmpty()) {
+        avvia(installa, QString());
+        QVERIFY(installa.waitForFinished(120000));
+        QCOMPARE(installa.exitCode(), 5);
+        QCOMPARE(installa.readAllStandardOutput(), ("messaggio " + TestoUpdate(27) + "\nannullata\n").toUtf8());
+        QCOMPARE(istantanea(tmp->path()), prima);
+        QVERIFY(!QFileInfo::exists(p("Temp/.ripristino")));
+    } else {
+        QVERIFY(!avvioUpdater());
+        QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(27)});
+        // Nor does this folder's catalogue play it back: it is the same catalogue file.
+        QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::GiaAperto);
+        QCOMPARE(seams->messaggi.numeri, QVector<int>{1004});
+        ChiudiDati();
+        // The journal waits, with its copies, for a start that can undo it.
+        giornale::Giornale g;
+        QCOMPARE(giornale::leggi(tmp->path(), &g), giornale::Lettura::Letta);
+    }
+    // The open catalogue's file is the same file, as it was.
+    struct stat dopoSt {};
+    QCOMPARE(::stat(QFile::encodeName(catalogo).constData(), &dopoSt), 0);
+    QCOMPARE(dopoSt.st_ino, primaSt.st_ino);
+    QCOMPARE(leggi(catalogo), dbAperto);
+    QVERIFY(leggi(p("Vostrel.cfg")).contains("@Application.Relise : 1.0.2\r\n"));
+
+    altro.chiudi();
+    avvisiProva.testi.clear();
+    if (punto.isEmpty()) {
+        avvia(installa, QString());
+        QVERIFY(installa.waitForFinished(120000));
+        const QByteArray uscita = installa.readAllStandardOutput();
+        QVERIFY2(uscita.endsWith("esito 0\n"), uscita.constData());
+        nuova();
+    } else {
+        riprendiEVerifica(false, 1);
+    }
+    QVERIFY(QFileInfo(p("DB")).isSymLink());
+}
+
+void TestInterruzioni::collegamentiDelGiornale_data()
+{
+    QTest::addColumn<QString>("collegamento"); // what is a link, to the same thing elsewhere
+    QTest::newRow("the journal") << "Update.jnl";
+    QTest::newRow("the copies' folder") << "Temp/.ripristino";
+    QTest::newRow("Temp") << "Temp";
+}
+
+void TestInterruzioni::collegamentiDelGiornale()
+{
+    // A journal whose own file, or whose copies' folder, is reached through a link is not
+    // one the install wrote: each start calls it unreadable and nothing is put back or
+    // removed, here or where the link leads.
+    QFETCH(QString, collegamento);
+    scrivi(p("Temp/.ripristino/1"), "copy");
+    scrivi(giornale::percorso(tmp->path()),
+           "Vostrel update journal\nState: installing\nCopies: Temp/.ripristino\nReplace: 1\tTessaro02\nEnd\n");
+    QTemporaryDir altrove;
+    const QString vero = altrove.filePath("x");
+    QVERIFY(QDir().rename(p(collegamento), vero));
+    QVERIFY(QFile::link(vero, p(collegamento)));
+    const QMap<QString, QByteArray> fuoriPrima = istantanea(altrove.path());
+
+    QVERIFY(!avvioUpdater());
+    QCOMPARE(avvisiProva.testi, QStringList{TestoUpdate(26)});
+    QCOMPARE(AvvioDati(tmp->path()), EsitoAvvio::Continua);
+    QCOMPARE(seams->messaggi.numeri, QVector<int>{1014});
+    ChiudiDati();
+    QCOMPARE(leggi(p("Tessaro02")), QByteArray("old program"));
+    QVERIFY(QFileInfo(p(collegamento)).isSymLink());
+    QCOMPARE(istantanea(altrove.path()), fuoriPrima);
+    QVERIFY(QFileInfo::exists(giornale::percorso(tmp->path())));
 }
 
 QTEST_MAIN(TestInterruzioni)

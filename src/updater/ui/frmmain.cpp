@@ -221,6 +221,11 @@ void FrmMain::fase3()
     const EsitoInstallazione esito = InstallaAggiornamento(kEspansioneMassima);
     // The main program may start on the folder again.
     LasciaCartellaPerInstallare();
+    // Cancelled while a catalogue of another folder held a file of the update: as above.
+    if (esito.tipo == Tipo::InUso) {
+        termina();
+        return;
+    }
     const bool riuscito = esito.tipo == Tipo::Installato;
     avvisi().messaggio(TestoEsito(esito), riuscito ? IconaAvviso::Esclamazione : IconaAvviso::Stop, TestoUpdate(1));
     if (esito.tipo == Tipo::NonRipristinato || esito.tipo == Tipo::CopiaPerduta) {

@@ -5,8 +5,8 @@
 // installs and says the outcome as the window does. Each message is written on
 // standard output as a line "messaggio <text>", a refused start as "occupata", the
 // install's outcome as "esito <n>" (the order of EsitoInstallazione::Tipo). The
-// install waits for no catalogue: one still open is said (text 27) and answered
-// Cancel ("annullata", exit code 5).
+// install waits for no catalogue: one still open on the folder, or on a file the
+// update changes, is said (text 27) and answered Cancel ("annullata", exit code 5).
 
 #include "platform/files.h"
 #include "updater/avvio.h"
@@ -66,6 +66,10 @@ int main(int argc, char** argv)
     }
     const updater::EsitoInstallazione esito = updater::InstallaAggiornamento(200);
     updater::LasciaCartellaPerInstallare();
+    if (esito.tipo == updater::EsitoInstallazione::Tipo::InUso) {
+        riga(QStringLiteral("annullata"));
+        return 5;
+    }
     avvisi.messaggio(updater::TestoEsito(esito), updater::IconaAvviso::Nessuna, QString());
     riga(QStringLiteral("esito %1").arg(int(esito.tipo)));
     return 0;
