@@ -1,4 +1,5 @@
 #include "dati/immagini.h"
+#include "platform/files_gruppo.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,8 @@ QImage tela(int l, int a, const QColor& fondo = Qt::white)
 // every picture is written, and a run cut off before that is run again whole.
 bool salva(const QImage& img, const QString& percorso, QString* err)
 {
-    if (img.save(percorso, "JPG", kQualita))
+    // Made in place: in a program folder a group shares, the group's like the rest.
+    if (img.save(percorso, "JPG", kQualita) && files::shareMade(percorso))
         return true;
     *err = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso));
     return false;
@@ -696,7 +698,8 @@ QByteArray gif(const QImage& img, const QVector<QRgb>& tavolozza)
 bool scriviFile(const QString& percorso, const QByteArray& contenuto, QString* err)
 {
     QFile f(percorso);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size())
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size()
+        && files::shareMade(f.handle(), QFileInfo(percorso).path()))
         return true;
     *err = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso));
     return false;
@@ -812,7 +815,7 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
                                QStringLiteral("Img/Dup_T"),       QStringLiteral("Img/TipoParte_G"),
                                QStringLiteral("Img/TipoParte_T"), QStringLiteral("IMMAGINI")};
     for (const QString& c : cartelle) {
-        if (!radice.mkpath(c))
+        if (!files::makePath(radice.filePath(c)))
             return file(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(radice.filePath(c))));
     }
     auto in = [radice](const QString& sotto, const QString& nome) { return radice.filePath(sotto + u'/' + nome); };
