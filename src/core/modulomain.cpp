@@ -11,6 +11,7 @@
 #include "core/testi.h"
 #include "core/verificaquery.h"
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "platform/shell.h"
 #include "platform/sostituzione.h"
 
@@ -302,9 +303,22 @@ bool CorreggiDataFoto()
 
 void ImpostaProgrammaInEsecuzione(const QString& percorso) { programmaInEsecuzione = percorso; }
 
+bool nomeCartellaIllegibile(const QString& cartella)
+{
+    return cartella.contains(QChar::ReplacementCharacter) && !QFileInfo(cartella).isDir();
+}
+
 EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 {
     ImpostaPercorsi(cartellaProgramma);
+
+    // Said before anything is looked for: every path would name another folder, and
+    // what it made there (the data package's catalogue) would be somebody else's.
+    if (nomeCartellaIllegibile(CartellaProgramma)) {
+        seams::messaggi().avviso(1034, {QStringLiteral("|1"), QDir::toNativeSeparators(CartellaProgramma)},
+                                 seams::Icona::Errore);
+        return EsitoAvvio::NomeIllegibile;
+    }
 
     // No catalogue: start the data package when it is there, and end without a window.
     if (!esisteFile(PercorsoDB)) {
@@ -394,7 +408,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
                                     &PercorsoDup_G, &PercorsoDup_T, &PercorsoTipoParte_G, &PercorsoTipoParte_T}) {
         const QString p = senzaSeparatoreFinale(*cartella);
         if (!QFileInfo(p).isDir())
-            QDir().mkdir(p);
+            files::makeFolder(p);
     }
 
     // A template that cannot be read whole changes nothing: the user is told, and the

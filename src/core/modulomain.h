@@ -68,7 +68,14 @@ enum class EsitoAvvio {
     InAggiornamento,  // the updater is installing into this folder: text 1015 was shown; end now
     Riavviato,        // the start put this program's own file back to the old release: that
                       // program was started with the same arguments; end now
+    NomeIllegibile,   // the program folder's name is not UTF-8, so no path below it can be
+                      // made: text 1034 was shown; end now
 };
+
+// True when `cartella`, a folder's name as the system gave it decoded, lost bytes that
+// are not UTF-8 (each became U+FFFD) and so names no folder: nothing below it can be
+// reached, and a file made under it would land in another folder.
+bool nomeCartellaIllegibile(const QString& cartella);
 
 // The running program's file, which AvvioDati compares with the file under its name
 // once an interrupted update is played back. By default the running executable; tests
