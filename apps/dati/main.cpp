@@ -58,16 +58,16 @@ int main(int argc, char* argv[])
 
     // A folder whose name is not UTF-8 cannot be named again once read: the catalogue
     // would land in another folder, made for it, under the name as it was decoded.
-    const bool illegibile = !parser.isSet(cartella) && nomeCartellaIllegibile(o.cartella);
-    db::Esito<void> installato = illegibile ? db::Esito<void>(
-                                     db::Fault::said(TestoRisorsa(1034, {QStringLiteral("|1"), o.cartella}),
+    const QString illegibile = parser.isSet(cartella) ? QString() : nomeCartellaIllegibile(o.cartella);
+    db::Esito<void> installato = !illegibile.isEmpty() ? db::Esito<void>(
+                                     db::Fault::said(TestoRisorsa(1034, {QStringLiteral("|1"), illegibile}),
                                                      db::ErrorKind::Io))
-                                            : dati::installa(o);
+                                                       : dati::installa(o);
     if (!installato.ok()) {
         std::fprintf(stderr, "dati: %s\n", qPrintable(installato.fault().text));
         // Never on the offscreen platform: nobody could close the window there.
         if (dalCatalogo && QGuiApplication::platformName() != QLatin1String("offscreen")) {
-            const QString testo = illegibile
+            const QString testo = !illegibile.isEmpty()
                                       ? installato.fault().text
                                       : dati::spiegazioneGuasto(QDir(o.cartella).absolutePath(), installato.fault());
             QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessaro02"), testo, QMessageBox::Ok);

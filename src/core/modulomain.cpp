@@ -21,7 +21,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VOSTREL_DATA_SERVICE_HOST
 #define VOSTREL_DATA_SERVICE_HOST "dati.vostrel.example"
@@ -303,9 +305,18 @@ bool CorreggiDataFoto()
 
 void ImpostaProgrammaInEsecuzione(const QString& percorso) { programmaInEsecuzione = percorso; }
 
-bool nomeCartellaIllegibile(const QString& cartella)
+QString nomeCartellaIllegibile(const QString& cartella)
 {
-    return cartella.contains(QChar::ReplacementCharacter) && !QFileInfo(cartella).isDir();
+    if (!cartella.isEmpty())
+        return cartella.contains(QChar::ReplacementCharacter) && !QFileInfo(cartella).isDir() ? cartella : QString();
+    QByteArray eseguibile(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", eseguibile.data(), size_t(eseguibile.size()));
+    if (n <= 0)
+        return QString();
+    eseguibile.truncate(n);
+    const QByteArray nome = eseguibile.left(std::max<qsizetype>(eseguibile.lastIndexOf('/'), 1));
+    const QString letto = QString::fromUtf8(nome);
+    return letto.toUtf8() != nome ? letto : QString();
 }
 
 EsitoAvvio AvvioDati(const QString& cartellaProgramma)
@@ -314,8 +325,8 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 
     // Said before anything is looked for: every path would name another folder, and
     // what it made there (the data package's catalogue) would be somebody else's.
-    if (nomeCartellaIllegibile(CartellaProgramma)) {
-        seams::messaggi().avviso(1034, {QStringLiteral("|1"), QDir::toNativeSeparators(CartellaProgramma)},
+    if (const QString illegibile = nomeCartellaIllegibile(cartellaProgramma); !illegibile.isEmpty()) {
+        seams::messaggi().avviso(1034, {QStringLiteral("|1"), QDir::toNativeSeparators(illegibile)},
                                  seams::Icona::Errore);
         return EsitoAvvio::NomeIllegibile;
     }

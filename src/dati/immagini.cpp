@@ -1,5 +1,6 @@
 #include "dati/immagini.h"
 #include "platform/files_gruppo.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -915,21 +917,32 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
                    QStringLiteral("SG_Cat_SG_%1_0.jpg").arg(c));
 
     // The help document first, on this thread, before any other drawing has loaded a font.
+    // A failed write is told with the system's reason (a full disk, a refused write) when
+    // the failing step left one.
+    const auto scrittura = [&file](int numero, const QString& testo) {
+        return numero != 0 ? files::faultFromErrno(numero, testo) : file(testo);
+    };
+    errno = 0;
     if (QString e; guida && !scriviGuida(radice.filePath(QStringLiteral("Help.PDF")), &e))
-        return file(e);
+        return scrittura(errno, e);
 
     // Run the jobs; the first failure stops the others and is reported.
     std::atomic<int> prossimo{0};
     std::atomic<bool> fallito{false};
     QString primoErrore;
+    int primoNumero = 0;
     std::mutex mutex;
     auto lavora = [&] {
         for (int k = prossimo++; k < lavori.size() && !fallito; k = prossimo++) {
             QString e;
+            errno = 0;
             if (!lavori[k](&e)) {
+                const int numero = errno;
                 std::lock_guard<std::mutex> lock(mutex);
-                if (!fallito.exchange(true))
+                if (!fallito.exchange(true)) {
                     primoErrore = e;
+                    primoNumero = numero;
+                }
             }
         }
     };
@@ -941,7 +954,7 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
     for (std::thread& t : squadra)
         t.join();
     if (fallito)
-        return file(primoErrore);
+        return scrittura(primoNumero, primoErrore);
     return {};
 }
 

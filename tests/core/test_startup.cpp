@@ -105,8 +105,9 @@ private slots:
         const QByteArray nome = QFile::encodeName(tmp.path()) + "/Vos\xe9trel";
         QVERIFY(::mkdir(nome.constData(), 0755) == 0);
         const QString decodificato = QFile::decodeName(nome);
-        QVERIFY(nomeCartellaIllegibile(decodificato));
-        QVERIFY(!nomeCartellaIllegibile(tmp.path()));
+        QCOMPARE(nomeCartellaIllegibile(decodificato), decodificato);
+        QCOMPARE(nomeCartellaIllegibile(tmp.path()), QString());
+        QCOMPARE(nomeCartellaIllegibile(QString()), QString()); // the test's own folder
         QCOMPARE(AvvioDati(decodificato), EsitoAvvio::NomeIllegibile);
         QCOMPARE(s.messaggi.numeri, QVector<int>{1034});
         QVERIFY(s.avviatore.programmi.isEmpty());
