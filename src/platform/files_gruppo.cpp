@@ -84,14 +84,8 @@ bool shareMade(const QString& path)
 bool makeFolder(const QString& path)
 {
     const QString pulito = QDir::cleanPath(path);
-    const QByteArray nome = QFile::encodeName(pulito);
-    if (::mkdir(nome.constData(), 0777) != 0) {
-        const int e = errno;
-        struct stat st;
-        const bool cartella = e == EEXIST && ::stat(nome.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-        errno = e;
-        return cartella;
-    }
+    if (::mkdir(QFile::encodeName(pulito).constData(), 0777) != 0)
+        return false;
     return shareMade(pulito);
 }
 
@@ -111,8 +105,14 @@ bool makePath(const QString& path)
         c = madre;
     }
     for (const QString& c : mancanti) {
-        if (!makeFolder(c))
+        if (makeFolder(c))
+            continue;
+        // One made meanwhile by another program will do as well; else the system's reason.
+        const int e = errno;
+        if (!QFileInfo(c).isDir()) {
+            errno = e;
             return false;
+        }
     }
     return QFileInfo(pulito).isDir();
 }

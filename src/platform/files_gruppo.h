@@ -41,8 +41,8 @@ bool shareMade(int fd, const QString& folder);
 // alone.
 bool shareMade(const QString& path);
 
-// Creates the folder `path` (its parent must exist), shared as above. True when a folder
-// is there now.
+// Creates the folder `path` (its parent must exist), shared as above. True when this call
+// made it: false when anything (a folder too) was there already, as QDir::mkdir.
 bool makeFolder(const QString& path);
 // Creates `path` with every missing folder on its way, each as makeFolder makes it (the
 // way QDir::mkpath does). True when a folder is there now.

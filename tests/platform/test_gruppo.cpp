@@ -113,7 +113,7 @@ void TestGruppo::collegamentoLasciato()
     QCOMPARE(modo(fuori), mode_t(0600));
     // A folder already there (through a link, too) is left as it is.
     QVERIFY(QFile::link(tmp.path(), c + "/altrove"));
-    QVERIFY(files::makeFolder(c + "/altrove"));
+    QVERIFY(!files::makeFolder(c + "/altrove"));
     QVERIFY(files::makePath(c + "/altrove/Vostrel"));
     QCOMPARE(modo(tmp.path()), mode_t(0700));
 }
