@@ -194,8 +194,7 @@ const char* const kTestiNostri[] = {
     /* 1032 */ "Le resultat demande a |1 est trop grand pour etre lu : |2",
     /* 1033 */ "Le catalogue n'a pas pu etre installe dans |1 : |2",
     /* 1034 */
-    "Le nom du dossier du programme n'est pas lisible (il n'est pas ecrit en UTF-8) : |1. Renommez le dossier, "
-    "puis demarrez de nouveau le catalogue.",
+    "Le nom du dossier du programme n'est pas lisible (il n'est pas ecrit en UTF-8) : |1. Renommez le dossier, puis demarrez de nouveau le catalogue.",
 };
 
 QString comeTesto(const QVariant& valore)
