@@ -1,12 +1,17 @@
 // dati: installs the demonstration catalogue into the program folder (the folder of
-// this executable unless --folder says otherwise).
+// this executable unless --folder says otherwise). Started without arguments, as the
+// catalogue's first start starts it, a failure is told in a window too: nobody reads
+// its standard error then, and every later start would end again without a word.
 
+#include "core/modulomain.h"
+#include "core/testi.h"
 #include "dati/catalogo.h"
 #include "platform/lingua.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QGuiApplication>
+#include <QMessageBox>
 
 #include <cstdio>
 
@@ -17,7 +22,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const bool dalCatalogo = argc == 1;
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dati"));
     lingua::impostaLingua();
 
@@ -50,8 +56,23 @@ int main(int argc, char* argv[])
     o.immagini = !parser.isSet(soloDb);
     o.guida = o.immagini;
 
-    if (const db::Esito<void> installato = dati::installa(o); !installato.ok()) {
+    // A folder whose name is not UTF-8 cannot be named again once read: the catalogue
+    // would land in another folder, made for it, under the name as it was decoded.
+    const QString illegibile = parser.isSet(cartella) ? QString() : nomeCartellaIllegibile(o.cartella);
+    db::Esito<void> installato = !illegibile.isEmpty() ? db::Esito<void>(
+                                     db::Fault::said(TestoRisorsa(1034, {QStringLiteral("|1"), illegibile}),
+                                                     db::ErrorKind::Io))
+                                                       : dati::installa(o);
+    if (!installato.ok()) {
         std::fprintf(stderr, "dati: %s\n", qPrintable(installato.fault().text));
+        // Never on the offscreen platform: nobody could close the window there.
+        if (dalCatalogo && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            const QString testo = !illegibile.isEmpty()
+                                      ? installato.fault().text
+                                      : dati::spiegazioneGuasto(QDir(o.cartella).absolutePath(), installato.fault());
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Tessaro02"), testo, QMessageBox::Ok);
+            box.exec();
+        }
         return 1;
     }
     std::printf("dati: catalogue installed in %s\n",

@@ -4,6 +4,7 @@
 #include "core/traccia.h"
 
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "platform/sostituzione.h"
 
 #include <QDir>
@@ -145,7 +146,7 @@ Annullamento rimetti(const QString& copia, const QString& destinazione)
     }
     if (::lstat(d.constData(), &sd) == 0 && sd.st_dev == sc.st_dev && sd.st_ino == sc.st_ino)
         return Annullamento::Riuscito;
-    QDir().mkpath(QFileInfo(destinazione).path());
+    files::makePath(QFileInfo(destinazione).path());
     esito::Esito<void> rimesso = files::replaceWithLink(destinazione, copia);
     if (!rimesso.ok())
         rimesso = files::replaceWithCopy(destinazione, copia);

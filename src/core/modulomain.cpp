@@ -11,6 +11,7 @@
 #include "core/testi.h"
 #include "core/verificaquery.h"
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "platform/shell.h"
 #include "platform/sostituzione.h"
 
@@ -20,7 +21,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VOSTREL_DATA_SERVICE_HOST
 #define VOSTREL_DATA_SERVICE_HOST "dati.vostrel.example"
@@ -302,9 +305,31 @@ bool CorreggiDataFoto()
 
 void ImpostaProgrammaInEsecuzione(const QString& percorso) { programmaInEsecuzione = percorso; }
 
+QString nomeCartellaIllegibile(const QString& cartella)
+{
+    if (!cartella.isEmpty())
+        return cartella.contains(QChar::ReplacementCharacter) && !QFileInfo(cartella).isDir() ? cartella : QString();
+    QByteArray eseguibile(PATH_MAX, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", eseguibile.data(), size_t(eseguibile.size()));
+    if (n <= 0)
+        return QString();
+    eseguibile.truncate(n);
+    const QByteArray nome = eseguibile.left(std::max<qsizetype>(eseguibile.lastIndexOf('/'), 1));
+    const QString letto = QString::fromUtf8(nome);
+    return letto.toUtf8() != nome ? letto : QString();
+}
+
 EsitoAvvio AvvioDati(const QString& cartellaProgramma)
 {
     ImpostaPercorsi(cartellaProgramma);
+
+    // Said before anything is looked for: every path would name another folder, and
+    // what it made there (the data package's catalogue) would be somebody else's.
+    if (const QString illegibile = nomeCartellaIllegibile(cartellaProgramma); !illegibile.isEmpty()) {
+        seams::messaggi().avviso(1034, {QStringLiteral("|1"), QDir::toNativeSeparators(illegibile)},
+                                 seams::Icona::Errore);
+        return EsitoAvvio::NomeIllegibile;
+    }
 
     // No catalogue: start the data package when it is there, and end without a window.
     if (!esisteFile(PercorsoDB)) {
@@ -408,7 +433,7 @@ EsitoAvvio AvvioDati(const QString& cartellaProgramma)
                                     &PercorsoDup_G, &PercorsoDup_T, &PercorsoTipoParte_G, &PercorsoTipoParte_T}) {
         const QString p = senzaSeparatoreFinale(*cartella);
         if (!QFileInfo(p).isDir())
-            QDir().mkdir(p);
+            files::makeFolder(p);
     }
 
     // A template that cannot be read whole changes nothing: the user is told, and the

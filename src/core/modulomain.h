@@ -68,7 +68,16 @@ enum class EsitoAvvio {
     InAggiornamento,  // the updater is installing into this folder: text 1015 was shown; end now
     Riavviato,        // the start put this program's own file back to the old release: that
                       // program was started with the same arguments; end now
+    NomeIllegibile,   // the program folder's name is not UTF-8, so no path below it can be
+                      // made: text 1034 was shown; end now
 };
+
+// When `cartella`, a folder's name as the system gave it decoded, lost bytes that are not
+// UTF-8 (each became U+FFFD) and so names no folder, that name for the user: nothing
+// below it can be reached, and a file made under it would land in another folder. An
+// empty `cartella` (Qt gives no program folder for such a name) stands for the running
+// program's own folder. Empty when the name is whole.
+QString nomeCartellaIllegibile(const QString& cartella);
 
 // The running program's file, which AvvioDati compares with the file under its name
 // once an interrupted update is played back. By default the running executable; tests

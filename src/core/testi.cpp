@@ -192,6 +192,9 @@ const char* const kTestiNostri[] = {
     /* 1030 */ "Le service a envoye pour la table |1 une reponse qui n'est pas une page : |2",
     /* 1031 */ "Le service n'a envoye que des reponses vides pour la table |1.",
     /* 1032 */ "Le resultat demande a |1 est trop grand pour etre lu : |2",
+    /* 1033 */ "Le catalogue n'a pas pu etre installe dans |1 : |2",
+    /* 1034 */
+    "Le nom du dossier du programme n'est pas lisible (il n'est pas ecrit en UTF-8) : |1. Renommez le dossier, puis demarrez de nouveau le catalogue.",
 };
 
 QString comeTesto(const QVariant& valore)

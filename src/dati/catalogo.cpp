@@ -3,9 +3,11 @@
 #include "core/giornaleaggiornamento.h"
 #include "core/istanza.h"
 #include "core/schema.h"
+#include "core/testi.h"
 #include "dati/immagini.h"
 #include "dati/modello.h"
 #include "platform/engine.h"
+#include "platform/files_gruppo.h"
 #include "platform/sostituzione.h"
 
 #if __has_include("core/verificaquery.h")
@@ -13,6 +15,7 @@
 #define VO_HA_VERIFICAQUERY 1
 #endif
 
+#include <cerrno>
 #include <cstdlib>
 
 #include <QDir>
@@ -1249,6 +1252,16 @@ bool scriviDatabase(db::Database& db, int profili, ModelloDati& modello, db::Fau
 
 } // namespace
 
+QString spiegazioneGuasto(const QString& cartella, const db::Fault& guasto)
+{
+    QString causa = guasto.text;
+    if (guasto.kind == db::ErrorKind::DiskFull)
+        causa = QStringLiteral("le disque est plein (%1)").arg(guasto.text);
+    else if (guasto.kind == db::ErrorKind::ReadOnly)
+        causa = QStringLiteral("l'ecriture y est refusee (%1)").arg(guasto.text);
+    return TestoRisorsa(1033, {QStringLiteral("|1"), QDir::toNativeSeparators(cartella), QStringLiteral("|2"), causa});
+}
+
 QString percorsoDatabase(const QString& cartella)
 {
     return QDir(cartella).filePath(QStringLiteral("DB/CatalogoZT.xdb"));
@@ -1270,8 +1283,6 @@ db::Esito<void> creaDatabase(const QString& percorso, int profili)
 
 db::Esito<void> installa(const Opzioni& opzioni)
 {
-    // A fault of the folders or files themselves, not of the engine.
-    const auto cartelle = [](const QString& testo) { return db::Fault::said(testo, db::ErrorKind::Io); };
     const QString cartella = QDir(opzioni.cartella).absolutePath();
     const QString percorso = percorsoDatabase(cartella);
     if (QFileInfo::exists(percorso) && !opzioni.sovrascrivi) {
@@ -1288,8 +1299,10 @@ db::Esito<void> installa(const Opzioni& opzioni)
                                    .arg(QDir::toNativeSeparators(percorso)),
                                db::ErrorKind::Busy);
     }
-    if (!QDir().mkpath(QFileInfo(percorso).absolutePath()) || !QDir().mkpath(cartella + QStringLiteral("/STAMPE"))) {
-        return cartelle(QStringLiteral("cannot create the folders below %1").arg(QDir::toNativeSeparators(cartella)));
+    for (const QString& c : {QFileInfo(percorso).absolutePath(), cartella + QStringLiteral("/STAMPE")}) {
+        // With the system's reason: a full disk and a refused write are told as such.
+        if (!files::makePath(c))
+            return files::faultFromErrno(errno, QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(c)));
     }
 
     // A catalogue's start sweeps the temporaries a killed run left in DB/, but only while

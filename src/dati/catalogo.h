@@ -37,4 +37,9 @@ db::Esito<void> creaDatabase(const QString& percorso, int profili);
 // The path of the catalogue database below a program folder.
 QString percorsoDatabase(const QString& cartella);
 
+// What the user is told when the install into `cartella` failed with `guasto`: the
+// catalogue's text 1033, a full disk or a refused write said as such, the fault's words
+// beside them.
+QString spiegazioneGuasto(const QString& cartella, const db::Fault& guasto);
+
 } // namespace dati

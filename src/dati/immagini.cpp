@@ -1,4 +1,6 @@
 #include "dati/immagini.h"
+#include "platform/files_gruppo.h"
+#include "platform/sostituzione.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -60,7 +63,8 @@ QImage tela(int l, int a, const QColor& fondo = Qt::white)
 // every picture is written, and a run cut off before that is run again whole.
 bool salva(const QImage& img, const QString& percorso, QString* err)
 {
-    if (img.save(percorso, "JPG", kQualita))
+    // Made in place: in a program folder a group shares, the group's like the rest.
+    if (img.save(percorso, "JPG", kQualita) && files::shareMade(percorso))
         return true;
     *err = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso));
     return false;
@@ -696,7 +700,8 @@ QByteArray gif(const QImage& img, const QVector<QRgb>& tavolozza)
 bool scriviFile(const QString& percorso, const QByteArray& contenuto, QString* err)
 {
     QFile f(percorso);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size())
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(contenuto) == contenuto.size()
+        && files::shareMade(f.handle(), QFileInfo(percorso).path()))
         return true;
     *err = QStringLiteral("cannot write %1").arg(QDir::toNativeSeparators(percorso));
     return false;
@@ -812,7 +817,7 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
                                QStringLiteral("Img/Dup_T"),       QStringLiteral("Img/TipoParte_G"),
                                QStringLiteral("Img/TipoParte_T"), QStringLiteral("IMMAGINI")};
     for (const QString& c : cartelle) {
-        if (!radice.mkpath(c))
+        if (!files::makePath(radice.filePath(c)))
             return file(QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(radice.filePath(c))));
     }
     auto in = [radice](const QString& sotto, const QString& nome) { return radice.filePath(sotto + u'/' + nome); };
@@ -912,21 +917,32 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
                    QStringLiteral("SG_Cat_SG_%1_0.jpg").arg(c));
 
     // The help document first, on this thread, before any other drawing has loaded a font.
+    // A failed write is told with the system's reason (a full disk, a refused write) when
+    // the failing step left one.
+    const auto scrittura = [&file](int numero, const QString& testo) {
+        return numero != 0 ? files::faultFromErrno(numero, testo) : file(testo);
+    };
+    errno = 0;
     if (QString e; guida && !scriviGuida(radice.filePath(QStringLiteral("Help.PDF")), &e))
-        return file(e);
+        return scrittura(errno, e);
 
     // Run the jobs; the first failure stops the others and is reported.
     std::atomic<int> prossimo{0};
     std::atomic<bool> fallito{false};
     QString primoErrore;
+    int primoNumero = 0;
     std::mutex mutex;
     auto lavora = [&] {
         for (int k = prossimo++; k < lavori.size() && !fallito; k = prossimo++) {
             QString e;
+            errno = 0;
             if (!lavori[k](&e)) {
+                const int numero = errno;
                 std::lock_guard<std::mutex> lock(mutex);
-                if (!fallito.exchange(true))
+                if (!fallito.exchange(true)) {
                     primoErrore = e;
+                    primoNumero = numero;
+                }
             }
         }
     };
@@ -938,7 +954,7 @@ db::Esito<void> scriviImmagini(const QString& cartella, const ModelloDati& model
     for (std::thread& t : squadra)
         t.join();
     if (fallito)
-        return file(primoErrore);
+        return scrittura(primoNumero, primoErrore);
     return {};
 }
 

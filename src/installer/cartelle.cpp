@@ -65,25 +65,36 @@ bool eInstallazione(const QString& cartella, const QString& programma)
            || contieneFile(canonica, nomeLog());
 }
 
-bool eliminaForzato(const QString& cartella)
+namespace {
+
+esito::Esito<void> togliCartella(const QString& cartella)
 {
     if (cartella.isEmpty())
-        return false;
+        return esito::Fault::said(QStringLiteral("no folder named"), esito::ErrorKind::Io);
     // Never through a link: one at the folder's place, or anywhere below, goes as a link.
-    const esito::Esito<void> tolto = files::removeTree(cartella);
+    esito::Esito<void> tolto = files::removeTree(cartella);
     if (!tolto.ok())
         qCInfo(lcInstaller) << "a data folder not removed whole:" << tolto.fault().text;
-    return tolto.ok();
+    return tolto;
 }
 
-void eliminaCartelleDati(const QString& programma, const QStringList& nomi)
+} // namespace
+
+bool eliminaForzato(const QString& cartella) { return togliCartella(cartella).ok(); }
+
+QStringList eliminaCartelleDati(const QString& programma, const QStringList& nomi)
 {
+    QStringList restano;
     for (const QString& nome : nomi) {
         const QString percorso = files::resolveCase(unisci(programma, nome));
         const QFileInfo fi(percorso);
-        if (fi.isSymLink() || fi.isDir())
-            eliminaForzato(percorso);
+        if (!fi.isSymLink() && !fi.isDir())
+            continue;
+        // The fault names what stays and why (the first entry that could not go).
+        if (const esito::Esito<void> tolto = togliCartella(percorso); !tolto.ok())
+            restano << tolto.fault().text;
     }
+    return restano;
 }
 
 } // namespace installer

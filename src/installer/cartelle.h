@@ -29,8 +29,9 @@ bool eliminaForzato(const QString& cartella);
 
 // For each name in order: when the program folder holds a folder of that name (in any
 // letter case: "IMG" and "Img" are one folder), it is deleted with eliminaForzato. A
-// folder that cannot be deleted stays and the next is tried.
-void eliminaCartelleDati(const QString& programma, const QStringList& nomi);
+// folder that cannot be deleted stays and the next is tried. Returns what stays, one
+// line each: the folder and the system's reason, for the user to be told.
+QStringList eliminaCartelleDati(const QString& programma, const QStringList& nomi);
 
 // `cartella` + "/" + `nome`, without doubling a separator the folder already ends with.
 QString unisci(const QString& cartella, const QString& nome);

@@ -42,7 +42,10 @@ bool disinstalla(const QString& cartella, const Ambiente& a)
     if (!a.domande->chiedi(domandaUninstall(), Pulsanti::OkAnnulla, Icona::Nessuna))
         return false;
     dimenticaAggiornamento(cartella);
-    eliminaCartelleDati(cartella, cartelleDatiUninstall());
+    // What stays is said: the toolkit's uninstaller then removes the programs, and data
+    // left behind without a word would look like a clean removal.
+    if (const QStringList restano = eliminaCartelleDati(cartella, cartelleDatiUninstall()); !restano.isEmpty())
+        a.domande->avvisa(testoNonEliminate(linguaInstallata(cartella), restano));
     return a.avvio->avvia(unisci(a.sistema->cartellaSistema(), QStringLiteral("st6unst")),
                           {QStringLiteral("-n"), unisci(cartella, nomeLog())}, Finestra::Massimizzata);
 }

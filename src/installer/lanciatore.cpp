@@ -66,7 +66,9 @@ void Lanciatore::AvviaSetup(const QString& codice)
     if (!a_.domande->chiedi(l->domanda, Pulsanti::SiNo, Icona::Domanda))
         return;
 
-    eliminaCartelleDati(PercorsoInstallazione, cartelleDatiLauncher());
+    if (const QStringList restano = eliminaCartelleDati(PercorsoInstallazione, cartelleDatiLauncher());
+        !restano.isEmpty())
+        a_.domande->avvisa(testoNonEliminate(codice, restano));
     const QString log = files::resolveCase(PercorsoInstallazione + nomeLog());
     a_.avvio->avvia(unisci(a_.sistema->cartellaSistema(), nomeUninstaller()), {QStringLiteral("-n"), log},
                     Finestra::Massimizzata);

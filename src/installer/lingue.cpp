@@ -61,6 +61,22 @@ QString testoRifiuto(const QString& codice, const QString& cartella)
     return t.arg(cartella);
 }
 
+QString testoNonEliminate(const QString& codice, const QStringList& restano)
+{
+    QString t;
+    if (codice == QLatin1String("ITA"))
+        t = QStringLiteral("Non è stato possibile eliminare del tutto queste cartelle dei dati:\n%1");
+    else if (codice == QLatin1String("TED"))
+        t = QStringLiteral("Diese Datenordner konnten nicht vollständig gelöscht werden:\n%1");
+    else if (codice == QLatin1String("SPA"))
+        t = QStringLiteral("No se han podido eliminar por completo estas carpetas de datos:\n%1");
+    else if (codice == QLatin1String("FRA"))
+        t = QStringLiteral("Ces dossiers de données n'ont pas pu être supprimés entièrement :\n%1");
+    else
+        t = QStringLiteral("These data folders could not be deleted entirely:\n%1");
+    return t.arg(restano.join(QLatin1Char('\n')));
+}
+
 QString testoSetup(const QString& codice, TestoSetup t)
 {
     // ITA, ENG, TED, SPA, FRA.

@@ -2,6 +2,7 @@
 // The launcher's five languages and the geometry of their rows, in twips.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace installer {
@@ -28,6 +29,10 @@ QString linguaInstallata(const QString& cartella);
 
 // The refusal told when a registered folder is not an installation, in the language.
 QString testoRifiuto(const QString& codice, const QString& cartella);
+
+// Told, in the language (English for a code of none of the five), when data folders
+// could not be deleted whole: `restano` says each one and why.
+QString testoNonEliminate(const QString& codice, const QStringList& restano);
 
 // The texts of a language's setup program, in its language (English for a code of
 // none of the five). Placeholders %1 and %2 are filled with QString::arg.

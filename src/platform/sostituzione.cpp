@@ -1,6 +1,7 @@
 #include "platform/sostituzione.h"
 
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 
 #include <QDir>
 #include <QFile>
@@ -556,7 +557,12 @@ esito::Esito<void> Replacement::finishWriting()
             return faultFromErrno(e, percorso_);
         }
     }
-    const mode_t modo = modoEsatto_ ? modoNuovo_ : modoDiSostituzione(dest, modoNuovo_);
+    mode_t modo = modoEsatto_ ? modoNuovo_ : modoDiSostituzione(dest, modoNuovo_);
+    // The file put in place is one this process made: in a folder a group shares
+    // (platform/files_gruppo.h) it is the group's too, whatever the umask.
+    struct stat fatto;
+    if (::fstat(fd_, &fatto) == 0)
+        modo = modeForNew(QFileInfo(percorso_).path(), modo, fatto.st_gid);
     puntoDiProva(QStringLiteral("sostituzione:scritto"));
     if (::fchmod(fd_, modo) != 0 || ::fsync(fd_) != 0) {
         const int e = errno;

@@ -1,4 +1,5 @@
 #include "platform/zip.h"
+#include "platform/files_gruppo.h"
 
 #include "platform/sostituzione.h"
 
@@ -148,7 +149,7 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
         voci.push_back(v);
     }
 
-    if (!QDir().mkpath(cartella))
+    if (!files::makePath(cartella))
         return fallisce(kScritturaFallita, QStringLiteral("cannot create ") + cartella);
     const QString radice = QFileInfo(cartella).canonicalFilePath();
 
@@ -167,7 +168,7 @@ esito::Esito<void> estrai(const QString& archivio, const QString& cartella, qint
     for (const Voce& v : voci) {
         const QString destinazione = radice + QLatin1Char('/') + v.percorso;
         const QString madre = v.cartella ? destinazione : QFileInfo(destinazione).path();
-        if (!QDir().mkpath(madre) || !dentro(madre, radice)) {
+        if (!files::makePath(madre) || !dentro(madre, radice)) {
             return fallisce(dentro(madre, radice) ? kScritturaFallita : kVoceRifiutata,
                             QStringLiteral("cannot place ") + v.percorso);
         }

@@ -7,6 +7,7 @@
 #include "platform/engine_misura.h"
 #include "platform/engine_scrittura.h"
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "platform/sostituzione.h"
 #include "sync/impostazioni.h"
 #include "sync/protocollo.h"
@@ -156,7 +157,7 @@ Scritta scriviImmagine(const QString& destinazione, const QByteArray& dati, esit
     }
     const QString cartella = QFileInfo(destinazione).absolutePath();
     errno = 0;
-    if (!QDir().mkpath(cartella)) {
+    if (!files::makePath(cartella)) {
         *guasto = files::faultFromErrno(errno != 0 ? errno : EIO, cartella);
         return Scritta::Mancata;
     }

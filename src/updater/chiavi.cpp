@@ -3,6 +3,7 @@
 
 #include "updater/modulomain.h"
 
+#include "platform/files_gruppo.h"
 #include "platform/sostituzione.h"
 
 #include <QFile>
@@ -55,8 +56,10 @@ void KeyCollection::LoadKeyFile(const QString& FileName)
     // Opening for appending creates a missing file and leaves an existing one as it is.
     if (!f.exists()) {
         QFile nuovo(FileName);
-        if (nuovo.open(QIODevice::Append))
+        if (nuovo.open(QIODevice::Append)) {
+            files::shareMade(nuovo.handle(), QFileInfo(FileName).path());
             nuovo.close();
+        }
     }
     if (!f.open(QIODevice::ReadOnly)) {
         qCInfo(lcUpdater) << "the key file not read:" << FileName << ":" << f.errorString();

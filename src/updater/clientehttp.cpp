@@ -1,6 +1,7 @@
 #include "updater/clientehttp.h"
 
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "updater/modulomain.h"
 
 #include <QHostAddress>
@@ -314,7 +315,8 @@ void ClienteHttp::testaCompleta(const QByteArray& testa, const QByteArray& resto
         }
         file_.setFileName(cartella_ + QLatin1Char('/') + nome);
         errno = 0;
-        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)
+            || !files::shareMade(file_.handle(), cartella_)) {
             scritturaFallita(errno);
             return;
         }

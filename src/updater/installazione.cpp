@@ -6,6 +6,7 @@
 #include "installer/cartelle.h"
 #include "installer/registro.h"
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "platform/sostituzione.h"
 #include "platform/zip.h"
 #include "updater/avvio.h"
@@ -97,7 +98,7 @@ bool Installazione::creaCartella(const QString& cartella)
         c = madre;
     }
     for (const QString& c : mancanti) {
-        if (!QDir().mkdir(c))
+        if (!files::makeFolder(c))
             return QFileInfo(c).isDir();
         cartelle_ << c;
     }
@@ -420,7 +421,7 @@ bool ConservaCopie(const PianoInstallazione& piano, bool* spazio)
     const QString cartella = files::programFolder();
     const giornale::Giornale& g = piano.giornale;
     // Never through a link: one in the copies' place goes as a link.
-    if (!files::removeTree(piano.copie, cartella).ok() || !QDir().mkpath(piano.copie))
+    if (!files::removeTree(piano.copie, cartella).ok() || !files::makePath(piano.copie))
         return false;
     for (const giornale::Voce& v : g.voci) {
         if (v.tipo == giornale::Voce::Tipo::Aggiunge)

@@ -96,6 +96,24 @@ private slots:
         QVERIFY(!QFileInfo::exists(c.file(QStringLiteral("DB/CatalogoZT.xdb"))));
     }
 
+    // A program folder whose name is not UTF-8 (a Latin-1 "é" here) cannot be named once
+    // decoded: the start says so, and makes nothing under the name as it was decoded.
+    void nomeNonUtf8()
+    {
+        SeamsDiProva s;
+        QTemporaryDir tmp;
+        const QByteArray nome = QFile::encodeName(tmp.path()) + "/Vos\xe9trel";
+        QVERIFY(::mkdir(nome.constData(), 0755) == 0);
+        const QString decodificato = QFile::decodeName(nome);
+        QCOMPARE(nomeCartellaIllegibile(decodificato), decodificato);
+        QCOMPARE(nomeCartellaIllegibile(tmp.path()), QString());
+        QCOMPARE(nomeCartellaIllegibile(QString()), QString()); // the test's own folder
+        QCOMPARE(AvvioDati(decodificato), EsitoAvvio::NomeIllegibile);
+        QCOMPARE(s.messaggi.numeri, QVector<int>{1034});
+        QVERIFY(s.avviatore.programmi.isEmpty());
+        QVERIFY(!QFileInfo::exists(decodificato));
+    }
+
     void pendingUpdater_data()
     {
         QTest::addColumn<bool>("bloccato");

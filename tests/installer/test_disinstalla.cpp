@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +46,7 @@ private slots:
     void annulla();
     void okEliminaLeCartelleEAvviaLoUninstaller();
     void okSenzaCartelleDati();
+    void diceCosaResta();
     void nonAttraversaCollegamenti();
     void rifiutaCartelleCheNonSonoInstallazioni_data();
     void rifiutaCartelleCheNonSonoInstallazioni();
@@ -171,6 +173,34 @@ void TestDisinstalla::rifiutaCartelleCheNonSonoInstallazioni()
     QVERIFY(f.avvio.avviati.isEmpty());
     QVERIFY(QFileInfo::exists(casa + "/DB/x"));
     QVERIFY(QFileInfo::exists(altra + "/DB/x"));
+}
+
+// A data folder that cannot be deleted whole stays, the next ones go, the uninstaller
+// still starts, and the user is told which one stayed and why. A file system mounted
+// inside it keeps it (the test mounts one, as root).
+void TestDisinstalla::diceCosaResta()
+{
+    if (::getuid() != 0)
+        QSKIP("needs root: a mounted file system keeps the folder");
+    scrivi(cartella + "/DB/CatalogoZT.xdb");
+    scrivi(cartella + "/Img/Front/a.jpg");
+    scrivi(cartella + "/Vostrel.cfg"); // speaks no language: English
+    QVERIFY(QDir().mkpath(cartella + "/Img/Montato"));
+    QProcess monta;
+    monta.start("mount", {"-t", "tmpfs", "-o", "size=1M", "tmpfs", cartella + "/Img/Montato"});
+    if (!monta.waitForFinished(10000) || monta.exitCode() != 0)
+        QSKIP("tmpfs cannot be mounted here");
+    f.domande.risposte.enqueue(true);
+    const bool avviato = installer::disinstalla(cartella, f.ambiente());
+    QProcess::execute("umount", {"-l", cartella + "/Img/Montato"});
+    QVERIFY(avviato);
+    QVERIFY(!QFileInfo::exists(cartella + "/DB"));
+    QCOMPARE(elenco(cartella + "/Img"), QStringList{"Montato"});
+    QCOMPARE(f.domande.avvisi.size(), 1);
+    QVERIFY2(f.domande.avvisi.first().startsWith("These data folders could not be deleted entirely:\n" + cartella
+                                                 + "/Img"),
+             qPrintable(f.domande.avvisi.first()));
+    QCOMPARE(f.avvio.avviati.size(), 1);
 }
 
 void TestDisinstalla::finestra()

@@ -2,6 +2,7 @@
 
 #include "core/seams.h"
 #include "platform/files.h"
+#include "platform/files_gruppo.h"
 #include "platform/ui/modale.h"
 #include "platform/ui/twips.h"
 #include "updater/avanzamento.h"
@@ -95,7 +96,7 @@ void FrmMain::PUpdate_Click()
         return;
     }
     SvuotaTemp();
-    QDir().mkpath(PercorsoTemp);
+    files::makePath(PercorsoTemp);
     FaseAggiornamento = 1;
     winsock_.IndiceFile = 0;
     EseguiFase();
