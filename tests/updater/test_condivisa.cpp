@@ -358,8 +358,14 @@ void TestCondivisa::usa(const Utente& u, int volta)
     QCOMPARE(seams.messaggi.numeri, QVector<int>{});
 
     // A search writes its result into the catalogue.
+    // Every brand of every category, as the window's lists read before a choice.
+    ricerca::CriteriSql tutto;
+    tutto.categoriaAbilitata = false;
+    tutto.testoMarca = QStringLiteral(" TOUTES");
+    tutto.testoMarcaAuto = QStringLiteral(" TOUTES");
+    tutto.testoModello = QStringLiteral(" TOUS");
     guasti::PrimoGuasto guasto;
-    auto risultato = ricerca::CercaProdotti(*dbCatalogo, ricerca::CriteriSql{}, &guasto);
+    auto risultato = ricerca::CercaProdotti(*dbCatalogo, tutto, &guasto);
     QVERIFY2(!guasto.presente(), qPrintable(guasto.guasto().text));
     QVERIFY(risultato && risultato->recordCount() > 0);
     risultato.reset();
