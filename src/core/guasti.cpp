@@ -29,7 +29,16 @@ QString causa(const db::Fault& guasto)
 }
 } // namespace
 
-bool eGuastoDelFile(const db::Fault& guasto) { return guasto.isFileFault() || guasto.kind == db::ErrorKind::TooLarge; }
+// A statement the engine's guard refused (SQLite's authorisation code) is the file's
+// too: a saved query or a trigger of the catalogue that would end the engine's
+// transaction or touch its tables. Skipped like a bad value, it would let a run go on
+// without the step and write its document as if nothing had happened.
+bool eGuastoDelFile(const db::Fault& guasto)
+{
+    constexpr int kAutorizzazioneNegata = 23; // SQLITE_AUTH, whatever its extended code
+    return guasto.isFileFault() || guasto.kind == db::ErrorKind::TooLarge
+           || (guasto.kind == db::ErrorKind::Refused && (guasto.code & 0xff) == kAutorizzazioneNegata);
+}
 
 void segnala(const QString& percorso, const db::Fault& guasto)
 {

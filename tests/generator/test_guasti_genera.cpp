@@ -233,6 +233,53 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
     }
 
+    // The firm query made a transaction statement: the engine refuses it, so the run's
+    // transaction stays whole, and the run keeps no document, puts the earlier one back
+    // and says why instead of printing the empty selection.
+    void queryDellaDittaTransazione_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::newRow("COMMIT") << "COMMIT";
+        QTest::newRow("ROLLBACK") << "ROLLBACK";
+        QTest::newRow("SAVEPOINT") << "SAVEPOINT S1";
+    }
+    void queryDellaDittaTransazione()
+    {
+        QFETCH(QString, testo);
+        SeamsDiProva s;
+        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
+        documentoPrecedente(pdf);
+        if (QTest::currentTestFailed())
+            return;
+        const auto scrivi = [](const QString& sql) {
+            VO_VALORE_O(auto d, db::Database::open(PercorsoDB), false);
+            return d->deleteQueryDef(QStringLiteral("QAggIDDITTA"))
+                   && d->createQueryDef(QStringLiteral("QAggIDDITTA"), sql);
+        };
+        QString propria;
+        {
+            auto d = db::Database::open(PercorsoDB).value();
+            propria = d->queryDef(QStringLiteral("QAggIDDITTA"))->sql;
+        }
+        QVERIFY(scrivi(testo));
+        const auto ripristina = qScopeGuard([&] { QVERIFY(scrivi(propria)); });
+
+        auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
+        pdfkit::RecordingPdfKit* traccia = kit.get();
+        Generazione g(std::move(kit));
+        consegnaCatalogo(g);
+        g.GeneraDocumento();
+
+        QCOMPARE(s.messaggi.numeri.size(), 1);
+        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("transaction")),
+                 qPrintable(s.messaggi.testi.value(0)));
+        QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
+        QVERIFY(s.avviatore.documenti.isEmpty());
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
+    }
+
     // Each section drawn from the catalogue while the pages are made (car guide, side
     // columns, cross-reference columns, index), its statement kept from running by a lock
     // another connection takes right before it and holds past the wait: the run keeps no
