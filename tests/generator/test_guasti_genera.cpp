@@ -185,15 +185,31 @@ private slots:
     }
 
     // The firm query of the run (QAggIDDITTA, an action query run by name inside the
-    // run's transaction) made to harm: an update whose condition sorts a join without a
-    // condition is stopped past its memory, taking the run's transaction with it; the
-    // run keeps no document, puts the earlier one back and says so (1032). (A text that
-    // ends or marks the transaction is refused by the engine: test_lavoro_limitato.)
+    // run's transaction) made to harm. An update whose condition sorts a join without a
+    // condition is stopped past its memory, taking the run's transaction with it (1032); a
+    // transaction statement is refused by the engine, so the run's transaction stays whole.
+    // Either way the run keeps no document, puts the earlier one back and says why,
+    // instead of printing the empty selection.
+    void queryDellaDittaOstile_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<qint64>("memoria"); // the statements' bound, 0 for the default
+        QTest::addColumn<int>("numero");     // the message's text, 0 for whichever it is
+        QTest::addColumn<QString>("parole");
+        QTest::newRow("sorted cross join")
+            << "UPDATE RISRICERCA SET IDDITTA = 1 WHERE PROFILO IN (SELECT A.PROFILO & B.PROFILO & "
+               "C.PROFILO & D.PROFILO FROM PROFILI AS A, PROFILI AS B, PROFILI AS C, PROFILI AS D ORDER BY 1)"
+            << (qint64(32) << 20) << 1032 << "MB of memory"; // a small bound keeps the test short
+        QTest::newRow("COMMIT") << "COMMIT" << qint64(0) << 0 << "transaction";
+        QTest::newRow("ROLLBACK") << "ROLLBACK" << qint64(0) << 0 << "transaction";
+        QTest::newRow("SAVEPOINT") << "SAVEPOINT S1" << qint64(0) << 0 << "transaction";
+    }
     void queryDellaDittaOstile()
     {
-        const QString testo = QStringLiteral(
-            "UPDATE RISRICERCA SET IDDITTA = 1 WHERE PROFILO IN (SELECT A.PROFILO & B.PROFILO & "
-            "C.PROFILO & D.PROFILO FROM PROFILI AS A, PROFILI AS B, PROFILI AS C, PROFILI AS D ORDER BY 1)");
+        QFETCH(QString, testo);
+        QFETCH(qint64, memoria);
+        QFETCH(int, numero);
+        QFETCH(QString, parole);
         SeamsDiProva s;
         const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
         documentoPrecedente(pdf);
@@ -210,7 +226,8 @@ private slots:
             propria = d->queryDef(QStringLiteral("QAggIDDITTA"))->sql;
         }
         QVERIFY(scrivi(testo));
-        db::setStatementBudget({qint64(32) << 20, 0}); // small, so that the test is short
+        if (memoria > 0)
+            db::setStatementBudget({memoria, 0});
         const auto ripristina = qScopeGuard([&] {
             db::setStatementBudget({});
             QVERIFY(scrivi(propria));
@@ -222,57 +239,12 @@ private slots:
         consegnaCatalogo(g);
         g.GeneraDocumento();
 
-        QCOMPARE(s.messaggi.numeri, QVector<int>{1032});
-        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("MB of memory")),
-                 qPrintable(s.messaggi.testi.value(0)));
-        QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));
-        QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
-        QVERIFY(s.avviatore.documenti.isEmpty());
-        QFile f(pdf);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 the good catalogue\n"));
-    }
-
-    // The firm query made a transaction statement: the engine refuses it, so the run's
-    // transaction stays whole, and the run keeps no document, puts the earlier one back
-    // and says why instead of printing the empty selection.
-    void queryDellaDittaTransazione_data()
-    {
-        QTest::addColumn<QString>("testo");
-        QTest::newRow("COMMIT") << "COMMIT";
-        QTest::newRow("ROLLBACK") << "ROLLBACK";
-        QTest::newRow("SAVEPOINT") << "SAVEPOINT S1";
-    }
-    void queryDellaDittaTransazione()
-    {
-        QFETCH(QString, testo);
-        SeamsDiProva s;
-        const QString pdf = dir.path() + QStringLiteral("/STAMPE/CatalogoZT.PDF");
-        documentoPrecedente(pdf);
-        if (QTest::currentTestFailed())
-            return;
-        const auto scrivi = [](const QString& sql) {
-            VO_VALORE_O(auto d, db::Database::open(PercorsoDB), false);
-            return d->deleteQueryDef(QStringLiteral("QAggIDDITTA"))
-                   && d->createQueryDef(QStringLiteral("QAggIDDITTA"), sql);
-        };
-        QString propria;
-        {
-            auto d = db::Database::open(PercorsoDB).value();
-            propria = d->queryDef(QStringLiteral("QAggIDDITTA"))->sql;
-        }
-        QVERIFY(scrivi(testo));
-        const auto ripristina = qScopeGuard([&] { QVERIFY(scrivi(propria)); });
-
-        auto kit = std::make_unique<pdfkit::RecordingPdfKit>();
-        pdfkit::RecordingPdfKit* traccia = kit.get();
-        Generazione g(std::move(kit));
-        consegnaCatalogo(g);
-        g.GeneraDocumento();
-
         QCOMPARE(s.messaggi.numeri.size(), 1);
-        QVERIFY2(s.messaggi.testi.value(0).contains(QStringLiteral("transaction")),
-                 qPrintable(s.messaggi.testi.value(0)));
+        if (numero != 0)
+            QCOMPARE(s.messaggi.numeri.value(0), numero);
+        QVERIFY2(s.messaggi.testi.value(0).contains(parole), qPrintable(s.messaggi.testi.value(0)));
+        if (memoria > 0)
+            QVERIFY(traccia->lines().contains(QStringLiteral("AbandonDoc()")));
         QVERIFY(!traccia->lines().contains(QStringLiteral("EndDoc()")));
         QVERIFY(s.avviatore.documenti.isEmpty());
         QFile f(pdf);
