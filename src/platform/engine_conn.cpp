@@ -614,9 +614,7 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         // savepoints of its steps): a statement that ended one half-way would leave the
         // rest of the engine's work committed alone, or undone without a word.
         if (caller)
-            return deny(c, QStringLiteral("A statement may not begin, end or mark a transaction (%1): transactions "
-                                          "belong to the database engine.")
-                               .arg(QString::fromUtf8(a1 ? a1 : "")));
+            return deny(c, jetsql::transactionRefusal(QString::fromUtf8(a1 ? a1 : "")));
         return SQLITE_OK;
     case SQLITE_ATTACH:
         // A statement works on this file only. The engine's own compaction in place
@@ -756,6 +754,9 @@ Esito<jetsql::Translation> translateWith(Conn& c, const QString& jet, bool withR
     // past what a record set may hold is too large to read.
     if (tr.tooLong)
         return Fault{ErrorKind::TooLarge, 0, tr.error};
+    // Refused as the guard refuses it, with the guard's code.
+    if (tr.refused)
+        return Fault{ErrorKind::Refused, SQLITE_AUTH, tr.error};
     return tr;
 }
 } // namespace

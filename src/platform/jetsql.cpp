@@ -9,6 +9,14 @@
 #include <cmath>
 
 namespace db::jetsql {
+
+QString transactionRefusal(const QString& operation)
+{
+    return QStringLiteral("A statement may not begin, end or mark a transaction (%1): transactions belong to the "
+                          "database engine.")
+        .arg(operation);
+}
+
 namespace {
 
 enum class Kind { Ident, QIdent, Str, Num, Op, LParen, RParen, Comma, Semi, Date, Raw };
@@ -169,6 +177,14 @@ bool tokenize(const QString& s, QVector<Tok>& out, QString& err)
 }
 
 bool isKw(const Tok& t, const char* kw) { return t.k == Kind::Ident && t.up == QLatin1String(kw); }
+
+bool isTransactionKeyword(const Tok& t)
+{
+    for (const char* kw : {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"})
+        if (isKw(t, kw))
+            return true;
+    return false;
+}
 
 // Words that end a table reference (so they are no alias).
 bool endsTableRef(const Tok& t)
@@ -885,6 +901,7 @@ public:
 
     QString m_error;
     bool m_tooLong = false;
+    bool m_refused = false;
 
 private:
     // The statement in the form the token walk takes: "&" joins as "||", no closing
@@ -1268,6 +1285,15 @@ private:
                 m_error = QStringLiteral("Saved query '%1': %2").arg(it.name, err);
                 return false;
             }
+            // A saved query read as a table that would begin, end or mark a
+            // transaction is refused as the engine's guard refuses the statement run by
+            // its name, in the guard's words: pasted into the statement, SQLite would only
+            // see a name it does not know.
+            if (!toks.isEmpty() && isTransactionKeyword(toks[0])) {
+                m_refused = true;
+                m_error = QStringLiteral("Saved query '%1': %2").arg(it.name, transactionRefusal(toks[0].up));
+                return false;
+            }
             m_expanding->insert(key);
             Translator sub(m_lookup, m_expanding, m_level + 1, m_expanded, m_expansions);
             Translation tr = sub.run(toks, rowids);
@@ -1277,6 +1303,7 @@ private:
                 m_error = m_tooLong || sub.m_tooLong ? tr.error
                                                      : QStringLiteral("Saved query '%1': %2").arg(it.name, tr.error);
                 m_tooLong = m_tooLong || sub.m_tooLong;
+                m_refused = m_refused || sub.m_refused;
                 return false;
             }
             // Every expansion is counted where it is written, so the work of a
@@ -1362,6 +1389,7 @@ Translation translate(const QString& jet, const QueryLookup& lookup, bool withRo
     Translator t(lookup, &expanding, 0, &expanded, &expansions);
     Translation tr = t.run(toks, withRowids);
     tr.tooLong = !tr.ok && t.m_tooLong;
+    tr.refused = !tr.ok && t.m_refused;
     return tr;
 }
 

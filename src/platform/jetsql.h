@@ -26,6 +26,9 @@ struct Translation {
     QString error;
     // The error is the bound below: the saved queries would make the text too long.
     bool tooLong = false;
+    // The error is the engine's refusal: a saved query read as a table begins, ends or
+    // marks a transaction (transactionRefusal).
+    bool refused = false;
     QStringList rowidTables; // base tables whose "__rid_<TABLE>" column the top select carries (upper case)
 };
 
@@ -43,6 +46,10 @@ constexpr qsizetype kMaxExpandedText = qsizetype(1) << 20;
 constexpr int kMaxExpansions = 1000;
 
 Translation translate(const QString& jet, const QueryLookup& lookup, bool withRowids = false);
+
+// The engine's words for a statement that would begin, end or mark a transaction
+// (`operation`: COMMIT, SAVEPOINT...): transactions are the engine's own.
+QString transactionRefusal(const QString& operation);
 
 // A criteria text with every field name replaced by a parameter: used by find.
 // names receives the field name of each parameter (?1 = names[0]...).

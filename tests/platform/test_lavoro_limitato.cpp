@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -253,6 +255,15 @@ private slots:
         QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
         QVERIFY2(d->lastError().contains(QStringLiteral("transaction")), qPrintable(d->lastError()));
         QVERIFY(!d->openRecordset(perNome ? QStringLiteral("QAggIDDITTA") : testo));
+        if (perNome) {
+            // Read as a table, the saved query is refused the same way, in the same words.
+            QVERIFY(!d->openRecordset(QStringLiteral("SELECT * FROM T, QAggIDDITTA AS Q ORDER BY 1")));
+            QCOMPARE(int(d->lastFault().kind), int(ErrorKind::Refused));
+            QCOMPARE(d->lastFault().code & 0xff, SQLITE_AUTH);
+            QVERIFY2(d->lastError().contains(QStringLiteral("QAggIDDITTA"))
+                         && d->lastError().contains(QStringLiteral("may not begin, end or mark a transaction")),
+                     qPrintable(d->lastError()));
+        }
         QVERIFY(d->execute(QStringLiteral("INSERT INTO T (ID) VALUES (8)")));
         if (conferma)
             QVERIFY(d->commitTrans());
