@@ -1,0 +1,92 @@
+#pragma once
+// Saved queries of a catalogue that a window or a run must refuse rather than obey: a
+// cross join of a table with itself five times (3.2 million rows from 20), sorted,
+// grouped or kept distinct, which SQLite would build whole before its first row; a
+// chain of 32 saved queries each naming the next twice; a statement that ends or marks
+// the engine's transaction as the whole text of the query. Each comes with the words the
+// user's message must carry.
+//
+//   for (const QueryOstile& q : queryOstili(tabella, "IDPARTE", {"ORDINE", "MARCA"}))
+//       QVERIFY(scriviQueryOstile(*d, "QBINDELLINI", q));
+//
+// The cross joins need a whole-number column `chiave` with 20 rows or more in `tabella`,
+// and a statement budget small enough (db::setStatementBudget) for the test to be short.
+
+#include "platform/engine.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+struct QueryOstile {
+    QString nome;   // the case's name
+    QString testo;  // the saved query's text
+    QString parole; // what the message says of the engine's words
+    int numero = 0; // the message's text: 1032 for a result too large, 1006 for a refusal
+    bool catena = false;
+};
+
+// The hostile texts giving the columns `colonne`: the first holds one number per row of
+// the cross join, each other one its value in `costanti` (an SQL literal), 'x' by default.
+inline QVector<QueryOstile> queryOstili(const QString& tabella, const QString& chiave, const QStringList& colonne,
+                                        const QMap<QString, QString>& costanti = {})
+{
+    QString da = QStringLiteral(" FROM ");
+    for (int i = 1; i <= 5; ++i)
+        da += QStringLiteral("%1%2 AS P%3").arg(i > 1 ? QStringLiteral(", ") : QString(), tabella).arg(i);
+    QString numero;
+    for (int i = 1; i <= 5; ++i)
+        numero += QStringLiteral("%1P%2.%3 * %4")
+                      .arg(i > 1 ? QStringLiteral(" + ") : QString())
+                      .arg(i)
+                      .arg(chiave)
+                      .arg(qint64(1) << (8 * (5 - i)));
+    QStringList valori{numero + QStringLiteral(" AS ") + colonne.value(0)};
+    for (int i = 1; i < colonne.size(); ++i)
+        valori << costanti.value(colonne[i], QStringLiteral("'x'")) + QStringLiteral(" AS ") + colonne[i];
+    const QString elenco = valori.join(QStringLiteral(", "));
+    QStringList dallaCatena;
+    for (const QString& c : colonne)
+        dallaCatena << QStringLiteral("A.") + c;
+    const QString memoria = QStringLiteral("MB of memory");
+    const QString transazione = QStringLiteral("transaction");
+    return {
+        {QStringLiteral("sorted"), QStringLiteral("SELECT ") + elenco + da + QStringLiteral(" ORDER BY 1"), memoria,
+         1032},
+        {QStringLiteral("grouped"), QStringLiteral("SELECT ") + elenco + da + QStringLiteral(" GROUP BY ") + numero,
+         memoria, 1032},
+        {QStringLiteral("distinct"), QStringLiteral("SELECT DISTINCT ") + elenco + da, memoria, 1032},
+        {QStringLiteral("chain"),
+         QStringLiteral("SELECT %1 FROM QC1 AS A, QC1 AS B WHERE A.%2 = B.%2")
+             .arg(dallaCatena.join(QStringLiteral(", ")), colonne.value(0)),
+         QStringLiteral("many times over"), 1032, true},
+        {QStringLiteral("COMMIT"), QStringLiteral("COMMIT"), transazione, 1006},
+        {QStringLiteral("ROLLBACK"), QStringLiteral("ROLLBACK"), transazione, 1006},
+        {QStringLiteral("SAVEPOINT"), QStringLiteral("SAVEPOINT S1"), transazione, 1006},
+        {QStringLiteral("RELEASE"), QStringLiteral("RELEASE S1"), transazione, 1006},
+    };
+}
+
+// Puts `q` in place of the saved query `nome` of `d`. A chain's last link is the query's
+// own text, so that only the chain's length is wrong.
+inline bool scriviQueryOstile(db::Database& d, const QString& nome, const QueryOstile& q)
+{
+    const std::optional<db::QueryDef> propria = d.queryDef(nome);
+    if (!propria)
+        return false;
+    if (q.catena) {
+        const QString colonne = q.testo.section(QStringLiteral(" FROM "), 0, 0).mid(7);
+        const QString chiave = colonne.section(QStringLiteral(", "), 0, 0).mid(2);
+        for (int i = 1; i <= 32; ++i)
+            if (!d.createQueryDef(QStringLiteral("QC%1").arg(i),
+                                  QStringLiteral("SELECT %1 FROM QC%2 AS A, QC%2 AS B WHERE A.%3 = B.%3")
+                                      .arg(colonne)
+                                      .arg(i + 1)
+                                      .arg(chiave)))
+                return false;
+        if (!d.createQueryDef(QStringLiteral("QC33"), propria->sql))
+            return false;
+    }
+    return d.deleteQueryDef(nome) && d.createQueryDef(nome, q.testo);
+}
