@@ -57,6 +57,8 @@ void Criteri::clickMarcheAuto()
                                                   rs->value(QStringLiteral("ANNOA"))),
                                      rs->value(QStringLiteral("IDMODAUTO")));
                 rs->close();
+            } else {
+                nota(m_db->lastFault());
             }
         }
         selezionaModello(0);

@@ -1,6 +1,7 @@
 #include "search/criteribase.h"
 #include "search/traccia.h"
 
+#include "core/guasti.h"
 #include "core/testi.h"
 #include "search/sqlricerca.h"
 
@@ -93,15 +94,21 @@ void CriteriBase::primaCategoria()
         selezionaCategoria(0);
 }
 
-void CriteriBase::aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna,
-                                  bool maiuscolo, bool saltaVuoti, const QString& chiave)
+void CriteriBase::nota(const db::Fault& guasto)
+{
+    if (m_guasto.none() && guasti::eGuastoDelFile(guasto))
+        m_guasto = guasto;
+}
+
+db::Fault CriteriBase::aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const QString& sql,
+                                       const QString& colonna, bool maiuscolo, bool saltaVuoti, const QString& chiave)
 {
     if (!d)
-        return;
+        return {};
     auto rs = d->openRecordset(sql, db::dbOpenDynaset);
     if (!rs) {
         qCInfo(lcSearch) << "a list of criteria left unfilled:" << d->lastError() << sql.left(80);
-        return;
+        return d->lastFault();
     }
     for (; !rs->eof(); rs->moveNext()) {
         const QVariant v = rs->value(colonna);
@@ -111,6 +118,7 @@ void CriteriBase::aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const Q
                        chiave.isEmpty() ? QVariant() : rs->value(chiave));
     }
     rs->close();
+    return {};
 }
 
 void CriteriBase::caricaCategorie(db::Database* d, bool saltaNulli)
@@ -120,6 +128,7 @@ void CriteriBase::caricaCategorie(db::Database* d, bool saltaNulli)
     auto rs = d->openRecordset(sqlCategorie(), db::dbOpenDynaset);
     if (!rs) {
         qCInfo(lcSearch) << "the list of categories left unfilled:" << d->lastError();
+        nota(d->lastFault());
         return;
     }
     const QString colonna = QStringLiteral("CATEGORIACAT") + QLatin1String(CodiceLingua);
@@ -135,9 +144,9 @@ void CriteriBase::riempiMarche(db::Database* d, const QVariant& id, bool maiusco
 {
     marche.aggiungi(QLatin1String(Tutte));
     if (id.isValid() && !id.isNull()) {
-        aggiungiDaQuery(d, marche, sqlMarche(id.toLongLong()), QStringLiteral("MARCA"), maiuscolo, false);
-        aggiungiDaQuery(d, marche, sqlNomiAlternativi(id.toLongLong()), QStringLiteral("SOSTITUTIVO"), maiuscolo,
-                        false);
+        nota(aggiungiDaQuery(d, marche, sqlMarche(id.toLongLong()), QStringLiteral("MARCA"), maiuscolo, false));
+        nota(aggiungiDaQuery(d, marche, sqlNomiAlternativi(id.toLongLong()), QStringLiteral("SOSTITUTIVO"), maiuscolo,
+                             false));
     }
     selezionaMarca(0);
 }
@@ -145,7 +154,7 @@ void CriteriBase::riempiMarche(db::Database* d, const QVariant& id, bool maiusco
 void CriteriBase::riempiMarcheAuto(db::Database* d, qint64 id)
 {
     marcheAuto.aggiungi(QLatin1String(Tutte));
-    aggiungiDaQuery(d, marcheAuto, sqlMarcheAuto(id), QStringLiteral("MARCAAUTO"), false, true);
+    nota(aggiungiDaQuery(d, marcheAuto, sqlMarcheAuto(id), QStringLiteral("MARCAAUTO"), false, true));
 }
 
 } // namespace ricerca

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 namespace ricerca {
 
@@ -77,9 +78,16 @@ public:
 
     // Adds to `lista` the column `colonna` of each row of `sql` (upper-cased with
     // `maiuscolo`), with the column `chiave`, when named, as item data. A Null value adds
-    // no entry, nor an empty one with `saltaVuoti`.
-    static void aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna,
-                                bool maiuscolo, bool saltaVuoti, const QString& chiave = {});
+    // no entry, nor an empty one with `saltaVuoti`. The engine's fault when the rows
+    // could not be read (none otherwise).
+    static db::Fault aggiungiDaQuery(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna,
+                                     bool maiuscolo, bool saltaVuoti, const QString& chiave = {});
+
+    // The first fault of the file (guasti::eGuastoDelFile) that left a list short since
+    // the last call, which takes it: the window tells it, for a list the catalogue
+    // refused (locked, damaged, a saved query too large to read or refused by the
+    // engine) is not a catalogue without entries.
+    db::Fault prendiGuasto() { return std::exchange(m_guasto, db::Fault()); }
 
 protected:
     // What a change of the date box or of the novelty box sets off.
@@ -100,7 +108,13 @@ protected:
     // Runs the rule a change set off: the exclusive switch, or the restore.
     void segui(Regola regola, const std::function<void()>& esclusivo);
 
+    // Keeps `guasto` when it is the first fault of the file since prendiGuasto.
+    void nota(const db::Fault& guasto);
+
     int m_silenzio = 0; // > 0 while a switch or the restore empties fields
+
+private:
+    db::Fault m_guasto;
 };
 
 } // namespace ricerca

@@ -15,12 +15,13 @@ QString sqlPaesiCriterio()
 
 const char SqlTransponder[] = "SELECT IDTRANSPONDER, TRANSPONDER FROM TRANSPONDER ORDER BY TRANSPONDER ASC";
 
-// " TOUS", then one entry per row whose name is neither Null nor (with `saltaVuoti`) empty.
-void riempi(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna, const QString& chiave,
-            bool saltaVuoti)
+// " TOUS", then one entry per row whose name is neither Null nor (with `saltaVuoti`) empty;
+// the engine's fault when the rows could not be read.
+db::Fault riempi(db::Database* d, ListaCriterio& lista, const QString& sql, const QString& colonna,
+                 const QString& chiave, bool saltaVuoti)
 {
     lista.aggiungi(QLatin1String(Tutti));
-    CriteriBase::aggiungiDaQuery(d, lista, sql, colonna, false, saltaVuoti, chiave);
+    return CriteriBase::aggiungiDaQuery(d, lista, sql, colonna, false, saltaVuoti, chiave);
 }
 
 } // namespace
@@ -46,11 +47,11 @@ void CriteriStampa::attiva()
     paesi.svuota();
     tipiTransponder.svuota();
 
-    riempi(d, paesi, sqlPaesiCriterio(), QStringLiteral("PAESE") + QLatin1String(CodiceLingua),
-           QStringLiteral("IDPAESE"), false);
+    nota(riempi(d, paesi, sqlPaesiCriterio(), QStringLiteral("PAESE") + QLatin1String(CodiceLingua),
+                QStringLiteral("IDPAESE"), false));
     selezionaPaese(0);
-    riempi(d, tipiTransponder, QLatin1String(SqlTransponder), QStringLiteral("TRANSPONDER"),
-           QStringLiteral("IDTRANSPONDER"), true);
+    nota(riempi(d, tipiTransponder, QLatin1String(SqlTransponder), QStringLiteral("TRANSPONDER"),
+                QStringLiteral("IDTRANSPONDER"), true));
     caricaCategorie(d, true);
     selezionaCategoria(0);
     abilitaCriteri();

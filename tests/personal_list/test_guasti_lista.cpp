@@ -24,28 +24,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/resource.h>
 
 using seams::Risposta;
 
 namespace {
-
-// The highest the resident memory of this process went, in bytes.
-qint64 piccoMemoria()
-{
-    struct rusage uso {};
-    getrusage(RUSAGE_SELF, &uso);
-    return qint64(uso.ru_maxrss) * 1024;
-}
-
-constexpr qint64 UnGigabyte = qint64(1) << 30;
 
 // The hostile texts in place of `nome`, giving the columns the program's statement on it
 // names; PROFILI has some hundred rows in the smallest catalogue.
@@ -69,8 +55,6 @@ QByteArray leggiFile(const QString& percorso)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QueryOstile)
 
 class TestGuastiLista : public QObject {
     Q_OBJECT
@@ -96,22 +80,6 @@ class TestGuastiLista : public QObject {
         db::setStatementBudget({qint64(16) << 20, 0});
         db::resetStatementWorkPeak();
         return true;
-    }
-
-    // What every refusal must leave: one message of the fault's text naming the
-    // catalogue with the engine's words, SQLite's memory and the process's under 1 GB,
-    // the catalogue whole.
-    static void controllaRifiuto(const SeamsDiProva& s, const QueryOstile& q, const QElapsedTimer& tempo)
-    {
-        QVERIFY2(tempo.elapsed() < 60000, qPrintable(QString::number(tempo.elapsed())));
-        QCOMPARE(s.messaggi.testi.size(), 1);
-        QCOMPARE(s.messaggi.numeri.last(), q.numero);
-        const QString testo = s.messaggi.testi.value(0);
-        QVERIFY2(testo.contains(QStringLiteral("CatalogoZT.xdb")) && testo.contains(q.parole), qPrintable(testo));
-        QVERIFY2(db::statementWorkPeak().memory < UnGigabyte,
-                 qPrintable(QString::number(db::statementWorkPeak().memory)));
-        QVERIFY2(piccoMemoria() < UnGigabyte, qPrintable(QString::number(piccoMemoria())));
-        QVERIFY(dbCatalogo && dbCatalogo->checkIntegrity());
     }
 
 private slots:
@@ -161,7 +129,7 @@ private slots:
         QElapsedTimer tempo;
         tempo.start();
         w.activate();
-        controllaRifiuto(s, query, tempo);
+        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, tempo);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(w.NPagine, 0);
@@ -209,7 +177,7 @@ private slots:
         scelta->mostraModale();
 
         QCOMPARE(s.modali.mostrate, (QStringList{"Comparativi", "Margini", "GeneraBindellini"}));
-        controllaRifiuto(s, query, tempo);
+        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, tempo);
         QCOMPARE(s.messaggi.numeri.first(), 24);
         QVERIFY(s.avviatore.documenti.isEmpty());
         QCOMPARE(leggiFile(pdf), precedente);

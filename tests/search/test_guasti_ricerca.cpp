@@ -1,6 +1,7 @@
 // The key search on a catalogue it cannot fully use: another process's lock is said as
-// such (never "no product"), and one brand too long for the work table is cut to the
-// field's size instead of losing its whole category.
+// such (never "no product"), one brand too long for the work table is cut to the
+// field's size instead of losing its whole category, and a hostile saved query of the
+// vehicle makes is refused within seconds and told instead of leaving the list empty.
 
 #include "catalogo_prova.h"
 #include "core/ui/finestre.h"
@@ -8,24 +9,98 @@
 #include "platform/engine_text.h"
 #include "search/ui/componenti.h"
 #include "search/ui/ricerca.h"
+#include "search/ui/ricercastampa.h"
 #include "support/blocco.h"
 #include "support/esito_prova.h"
+#include "support/fixture.h"
+#include "support/query_ostili.h"
 #include "support/scripted_seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
 
 class TestGuastiRicerca : public QObject {
     Q_OBJECT
+
+    // The window `F` on a catalogue whose QAUTO is `query`: the user opens it on its
+    // first category, the car keys, whose makes are read from QAUTO.
+    template <class F> void queryAuto(const QueryOstile& query)
+    {
+        SeamsDiProva s;
+        QTemporaryDir dir;
+        const QString cartella = buildFixture(dir, 20, false);
+        QVERIFY(!cartella.isEmpty());
+        QString propria;
+        {
+            VO_VALORE(auto d, db::Database::open(fixtureDatabase(cartella)));
+            propria = d->queryDef(QStringLiteral("QAUTO"))->sql;
+            QVERIFY(scriviQueryOstile(*d, QStringLiteral("QAUTO"), query));
+        }
+        QCOMPARE(AvvioDati(cartella), EsitoAvvio::Continua);
+        // Smaller than the program's budget, so that the test is short.
+        db::setStatementBudget({qint64(16) << 20, 0});
+        const auto predefinito = qScopeGuard([] { db::setStatementBudget({}); });
+        db::resetStatementWorkPeak();
+        F r;
+        r.show();
+        QElapsedTimer tempo;
+        tempo.start();
+        r.activate();
+        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, tempo);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(r.CCategorie->currentData(), QVariant(2));
+        // Nothing but the entry for every make.
+        QCOMPARE(r.CMarcheAuto->count(), 1);
+
+        // Picked again, the car keys are refused again and told again; with the
+        // catalogue's own query back, the next pick lists the makes, unsaid.
+        emit r.CCategorie->activated(r.CCategorie->currentIndex());
+        QCOMPARE(s.messaggi.numeri.size(), 2);
+        QCOMPARE(s.messaggi.numeri.last(), query.numero);
+        QVERIFY(dbCatalogo->deleteQueryDef(QStringLiteral("QAUTO")));
+        QVERIFY(dbCatalogo->createQueryDef(QStringLiteral("QAUTO"), propria));
+        emit r.CCategorie->activated(r.CCategorie->currentIndex());
+        QCOMPARE(s.messaggi.numeri.size(), 2);
+        QVERIFY(r.CMarcheAuto->count() > 1);
+        r.deactivate();
+    }
+
 private slots:
     void cleanup()
     {
         finestre::azzera();
         ChiudiDati();
+    }
+
+    // The key search and the print selection on a hostile QAUTO: opening on the car
+    // keys is refused within seconds and told, the make list holds only its first entry,
+    // and the windows go on.
+    void queryAutoOstile_data()
+    {
+        QTest::addColumn<bool>("stampa");
+        QTest::addColumn<QueryOstile>("query");
+        const QVector<QueryOstile> casi = queryOstili(QStringLiteral("PROFILI"), QStringLiteral("IDPROFILO"),
+                                                      {QStringLiteral("MARCAAUTO"), QStringLiteral("IDCATEGORIACAT")},
+                                                      {{QStringLiteral("IDCATEGORIACAT"), QStringLiteral("2")}});
+        for (const bool stampa : {false, true})
+            for (const QueryOstile& q : casi)
+                QTest::addRow("%s, %s", stampa ? "print selection" : "search", qPrintable(q.nome)) << stampa << q;
+    }
+    void queryAutoOstile()
+    {
+        QFETCH(bool, stampa);
+        QFETCH(QueryOstile, query);
+        if (stampa)
+            queryAuto<RicercaStampa>(query);
+        else
+            queryAuto<Ricerca>(query);
     }
 
     void catalogoOccupato()

@@ -11,13 +11,21 @@
 //
 // The cross joins need a whole-number column `chiave` with 20 rows or more in `tabella`,
 // and a statement budget small enough (db::setStatementBudget) for the test to be short.
+// controllaRifiuto then checks what the user was left with.
 
+#include "core/modulomain.h"
 #include "platform/engine.h"
+#include "platform/engine_misura.h"
 
+#include <QElapsedTimer>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QVector>
+
+#include <sys/resource.h>
 
 struct QueryOstile {
     QString nome;   // the case's name
@@ -26,6 +34,7 @@ struct QueryOstile {
     int numero = 0; // the message's text: 1032 for a result too large, 1006 for a refusal
     bool catena = false;
 };
+Q_DECLARE_METATYPE(QueryOstile)
 
 // The hostile texts giving the columns `colonne`: the first holds one number per row of
 // the cross join, each other one its value in `costanti` (an SQL literal), 'x' by default.
@@ -89,4 +98,24 @@ inline bool scriviQueryOstile(db::Database& d, const QString& nome, const QueryO
             return false;
     }
     return d.deleteQueryDef(nome) && d.createQueryDef(nome, q.testo);
+}
+
+// What a refusal of `q` must leave, `tempo` started before the user's step: an end within
+// seconds, one message (`testi`, the filled texts shown) of the fault's text naming the
+// catalogue with the engine's words, SQLite's memory and the process's under 1 GB
+// (db::resetStatementWorkPeak before the step), the catalogue whole.
+inline void controllaRifiuto(const QVector<int>& numeri, const QStringList& testi, const QueryOstile& q,
+                             const QElapsedTimer& tempo)
+{
+    constexpr qint64 unGigabyte = qint64(1) << 30;
+    QVERIFY2(tempo.elapsed() < 60000, qPrintable(QString::number(tempo.elapsed())));
+    QCOMPARE(testi.size(), 1);
+    QCOMPARE(numeri.last(), q.numero);
+    QVERIFY2(testi[0].contains(QStringLiteral("CatalogoZT.xdb")) && testi[0].contains(q.parole), qPrintable(testi[0]));
+    const qint64 sqlite = db::statementWorkPeak().memory;
+    QVERIFY2(sqlite < unGigabyte, qPrintable(QString::number(sqlite)));
+    struct rusage uso {};
+    QCOMPARE(getrusage(RUSAGE_SELF, &uso), 0);
+    QVERIFY2(qint64(uso.ru_maxrss) * 1024 < unGigabyte, qPrintable(QString::number(uso.ru_maxrss)));
+    QVERIFY(dbCatalogo && dbCatalogo->checkIntegrity());
 }

@@ -217,6 +217,9 @@ void Ricerca::impostaTesti()
 
 void Ricerca::aggiornaCriteri()
 {
+    // A list the catalogue refused is said, not shown as a catalogue without entries.
+    if (const db::Fault guasto = criteri.prendiGuasto(); !guasto.none())
+        guasti::segnala(PercorsoDB, guasto);
     m_liste->mostra();
     ui::mostraCampo(DAData, criteri.data);
     ui::mostraCampo(Codice, criteri.codice);

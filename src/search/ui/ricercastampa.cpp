@@ -222,6 +222,9 @@ void RicercaStampa::impostaTesti()
 
 void RicercaStampa::aggiornaCriteri()
 {
+    // A list the catalogue refused is said, not shown as a catalogue without entries.
+    if (const db::Fault guasto = criteri.prendiGuasto(); !guasto.none())
+        guasti::segnala(PercorsoDB, guasto);
     m_liste->mostra();
     ui::mostraCampo(DAData, criteri.data);
     ui::mostraSpunta(Novita, criteri.novita, criteri.novitaAbilitata);
