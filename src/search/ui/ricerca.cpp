@@ -217,9 +217,6 @@ void Ricerca::impostaTesti()
 
 void Ricerca::aggiornaCriteri()
 {
-    // A list the catalogue refused is said, not shown as a catalogue without entries.
-    if (const db::Fault guasto = criteri.prendiGuasto(); !guasto.none())
-        guasti::segnala(PercorsoDB, guasto);
     m_liste->mostra();
     ui::mostraCampo(DAData, criteri.data);
     ui::mostraCampo(Codice, criteri.codice);
@@ -230,6 +227,10 @@ void Ricerca::aggiornaCriteri()
     (criteri.opzCompleto ? OPZCompleto : OPZParziale)->setChecked(true);
     OPZCompleto->setEnabled(criteri.opzioniAbilitate);
     OPZParziale->setEnabled(criteri.opzioniAbilitate);
+    // A list the catalogue refused is said, not shown as a catalogue without entries:
+    // over the window as it now stands.
+    if (const db::Fault guasto = criteri.prendiGuasto(); !guasto.none())
+        guasti::segnala(PercorsoDB, guasto);
 }
 
 void Ricerca::activate()

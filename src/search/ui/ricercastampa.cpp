@@ -222,13 +222,14 @@ void RicercaStampa::impostaTesti()
 
 void RicercaStampa::aggiornaCriteri()
 {
-    // A list the catalogue refused is said, not shown as a catalogue without entries.
-    if (const db::Fault guasto = criteri.prendiGuasto(); !guasto.none())
-        guasti::segnala(PercorsoDB, guasto);
     m_liste->mostra();
     ui::mostraCampo(DAData, criteri.data);
     ui::mostraSpunta(Novita, criteri.novita, criteri.novitaAbilitata);
     ui::mostraSpunta(Transponder, criteri.transponder, criteri.transponderAbilitato);
+    // A list the catalogue refused is said, not shown as a catalogue without entries:
+    // over the window as it now stands.
+    if (const db::Fault guasto = criteri.prendiGuasto(); !guasto.none())
+        guasti::segnala(PercorsoDB, guasto);
 }
 
 void RicercaStampa::activate()
