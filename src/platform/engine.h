@@ -211,6 +211,18 @@ public:
     // connection's own and lasts until it is set again). Off only around a bulk write of
     // the program's own that no trigger of the table could change, and on again after it.
     virtual bool setTriggersEnabled(bool on) = 0;
+    // Whether this connection tests the CHECK constraints of the rows it writes (on by
+    // default; the setting is the connection's own and lasts until it is set again). Off
+    // only around a bulk write of the program's own that sets nothing but fields whose
+    // rows are tested afterwards with checksHold(), and on again after it. Each change
+    // makes every prepared statement of the connection prepare again on its next run.
+    virtual bool setChecksEnabled(bool on) = 0;
+    // Whether every row of `table` holds, in `fields`, what the table's CHECK constraints
+    // ask of those fields, and the table has no constraints but the engine's own (a
+    // field's kind and size, as createTable writes them): after a write with the checks
+    // off that set only `fields`, whether it would have passed them. False too for a table
+    // another program gave constraints of its own; nullopt when it cannot be read.
+    virtual std::optional<bool> checksHold(const QString& table, const QStringList& fields) = 0;
     // The SQLite text of a Jet statement, saved queries expanded as when it is prepared;
     // nullopt when it cannot be translated.
     virtual std::optional<QString> translate(const QString& jetSql) = 0;

@@ -355,6 +355,60 @@ bool DatabaseImpl::runDefinition(sqlite3_stmt* st, const Conn::Definizione& defi
     });
 }
 
+std::optional<bool> DatabaseImpl::checksHold(const QString& table, const QStringList& fields)
+{
+    const std::optional<TableDef> def = tableDef(table);
+    if (!def)
+        return std::nullopt;
+    // The table as createTable writes it, and nothing else: its constraints are then the
+    // engine's tests of each field's kind and size, which the rows are tested for below.
+    QStringList cols;
+    bool counter = false;
+    for (const FieldDef& f : def->fields) {
+        Fault e;
+        const QString c = columnSql(f, true, &counter, &e);
+        if (c.isEmpty()) {
+            ok();
+            return false;
+        }
+        cols << c;
+    }
+    const std::optional<QVariant> stored = nativeValue(
+        QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1"), {def->name});
+    if (!stored)
+        return std::nullopt;
+    if (stored->toString()
+        != QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdent(def->name), cols.join(QStringLiteral(", ")))) {
+        ok();
+        return false;
+    }
+    QStringList refused;
+    for (const QString& name : fields) {
+        const FieldDef* f = def->field(name);
+        if (!f) {
+            ok();
+            return false;
+        }
+        const QString q = quoteIdent(f->name);
+        if (f->attributes & dbAutoIncrField)
+            continue;
+        if (f->type == dbText)
+            refused << QStringLiteral("length(%1) > %2").arg(q, QString::number(f->size > 0 ? f->size : 255));
+        else if (f->type == dbByte || f->type == dbInteger || f->type == dbLong || f->type == dbCurrency
+                 || f->type == dbSingle || f->type == dbDouble || f->type == dbDate)
+            refused << QStringLiteral("typeof(%1) = 'text'").arg(q);
+    }
+    if (refused.isEmpty())
+        return true;
+    const std::optional<QVariant> broken = nativeValue(QStringLiteral("SELECT EXISTS (SELECT 1 FROM main.%1 WHERE %2)")
+                                                           .arg(quoteIdent(def->name),
+                                                                refused.join(QStringLiteral(" OR "))),
+                                                       {});
+    if (!broken)
+        return std::nullopt;
+    return broken->toLongLong() == 0;
+}
+
 bool DatabaseImpl::createTable(const TableDef& def)
 {
     if (!open())

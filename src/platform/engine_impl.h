@@ -57,6 +57,18 @@ public:
                             .arg(on ? QStringLiteral("on") : QStringLiteral("off")));
         return ok();
     }
+    bool setChecksEnabled(bool on) override
+    {
+        if (!open())
+            return false;
+        Fault e;
+        if (!m_c->exec(on ? QStringLiteral("PRAGMA ignore_check_constraints = 0")
+                          : QStringLiteral("PRAGMA ignore_check_constraints = 1"),
+                       &e))
+            return fail(e);
+        return ok();
+    }
+    std::optional<bool> checksHold(const QString& table, const QStringList& fields) override;
     bool compactInPlace() override
     {
         if (!open())

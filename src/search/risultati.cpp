@@ -34,20 +34,64 @@ template <typename Esegui> void cercaComparativo(const CriteriSql& criteri, cons
     esegui(sqlComparativoPerProfilo(criteri.comparativo, criteri.campoCompleto));
 }
 
+// The fields the search writes into its work table.
+const QStringList CampiScritti{QStringLiteral("PROFILO"), QStringLiteral("MARCA"), QStringLiteral("FRONTALE"),
+                               QStringLiteral("IDCATEGORIACAT")};
+
+// The direct forms write the work table with its CHECK constraints set aside: testing
+// each of its many fields on every row was a fifth of the refill. The rows are tested
+// afterwards for what the constraints ask of the fields written (senzaControlli,
+// controlliRispettati); a row they would have refused, or constraints of the table's
+// own, send the search to its own statements, which meet the constraints as they always
+// did. Whether they could be set aside.
+bool senzaControlli(db::Database& db) { return diretta::abilitata() && db.setChecksEnabled(false); }
+
+// The constraints back on after senzaControlli, and whether the rows written keep them.
+// A connection left without its constraints is a fault the user hears of.
+bool controlliRispettati(db::Database& db, guasti::PrimoGuasto& g)
+{
+    if (!db.setChecksEnabled(true)) {
+        g.nota(false, db.lastFault());
+        return false;
+    }
+    const std::optional<bool> rispettati = db.checksHold(QStringLiteral("RISRICERCA"), CampiScritti);
+    if (!rispettati)
+        qCInfo(lcSearch) << "the work table's rows could not be tested:" << db.lastFault();
+    else if (!*rispettati)
+        qCInfo(lcSearch) << "the work table's constraints refuse a row of the direct form";
+    return rispettati.value_or(false);
+}
+
 // The direct form of a partial competitor code. A statement the database refuses
 // leaves nothing of the form behind: the own statements then run, as they would have.
 template <typename Esegui>
 void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::PrimoGuasto& g, const Esegui& esegui)
 {
     const QVariantList modello{u'*' + codice + u'*'};
+    const bool senza = senzaControlli(db);
+    bool scritto = false;
+    bool vuota = false;
     if (db.executeNative(diretta::sqlComparativoPerComparativo(), modello)) {
-        const bool vuota = diretta::perProfiloVuota(db, codice);
-        if (vuota || db.executeNative(diretta::sqlComparativoPerProfilo(), modello)) {
-            forma::nota(vuota ? forma::Passo(forma::Comparativo | forma::SenzaSecondo) : forma::Comparativo);
+        vuota = diretta::perProfiloVuota(db, codice);
+        scritto = vuota || db.executeNative(diretta::sqlComparativoPerProfilo(), modello);
+    }
+    const db::Fault errore = db.lastFault();
+    if (senza) {
+        const bool rispettati = controlliRispettati(db, g);
+        if (g.presente())
+            return;
+        if (scritto && !rispettati) {
+            esegui(QStringLiteral("DELETE FROM RISRICERCA"));
+            CriteriSql criteri;
+            criteri.comparativo = codice;
+            cercaComparativo(criteri, esegui);
             return;
         }
     }
-    const db::Fault errore = db.lastFault();
+    if (scritto) {
+        forma::nota(vuota ? forma::Passo(forma::Comparativo | forma::SenzaSecondo) : forma::Comparativo);
+        return;
+    }
     if (guasti::eGuastoDelFile(errore)) {
         g.nota(false, errore);
         return;
@@ -212,9 +256,17 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
             // Written in the order of the pages by one statement: the keys follow that
             // order, and the on-screen result reads them so instead of sorting again.
             const bool corrispondenze = diretta::frontaliDiretti(db);
+            const bool senza = senzaControlli(db);
             esegui(diretta::sqlRicercaNormale(criteri, corrispondenze));
             nellOrdineDellaChiave = intera && diretta::risultatiNellOrdineDellaChiave(db);
-            forma::nota(corrispondenze ? forma::Passo(forma::Normale | forma::Corrispondenze) : forma::Normale);
+            if (senza && !controlliRispettati(db, g) && !g.presente()) {
+                esegui(QStringLiteral("DELETE FROM RISRICERCA"));
+                forma::nota(forma::Propria);
+                esegui(propria);
+                nellOrdineDellaChiave = false;
+            } else {
+                forma::nota(corrispondenze ? forma::Passo(forma::Normale | forma::Corrispondenze) : forma::Normale);
+            }
         } else {
             forma::nota(forma::Propria);
             esegui(propria);

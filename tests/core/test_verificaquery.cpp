@@ -54,6 +54,8 @@ public:
         return d.nativeValue(sql, args);
     }
     bool setTriggersEnabled(bool on) override { return d.setTriggersEnabled(on); }
+    bool setChecksEnabled(bool on) override { return d.setChecksEnabled(on); }
+    std::optional<bool> checksHold(const QString& t, const QStringList& f) override { return d.checksHold(t, f); }
     std::optional<QString> translate(const QString& jet) override { return d.translate(jet); }
     bool forEachRow(const QString& s, const ColumnsFn& colonne, const RowFn& riga) override
     {

@@ -1499,6 +1499,45 @@ private slots:
         QCOMPARE(d->nativeValue("SELECT count(*) FROM _jet_fields WHERE tbl = 'U'").value_or(QVariant()).toInt(), 0);
     }
 
+    // A bulk write of the program's own may set the CHECK constraints aside; its rows are
+    // tested afterwards for what the constraints ask. The setting reaches the statements
+    // the engine keeps prepared, both ways.
+    void checksSetAsideAndTested()
+    {
+        const QString path = freshPath();
+        VO_VALORE(auto d, Database::create(path));
+        QVERIFY(d);
+        QVERIFY(make(*d, "T", {counter("ID"), text("A", 5), lng("N"), yesno("Y")}));
+        const QString add = QStringLiteral("INSERT INTO T (A, N) VALUES (?1, ?2)");
+        const auto held = [&](const QStringList& fields) { return d->checksHold("T", fields); };
+        QVERIFY(d->executeNative(add, {"abc", 1}));
+        QCOMPARE(held({"A", "N"}), std::optional<bool>(true));
+        QVERIFY(!d->executeNative(add, {"abcdefgh", 2}));
+        QVERIFY(d->setChecksEnabled(false));
+        QVERIFY(d->executeNative(add, {"abcdefgh", 2}));
+        QVERIFY(d->setChecksEnabled(true));
+        QVERIFY(!d->executeNative(add, {"abcdefghij", 3}));
+        QCOMPARE(held({"A", "N"}), std::optional<bool>(false));
+        QCOMPARE(held({"N"}), std::optional<bool>(true));
+        QVERIFY(d->executeNative("DELETE FROM T WHERE N = 2"));
+        QVERIFY(d->setChecksEnabled(false));
+        QVERIFY(d->executeNative(add, {"ab", "x"}));
+        QVERIFY(d->setChecksEnabled(true));
+        QCOMPARE(held({"A", "N"}), std::optional<bool>(false));
+        QCOMPARE(held({"A"}), std::optional<bool>(true));
+        QVERIFY(d->executeNative("DELETE FROM T WHERE N = 'x'"));
+        QCOMPARE(held({"A", "N", "Y"}), std::optional<bool>(true));
+        QCOMPARE(held({"A", "NOSUCH"}), std::optional<bool>(false));
+        QVERIFY(!d->checksHold("NOSUCH", {"A"}));
+        // A table another program made with constraints of its own is never taken as held.
+        sqlite3* h = nullptr;
+        QCOMPARE(sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(h, "CREATE TABLE U (\"A\" TEXT(5) CHECK (\"A\" <> 'x'))", nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(h);
+        QCOMPARE(d->checksHold("U", {"A"}), std::optional<bool>(false));
+    }
+
     void statementLog()
     {
         auto d = catalogue();

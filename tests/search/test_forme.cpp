@@ -7,6 +7,7 @@
 // leave the search correct but several times slower, and only this test would say so.
 
 #include "core/modulomain.h"
+#include "platform/engine_text.h"
 #include "search/forma.h"
 #include "search/querystampa.h"
 #include "search/risultati.h"
@@ -15,6 +16,8 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace ricerca;
 
@@ -252,6 +255,44 @@ private slots:
         QVERIFY2(diretta.forma == unsigned(Passo::Stampa), qPrintable(forma::descrivi(diretta.forma)));
         QVERIFY(!propria.schermo.isEmpty());
         QCOMPARE(diretta.schermo, propria.schermo);
+    }
+
+    // A row the work table's constraints would refuse (a code longer than its field,
+    // written by another program that set the constraints aside): the direct forms, which
+    // write without them, step aside for the search's own statements, whose rows the
+    // search keeps. Last: it changes the catalogue, and puts it back.
+    void rigaCheIVincoliRifiutano()
+    {
+        const QString id = valore(*m_db,
+                                  QStringLiteral("SELECT PUBBLICAZIONI.IDPROFILO FROM PUBBLICAZIONI INNER JOIN "
+                                                 "COMPARATIVI ON COMPARATIVI.IDPROFILO = PUBBLICAZIONI.IDPROFILO "
+                                                 "ORDER BY PUBBLICAZIONI.IDPROFILO"));
+        QVERIFY(!id.isEmpty());
+        const QString prima = valore(*m_db, QStringLiteral("SELECT PROFILO FROM PROFILI WHERE IDPROFILO = ") + id);
+        const auto scrivi = [&](const QString& codice) {
+            sqlite3* h = nullptr;
+            bool fatto = sqlite3_open_v2(PercorsoDB.toUtf8().constData(), &h, SQLITE_OPEN_READWRITE, nullptr)
+                             == SQLITE_OK
+                         && db::text::registerOn(h);
+            const QByteArray sql = QStringLiteral("PRAGMA ignore_check_constraints = 1; UPDATE PROFILI SET PROFILO = ")
+                                       .append(db::sqlText(codice) + QStringLiteral(" WHERE IDPROFILO = ") + id)
+                                       .toUtf8();
+            fatto = fatto && sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(h);
+            return fatto;
+        };
+        QVERIFY(scrivi(QString(55, u'Q')));
+        const auto ripristina = qScopeGuard([&] { scrivi(prima); });
+        CriteriSql comparativo = tutto();
+        comparativo.comparativo = QStringLiteral("*");
+        for (const CriteriSql& c : {tutto(), comparativo}) {
+            const Esito propria = cerca(*m_db, c, false);
+            const Esito diretta = cerca(*m_db, c, true);
+            QVERIFY2(diretta.forma & Passo::Propria, qPrintable(forma::descrivi(diretta.forma)));
+            QVERIFY(propria.lavoro.join(u'\n').contains(QString(50, u'Q') + u'|'));
+            QCOMPARE(diretta.lavoro, propria.lavoro);
+            QCOMPARE(diretta.schermo, propria.schermo);
+        }
     }
 };
 
