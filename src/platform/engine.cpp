@@ -132,22 +132,27 @@ std::optional<QVariant> DatabaseImpl::nativeValue(const QString& sqliteSql, cons
     return v;
 }
 
-std::optional<QStringList> DatabaseImpl::queryPlan(const QString& sqliteSql)
+sqlite3_stmt* DatabaseImpl::prepareForStructure(const QString& prefix, const QString& sqliteSql)
 {
     if (!open())
-        return std::nullopt;
-    // An EXPLAIN is never checked against the structure again once prepared, and the
-    // connection keeps its statements: the text names the structure's version, so that a
-    // structure changed since, by any program, is planned anew.
+        return nullptr;
     const std::optional<QVariant> versione = nativeValue(QStringLiteral("PRAGMA schema_version"), {});
     if (!versione)
-        return std::nullopt;
-    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN /* schema %1 */ ").arg(versione->toLongLong()) + sqliteSql;
+        return nullptr;
+    const QString sql = prefix + QStringLiteral("/* schema %1 */ ").arg(versione->toLongLong()) + sqliteSql;
     detail::logStatement(sql, sql);
     Fault e;
     sqlite3_stmt* st = m_c->prepare(sql, &e);
     if (!st)
-        return fail(e), std::nullopt;
+        fail(e);
+    return st;
+}
+
+std::optional<QStringList> DatabaseImpl::queryPlan(const QString& sqliteSql)
+{
+    sqlite3_stmt* st = prepareForStructure(QStringLiteral("EXPLAIN QUERY PLAN "), sqliteSql);
+    if (!st)
+        return std::nullopt;
     StmtGuard g(st);
     QStringList passi;
     int rc = SQLITE_ROW;
@@ -161,19 +166,9 @@ std::optional<QStringList> DatabaseImpl::queryPlan(const QString& sqliteSql)
 
 std::optional<QVector<ColumnOrigin>> DatabaseImpl::columnOrigins(const QString& sqliteSql)
 {
-    if (!open())
-        return std::nullopt;
-    // A kept statement answers for the structure it was prepared on: the text names the
-    // structure's version, as for the plan.
-    const std::optional<QVariant> versione = nativeValue(QStringLiteral("PRAGMA schema_version"), {});
-    if (!versione)
-        return std::nullopt;
-    const QString sql = QStringLiteral("/* schema %1 */ ").arg(versione->toLongLong()) + sqliteSql;
-    detail::logStatement(sql, sql);
-    Fault e;
-    sqlite3_stmt* st = m_c->prepare(sql, &e);
+    sqlite3_stmt* st = prepareForStructure(QString(), sqliteSql);
     if (!st)
-        return fail(e), std::nullopt;
+        return std::nullopt;
     StmtGuard g(st);
     const auto testo = [](const char* s) { return s ? QString::fromUtf8(s) : QString(); };
     QVector<ColumnOrigin> colonne;

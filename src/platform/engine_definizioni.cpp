@@ -225,6 +225,15 @@ std::optional<TableDef> DatabaseImpl::tableDef(const QString& name) const
     return def;
 }
 
+namespace {
+// A field of a number or a date: its column refuses a text that is no number.
+bool holdsNumber(int type)
+{
+    return type == dbByte || type == dbInteger || type == dbLong || type == dbCurrency || type == dbSingle
+           || type == dbDouble || type == dbDate;
+}
+} // namespace
+
 QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const
 {
     const QString name = quoteIdent(f.name);
@@ -252,8 +261,7 @@ QString DatabaseImpl::columnSql(const FieldDef& f, bool inCreate, bool* counter,
         sql += QStringLiteral(" COLLATE JET");
     } else if (f.type == dbBoolean) {
         sql += QStringLiteral(" DEFAULT 0");
-    } else if (f.type == dbByte || f.type == dbInteger || f.type == dbLong || f.type == dbCurrency || f.type == dbSingle
-               || f.type == dbDouble || f.type == dbDate) {
+    } else if (holdsNumber(f.type)) {
         // Jet refuses a text in a number or date field. The column's numeric affinity has
         // already turned a number written as text ('12') into that number, so only a
         // text that is no number is left to refuse.
@@ -394,8 +402,7 @@ std::optional<bool> DatabaseImpl::checksHold(const QString& table, const QString
             continue;
         if (f->type == dbText)
             refused << QStringLiteral("length(%1) > %2").arg(q, QString::number(f->size > 0 ? f->size : 255));
-        else if (f->type == dbByte || f->type == dbInteger || f->type == dbLong || f->type == dbCurrency
-                 || f->type == dbSingle || f->type == dbDouble || f->type == dbDate)
+        else if (holdsNumber(f->type))
             refused << QStringLiteral("typeof(%1) = 'text'").arg(q);
     }
     if (refused.isEmpty())

@@ -250,6 +250,11 @@ private:
                && !name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !name.contains(u'\0');
     }
     QString columnSql(const FieldDef& f, bool inCreate, bool* counter, Fault* err) const;
+    // `prefix` + `sqliteSql`, prepared (and logged) under a text that names the file's
+    // structure version: a kept statement answers for the structure it was prepared on
+    // (an EXPLAIN is never checked against it again), so a structure changed since, by
+    // any program, is prepared anew. Null, the fault noted, when it cannot be.
+    sqlite3_stmt* prepareForStructure(const QString& prefix, const QString& sqliteSql);
     // The field's record and, for a yes/no field when `triggers`, its triggers.
     bool addFieldMeta(const QString& table, const FieldDef& f, Fault* err, bool triggers = true);
     // Runs a caller's statement that makes or changes a table of the file (`st`, from
