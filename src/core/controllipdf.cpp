@@ -1,5 +1,6 @@
 #include "core/controllipdf.h"
 
+#include "core/modulomain.h"
 #include "core/seams.h"
 #include "core/traccia.h"
 #include "platform/files.h"
@@ -248,6 +249,12 @@ bool documentoEliminatoLettoreEConferma(const QString& percorsoPdf, const QStrin
         return true;
     scartaPrecedente(percorsoPdf);
     return false;
+}
+
+void scartaPrecedenteEApri(const QString& percorso)
+{
+    scartaPrecedente(percorso);
+    ApriDocumento(percorso);
 }
 
 } // namespace controllipdf

@@ -38,6 +38,11 @@ bool ripristinaDocumento(const QString& percorso);
 // ended without a run.
 void scartaPrecedente(const QString& percorso);
 
+// A run's new document written: the earlier one moved aside is deleted for good and the
+// new one opened in the PDF reader. Together they take a tenth of a second (a large file
+// removed, this process forked), so the windows run them on a thread (aparte::esegui).
+void scartaPrecedenteEApri(const QString& percorso);
+
 // At start, in `cartella`: a document a run had moved aside, when the program was ended
 // before the run was, is put back under its name (dropped when a new document has
 // taken the name since, as the run would have dropped it); a document deleted by a

@@ -207,10 +207,7 @@ void Generazione::GeneraDocumento()
         if (salva(kit)) {
             // Removing the earlier document (tens of megabytes) and starting the reader (a
             // fork of this process) take a tenth of a second: on a thread, the events running.
-            AParte(*this, [&percorso] {
-                controllipdf::scartaPrecedente(percorso);
-                ApriDocumento(percorso);
-            });
+            AParte(*this, [&percorso] { controllipdf::scartaPrecedenteEApri(percorso); });
         } else {
             documentoNonScritto(percorso);
         }

@@ -84,12 +84,7 @@ void FrmStampaAccessori::Form_Activate()
         // fork of this process) take a tenth of a second: on a thread, while the events
         // run and the user's input still waits.
         const QString documento = run_.FilePDF;
-        aparte::esegui(
-            [&documento] {
-                controllipdf::scartaPrecedente(documento);
-                ApriDocumento(documento);
-            },
-            [this] { eventi(); });
+        aparte::esegui([&documento] { controllipdf::scartaPrecedenteEApri(documento); }, [this] { eventi(); });
         aparte::riprendiInput();
         nascondiFineCorsa();
         return;

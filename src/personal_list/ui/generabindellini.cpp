@@ -129,12 +129,7 @@ void GeneraBindellini::PCrea_Click()
         // Removing the earlier sheet (tens of megabytes) and starting the reader (a fork
         // of this process) take a tenth of a second: on a thread, while the events run
         // and the user's input still waits.
-        aparte::esegui(
-            [&documento] {
-                controllipdf::scartaPrecedente(documento);
-                ApriDocumento(documento);
-            },
-            [this] { eventi(); });
+        aparte::esegui([&documento] { controllipdf::scartaPrecedenteEApri(documento); }, [this] { eventi(); });
         aparte::riprendiInput();
         break;
     case listapers::EsitoBindellini::DatiIlleggibili:
