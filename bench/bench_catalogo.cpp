@@ -10,6 +10,7 @@
 #include "dati/catalogo.h"
 #include "finestra_comune.h"
 #include "generator/generazione.h"
+#include "misura_comune.h"
 #include "platform/engine.h"
 #include "platform/engine_misura.h"
 #include "platform/files.h"
@@ -247,14 +248,6 @@ int main(int argc, char** argv)
     std::printf("peak memory: %.1f MB (goal < 2 x pdf size = %.1f MB)\n", piccoKiB / 1024.0,
                 2 * dimensione / 1048576.0);
     std::printf("peak memory above the process before the run: %.1f MB\n", (piccoKiB - prima) / 1024.0);
-    {
-        // What the largest statement made SQLite do, against what one may (engine_misura.h).
-        const db::StatementBudget picco = db::statementWorkPeak();
-        const db::StatementBudget limite = db::statementBudget();
-        std::printf("largest statement: %.1f MB of SQLite's memory (limit %lld MB), %.1f million steps (limit for "
-                    "unattended ones %lld million)\n",
-                    picco.memory / 1048576.0, static_cast<long long>(limite.memory >> 20), picco.steps / 1e6,
-                    static_cast<long long>(limite.steps / 1000000));
-    }
+    stampaIstruzionePiuGrande();
     return dimensione > 0 ? 0 : 1;
 }

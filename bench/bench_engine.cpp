@@ -1,6 +1,7 @@
 // The engine layer against raw SQLite: bulk adds through a record set, and reading
 // a three-level saved-query join. Prints "name: ratio x (goal <= N)" lines.
 
+#include "misura_comune.h"
 #include "platform/engine.h"
 #include "platform/engine_misura.h"
 
@@ -271,14 +272,6 @@ int main(int argc, char** argv)
             std::printf("row counts differ: layer %d, raw %d\n", n1, n2);
         report("read a three-level saved-query join vs the same join written by hand", layer, raw, 1.2);
     }
-    {
-        // What the largest statement made SQLite do, against what one may (engine_misura.h).
-        const db::StatementBudget picco = db::statementWorkPeak();
-        const db::StatementBudget limite = db::statementBudget();
-        std::printf("largest statement: %.1f MB of SQLite's memory (limit %lld MB), %.1f million steps (limit for "
-                    "unattended ones %lld million)\n",
-                    picco.memory / 1048576.0, static_cast<long long>(limite.memory >> 20), picco.steps / 1e6,
-                    static_cast<long long>(limite.steps / 1000000));
-    }
+    stampaIstruzionePiuGrande();
     return 0;
 }

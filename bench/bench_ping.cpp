@@ -41,6 +41,7 @@
 #include "platform/engine_attesa.h"
 #include "platform/shell.h"
 #include "support/blocco.h"
+#include "support/ping_x.h"
 #include "support/server_x.h"
 
 #include <QAbstractButton>
@@ -338,15 +339,7 @@ public:
     bool guasto() const { return guasto_; }
 
 private:
-    xcb_atom_t atomo(const char* nome)
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_,
-                                                           xcb_intern_atom(c_, 0, uint16_t(std::strlen(nome)), nome),
-                                                           nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atomo(const char* nome) { return atomoX(c_, nome); }
 
     void invia()
     {

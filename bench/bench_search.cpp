@@ -36,6 +36,7 @@
 #include "core/modulomain.h"
 #include "core/schema.h"
 #include "dati/catalogo.h"
+#include "misura_comune.h"
 #include "platform/engine.h"
 #include "platform/engine_misura.h"
 #include "platform/engine_text.h"
@@ -634,13 +635,7 @@ int main(int argc, char** argv)
                 file / 1e6, indici / 1e6, indici >= 0 ? 100.0 * indici / (file - indici) : -1.0);
     std::printf("peak memory grew by %ld MB during the searches (goal: less than 20 MB)\n", piccoMb() - piccoPrima);
     {
-        // What the largest statement made SQLite do, against what one may (engine_misura.h).
-        const db::StatementBudget picco = db::statementWorkPeak();
-        const db::StatementBudget limite = db::statementBudget();
-        std::printf("largest statement: %.1f MB of SQLite's memory (limit %lld MB), %.1f million steps (limit for "
-                    "unattended ones %lld million)\n",
-                    picco.memory / 1048576.0, static_cast<long long>(limite.memory >> 20), picco.steps / 1e6,
-                    static_cast<long long>(limite.steps / 1000000));
+        stampaIstruzionePiuGrande();
         if (const std::optional<QString> scritta = dbCatalogo->translate(QStringLiteral("SELECT * FROM QRICERCA")))
             std::printf("QRICERCA with its saved queries written out: %lld characters (limit %lld)\n",
                         static_cast<long long>(scritta->size()), static_cast<long long>(db::jetsql::kMaxExpandedText));

@@ -7,6 +7,7 @@
 // leave the search correct but several times slower, and only this test would say so.
 
 #include "core/modulomain.h"
+#include "criteri_prova.h"
 #include "platform/engine_text.h"
 #include "search/forma.h"
 #include "search/querystampa.h"
@@ -31,43 +32,6 @@ using forma::Passo;
 // What the normal search and a partial competitor code run on the shipped catalogue.
 constexpr unsigned Normale = Passo::Normale | Passo::Corrispondenze | Passo::OrdineChiave;
 constexpr unsigned Comparativo = Passo::Comparativo | Passo::DuplicatiInUno;
-
-CriteriSql tutto()
-{
-    CriteriSql c;
-    c.categoriaAbilitata = false;
-    c.testoMarca = QStringLiteral(" TOUTES");
-    c.testoMarcaAuto = QStringLiteral(" TOUTES");
-    c.testoModello = QStringLiteral(" TOUS");
-    return c;
-}
-
-CriteriSql categoria(int id)
-{
-    CriteriSql c = tutto();
-    c.categoriaAbilitata = true;
-    c.idCategoria = id;
-    return c;
-}
-
-CriteriStampaSql stampaTutto()
-{
-    CriteriStampaSql c;
-    c.categoriaAbilitata = false;
-    c.testoMarca = QStringLiteral(" TOUTES");
-    c.testoMarcaAuto = QStringLiteral(" TOUTES");
-    c.testoPaese = QStringLiteral(" TOUS");
-    c.testoTransponder = QStringLiteral(" TOUS");
-    return c;
-}
-
-CriteriStampaSql stampaCategoria(int id)
-{
-    CriteriStampaSql c = stampaTutto();
-    c.categoriaAbilitata = true;
-    c.idCategoria = id;
-    return c;
-}
 
 QString valore(db::Database& d, const QString& sql)
 {

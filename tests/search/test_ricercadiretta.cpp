@@ -14,6 +14,7 @@
 #include "core/shippedqueries.h"
 #include "core/strutturadb.h"
 #include "core/testi.h"
+#include "criteri_prova.h"
 #include "search/comparativodiretto.h"
 #include "search/risultati.h"
 #include "search/sqldiretta.h"
@@ -35,24 +36,6 @@ Q_DECLARE_METATYPE(ricerca::CriteriSql)
 Q_DECLARE_METATYPE(ricerca::CriteriStampaSql)
 
 namespace {
-
-CriteriSql tutto()
-{
-    CriteriSql c;
-    c.categoriaAbilitata = false;
-    c.testoMarca = QStringLiteral(" TOUTES");
-    c.testoMarcaAuto = QStringLiteral(" TOUTES");
-    c.testoModello = QStringLiteral(" TOUS");
-    return c;
-}
-
-CriteriSql categoria(int id)
-{
-    CriteriSql c = tutto();
-    c.categoriaAbilitata = true;
-    c.idCategoria = id;
-    return c;
-}
 
 // A make chosen in the make list (which has entries: the first category is a vehicle
 // category), as in the own-code state, where the category list is off.
@@ -163,25 +146,6 @@ QStringList stampa(db::Database& d, const CriteriStampaSql& c, bool diretta)
     auto rs = diretta::apriRisultatoStampa(d, c, CostruisciQueryStampa(c).QuerySQL);
     diretta::abilita(true);
     return leggi(rs.get()).value_or(QStringList());
-}
-
-CriteriStampaSql stampaTutto()
-{
-    CriteriStampaSql c;
-    c.categoriaAbilitata = false;
-    c.testoMarca = QStringLiteral(" TOUTES");
-    c.testoMarcaAuto = QStringLiteral(" TOUTES");
-    c.testoPaese = QStringLiteral(" TOUS");
-    c.testoTransponder = QStringLiteral(" TOUS");
-    return c;
-}
-
-CriteriStampaSql stampaCategoria(int id)
-{
-    CriteriStampaSql c = stampaTutto();
-    c.categoriaAbilitata = true;
-    c.idCategoria = id;
-    return c;
 }
 
 // ---- The reference statements ----

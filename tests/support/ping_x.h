@@ -16,6 +16,16 @@
 #include <cstdlib>
 #include <cstring>
 
+// The atom of `nome` on the connection `c`; XCB_ATOM_NONE when the server does not answer.
+inline xcb_atom_t atomoX(xcb_connection_t* c, const char* nome)
+{
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(nome)), nome),
+                                                       nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+
 class PingX {
 public:
     PingX() = default;
@@ -79,15 +89,7 @@ public:
     }
 
 private:
-    xcb_atom_t atomo(const char* nome)
-    {
-        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(c_,
-                                                           xcb_intern_atom(c_, 0, uint16_t(std::strlen(nome)), nome),
-                                                           nullptr);
-        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atomo(const char* nome) { return atomoX(c_, nome); }
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t radice_ = 0;
