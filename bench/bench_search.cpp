@@ -20,6 +20,9 @@
 // grew during the searches, the catalogue file's size and the share of it the indexes on
 // the search's join keys take.
 //
+// The runs go in rounds: every search once, then every search again, so that the runs of
+// one search lie apart in time and a slow spell of the machine reaches one of them.
+//
 // The goal of each search: its first page on screen within 0.3 s, every criterion of
 // both windows (category, brand, make, model, date, novelty, own and competitor code,
 // country, transponder); the ratio to its own statements is printed beside it.
@@ -524,20 +527,33 @@ int main(int argc, char** argv)
     double peggioreDopo = 0;
     double lentezza = 0;
     constexpr double ObiettivoMs = 300;
-    int numero = 0;
     bool uguali = true;
     int lente = 0;
     int fuoriForma = 0;
     const bool solo = qEnvironmentVariableIsSet("BENCH_SOLO");
-    for (const Scenario& s : scenari) {
-        ++numero;
-        if (!scelte.isEmpty() && !scelte.contains(numero < 10 ? QChar(u'0' + numero) : QChar(u'a' + numero - 10)))
-            continue;
+    // What the runs of one search measured.
+    struct Misure {
         std::vector<double> finestra, diretto, dopo, processore;
         int righe = 0;
         // Every form a timed search ran in, the first search after a change included.
         QSet<unsigned> forme;
-        for (int g = 0; g < giri; ++g) {
+    };
+    const int quanti = int(std::size(scenari));
+    std::vector<Misure> misure(std::size_t(quanti), Misure{});
+    const auto scelto = [&](int i) {
+        const int numero = i + 1;
+        return scelte.isEmpty() || scelte.contains(numero < 10 ? QChar(u'0' + numero) : QChar(u'a' + numero - 10));
+    };
+    // A round runs every search once: the runs of one search lie far apart, so that
+    // a spell in which the machine runs slower for everything (a virtual machine's
+    // neighbours) weighs on one run of a search, not on all of them, and the median
+    // says how fast the search is rather than when it happened to run.
+    for (int g = 0; g < giri; ++g) {
+        for (int i = 0; i < quanti; ++i) {
+            if (!scelto(i))
+                continue;
+            const Scenario& s = scenari[i];
+            Misure& m = misure[std::size_t(i)];
             // The search's own statements, as the window issues them without its tables.
             Finestra& f = *s.finestra;
             ricerca::diretta::abilita(solo);
@@ -560,19 +576,19 @@ int main(int argc, char** argv)
             orologio.start();
             traccia = g == giri - 1 && qEnvironmentVariableIsSet("BENCH_TRACCIA");
             f.cerca();
-            finestra.push_back(t.nsecsElapsed() / 1e6);
-            processore.push_back(cpuMs() - cpu0);
-            forme.insert(ricerca::forma::ultima());
+            m.finestra.push_back(t.nsecsElapsed() / 1e6);
+            m.processore.push_back(cpuMs() - cpu0);
+            m.forme.insert(ricerca::forma::ultima());
             if (traccia)
                 std::fprintf(stderr, "%8.2f ms  end\n", orologio.nsecsElapsed() / 1e6);
             traccia = false;
-            righe = f.righe();
-            if (g == 0 && !solo && (righe != righeProprie || f.contenuto() != attese)) {
+            m.righe = f.righe();
+            if (!solo && (m.righe != righeProprie || f.contenuto() != attese)) {
                 uguali = false;
-                std::printf("%s: NOT the same rows as the search's own statements (%d against %d)\n", s.nome, righe,
+                std::printf("%s: NOT the same rows as the search's own statements (%d against %d)\n", s.nome, m.righe,
                             righeProprie);
             }
-            diretto.push_back(solo ? 1 : crudo(PercorsoDB, istruzioni));
+            m.diretto.push_back(solo ? 1 : crudo(PercorsoDB, istruzioni));
             // The first search after another program wrote the catalogue.
             if (!scriveAltro()) {
                 std::printf("the other program could not write the catalogue\n");
@@ -583,8 +599,8 @@ int main(int argc, char** argv)
             QElapsedTimer c;
             c.start();
             f.cerca();
-            dopo.push_back(c.nsecsElapsed() / 1e6);
-            forme.insert(ricerca::forma::ultima());
+            m.dopo.push_back(c.nsecsElapsed() / 1e6);
+            m.forme.insert(ricerca::forma::ultima());
             if (!solo && (f.righe() != righeProprie || f.contenuto() != attese)) {
                 uguali = false;
                 std::printf("%s: after a change NOT the same rows as the search's own statements (%d against %d)\n",
@@ -592,13 +608,19 @@ int main(int argc, char** argv)
             }
             // BENCH_SQL=1 lists the search's own statements once, as SQLite ran them.
             if (g == 0 && qEnvironmentVariableIsSet("BENCH_SQL"))
-                for (const QString& i : istruzioni)
-                    std::fprintf(stderr, "%s\n\n", qPrintable(i));
+                for (const QString& istruzione : std::as_const(istruzioni))
+                    std::fprintf(stderr, "%s\n\n", qPrintable(istruzione));
             QApplication::processEvents();
         }
-        const double mf = mediana(finestra);
-        const double md = mediana(diretto);
-        const double mc = mediana(dopo);
+    }
+    for (int i = 0; i < quanti; ++i) {
+        if (!scelto(i))
+            continue;
+        const Scenario& s = scenari[i];
+        const Misure& m = misure[std::size_t(i)];
+        const double mf = mediana(m.finestra);
+        const double md = mediana(m.diretto);
+        const double mc = mediana(m.dopo);
         peggiore = std::max(peggiore, mf / md);
         peggioreDopo = std::max(peggioreDopo, mc / md);
         lentezza = std::max({lentezza, mf, mc});
@@ -609,19 +631,19 @@ int main(int argc, char** argv)
         // program, however fast the search still was.
         QStringList nomiForme;
         bool attesa = true;
-        for (const unsigned f : std::as_const(forme)) {
-            nomiForme << ricerca::forma::descrivi(f);
-            attesa = attesa && (solo || f == s.forma);
+        for (const unsigned forma : std::as_const(m.forme)) {
+            nomiForme << ricerca::forma::descrivi(forma);
+            attesa = attesa && (solo || forma == s.forma);
         }
         if (!attesa) {
             ++fuoriForma;
             nomiForme << QStringLiteral("EXPECTED ") + ricerca::forma::descrivi(s.forma);
         }
-        std::printf("%-40s %6d %10.1f %7.1f %10.1f %6.2fx %10.1f %6.2fx %5s  %s\n", s.nome, righe, mf,
-                    mediana(processore), md, mf / md, mc, mc / md, lenta ? "SLOW" : "ok",
+        std::printf("%-40s %6d %10.1f %7.1f %10.1f %6.2fx %10.1f %6.2fx %5s  %s\n", s.nome, m.righe, mf,
+                    mediana(m.processore), md, mf / md, mc, mc / md, lenta ? "SLOW" : "ok",
                     qPrintable(nomiForme.join(QStringLiteral(" / "))));
-        std::fflush(stdout);
     }
+    std::fflush(stdout);
     std::printf("slowest search %.1f ms to its first page (goal: at most %.0f ms each, median of %d runs); "
                 "%d searches missed it\n",
                 lentezza, ObiettivoMs, giri, lente);
