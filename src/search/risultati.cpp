@@ -76,15 +76,19 @@ void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::Pr
         scritto = vuota || db.executeNative(diretta::sqlComparativoPerProfilo(), modello);
     }
     const db::Fault errore = db.lastFault();
+    // The own statements over an emptied work table, as they would have run.
+    const auto propria = [&] {
+        esegui(QStringLiteral("DELETE FROM RISRICERCA"));
+        CriteriSql criteri;
+        criteri.comparativo = codice;
+        cercaComparativo(criteri, esegui);
+    };
     if (senza) {
         const bool rispettati = controlliRispettati(db, g);
         if (g.presente())
             return;
         if (scritto && !rispettati) {
-            esegui(QStringLiteral("DELETE FROM RISRICERCA"));
-            CriteriSql criteri;
-            criteri.comparativo = codice;
-            cercaComparativo(criteri, esegui);
+            propria();
             return;
         }
     }
@@ -97,10 +101,7 @@ void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::Pr
         return;
     }
     qCInfo(lcSearch) << "the direct competitor search skipped:" << errore;
-    esegui(QStringLiteral("DELETE FROM RISRICERCA"));
-    CriteriSql criteri;
-    criteri.comparativo = codice;
-    cercaComparativo(criteri, esegui);
+    propria();
 }
 
 } // namespace

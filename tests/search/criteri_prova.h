@@ -5,6 +5,14 @@
 #include "search/querystampa.h"
 #include "search/sqlricerca.h"
 
+// `c` restricted to the category `id`.
+template <typename Criteri> Criteri inCategoria(Criteri c, int id)
+{
+    c.categoriaAbilitata = true;
+    c.idCategoria = id;
+    return c;
+}
+
 inline ricerca::CriteriSql tutto()
 {
     ricerca::CriteriSql c;
@@ -15,13 +23,7 @@ inline ricerca::CriteriSql tutto()
     return c;
 }
 
-inline ricerca::CriteriSql categoria(int id)
-{
-    ricerca::CriteriSql c = tutto();
-    c.categoriaAbilitata = true;
-    c.idCategoria = id;
-    return c;
-}
+inline ricerca::CriteriSql categoria(int id) { return inCategoria(tutto(), id); }
 
 inline ricerca::CriteriStampaSql stampaTutto()
 {
@@ -34,10 +36,4 @@ inline ricerca::CriteriStampaSql stampaTutto()
     return c;
 }
 
-inline ricerca::CriteriStampaSql stampaCategoria(int id)
-{
-    ricerca::CriteriStampaSql c = stampaTutto();
-    c.categoriaAbilitata = true;
-    c.idCategoria = id;
-    return c;
-}
+inline ricerca::CriteriStampaSql stampaCategoria(int id) { return inCategoria(stampaTutto(), id); }
