@@ -263,6 +263,18 @@ void bindValue(sqlite3_stmt* st, int index, const QVariant& v, int jetType = 0);
 void bindValueNow(sqlite3_stmt* st, int index, const QVariant& v, int jetType, QByteArray& scratch);
 // Reads a column as the Jet type says (0 = by storage class).
 QVariant readValue(sqlite3_stmt* st, int col, int jetType);
+// What readValue reads, before it becomes a QVariant: a text or a blob is left where
+// SQLite holds it (valid until the statement steps or the column is read again).
+struct Cell {
+    enum Kind : quint8 { Null, False, True, Int, Long, Real, Text, Blob };
+    Kind kind = Null;
+    qint64 i = 0;
+    double d = 0;
+    const char* p = nullptr;
+    int n = 0;
+};
+Cell readCell(sqlite3_stmt* st, int col, int jetType);
+QVariant toVariant(const Cell& c);
 // The fault of the connection's last failed call, its kind from the extended result code.
 Fault sqliteError(sqlite3* h);
 

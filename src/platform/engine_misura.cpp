@@ -22,20 +22,6 @@ std::atomic<qint64> budgetRows{kDefaultRows};
 std::atomic<qint64> budgetBytes{kDefaultBytes};
 std::atomic<qint64> rowsRead{0};
 
-// What a value holds beside its slot: the characters of a text, the bytes of a blob,
-// each with the header and the rounding of its own block.
-qint64 heldBytes(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return 32 + 2 * qint64(static_cast<const QString*>(v.constData())->size());
-    case QMetaType::QByteArray:
-        return 32 + qint64(static_cast<const QByteArray*>(v.constData())->size());
-    default:
-        return 0;
-    }
-}
-
 constexpr qint64 kDefaultStatementMemory = qint64(256) << 20;
 constexpr qint64 kDefaultStatementSteps = 2'000'000'000;
 // How often the bound is looked at, in SQLite's steps: a look costs about as much as a
@@ -239,10 +225,10 @@ Esito<void> fitsRecordset(Database& database, const QString& source)
     std::optional<detail::RowCost> cost;
     Fault tooLarge;
     const bool read = database.forEachRow(
-        source, [&cost](const QStringList& names, const QVector<int>&) { cost.emplace(int(names.size()), 0); },
+        source, [&cost](const QStringList&, const QVector<int>&) { cost.emplace(0); },
         [&](const QVariantList& values) {
             for (const QVariant& v : values)
-                cost->hold(v);
+                cost->hold(detail::packedBytes(v));
             return cost->endRow(&tooLarge);
         });
     if (!tooLarge.none())
@@ -254,14 +240,14 @@ Esito<void> fitsRecordset(Database& database, const QString& source)
 
 namespace detail {
 
-RowCost::RowCost(int columns, int rowids)
-    : m_perRow(qint64(columns) * qint64(sizeof(QVariant)) + qint64(rowids) * qint64(sizeof(qint64))
-               + qint64(sizeof(quint32)) + qint64(sizeof(qsizetype))),
+RowCost::RowCost(int rowids)
+    // Beside its values a row keeps its rowids, its serial, where its packed values are
+    // and where its unpacked ones would be.
+    : m_perRow(qint64(rowids) * qint64(sizeof(qint64)) + qint64(sizeof(quint32)) + qint64(sizeof(const char*))
+               + qint64(sizeof(qsizetype))),
       m_budget(recordsetBudget())
 {
 }
-
-void RowCost::hold(const QVariant& value) { m_bytes += heldBytes(value); }
 
 bool RowCost::endRow(Fault* err)
 {

@@ -101,9 +101,9 @@ namespace detail {
 class RowCost {
 public:
     // `rowids`: the base rows' rowids a row of the set keeps beside its values.
-    RowCost(int columns, int rowids);
-    // A value of the row being read.
-    void hold(const QVariant& value);
+    explicit RowCost(int rowids);
+    // The bytes the values of the row being read take, packed as the set keeps them.
+    void hold(qint64 bytes) { m_bytes += bytes; }
     // The row read whole: false when the set now passes the budget, with the fault in
     // *err.
     bool endRow(Fault* err);
@@ -114,6 +114,9 @@ private:
     qint64 m_rows = 0;
     qint64 m_bytes = 0;
 };
+
+// The bytes a value read as `v` takes in a record set (engine_recordset.cpp).
+qint64 packedBytes(const QVariant& v);
 
 } // namespace detail
 } // namespace db

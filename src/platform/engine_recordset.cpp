@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -89,32 +90,203 @@ private:
     qsizetype m_size = 0;
 };
 
-// The rows of a set in a few arrays of blocks (not one allocation per row): the values,
-// the rowid of each base table (0 = no base row), a serial per row that bookmarks name
-// and where each row's values start. A row added through the set has no values until
-// it is first looked at (see RecordsetImpl::readIfAdded): a bulk add then keeps nothing
-// of what it wrote.
+// The values of the rows a set read, packed one row after the other in blocks of
+// memory: a set most often shows a page of a large result, and making every value a
+// QVariant (a text its own QString) as the set opened cost more than the page, and
+// several times the memory the values need. Each value is a byte of its kind, then 4
+// bytes of an Int, 8 of a Long or a Real, or the length (7 bits a byte) and the bytes of
+// a Text (UTF-8, as SQLite held it) or a Blob. A value becomes a QVariant when it is
+// asked for, as readValue would have made it.
+class Packed {
+public:
+    static qsizetype size(const Cell& c)
+    {
+        switch (c.kind) {
+        case Cell::Int:
+            return 1 + 4;
+        case Cell::Long:
+        case Cell::Real:
+            return 1 + 8;
+        case Cell::Text:
+        case Cell::Blob:
+            return 1 + lengthBytes(c.n) + c.n;
+        default:
+            return 1;
+        }
+    }
+    static char* put(char* d, const Cell& c)
+    {
+        *d++ = char(c.kind);
+        switch (c.kind) {
+        case Cell::Int: {
+            const qint32 v = qint32(c.i);
+            std::memcpy(d, &v, 4);
+            return d + 4;
+        }
+        case Cell::Long:
+            std::memcpy(d, &c.i, 8);
+            return d + 8;
+        case Cell::Real:
+            std::memcpy(d, &c.d, 8);
+            return d + 8;
+        case Cell::Text:
+        case Cell::Blob: {
+            quint32 n = quint32(c.n);
+            while (n >= 0x80) {
+                *d++ = char(0x80 | (n & 0x7F));
+                n >>= 7;
+            }
+            *d++ = char(n);
+            if (c.n > 0)
+                std::memcpy(d, c.p, size_t(c.n));
+            return d + c.n;
+        }
+        default:
+            return d;
+        }
+    }
+    // The value at `s`; `s` moves past it.
+    static Cell get(const char*& s)
+    {
+        Cell c;
+        c.kind = Cell::Kind(quint8(*s++));
+        switch (c.kind) {
+        case Cell::Int: {
+            qint32 v = 0;
+            std::memcpy(&v, s, 4);
+            c.i = v;
+            s += 4;
+            break;
+        }
+        case Cell::Long:
+            std::memcpy(&c.i, s, 8);
+            s += 8;
+            break;
+        case Cell::Real:
+            std::memcpy(&c.d, s, 8);
+            s += 8;
+            break;
+        case Cell::Text:
+        case Cell::Blob: {
+            quint32 n = 0;
+            for (int shift = 0;; shift += 7) {
+                const quint8 b = quint8(*s++);
+                n |= quint32(b & 0x7F) << shift;
+                if (!(b & 0x80))
+                    break;
+            }
+            // An empty blob is SQLite's null pointer, and reads as a null QByteArray.
+            c.p = c.kind == Cell::Blob && n == 0 ? nullptr : s;
+            c.n = int(n);
+            s += n;
+            break;
+        }
+        default:
+            break;
+        }
+        return c;
+    }
+    // Value `k` of the row that starts at `s`.
+    static Cell at(const char* s, int k)
+    {
+        for (int i = 0; i < k; ++i)
+            get(s);
+        return get(s);
+    }
+
+private:
+    static qsizetype lengthBytes(int n)
+    {
+        qsizetype b = 1;
+        for (quint32 v = quint32(n); v >= 0x80; v >>= 7)
+            ++b;
+        return b;
+    }
+};
+
+// Memory handed out in pieces that never move, taken from blocks of a moderate size
+// (see Blocks); a piece larger than a block gets one of its own.
+class Arena {
+public:
+    char* take(qsizetype n)
+    {
+        if (n > kBlock / 4) {
+            m_blocks.push_back(std::make_unique<char[]>(size_t(n)));
+            return m_blocks.back().get();
+        }
+        if (m_free < n) {
+            m_blocks.push_back(std::make_unique<char[]>(size_t(kBlock)));
+            m_next = m_blocks.back().get();
+            m_free = kBlock;
+        }
+        char* p = m_next;
+        m_next += n;
+        m_free -= n;
+        return p;
+    }
+    void clear()
+    {
+        m_blocks.clear();
+        m_next = nullptr;
+        m_free = 0;
+    }
+
+private:
+    static constexpr qsizetype kBlock = qsizetype(64) * 1024;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    qsizetype m_free = 0;
+};
+
+// The rows of a set in a few arrays of blocks (not one allocation per row): the rows
+// read, packed; the values of a row written through the set, as QVariants; the rowid of
+// each base table (0 = no base row), a serial per row that bookmarks name. A row read
+// keeps its packed values until it is written through the set (v() unpacks it). A row
+// added through the set has no values until it is first looked at (see
+// RecordsetImpl::readIfAdded): a bulk add then keeps nothing of what it wrote.
 struct RowStore {
     int nc = 0; // values per row
     int nt = 0; // rowids per row
+    Arena packed;
+    Blocks<const char*> rows; // by row: its packed values, null once unpacked or when added
     Blocks<QVariant> vals;
     Blocks<qint64> rids;
     Blocks<quint32> serials;
-    Blocks<qsizetype> at; // by row: index of its first value in vals, -1 until read
+    Blocks<qsizetype> at; // by row: index of its first value in vals, -1 until there
 
     int size() const { return int(serials.size()); }
     bool isEmpty() const { return serials.isEmpty(); }
     void clear()
     {
+        packed.clear();
+        rows.clear();
         vals.clear();
         rids.clear();
         serials.clear();
         at.clear();
         byRidTable = -1;
     }
-    bool unread(int r) const { return at[r] < 0; }
-    QVariant& v(int r, int c) { return vals[at[r] + c]; }
-    const QVariant& v(int r, int c) const { return vals[at[r] + c]; }
+    // An added row not yet read back.
+    bool unread(int r) const { return at[r] < 0 && !rows[r]; }
+    // Value `c` of row `r` (which has values).
+    QVariant value(int r, int c) const
+    {
+        if (at[r] >= 0)
+            return vals[at[r] + c];
+        return toVariant(Packed::at(rows[r], c));
+    }
+    // The place of value `c` of row `r`, for writing: the row is unpacked first.
+    QVariant& v(int r, int c)
+    {
+        if (at[r] < 0 && rows[r]) {
+            const char* s = rows[r];
+            fill(r);
+            for (int k = 0; k < nc; ++k)
+                vals[at[r] + k] = toVariant(Packed::get(s));
+            rows[r] = nullptr;
+        }
+        return vals[at[r] + c];
+    }
     qint64 rid(int r, int t) const { return rids[qsizetype(r) * nt + t]; }
     void setRid(int r, int t, qint64 rowid)
     {
@@ -122,10 +294,20 @@ struct RowStore {
         byRidTable = -1;
     }
     quint32 serial(int r) const { return serials[r]; }
+    // A row read, its values packed in `n` bytes: where to write them.
+    char* appendRead(quint32 serial, qsizetype n)
+    {
+        char* d = packed.take(n);
+        rows.push_back(d);
+        serials.push_back(serial);
+        at.push_back(qsizetype(-1));
+        return d;
+    }
     // A new row with no values yet.
     int append(quint32 serial)
     {
         rids.grow(rids.size() + nt);
+        rows.push_back(nullptr);
         serials.push_back(serial);
         at.push_back(qsizetype(-1));
         byRidTable = -1;
@@ -142,6 +324,7 @@ struct RowStore {
         if (at[r] >= 0) // its values stay in place, no longer held
             for (int c = 0; c < nc; ++c)
                 vals[at[r] + c] = QVariant();
+        rows.erase(r, 1);
         rids.erase(qsizetype(r) * nt, nt);
         serials.erase(r, 1);
         at.erase(r, 1);
@@ -168,7 +351,17 @@ private:
     mutable int byRidTable = -1;
 
 public:
-    QVector<QVariant> row(int r) const { return vals.mid(at[r], nc); }
+    QVector<QVariant> row(int r) const
+    {
+        if (at[r] >= 0)
+            return vals.mid(at[r], nc);
+        QVector<QVariant> out;
+        out.reserve(nc);
+        const char* s = rows[r];
+        for (int c = 0; c < nc; ++c)
+            out.push_back(toVariant(Packed::get(s)));
+        return out;
+    }
 };
 
 class RecordsetImpl final : public Recordset {
@@ -277,12 +470,8 @@ public:
             m_err = Fault::said(QStringLiteral("No current record."));
             return QVariant();
         }
-        qsizetype at = m_rows.at[m_pos];
-        if (at < 0) {
-            readBack(m_pos);
-            at = m_rows.at[m_pos];
-        }
-        return m_rows.vals[at + i];
+        readIfAdded(m_pos);
+        return m_rows.value(m_pos, i);
     }
     QVariant value(const QString& name) const override
     {
@@ -692,13 +881,16 @@ bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVec
     int rc;
     // A result larger than the budget fails here, before it takes more memory than the
     // program has (the rows read so far go with `rows`).
-    RowCost cost(rows.nc, rows.nt);
-    // Each row straight onto the ends of the flat arrays (no empty cells filled in later).
+    RowCost cost(rows.nt);
+    QVector<Cell> cells(cols.size());
+    // Each row packed straight onto the end of the store (see Packed).
     while ((rc = step(st)) == SQLITE_ROW) {
-        for (Column& col : cols) {
-            const QVariant& cell = rows.vals.push_back(readValue(st, col.result, col.type));
-            cost.hold(cell);
-            if (col.type == 0 && !cell.isNull()) {
+        qsizetype bytes = 0;
+        for (qsizetype k = 0; k < cols.size(); ++k) {
+            Column& col = cols[k];
+            const Cell& cell = cells[k] = readCell(st, col.result, col.type);
+            bytes += Packed::size(cell);
+            if (col.type == 0 && cell.kind != Cell::Null) {
                 switch (sqlite3_column_type(st, col.result)) {
                 case SQLITE_INTEGER:
                     col.type = dbLong;
@@ -715,10 +907,14 @@ bool RecordsetImpl::readRows(sqlite3_stmt* st, QVector<Column>& cols, const QVec
                 }
             }
         }
+        // A text's bytes stay SQLite's until the statement steps: reading the rowids
+        // reads other columns only.
+        char* d = rows.appendRead(serial++, bytes);
+        for (const Cell& cell : std::as_const(cells))
+            d = Packed::put(d, cell);
         for (int rid : ridCols)
             rows.rids.push_back(sqlite3_column_int64(st, rid)); // Null reads 0: no base row
-        rows.serials.push_back(serial++);
-        rows.at.push_back(qsizetype(rows.vals.size() - rows.nc));
+        cost.hold(bytes);
         if (!cost.endRow(err))
             return false;
     }
@@ -990,7 +1186,7 @@ void RecordsetImpl::bindSameRow(sqlite3_stmt* st, int row, int t, int first, con
     sqlite3_bind_int64(st, first, m_rows.rid(row, t));
     // Each value as it was read, whatever the field's type: what readValue gave.
     for (int i = 0; i < checked.size(); ++i)
-        bindValueNow(st, first + 1 + i, m_rows.v(row, checked[i]), 0, m_text[scratch + i]);
+        bindValueNow(st, first + 1 + i, m_rows.value(row, checked[i]), 0, m_text[scratch + i]);
 }
 
 bool RecordsetImpl::saveNew()
@@ -1174,7 +1370,7 @@ bool RecordsetImpl::find(const QString& criteria, int from)
         sqlite3_reset(st);
         readIfAdded(i);
         for (int p = 0; p < cols.size(); ++p)
-            bindValue(st, p + 1, m_rows.v(i, cols[p]));
+            bindValue(st, p + 1, m_rows.value(i, cols[p]));
         const int rc = step(st);
         if (rc == SQLITE_ROW) {
             endEdit();
@@ -1190,6 +1386,36 @@ bool RecordsetImpl::find(const QString& criteria, int from)
 }
 
 } // namespace
+
+qint64 packedBytes(const QVariant& v)
+{
+    Cell c;
+    switch (v.typeId()) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Bool:
+        c.kind = Cell::False;
+        break;
+    case QMetaType::Int:
+        c.kind = Cell::Int;
+        break;
+    case QMetaType::LongLong:
+        c.kind = Cell::Long;
+        break;
+    case QMetaType::Double:
+        c.kind = Cell::Real;
+        break;
+    case QMetaType::QByteArray:
+        c.kind = Cell::Blob;
+        c.n = int(static_cast<const QByteArray*>(v.constData())->size());
+        break;
+    default:
+        c.kind = Cell::Text;
+        c.n = int(v.toString().toUtf8().size());
+        break;
+    }
+    return Packed::size(c);
+}
 
 std::unique_ptr<Recordset> openRecordsetOn(std::shared_ptr<Conn> conn, const QString& source, int type, Fault* err)
 {

@@ -320,7 +320,7 @@ void bindValueNow(sqlite3_stmt* st, int index, const QVariant& v, int jetType, Q
     bindValue(st, index, v, jetType);
 }
 
-QVariant readValue(sqlite3_stmt* st, int col, int jetType)
+Cell readCell(sqlite3_stmt* st, int col, int jetType)
 {
     // The column's value is read through once: each column call of the API checks the
     // statement again. (SQLite calls it an unprotected value: that only matters to a
@@ -328,39 +328,46 @@ QVariant readValue(sqlite3_stmt* st, int col, int jetType)
     // mutex and used by one thread at a time.)
     sqlite3_value* const value = sqlite3_column_value(st, col);
     const int storage = sqlite3_value_type(value);
+    Cell c;
     if (storage == SQLITE_NULL)
-        return QVariant();
-    auto integer = [&]() -> QVariant {
-        const qint64 v = sqlite3_value_int64(value);
-        if (v >= INT_MIN && v <= INT_MAX)
-            return QVariant(int(v));
-        return QVariant(v);
+        return c;
+    auto integer = [&] {
+        c.i = sqlite3_value_int64(value);
+        c.kind = c.i >= INT_MIN && c.i <= INT_MAX ? Cell::Int : Cell::Long;
+        return c;
     };
-    auto text = [&]() -> QVariant {
-        // Stored as UTF-8: one conversion straight into the QString.
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
-        const int n = sqlite3_value_bytes(value);
-        return QVariant(QString::fromUtf8(p, n));
+    auto real = [&] {
+        c.kind = Cell::Real;
+        c.d = sqlite3_value_double(value);
+        return c;
+    };
+    auto text = [&] {
+        // Stored as UTF-8: kept as such, converted once when made a QString.
+        c.kind = Cell::Text;
+        c.p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        c.n = sqlite3_value_bytes(value);
+        return c;
     };
     switch (jetType) {
     case dbBoolean:
         if (storage == SQLITE_TEXT)
             return text();
-        return QVariant(sqlite3_value_double(value) != 0);
+        c.kind = sqlite3_value_double(value) != 0 ? Cell::True : Cell::False;
+        return c;
     case dbByte:
     case dbInteger:
     case dbLong:
         if (storage == SQLITE_INTEGER)
             return integer();
         if (storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_value_double(value));
+            return real();
         break;
     case dbCurrency:
     case dbSingle:
     case dbDouble:
     case dbDate:
         if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return QVariant(sqlite3_value_double(value));
+            return real();
         break;
     case dbText:
     case dbMemo:
@@ -373,14 +380,40 @@ QVariant readValue(sqlite3_stmt* st, int col, int jetType)
     case SQLITE_INTEGER:
         return integer();
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_value_double(value));
-    case SQLITE_BLOB: {
-        const void* p = sqlite3_value_blob(value);
-        return QVariant(QByteArray(static_cast<const char*>(p), sqlite3_value_bytes(value)));
-    }
+        return real();
+    case SQLITE_BLOB:
+        c.kind = Cell::Blob;
+        c.p = static_cast<const char*>(sqlite3_value_blob(value));
+        c.n = sqlite3_value_bytes(value);
+        return c;
     default:
         return text();
     }
 }
+
+QVariant toVariant(const Cell& c)
+{
+    switch (c.kind) {
+    case Cell::Null:
+        break;
+    case Cell::False:
+        return QVariant(false);
+    case Cell::True:
+        return QVariant(true);
+    case Cell::Int:
+        return QVariant(int(c.i));
+    case Cell::Long:
+        return QVariant(qint64(c.i));
+    case Cell::Real:
+        return QVariant(c.d);
+    case Cell::Text:
+        return QVariant(QString::fromUtf8(c.p, c.n));
+    case Cell::Blob:
+        return QVariant(QByteArray(c.p, c.n));
+    }
+    return QVariant();
+}
+
+QVariant readValue(sqlite3_stmt* st, int col, int jetType) { return toVariant(readCell(st, col, jetType)); }
 
 } // namespace db::detail

@@ -97,6 +97,74 @@ private slots:
         }
     }
 
+    // A record set gives every value as a plain read of the same statement gives it,
+    // kind, size and null-ness included (an empty blob reads as a null byte array), before
+    // and after rows of it are written or deleted through the set.
+    void valoriDelInsieme()
+    {
+        VO_VALORE(auto d, Database::create(m_dir.filePath("insieme.xdb")));
+        QVERIFY(d);
+        TableDef t;
+        t.name = "V";
+        t.fields = {{"ID", dbLong},   {"L", dbLong}, {"R", dbDouble},
+                    {"Y", dbBoolean}, {"X", dbMemo}, {"B", dbLongBinary}};
+        QVERIFY(d->createTable(t) && d->createIndex("V", {"PrimaryKey", {"ID"}, true, true}));
+        const QList<QVariantList> righe{
+            {1, 7, 1.5, true, QString::fromUtf8("\xc3\xa0\xc3\xa9\xe2\x82\xac text"), QByteArray("\0\1", 2)},
+            {2, INT_MIN, -0.25, false, QString(""), QByteArray("")},
+            {3, QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+            {4, 0, 0.0, false, QString(200, u'x'), QByteArray(70'000, 'b')},
+            {5, 1, 1e300, true, QString(20'000, QChar(0xFC)), QByteArray(1, '\0')},
+        };
+        auto rs = d->openRecordset("V", dbOpenTable);
+        QVERIFY(rs);
+        for (const QVariantList& riga : righe) {
+            QVERIFY(rs->addNew());
+            for (int k = 0; k < riga.size(); ++k)
+                if (!riga[k].isNull())
+                    QVERIFY2(rs->setValue(k, riga[k]), qPrintable(rs->lastError()));
+            QVERIFY2(rs->update(), qPrintable(rs->lastError()));
+        }
+        const QString sorgente = "SELECT ID, L, R, Y, X, B, ID * 10000000000 AS G FROM V ORDER BY ID";
+        auto insieme = d->openRecordset(sorgente, dbOpenDynaset);
+        QVERIFY(insieme);
+        const auto confronta = [&] {
+            QList<QVariantList> attese;
+            if (!d->forEachRow(sorgente, {}, [&](const QVariantList& v) {
+                    attese << v;
+                    return true;
+                }))
+                return QStringLiteral("the plain read failed: ") + d->lastError();
+            if (insieme->recordCount() != attese.size())
+                return QStringLiteral("%1 rows against %2").arg(insieme->recordCount()).arg(attese.size());
+            insieme->moveFirst();
+            for (int r = 0; r < attese.size(); ++r, insieme->moveNext()) {
+                for (int k = 0; k < attese[r].size(); ++k) {
+                    const QVariant a = attese[r][k];
+                    const QVariant v = insieme->value(k);
+                    const bool nulloUguale = a.typeId() != QMetaType::QByteArray
+                                             || a.toByteArray().isNull() == v.toByteArray().isNull();
+                    if (a.typeId() != v.typeId() || a != v || a.isNull() != v.isNull() || !nulloUguale)
+                        return QStringLiteral("row %1 column %2: %3 against %4")
+                            .arg(r)
+                            .arg(k)
+                            .arg(QString::fromLatin1(v.typeName()), QString::fromLatin1(a.typeName()));
+                }
+            }
+            return QString();
+        };
+        QString diversi = confronta();
+        QVERIFY2(diversi.isEmpty(), qPrintable(diversi));
+        // A row written through the set, one deleted before the last: the others as read.
+        QVERIFY(insieme->moveFirst() && insieme->move(1) && insieme->edit());
+        QVERIFY(insieme->setValue("X", QStringLiteral("nuovo")) && insieme->update());
+        QVERIFY(insieme->moveFirst() && insieme->move(3) && insieme->deleteRow());
+        diversi = confronta();
+        QVERIFY2(diversi.isEmpty(), qPrintable(diversi));
+        QVERIFY(insieme->moveFirst() && insieme->move(1));
+        QCOMPARE(insieme->value("X").toString(), QStringLiteral("nuovo"));
+    }
+
     // A write on one connection waits while another connection of the program holds a
     // transaction that ends when the program's events run.
     void attesaTraConnessioni()
