@@ -461,7 +461,7 @@ int main(int argc, char** argv)
              r.criteri.selezionaOpzione(true);
              comparativo(codiceConcorrente);
          },
-         Passo::Propria | Passo::DuplicatiInUno},
+         Comparativo},
         {"print selection: date \"1/1/00\"", &stampa, [&] { data(st.criteri, "1/1/00"); }, Stampa},
         {"print selection: novelties", &stampa, [&] { st.criteri.impostaNovita(true); }, Stampa},
         {"print selection: country", &stampa,

@@ -22,6 +22,11 @@
 // number, then each one's brands by category), and stands in only when the database's
 // plan for them is one of those and no row it writes could differ from theirs otherwise
 // (comparativoSostituibile).
+//
+// A whole code: the own statements find the code in PROFILI's index and join the few
+// entries it names, but first build QFRONTALI whole (every front row of the catalogue,
+// grouped), nearly all of their time. The direct form writes the same rows, in the same
+// order, reading each entry's front rows where they are kept.
 
 #include "platform/engine.h"
 
@@ -30,21 +35,31 @@
 
 namespace ricerca::diretta {
 
-// Whether the direct form may stand in for the own statements of a partial competitor
-// code: the direct forms are on (abilitata()); QCOMPARATIVI, QCATEGORIECAT, QFRONTALI
-// and QDuplicati are the shipped texts; the database's plan for each own statement
-// hands out each entry first in that order; no published profile lacks its code and no
-// brand its name (a group with a Null keeps every row the own statements write, one per
-// competitor code); every front row has a number of its own (the plans read them in
-// that order); and RISRICERCA is empty. Reads the file each time; keeps nothing.
-bool comparativoSostituibile(db::Database& db);
+// The direct form for a competitor code, in the shape the plans the database makes for
+// the own statements ask for, as its two statements in the database's own dialect, to
+// run in this order with the pattern ("*" + the typed code + "*") or the whole code
+// bound as ?1. Each entry first by its front rows' numbers (the plans pianoAmmesso
+// takes: a partial code, or a whole one whose own statements are so planned): the
+// entries with a competitor code that matches, then those whose own code matches and
+// that have only competitor codes that do not. A whole code looked up in PROFILI's index
+// of codes: the rows of the own statements, in the order their plans hand them out.
+// Both empty when no direct form may stand in.
+struct FormaComparativo {
+    QString perComparativo;
+    QString perProfilo;
+    bool presente() const { return !perComparativo.isEmpty(); }
+};
 
-// The two statements of the direct form, in the database's own dialect, to run in this
-// order with the pattern ("*" + the typed code + "*") bound as ?1: the entries with a
-// competitor code that matches, then those whose own code matches and that have only
-// competitor codes that do not.
-QString sqlComparativoPerComparativo();
-QString sqlComparativoPerProfilo();
+// The direct form that may stand in for the own statements of competitor code
+// `codice`, typed whole (`completo`) or as part of a code, if any: the direct forms are
+// on (abilitata()); QCOMPARATIVI, QCATEGORIECAT, QFRONTALI and QDuplicati are the shipped
+// texts; the database's plan for each own statement (of this code when whole) hands out
+// the rows in an order the form can write them in; no published profile lacks its code
+// and no brand its name (a group with a Null keeps every row the own statements write,
+// one per competitor code); every front row has a number of its own (the plans read them
+// in that order, and QFRONTALI would merge two of the same); and RISRICERCA is empty.
+// Reads the file each time; keeps nothing.
+FormaComparativo comparativoSostituibile(db::Database& db, const QString& codice, bool completo);
 
 // Whether the second statement, for the code typed, can write no row: a code of '*'
 // alone matches every competitor code there is, so an entry that has one has one that

@@ -62,18 +62,19 @@ bool controlliRispettati(db::Database& db, guasti::PrimoGuasto& g)
     return rispettati.value_or(false);
 }
 
-// The direct form of a partial competitor code. A statement the database refuses
+// The direct form of a competitor code, whole or partial. A statement the database refuses
 // leaves nothing of the form behind: the own statements then run, as they would have.
 template <typename Esegui>
-void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::PrimoGuasto& g, const Esegui& esegui)
+void cercaComparativoDiretto(db::Database& db, const diretta::FormaComparativo& forma, const QString& codice,
+                             bool completo, guasti::PrimoGuasto& g, const Esegui& esegui)
 {
-    const QVariantList modello{u'*' + codice + u'*'};
+    const QVariantList modello{completo ? codice : u'*' + codice + u'*'};
     const bool senza = senzaControlli(db);
     bool scritto = false;
     bool vuota = false;
-    if (db.executeNative(diretta::sqlComparativoPerComparativo(), modello)) {
-        vuota = diretta::perProfiloVuota(db, codice);
-        scritto = vuota || db.executeNative(diretta::sqlComparativoPerProfilo(), modello);
+    if (db.executeNative(forma.perComparativo, modello)) {
+        vuota = !completo && diretta::perProfiloVuota(db, codice);
+        scritto = vuota || db.executeNative(forma.perProfilo, modello);
     }
     const db::Fault errore = db.lastFault();
     // The own statements over an emptied work table, as they would have run.
@@ -81,6 +82,7 @@ void cercaComparativoDiretto(db::Database& db, const QString& codice, guasti::Pr
         esegui(QStringLiteral("DELETE FROM RISRICERCA"));
         CriteriSql criteri;
         criteri.comparativo = codice;
+        criteri.campoCompleto = completo;
         cercaComparativo(criteri, esegui);
     };
     if (senza) {
@@ -221,8 +223,11 @@ std::unique_ptr<db::Recordset> CercaProdotti(db::Database& db, const CriteriSql&
     bool nellOrdineDellaChiave = false;
     esegui(QStringLiteral("DELETE FROM RISRICERCA"));
     if (!criteri.comparativo.isEmpty()) {
-        if (!criteri.campoCompleto && !g.presente() && diretta::comparativoSostituibile(db))
-            cercaComparativoDiretto(db, criteri.comparativo, g, esegui);
+        const diretta::FormaComparativo forma = g.presente() ? diretta::FormaComparativo()
+                                                             : diretta::comparativoSostituibile(db, criteri.comparativo,
+                                                                                                criteri.campoCompleto);
+        if (forma.presente())
+            cercaComparativoDiretto(db, forma, criteri.comparativo, criteri.campoCompleto, g, esegui);
         else
             cercaComparativo(criteri, esegui);
         // The removal of duplicates in one statement when the database takes it; a

@@ -165,7 +165,7 @@ private slots:
         // through the index on the code.
         comparativo.comparativo = m_comparativo;
         comparativo.campoCompleto = true;
-        QTest::newRow("whole competitor code") << comparativo << unsigned(Passo::Propria | Passo::DuplicatiInUno);
+        QTest::newRow("whole competitor code") << comparativo << Comparativo;
     }
 
     void ricerca()

@@ -118,7 +118,9 @@ Esito cerca(db::Database& d, const CriteriSql& c, bool diretta)
         if (jet.contains(QLatin1String("SELECT QCATEGORIECAT.PROFILO"))
             || jet.startsWith(QLatin1String("DELETE FROM RISRICERCA WHERE IDRISRICERCA IN")))
             e.diretta = true;
-        if (jet == diretta::sqlComparativoPerComparativo())
+        // Only the direct competitor forms write the work table from its own aliases.
+        if (jet.startsWith(QLatin1String("INSERT INTO RISRICERCA ( PROFILO, MARCA, FRONTALE, IDCATEGORIACAT ) "
+                                         "SELECT PR.PROFILO")))
             e.comparativo = true;
     });
     auto rs = CercaProdotti(d, c);
@@ -327,7 +329,7 @@ class TestRicercaDiretta : public QObject {
 
     // The search's own statements and its direct ones against each other; with
     // `riferimento`, both against the reference statements too. `comparativo`: whether
-    // the direct form of a partial competitor code must have run (unchecked when none).
+    // the direct form of a competitor code must have run (unchecked when none).
     static void confronta(db::Database& d, const CriteriSql& c, bool direttaAttesa = true, bool riferimento = false,
                           std::optional<bool> comparativo = std::nullopt)
     {
@@ -519,7 +521,7 @@ private slots:
     void criteri()
     {
         QFETCH(CriteriSql, c);
-        confronta(*m_cat->db, c, true, true, !c.comparativo.isEmpty() && !c.campoCompleto);
+        confronta(*m_cat->db, c, true, true, !c.comparativo.isEmpty());
     }
 
     // Which brand columns keep the engine's text order, as the guard reads them: a table's
@@ -1108,8 +1110,23 @@ private slots:
             comparativoDiretto = false;
         } else if (caso == QLatin1String("statistics gathered")) {
             // The database plans the own statements by the catalogue's statistics now, as
-            // on a catalogue the data package wrote.
+            // on a catalogue the data package wrote: a whole code is then found in the
+            // index of codes. One profile gets a front picture numbered before its others
+            // but written after them: which row of a group stays follows the order the
+            // own statements hand the front rows out in.
+            QCOMPARE(scrive(QStringLiteral("INSERT INTO CORRISPONDENZE ( IDCORRISPONDENZA, IDPROFILO, FRONTALE, "
+                                           "ORDINE, PROFILO ) SELECT 900000, IDPROFILO, 1, 1, PROFILO "
+                                           "FROM CORRISPONDENZE WHERE FRONTALE = 122")),
+                     QStringLiteral("1"));
             QCOMPARE(scrive(QStringLiteral("ANALYZE")), QStringLiteral("0"));
+            // Two competitor codes of one profile, two brands in a category, two front
+            // pictures; the profile above; a code of several profiles, also written in
+            // other letters.
+            for (const char* k : {"R0", "R11", "AB", "cl\xc3\xa9"}) {
+                CriteriSql intero = compIntero;
+                intero.comparativo = QString::fromUtf8(k);
+                confronta(*d, intero, true, false, true);
+            }
         } else if (caso == QLatin1String("an index dropped")) {
             // The database reads the own statements in another order.
             QVERIFY(d->deleteIndex(QStringLiteral("PUBBLICAZIONI"), QStringLiteral("IDPROFILOIDCATEGORIACAT")));
@@ -1118,8 +1135,7 @@ private slots:
 
         for (const CriteriSql& c : ricerche) {
             confronta(*d, c, (!rifiutate && normaleDiretta) || !c.comparativo.isEmpty(), riferita,
-                      !c.comparativo.isEmpty() && !c.campoCompleto ? std::optional<bool>(comparativoDiretto)
-                                                                   : std::nullopt);
+                      !c.comparativo.isEmpty() ? std::optional<bool>(comparativoDiretto) : std::nullopt);
             if (rifiutate && c.comparativo.isEmpty())
                 QCOMPARE(cerca(*d, c, true).conteggio, 0);
         }
