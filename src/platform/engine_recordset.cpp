@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -297,7 +298,8 @@ struct RowStore {
     // A row read, its values packed in `n` bytes: where to write them.
     char* appendRead(quint32 serial, qsizetype n)
     {
-        char* d = packed.take(n);
+        // At least a byte: a null place means a row without values.
+        char* d = packed.take(std::max<qsizetype>(n, 1));
         rows.push_back(d);
         serials.push_back(serial);
         at.push_back(qsizetype(-1));
