@@ -126,10 +126,9 @@ private slots:
         QVERIFY(preparaCatalogo(dir, QStringLiteral("QLISTA"), query));
         ListaPers w;
         w.show();
-        QElapsedTimer tempo;
-        tempo.start();
+        const InizioPasso inizio;
         w.activate();
-        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, tempo);
+        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, inizio);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(w.NPagine, 0);
@@ -172,12 +171,11 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 60000);
         });
         s.messaggi.risposta(24, Risposta::Ok);
-        QElapsedTimer tempo;
-        tempo.start();
+        const InizioPasso inizio;
         scelta->mostraModale();
 
         QCOMPARE(s.modali.mostrate, (QStringList{"Comparativi", "Margini", "GeneraBindellini"}));
-        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, tempo);
+        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, inizio);
         QCOMPARE(s.messaggi.numeri.first(), 24);
         QVERIFY(s.avviatore.documenti.isEmpty());
         QCOMPARE(leggiFile(pdf), precedente);

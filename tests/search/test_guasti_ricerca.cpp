@@ -49,10 +49,9 @@ class TestGuastiRicerca : public QObject {
         db::resetStatementWorkPeak();
         F r;
         r.show();
-        QElapsedTimer tempo;
-        tempo.start();
+        const InizioPasso inizio;
         r.activate();
-        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, tempo);
+        controllaRifiuto(s.messaggi.numeri, s.messaggi.testi, query, inizio);
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(r.CCategorie->currentData(), QVariant(2));

@@ -18,6 +18,7 @@
 #include "platform/engine_misura.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QMetaType>
 #include <QString>
@@ -100,22 +101,65 @@ inline bool scriviQueryOstile(db::Database& d, const QString& nome, const QueryO
     return d.deleteQueryDef(nome) && d.createQueryDef(nome, q.testo);
 }
 
-// What a refusal of `q` must leave, `tempo` started before the user's step: an end within
+// The start of the user's step whose refusal controllaRifiuto checks: its clock, and
+// the process's peak memory from then on. The peak is the kernel's high-water mark,
+// reset here: the peak since the process started holds what every earlier case of the
+// test left behind, and under the address sanitizer (which keeps freed memory aside)
+// that grew by up to 300 MB a case and passed 1 GB by the tenth with no case near it.
+// Where the mark cannot be reset, the peak since the process started stands in.
+class InizioPasso {
+public:
+    InizioPasso()
+    {
+        QFile azzera(QStringLiteral("/proc/self/clear_refs"));
+        m_azzerato = azzera.open(QIODevice::WriteOnly) && azzera.write("5") == 1;
+        m_prima = m_azzerato ? kB(QByteArrayLiteral("VmRSS:")) : 0;
+        m_tempo.start();
+    }
+    qint64 millisecondi() const { return m_tempo.elapsed(); }
+    // What the process took at its peak since the step began, beyond what it held then.
+    qint64 crescita() const
+    {
+        if (!m_azzerato) {
+            struct rusage uso {};
+            getrusage(RUSAGE_SELF, &uso);
+            return qint64(uso.ru_maxrss) * 1024;
+        }
+        return (kB(QByteArrayLiteral("VmHWM:")) - m_prima) * 1024;
+    }
+
+private:
+    // A line of /proc/self/status, in kB (-1 when missing).
+    static qint64 kB(const QByteArray& campo)
+    {
+        QFile stato(QStringLiteral("/proc/self/status"));
+        if (!stato.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray& riga : stato.readAll().split('\n'))
+            if (riga.startsWith(campo))
+                return riga.mid(campo.size()).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+    QElapsedTimer m_tempo;
+    bool m_azzerato = false;
+    qint64 m_prima = 0;
+};
+
+// What a refusal of `q` must leave, `inizio` made before the user's step: an end within
 // seconds, one message (`testi`, the filled texts shown) of the fault's text naming the
-// catalogue with the engine's words, SQLite's memory and the process's under 1 GB
-// (db::resetStatementWorkPeak before the step), the catalogue whole.
+// catalogue with the engine's words, SQLite's memory and what the process took during
+// the step under 1 GB (db::resetStatementWorkPeak before the step), the catalogue whole.
 inline void controllaRifiuto(const QVector<int>& numeri, const QStringList& testi, const QueryOstile& q,
-                             const QElapsedTimer& tempo)
+                             const InizioPasso& inizio)
 {
     constexpr qint64 unGigabyte = qint64(1) << 30;
-    QVERIFY2(tempo.elapsed() < 60000, qPrintable(QString::number(tempo.elapsed())));
+    QVERIFY2(inizio.millisecondi() < 60000, qPrintable(QString::number(inizio.millisecondi())));
     QCOMPARE(testi.size(), 1);
     QCOMPARE(numeri.last(), q.numero);
     QVERIFY2(testi[0].contains(QStringLiteral("CatalogoZT.xdb")) && testi[0].contains(q.parole), qPrintable(testi[0]));
     const qint64 sqlite = db::statementWorkPeak().memory;
     QVERIFY2(sqlite < unGigabyte, qPrintable(QString::number(sqlite)));
-    struct rusage uso {};
-    QCOMPARE(getrusage(RUSAGE_SELF, &uso), 0);
-    QVERIFY2(qint64(uso.ru_maxrss) * 1024 < unGigabyte, qPrintable(QString::number(uso.ru_maxrss)));
+    const qint64 processo = inizio.crescita();
+    QVERIFY2(processo >= 0 && processo < unGigabyte, qPrintable(QString::number(processo)));
     QVERIFY(dbCatalogo && dbCatalogo->checkIntegrity());
 }
