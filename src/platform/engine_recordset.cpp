@@ -280,10 +280,10 @@ struct RowStore {
     QVariant& v(int r, int c)
     {
         if (at[r] < 0 && rows[r]) {
-            const char* s = rows[r];
+            const QVector<QVariant> read = row(r);
             fill(r);
             for (int k = 0; k < nc; ++k)
-                vals[at[r] + k] = toVariant(Packed::get(s));
+                vals[at[r] + k] = read[k];
             rows[r] = nullptr;
         }
         return vals[at[r] + c];
