@@ -28,6 +28,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 struct QueryOstile {
     QString nome;   // the case's name
     QString testo;  // the saved query's text
@@ -117,7 +119,8 @@ public:
         m_tempo.start();
     }
     qint64 millisecondi() const { return m_tempo.elapsed(); }
-    // What the process took at its peak since the step began, beyond what it held then.
+    // What the process took at its peak since the step began, beyond what it held then;
+    // -1 when it cannot be read.
     qint64 crescita() const
     {
         if (!m_azzerato) {
@@ -125,7 +128,12 @@ public:
             getrusage(RUSAGE_SELF, &uso);
             return qint64(uso.ru_maxrss) * 1024;
         }
-        return (kB(QByteArrayLiteral("VmHWM:")) - m_prima) * 1024;
+        const qint64 picco = kB(QByteArrayLiteral("VmHWM:"));
+        if (picco < 0 || m_prima < 0)
+            return -1;
+        // The kernel counts each thread's pages in batches: the mark can read a few
+        // hundred kB below what was read as held at the start.
+        return std::max<qint64>(0, picco - m_prima) * 1024;
     }
 
 private:
